@@ -1,0 +1,16 @@
+# Fails when a file outside ofd/pdfext/ and tests/ofd/pdfext/ includes MuPDF.
+file(GLOB_RECURSE _files RELATIVE ${ROOT}
+     ${ROOT}/*.h ${ROOT}/*.hpp ${ROOT}/*.cpp ${ROOT}/*.cc ${ROOT}/*.c)
+set(_bad "")
+foreach(_f IN LISTS _files)
+  if(_f MATCHES "^(build|\\.git)/" OR _f MATCHES "^(ofd/pdfext|tests/ofd/pdfext)/")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${_f} _hits REGEX "#[ \t]*include[ \t]*[<\"]mupdf/")
+  if(_hits)
+    list(APPEND _bad ${_f})
+  endif()
+endforeach()
+if(_bad)
+  message(FATAL_ERROR "MuPDF included outside ofd/pdfext/: ${_bad}")
+endif()

@@ -1,0 +1,18 @@
+# KR_SANITIZE: AddressSanitizer and UndefinedBehaviorSanitizer for every
+# target; any finding aborts the process, so a test that trips one fails.
+if(KR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# KR_FUZZ: every object is instrumented for coverage; only the fuzz
+# executables link the libFuzzer driver.
+if(KR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KR_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,144 @@
+#include "ofd/pdfext/CFzContext.h"
+
+extern "C" {
+#include <mupdf/pdf.h>
+}
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "ofd/pdfext/PdfExtLibrary.h"
+
+namespace XK::PdfExt {
+
+namespace {
+
+// MuPDF's own locks. They are never destroyed, so a thread's context that is
+// dropped late (at the thread's end, after a stop) still finds them.
+std::mutex g_fzLocks[FZ_LOCK_MAX];
+
+void LockFz(void*, int lock) { g_fzLocks[lock].lock(); }
+void UnlockFz(void*, int lock) { g_fzLocks[lock].unlock(); }
+
+fz_locks_context g_locks = {nullptr, LockFz, UnlockFz};
+
+// Guards the base context and its generation; taken only when a thread makes
+// or renews its clone and at start and stop.
+std::mutex g_baseMutex;
+fz_context* g_base = nullptr;
+// Bumped at every start and stop, so that a clone of an older base context is
+// renewed (or refused) on the thread's next call.
+std::atomic<uint64_t> g_generation{0};
+
+// MuPDF reports warnings and errors on stderr by default; the library reports
+// failures by return value instead.
+void Quiet(void*, const char*) {}
+
+void Silence(fz_context* ctx) {
+    fz_set_warning_callback(ctx, Quiet, nullptr);
+    fz_set_error_callback(ctx, Quiet, nullptr);
+}
+
+struct ThreadContext {
+    fz_context* ctx = nullptr;
+    uint64_t generation = 0;
+    ~ThreadContext() { Drop(); }
+    void Drop() {
+        if (ctx) fz_drop_context(ctx);
+        ctx = nullptr;
+    }
+};
+
+thread_local ThreadContext t_context;
+
+// The CJK CMaps that text in Chinese, Japanese and Korean PDF fonts needs,
+// one per character collection (GB1, CNS1, Japan1, Korea1).
+const char* const kRequiredCMaps[] = {"UniGB-UCS2-H", "UniCNS-UCS2-H", "UniJIS-UCS2-H",
+                                      "UniKS-UCS2-H"};
+
+}  // namespace
+
+bool FzTryCall(fz_context* ctx, void (*fn)(fz_context*, void*), void* data,
+               std::string* error) {
+    if (!ctx) {
+        if (error) *error = "MuPDF is not started";
+        return false;
+    }
+    fz_try(ctx) { fn(ctx, data); }
+    fz_catch(ctx) {
+        if (error) *error = fz_caught_message(ctx);
+        return false;
+    }
+    return true;
+}
+
+fz_context* CFzContext::ForThisThread() {
+    // Fast path without the mutex: this thread's clone of the current base.
+    if (t_context.ctx && t_context.generation == g_generation.load(std::memory_order_acquire))
+        return t_context.ctx;
+    std::lock_guard lock(g_baseMutex);
+    t_context.Drop();
+    if (!g_base) return nullptr;
+    t_context.ctx = fz_clone_context(g_base);
+    if (t_context.ctx) Silence(t_context.ctx);
+    t_context.generation = g_generation.load(std::memory_order_relaxed);
+    return t_context.ctx;
+}
+
+bool StartMuPdf(std::string* error) {
+    std::lock_guard lock(g_baseMutex);
+    if (g_base) return true;
+    fz_context* base = fz_new_context(nullptr, &g_locks, FZ_STORE_DEFAULT);
+    if (!base) {
+        if (error) *error = "MuPDF: cannot create the base context";
+        return false;
+    }
+    Silence(base);
+    std::string message;
+    if (!FzTryCall(base, [](fz_context* c, void*) { fz_register_document_handlers(c); },
+                   nullptr, &message)) {
+        fz_drop_context(base);
+        if (error) *error = "MuPDF: cannot register the document handlers: " + message;
+        return false;
+    }
+    for (const char* name : kRequiredCMaps) {
+        struct Probe {
+            const char* name;
+            pdf_cmap* cmap;
+        } probe{name, nullptr};
+        bool ran = FzTryCall(
+            base,
+            [](fz_context* c, void* p) {
+                auto* pr = static_cast<Probe*>(p);
+                pr->cmap = pdf_load_builtin_cmap(c, pr->name);
+            },
+            &probe, nullptr);
+        if (!ran || !probe.cmap) {
+            fz_drop_context(base);
+            if (error)
+                *error = std::string("MuPDF was built without the CJK CMap \"") + name + "\"";
+            return false;
+        }
+        pdf_drop_cmap(base, probe.cmap);
+    }
+    g_base = base;
+    g_generation.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+void StopMuPdf() {
+    std::lock_guard lock(g_baseMutex);
+    if (!g_base) return;
+    t_context.Drop();
+    fz_drop_context(g_base);
+    g_base = nullptr;
+    g_generation.fetch_add(1, std::memory_order_release);
+}
+
+bool IsMuPdfStarted() {
+    std::lock_guard lock(g_baseMutex);
+    return g_base != nullptr;
+}
+
+}  // namespace XK::PdfExt

@@ -1,0 +1,115 @@
+#include "ofd/package/TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace XK {
+namespace {
+
+TEST(TextEncoding, IsUtf8BySequenceLength) {
+    struct Case {
+        const char* bytes;
+        bool want;
+    };
+    const Case kCases[] = {
+        {"\xE4\xB8\xAD", true},   // 中
+        {"\xE4\xB8", false},      // cut sequence
+        {"\xC0\x80", true},       // overlong forms pass
+        {"\x80", false},          // lone continuation byte
+        {"", true},
+        {"plain ascii", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xE4\x41\xAD", false},  // continuation byte missing
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(IsUtf8(c.bytes), c.want);
+    }
+    EXPECT_FALSE(IsUtf8(nullptr));
+}
+
+TEST(TextEncoding, Utf8WideRoundTrip) {
+    const std::wstring text = L"\u4E2D\u6587 OFD \U0001F600";
+    EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
+    EXPECT_EQ(WideToUtf8(L"\u4E2D"), "\xE4\xB8\xAD");
+    EXPECT_EQ(Utf8ToWide(std::string("ab\0cd", 5)), L"ab");  // stops at NUL
+    EXPECT_EQ(Utf8ToWide("a\x80" "b"), L"a\uFFFDb");
+    EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(TextEncoding, Gb18030AndGb2312) {
+    const std::string gb = "\xD6\xD0\xCE\xC4";  // 中文 in GB2312/GB18030
+    EXPECT_EQ(Gb18030ToUtf8(gb), "\xE4\xB8\xAD\xE6\x96\x87");
+    EXPECT_EQ(Gb2312ToWide("\xD6\xD0"), L"\u4E2D");
+    EXPECT_EQ(Gb2312ToWide("\xD6\xD0").size(), 1u);
+    EXPECT_EQ(WideToGb18030(L"\u4E2D\u6587"), gb);
+    EXPECT_TRUE(Gb18030ToUtf8("\xD6").empty());  // cut double-byte character
+}
+
+// Two-byte UTF-8 characters (U+0080-U+07FF) become four GB18030 bytes, so
+// the output is longer than the input.
+TEST(TextEncoding, Utf8ToGb18030GrowsPastItsInput) {
+    const std::string utf8 = "\xC3\x9F\xC3\x9F\xC3\x9F";  // ßßß, outside GBK
+    std::string out;
+    ASSERT_TRUE(Utf8ToGb18030(utf8.data(), utf8.size(), out));
+    EXPECT_EQ(out.size(), 12u);
+    EXPECT_EQ(Gb18030ToUtf8(out), utf8);
+    std::string untouched = "keep";
+    EXPECT_FALSE(Utf8ToGb18030("\xFF", 1, untouched));
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST(TextEncoding, HexWStringToInt) {
+    EXPECT_EQ(HexWStringToInt(L"ff"), 255u);
+    EXPECT_EQ(HexWStringToInt(L" 0x1A zz"), 26u);
+    EXPECT_EQ(HexWStringToInt(L"zz"), 0u);
+}
+
+TEST(TextEncoding, Base64) {
+    std::string text;
+    const uint8_t one[] = {0x4D};
+    ASSERT_TRUE(Base64EncodeString(one, 1, text));
+    EXPECT_EQ(text, "TQ==");
+    const uint8_t three[] = {'M', 'a', 'n'};
+    ASSERT_TRUE(Base64EncodeString(three, 3, text));
+    EXPECT_EQ(text, "TWFu");
+    EXPECT_FALSE(Base64EncodeString(three, 0, text));
+
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
+    std::string encoded;
+    ASSERT_TRUE(Base64EncodeString(bytes.data(), bytes.size(), encoded));
+    std::string broken;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        broken += encoded[i];
+        if (i % 76 == 75) broken += "\r\n";
+        if (i % 9 == 4) broken += ' ';
+    }
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(Base64DecodeString(broken, back));
+    EXPECT_EQ(back, bytes);
+
+    std::wstring wide;
+    ASSERT_TRUE(Base64EncodeWString(one, 1, wide));
+    EXPECT_EQ(wide, L"TQ==");
+    ASSERT_TRUE(Base64DecodeWString(L"T\u4E2DQ==", back));  // characters above U+00FF are skipped
+    EXPECT_EQ(back, std::vector<uint8_t>({0x4D}));
+    ASSERT_TRUE(Base64DecodeString("TWFu TW", back));  // incomplete group dropped
+    EXPECT_EQ(back, std::vector<uint8_t>({'M', 'a', 'n'}));
+}
+
+TEST(TextEncoding, GuidText) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        std::string g = NewGuidString();
+        ASSERT_EQ(g.size(), 32u);
+        EXPECT_EQ(g.find_first_not_of("0123456789abcdef"), std::string::npos) << g;
+        seen.insert(g);
+    }
+    EXPECT_EQ(seen.size(), 50u);
+    EXPECT_EQ(NewGuidStringW().size(), 32u);
+}
+
+}  // namespace
+}  // namespace XK
