@@ -1,0 +1,746 @@
+#include "ofd/package/XmlLayer.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <system_error>
+
+#include "ofd/package/IFileStream.h"
+#include "ofd/package/TextEncoding.h"
+
+namespace XK {
+
+struct XmlDocHandle {
+    xmlDocPtr document = nullptr;
+    bool format = true;  // saved documents are indented
+};
+
+struct XmlChildIterator {
+    xmlNodePtr parent = nullptr;
+    xmlNodePtr next = nullptr;
+};
+
+namespace {
+
+// Blank text between elements is dropped; errors and warnings are not
+// printed; nothing is fetched from the network. Entity substitution
+// (NOENT), DTD loading (DTDLOAD, DTDATTR), XInclude and HUGE stay off: the
+// last keeps libxml2's limits on entity amplification, depth and text size.
+constexpr int kParseOptions =
+    XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
+
+xmlNodePtr Raw(XmlNodePtr node) { return reinterpret_cast<xmlNodePtr>(node); }
+XmlNodePtr Wrap(xmlNodePtr node) { return reinterpret_cast<XmlNodePtr>(node); }
+xmlAttrPtr RawAttr(XmlAttrPtr attr) { return reinterpret_cast<xmlAttrPtr>(attr); }
+XmlAttrPtr WrapAttr(xmlAttrPtr attr) { return reinterpret_cast<XmlAttrPtr>(attr); }
+const xmlChar* X(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+std::string_view View(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+bool IsElement(xmlNodePtr node) { return node && node->type == XML_ELEMENT_NODE; }
+// Only elements have child nodes here; an entity reference's children
+// pointer leads into the entity declaration.
+xmlNodePtr FirstChild(xmlNodePtr node) { return IsElement(node) ? node->children : nullptr; }
+
+// ---- process-wide set-up ----
+
+xmlParserInputPtr RefuseEntityLoad(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+xmlParserInputPtr RefuseEntityResolve(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+// xmlInitParser is idempotent but not thread-safe, and the entity loader is a
+// process-wide variable: both are set once, whichever thread parses first.
+// xmlCleanupParser (library stop) leaves the loader in place.
+void EnsureLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(RefuseEntityLoad);
+    });
+}
+
+void DiscardMessage(void*, const char*, ...) {}
+
+// libxml2 reports I/O and save errors through its generic handler, which
+// prints to stderr; the layer reports failures by return value only. The
+// handler is per thread, so switching it for the call is safe.
+class CQuietErrors {
+public:
+    CQuietErrors() : m_handler(xmlGenericError), m_context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, DiscardMessage);
+    }
+    ~CQuietErrors() { xmlSetGenericErrorFunc(m_context, m_handler); }
+    CQuietErrors(const CQuietErrors&) = delete;
+    CQuietErrors& operator=(const CQuietErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc m_handler;
+    void* m_context;
+};
+
+// ---- names and texts ----
+
+bool IsXmlChar(uint32_t c) {
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+    if (c <= 0xD7FF) return true;
+    if (c < 0xE000) return false;
+    if (c <= 0xFFFD) return true;
+    return c >= 0x10000 && c <= 0x10FFFF;
+}
+
+// UTF-8 for the tree, without the characters XML 1.0 forbids: libxml2 would
+// serialise them as character references that no parser accepts, and the
+// whole part would then fail to load.
+std::string ToXmlUtf8(const std::wstring& text) {
+    bool clean = std::all_of(text.begin(), text.end(),
+                             [](wchar_t c) { return IsXmlChar(static_cast<uint32_t>(c)); });
+    if (clean) return WideToUtf8(text);
+    std::wstring kept;
+    kept.reserve(text.size());
+    for (wchar_t c : text)
+        if (IsXmlChar(static_cast<uint32_t>(c))) kept.push_back(c);
+    return WideToUtf8(kept);
+}
+
+std::string CleanUtf8(const std::string& text) {
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 ? u < 0x80 : (u == 0x9 || u == 0xA || u == 0xD);
+    });
+    if (plain) return text;  // printable ASCII needs no decoding
+    return ToXmlUtf8(Utf8ToWide(text.data(), text.size()));
+}
+
+bool IsReservedPrefix(std::string_view prefix) { return prefix == "xmlns" || prefix == "xml"; }
+
+bool IsValidNCName(const std::string& name) {
+    return !name.empty() && xmlValidateNCName(X(name), 0) == 0;
+}
+
+// A name for an element: a QName whose prefix is not "xmlns".
+bool IsValidElementName(const std::string& name) {
+    if (name.empty() || xmlValidateQName(X(name), 0) != 0) return false;
+    size_t colon = name.find(':');
+    return colon == std::string::npos || std::string_view(name).substr(0, colon) != "xmlns";
+}
+
+// A name for an attribute: namespace declarations are not attributes here.
+bool IsValidAttributeName(const std::string& name) {
+    if (name.empty() || xmlValidateQName(X(name), 0) != 0) return false;
+    return name != "xmlns" && name.rfind("xmlns:", 0) != 0;
+}
+
+std::string_view LocalName(xmlNodePtr node) {
+    std::string_view name = View(node->name);
+    if (node->ns) return name;
+    size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// ---- walking ----
+
+// Calls visit for top and every element below it, parents before children.
+template <class Visit>
+void ForEachElement(xmlNodePtr top, Visit visit) {
+    if (!IsElement(top)) return;
+    xmlNodePtr cur = top;
+    for (;;) {
+        if (IsElement(cur)) visit(cur);
+        if (IsElement(cur) && cur->children) {
+            cur = cur->children;
+            continue;
+        }
+        while (cur != top && !cur->next) cur = cur->parent;
+        if (cur == top) return;
+        cur = cur->next;
+    }
+}
+
+// Text and CDATA content of the nodes of a list and their descendants.
+// Entity references are skipped: entities are never expanded.
+void AppendListText(xmlNodePtr first, std::string& out) {
+    for (xmlNodePtr cur = first; cur; cur = cur->next) {
+        if (cur->type == XML_TEXT_NODE || cur->type == XML_CDATA_SECTION_NODE) {
+            out.append(View(cur->content));
+        } else if (IsElement(cur)) {
+            AppendListText(cur->children, out);
+        }
+    }
+}
+
+std::string NodeText(xmlNodePtr node) {
+    std::string out;
+    switch (node->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+            out.assign(View(node->content));
+            break;
+        case XML_ELEMENT_NODE:
+            AppendListText(node->children, out);
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+std::string AttrValue(xmlAttrPtr attr) {
+    std::string out;
+    AppendListText(attr->children, out);
+    return out;
+}
+
+xmlAttrPtr FindAttr(xmlNodePtr node, const std::string& name) {
+    if (!IsElement(node) || name.empty()) return nullptr;
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        std::string_view local = View(a->name);
+        if (local == name) return a;
+        if (a->ns && a->ns->prefix) {
+            std::string_view prefix = View(a->ns->prefix);
+            if (name.size() == prefix.size() + 1 + local.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                name[prefix.size()] == ':' && name.compare(prefix.size() + 1, std::string::npos, local) == 0)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+bool SetAttr(xmlNodePtr node, const std::string& name, const std::string& cleanValue) {
+    if (!IsElement(node) || !IsValidAttributeName(name)) return false;
+    // Replace the attribute the getters would find, namespaced or not, so
+    // that a set is always seen by the next get.
+    xmlAttrPtr existing = FindAttr(node, name);
+    xmlAttrPtr set = existing ? xmlSetNsProp(node, existing->ns, existing->name, X(cleanValue))
+                              : xmlSetProp(node, X(name), X(cleanValue));
+    return set != nullptr;
+}
+
+// ---- namespaces ----
+
+// The nearest declaration of prefix on node or an element above it.
+xmlNsPtr FindDeclaration(xmlNodePtr node, const xmlChar* prefix) {
+    for (; IsElement(node); node = node->parent)
+        for (xmlNsPtr d = node->nsDef; d; d = d->next)
+            if (xmlStrEqual(d->prefix, prefix)) return d;
+    return nullptr;
+}
+
+void RedirectNamespace(xmlNodePtr top, xmlNsPtr from, xmlNsPtr to) {
+    ForEachElement(top, [&](xmlNodePtr e) {
+        if (e->ns == from) e->ns = to;
+        for (xmlAttrPtr a = e->properties; a; a = a->next)
+            if (a->ns == from) a->ns = to;
+    });
+}
+
+// Drops every declaration in the subtree of top that repeats the one in
+// scope above it (same prefix, same URI), pointing its users at the outer
+// one. A declaration that rebinds a prefix to another URI stays, so the
+// tree keeps its meaning and serialises as well-formed XML wherever it sits.
+void DropRedundantNamespaces(xmlNodePtr top) {
+    ForEachElement(top, [](xmlNodePtr e) {
+        xmlNsPtr* link = &e->nsDef;
+        while (*link) {
+            xmlNsPtr d = *link;
+            xmlNsPtr outer = (d->href && View(d->prefix) != "xml") ? FindDeclaration(e->parent, d->prefix) : nullptr;
+            if (outer && outer->href && xmlStrEqual(outer->href, d->href)) {
+                RedirectNamespace(e, d, outer);
+                *link = d->next;
+                d->next = nullptr;
+                xmlFreeNs(d);
+            } else {
+                link = &d->next;
+            }
+        }
+    });
+}
+
+void RemoveEntityRefs(xmlNodePtr first) {
+    while (first) {
+        xmlNodePtr next = first->next;
+        if (first->type == XML_ENTITY_REF_NODE) {
+            xmlUnlinkNode(first);
+            xmlFreeNode(first);
+        }
+        first = next;
+    }
+}
+
+// A copy that is appended elsewhere must not refer to entities that only the
+// source document declares: serialised there, the reference would make the
+// part unreadable.
+void StripEntityRefs(xmlNodePtr top) {
+    ForEachElement(top, [](xmlNodePtr e) {
+        for (xmlAttrPtr a = e->properties; a; a = a->next) RemoveEntityRefs(a->children);
+        RemoveEntityRefs(e->children);
+    });
+}
+
+// ---- numbers ----
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int32_t ParseIntLikeAtoi(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(kLimit, value * 10 + (text[i] - '0'));
+    if (negative) value = -value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+double ParseDoubleLikeAtof(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsCSpace(*p)) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) return 0.0;  // a second sign: no number
+    double value = 0.0;
+    auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond double: atof gives infinity or (nearly) zero; long double
+        // tells which.
+        long double wide = 0.0L;
+        auto [wideStop, wideEc] = std::from_chars(p, end, wide, std::chars_format::general);
+        (void)wideStop;
+        if (wideEc == std::errc()) {
+            value = static_cast<double>(wide);
+        } else {
+            std::string_view number(p, static_cast<size_t>(stop - p));
+            size_t e = number.find_first_of("eE");
+            bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+            value = tiny ? 0.0 : HUGE_VAL;
+        }
+    } else if (ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// "%f" without the locale, then trailing zeros and a trailing point dropped.
+std::string FormatFloat(float value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (ec != std::errc()) return std::string();
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        size_t keep = text.find_last_not_of('0') + 1;
+        if (text[keep - 1] == '.') --keep;
+        text.resize(keep);
+    }
+    return text;
+}
+
+// ---- input and output callbacks ----
+
+struct StreamReader {
+    IFileStream* stream;
+    FileSize size;
+    FileSize position;
+};
+
+int ReadFromStream(void* context, char* buffer, int length) {
+    auto* reader = static_cast<StreamReader*>(context);
+    if (length <= 0 || reader->position >= reader->size) return 0;
+    auto want = static_cast<size_t>(std::min<FileSize>(length, reader->size - reader->position));
+    size_t got = 0;
+    // A failed or short read ends the parse with an error instead of handing
+    // the parser bytes that were never read.
+    if (!reader->stream->ReadBlock(buffer, reader->position, want, &got) || got == 0 || got > want) return -1;
+    reader->position += static_cast<FileSize>(got);
+    return static_cast<int>(got);
+}
+
+int CloseNothing(void*) { return 0; }
+
+int AppendToString(void* context, const char* data, int length) {
+    try {
+        static_cast<std::string*>(context)->append(data, static_cast<size_t>(length));
+    } catch (...) {
+        return -1;  // no exception may cross libxml2
+    }
+    return length;
+}
+
+int AppendToStream(void* context, const char* data, int length) {
+    return static_cast<IFileStream*>(context)->WriteBlock(data, static_cast<size_t>(length)) ? length : -1;
+}
+
+XmlDocHandle* AdoptDocument(xmlDocPtr doc) {
+    if (!doc) return nullptr;
+    auto* handle = xmlDocGetRootElement(doc) ? new (std::nothrow) XmlDocHandle : nullptr;
+    if (!handle) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    handle->document = doc;
+    return handle;
+}
+
+template <class Read>
+XmlDocHandle* Parse(Read read) {
+    EnsureLibxml();
+    CQuietErrors quiet;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return nullptr;
+    // Second guard next to the process-wide loader: this parser resolves no
+    // external entity at all.
+    ctxt->sax->resolveEntity = RefuseEntityResolve;
+    xmlDocPtr doc = read(ctxt);
+    xmlFreeParserCtxt(ctxt);
+    return AdoptDocument(doc);
+}
+
+bool Save(XmlDocHandle* handle, xmlOutputWriteCallback write, void* context) {
+    if (!handle || !handle->document || !xmlDocGetRootElement(handle->document)) return false;
+    EnsureLibxml();
+    CQuietErrors quiet;
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(write, CloseNothing, context, nullptr);
+    if (!out) return false;
+    // Closes out; negative on a serialiser or write error.
+    return xmlSaveFormatFileTo(out, handle->document, "UTF-8", handle->format ? 1 : 0) >= 0;
+}
+
+XmlDocHandle* NewDocument(xmlNodePtr root) {
+    EnsureLibxml();
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (!doc) return nullptr;
+    xmlDocSetRootElement(doc, root);
+    return AdoptDocument(doc);
+}
+
+}  // namespace
+
+// ---- Documents ----
+
+XmlDocHandle* XmlNewDocument(const std::string& prefix, const std::string& name) {
+    xmlNodePtr root = Raw(XmlNewPrefixedElement(prefix, name));
+    if (!root) return nullptr;
+    XmlDocHandle* handle = NewDocument(root);
+    if (!handle && !root->parent) xmlFreeNode(root);
+    return handle;
+}
+
+XmlDocHandle* XmlNewDocumentWithRoot(XmlNodePtr element) {
+    xmlNodePtr root = Raw(element);
+    if (!IsElement(root) || root->parent || root->doc) return nullptr;
+    return NewDocument(root);
+}
+
+bool XmlAddNamespace(XmlDocHandle* doc, const std::string& prefix, const std::string& uri) {
+    return XmlDeclareNamespace(XmlGetRootElement(doc), prefix, uri);
+}
+
+std::string XmlGetRootNamespaceURI(XmlDocHandle* doc, const std::string& prefix) {
+    xmlNodePtr root = Raw(XmlGetRootElement(doc));
+    if (!root || prefix.empty()) return std::string();
+    for (xmlNsPtr d = root->nsDef; d; d = d->next)
+        if (d->prefix && d->href && View(d->prefix) == prefix) return std::string(View(d->href));
+    return std::string();
+}
+
+XmlNodePtr XmlGetRootElement(XmlDocHandle* doc) {
+    return doc && doc->document ? Wrap(xmlDocGetRootElement(doc->document)) : nullptr;
+}
+
+XmlDocHandle* XmlParseMemory(const void* buffer, size_t length) {
+    if (!buffer || length == 0 || length > static_cast<size_t>(INT_MAX)) return nullptr;
+    return Parse([&](xmlParserCtxtPtr ctxt) {
+        return xmlCtxtReadMemory(ctxt, static_cast<const char*>(buffer), static_cast<int>(length), nullptr,
+                                 nullptr, kParseOptions);
+    });
+}
+
+XmlDocHandle* XmlParseStream(IFileStream* stream) {
+    if (!stream) return nullptr;
+    StreamReader reader{stream, stream->GetSize(), 0};
+    if (reader.size <= 0) return nullptr;
+    // The reader lives until the context is freed inside Parse.
+    return Parse([&](xmlParserCtxtPtr ctxt) {
+        return xmlCtxtReadIO(ctxt, ReadFromStream, CloseNothing, &reader, nullptr, nullptr, kParseOptions);
+    });
+}
+
+XmlDocHandle* XmlParseStream(const CStreamRef& stream) { return XmlParseStream(stream.Get()); }
+
+bool XmlSaveToStream(XmlDocHandle* doc, IFileStream* stream) {
+    return stream && Save(doc, AppendToStream, stream);
+}
+
+bool XmlSaveToString(XmlDocHandle* doc, std::string& out) {
+    std::string text;
+    if (!Save(doc, AppendToString, &text)) return false;
+    out += text;
+    return true;
+}
+
+void XmlFreeDocument(XmlDocHandle* doc) {
+    if (!doc) return;
+    if (doc->document) xmlFreeDoc(doc->document);
+    delete doc;
+}
+
+// ---- Elements and the tree ----
+
+XmlNodePtr XmlNewElement(const std::string& name) {
+    if (!IsValidElementName(name)) return nullptr;
+    EnsureLibxml();
+    return Wrap(xmlNewNode(nullptr, X(name)));
+}
+
+XmlNodePtr XmlNewPrefixedElement(const std::string& prefix, const std::string& local) {
+    if (prefix.empty()) return IsValidNCName(local) ? XmlNewElement(local) : nullptr;
+    if (!IsValidNCName(prefix) || !IsValidNCName(local)) return nullptr;
+    return XmlNewElement(prefix + ":" + local);
+}
+
+bool XmlFreeNode(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    if (!n || n->parent) return false;
+    xmlFreeNode(n);
+    return true;
+}
+
+XmlNodePtr XmlAppendChild(XmlNodePtr parent, XmlNodePtr child) {
+    xmlNodePtr p = Raw(parent);
+    xmlNodePtr c = Raw(child);
+    if (!p) return nullptr;
+    if (!c || c->parent) return child;
+    if (!IsElement(p)) return nullptr;
+    for (xmlNodePtr up = p; up; up = up->parent)
+        if (up == c) return nullptr;  // would make a cycle
+    // Unattached nodes come without document; one from another document
+    // would carry that document's name dictionary.
+    if (c->doc && c->doc != p->doc) return nullptr;
+    xmlNodePtr added = xmlAddChild(p, c);
+    if (IsElement(added)) DropRedundantNamespaces(added);
+    return Wrap(added);
+}
+
+XmlNodePtr XmlCopyNode(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    if (!n || n->type == XML_ENTITY_REF_NODE || n->type == XML_ATTRIBUTE_NODE) return nullptr;
+    EnsureLibxml();
+    xmlNodePtr copy = xmlCopyNode(n, 1);
+    if (copy) StripEntityRefs(copy);
+    return Wrap(copy);
+}
+
+bool XmlRemoveChildAt(XmlNodePtr node, int index) {
+    xmlNodePtr child = Raw(XmlGetChildAt(node, index));
+    if (!child) return false;
+    xmlUnlinkNode(child);
+    xmlFreeNode(child);
+    return true;
+}
+
+bool XmlDeclareNamespace(XmlNodePtr element, const std::string& prefix, const std::string& uri) {
+    xmlNodePtr e = Raw(element);
+    if (!IsElement(e) || !IsValidNCName(prefix) || IsReservedPrefix(prefix) || uri.empty()) return false;
+    for (xmlNsPtr d = e->nsDef; d; d = d->next)
+        if (View(d->prefix) == prefix) return View(d->href) == uri;
+    if (!xmlNewNs(e, X(uri), X(prefix))) return false;
+    for (xmlNodePtr c = e->children; c; c = c->next) DropRedundantNamespaces(c);
+    return true;
+}
+
+XmlNodePtr XmlGetParent(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    // The root's parent is the document node, which the layer never hands out.
+    return n && IsElement(n->parent) ? Wrap(n->parent) : nullptr;
+}
+
+int XmlGetChildCount(XmlNodePtr node) {
+    int count = 0;
+    for (xmlNodePtr c = FirstChild(Raw(node)); c; c = c->next) ++count;
+    return count;
+}
+
+XmlNodePtr XmlGetChildAt(XmlNodePtr node, int index) {
+    if (index < 0) return nullptr;
+    xmlNodePtr c = FirstChild(Raw(node));
+    for (; c && index > 0; c = c->next) --index;
+    return Wrap(c);
+}
+
+XmlChildIterator* XmlNewChildIterator(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    if (!n) return nullptr;
+    auto* iterator = new (std::nothrow) XmlChildIterator;
+    if (!iterator) return nullptr;
+    iterator->parent = n;
+    iterator->next = FirstChild(n);
+    return iterator;
+}
+
+void XmlFreeChildIterator(XmlChildIterator* iterator) { delete iterator; }
+
+XmlNodePtr XmlChildIteratorNext(XmlChildIterator* iterator) {
+    if (!iterator) return nullptr;
+    xmlNodePtr current = iterator->next;
+    iterator->next = current ? current->next : FirstChild(iterator->parent);
+    return Wrap(current);
+}
+
+int XmlCountChildrenNamed(XmlNodePtr node, const std::string& name) {
+    int count = 0;
+    for (xmlNodePtr c = FirstChild(Raw(node)); c; c = c->next)
+        if (IsElement(c) && LocalName(c) == name) ++count;
+    return count;
+}
+
+XmlNodePtr XmlFindChild(XmlNodePtr node, const std::string& name, int n) {
+    if (n < 0) return nullptr;
+    for (xmlNodePtr c = FirstChild(Raw(node)); c; c = c->next)
+        if (IsElement(c) && LocalName(c) == name && n-- == 0) return Wrap(c);
+    return nullptr;
+}
+
+XmlNodePtr XmlFindFirstChild(XmlNodePtr node, const std::string& name) { return XmlFindChild(node, name, 0); }
+
+int XmlGetNodeType(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    if (!n) return kXmlOtherNode;
+    switch (n->type) {
+        case XML_ELEMENT_NODE: return kXmlElementNode;
+        case XML_TEXT_NODE: return kXmlTextNode;
+        case XML_CDATA_SECTION_NODE: return kXmlCDataNode;
+        case XML_ENTITY_NODE: return kXmlEntityNode;
+        default: return kXmlOtherNode;
+    }
+}
+
+std::string XmlGetNodeName(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    return n ? std::string(LocalName(n)) : std::string();
+}
+
+std::string XmlGetNodePrefix(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    if (!n) return std::string();
+    xmlNsPtr ns = IsElement(n) && n->nsDef ? n->nsDef : n->ns;
+    return ns ? std::string(View(ns->prefix)) : std::string();
+}
+
+std::wstring XmlGetText(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    return n ? Utf8ToWide(NodeText(n)) : std::wstring();
+}
+
+bool XmlSetText(XmlNodePtr element, const std::wstring& text) {
+    xmlNodePtr e = Raw(element);
+    if (!IsElement(e)) return false;
+    std::string utf8 = ToXmlUtf8(text);
+    if (utf8.empty()) return true;
+    xmlNodePtr t = xmlNewDocTextLen(e->doc, X(utf8), static_cast<int>(utf8.size()));
+    if (!t) return false;
+    if (!xmlAddChild(e, t)) {
+        xmlFreeNode(t);
+        return false;
+    }
+    return true;
+}
+
+std::string XmlNodeToString(XmlNodePtr node) {
+    std::string text;
+    XmlDumpNode(node, text);
+    return text;
+}
+
+bool XmlDumpNode(XmlNodePtr node, std::string& out) {
+    out.clear();
+    xmlNodePtr n = Raw(node);
+    if (!n) return false;
+    EnsureLibxml();
+    CQuietErrors quiet;
+    std::string text;
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(AppendToString, CloseNothing, &text, nullptr);
+    if (!buffer) return false;
+    xmlNodeDumpOutput(buffer, n->doc, n, 1, 1, "UTF-8");
+    if (xmlOutputBufferClose(buffer) < 0) return false;
+    out = std::move(text);
+    return true;
+}
+
+// ---- Attributes ----
+
+bool XmlHasAttribute(XmlNodePtr node, const std::string& name) { return FindAttr(Raw(node), name) != nullptr; }
+
+bool XmlGetAttribute(XmlNodePtr node, const std::string& name, std::wstring& value) {
+    xmlAttrPtr a = FindAttr(Raw(node), name);
+    value = a ? Utf8ToWide(AttrValue(a)) : std::wstring();
+    return a != nullptr;
+}
+
+bool XmlGetAttributeA(XmlNodePtr node, const std::string& name, std::string& value) {
+    xmlAttrPtr a = FindAttr(Raw(node), name);
+    value = a ? AttrValue(a) : std::string();
+    return a != nullptr;
+}
+
+bool XmlGetAttributeInt(XmlNodePtr node, const std::string& name, int32_t& value) {
+    xmlAttrPtr a = FindAttr(Raw(node), name);
+    value = a ? ParseIntLikeAtoi(AttrValue(a)) : 0;
+    return a != nullptr;
+}
+
+bool XmlGetAttributeDouble(XmlNodePtr node, const std::string& name, double& value) {
+    xmlAttrPtr a = FindAttr(Raw(node), name);
+    value = a ? ParseDoubleLikeAtof(AttrValue(a)) : 0.0;
+    return a != nullptr;
+}
+
+bool XmlSetAttribute(XmlNodePtr node, const std::string& name, const std::wstring& value) {
+    return SetAttr(Raw(node), name, ToXmlUtf8(value));
+}
+
+bool XmlSetAttributeA(XmlNodePtr node, const std::string& name, const std::string& value) {
+    return SetAttr(Raw(node), name, CleanUtf8(value));
+}
+
+bool XmlSetAttributeInt(XmlNodePtr node, const std::string& name, int32_t value) {
+    char buffer[16];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() && SetAttr(Raw(node), name, std::string(buffer, end));
+}
+
+bool XmlSetAttributeFloat(XmlNodePtr node, const std::string& name, float value) {
+    // "nan" and "inf" are no numbers any OFD reader expects.
+    if (!std::isfinite(value)) return false;
+    std::string text = FormatFloat(value);
+    return !text.empty() && SetAttr(Raw(node), name, text);
+}
+
+XmlAttrPtr XmlGetFirstAttribute(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    return IsElement(n) ? WrapAttr(n->properties) : nullptr;
+}
+
+bool XmlNextAttribute(XmlAttrPtr& cursor, std::string& name, std::wstring& value) {
+    xmlAttrPtr a = RawAttr(cursor);
+    if (!a) return false;
+    name.assign(View(a->name));
+    value = Utf8ToWide(AttrValue(a));
+    cursor = WrapAttr(a->next);
+    return true;
+}
+
+}  // namespace XK
