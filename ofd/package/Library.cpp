@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ofd/package/CDocumentRegistry.h"
 #include "ofd/page/FontLists.h"
 #include "ofd/pdfext/PdfExtLibrary.h"
 
@@ -36,6 +37,9 @@ bool InitLibrary() {
 void DestroyLibrary() {
     std::lock_guard lock(g_startMutex);
     if (!g_started) return;
+    // Documents still open own parsed Document.xml trees (and their pages
+    // further parts), which must be freed while libxml2 is still up.
+    GetDocumentRegistry()->Clear();
     PdfExt::StopMuPdf();
     // Only here: xmlCleanupParser frees global state that every parsing
     // thread shares, so it must not run while any of them is alive.

@@ -1,0 +1,758 @@
+#include "ofd/document/CDocument.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "ofd/document/NumberParse_p.h"
+#include "ofd/document/PartWriting.h"
+#include "ofd/package/CEncrypterMgr.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CPackageArchive.h"
+#include "ofd/package/CSaveContext.h"
+#include "ofd/package/NumberText.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CResources.h"
+#include "ofd/page/CTemplatePage.h"
+
+namespace XK {
+
+namespace {
+
+// A part path as the package archive names it: '\' turned into '/', leading
+// '/' removed.
+std::wstring EntryPathOf(const std::wstring& path) {
+    std::wstring normal = path;
+    NormalizeSlashes(normal);
+    return StripLeadingChar(normal, L'/');
+}
+
+std::string EntryKeyOf(const std::wstring& path) {
+    return WideToUtf8(StripLeadingChar(path, L'/'));
+}
+
+std::wstring ResolveRelative(const std::wstring& base, const std::wstring& relative) {
+    std::wstring normal = relative;
+    NormalizeSlashes(normal);
+    return JoinPackagePath(base, normal);
+}
+
+// The number that names a page or template page folder, found in a BaseLoc
+// (leading '/' removed, lower-cased): after the folder marker up to the next
+// '/', else after the short marker up to the next '/', else after the file
+// marker up to ".xml". False when no marker with its terminator is found.
+bool FolderNumberOf(const std::wstring& baseLoc, const char* folderMarker,
+                    const char* shortMarker, const char* fileMarker, int64_t& number) {
+    std::string text = ToLowerA(WideToUtf8(StripLeadingChar(baseLoc, L'/')));
+    std::string digits;
+    bool found = false;
+    const char* const slashMarkers[2] = {folderMarker, shortMarker};
+    for (const char* marker : slashMarkers) {
+        size_t at = text.find(marker);
+        if (at == std::string::npos) continue;
+        size_t from = at + std::strlen(marker);
+        size_t end = text.find('/', from);
+        if (end == std::string::npos) continue;
+        digits = text.substr(from, end - from);
+        found = true;
+        break;
+    }
+    if (!found) {
+        size_t at = text.find(fileMarker);
+        if (at != std::string::npos) {
+            size_t from = at + std::strlen(fileMarker);
+            size_t end = text.find(".xml", from);
+            if (end != std::string::npos) {
+                digits = text.substr(from, end - from);
+                found = true;
+            }
+        }
+    }
+    if (!found) return false;
+    number = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return true;
+}
+
+void RaiseCounter(int64_t& counter, const std::wstring& baseLoc, bool templatePage) {
+    int64_t number = 0;
+    bool found = templatePage ? FolderNumberOf(baseLoc, "temp_", "ts/t", "tc", number)
+                              : FolderNumberOf(baseLoc, "page_", "ps/p", "pc", number);
+    if (found && number > counter) counter = number;
+}
+
+std::wstring ZOrderText(int zOrder) {
+    switch (zOrder) {
+        case kZOrderBody: return L"Body";
+        case kZOrderForeground: return L"Foreground";
+        case kZOrderBackground: return L"Background";
+        default: return {};
+    }
+}
+
+std::wstring DecimalText(uint64_t value) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    return std::wstring(buffer, end);
+}
+
+XmlNodePtr NewOfdElement(const char* local) { return XmlNewPrefixedElement(kOfdPrefix, local); }
+
+XmlNodePtr AppendTextElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
+    XmlNodePtr child = NewOfdElement(local);
+    if (!child) return nullptr;
+    XmlSetText(child, text);
+    if (!XmlAppendChild(parent, child)) {
+        XmlFreeNode(child);
+        return nullptr;
+    }
+    return child;
+}
+
+// Two boxes are the same when their edges are equal as floats.
+bool SameBox(const OfdBox& a, const OfdBox& b) {
+    return a.x == b.x && a.y == b.y && a.x + a.width == b.x + b.width &&
+           a.y + a.height == b.y + b.height;
+}
+
+struct ExclusivePair {
+    const char* inlineName;
+    uint32_t inlineBit;
+    const char* locName;
+    uint32_t locBit;
+};
+
+const ExclusivePair kExclusivePairs[] = {
+    {"Outlines", kPartOutlines, "OutlinesLoc", kPartOutlinesLoc},
+    {"Permissions", kPartPermissions, "PermissionsLoc", kPartPermissionsLoc},
+    {"VPreferences", kPartVPreferences, "VPreferencesLoc", kPartVPreferencesLoc},
+    {"Bookmarks", kPartBookmarks, "BookmarksLoc", kPartBookmarksLoc},
+    {"Annotations", kPartAnnotations, "AnnotationsDir", kPartAnnotationsDir},
+};
+
+struct PathPart {
+    const char* name;
+    uint32_t bit;
+};
+
+const PathPart kPathParts[] = {
+    {"CustomTags", kPartCustomTags},   {"CustomTagsDir", kPartCustomTagsDir},
+    {"Attachments", kPartAttachments}, {"AttachmentsDir", kPartAttachmentsDir},
+    {"Extensions", kPartExtensions},
+};
+
+}  // namespace
+
+CDocument::CDocument()
+    : m_deleteLock(NewLockWord()),
+      m_addedLock(NewLockWord()),
+      m_signatureLock(NewLockWord()),
+      m_fontLock(NewLockWord()) {}
+
+CDocument::~CDocument() = default;
+
+void CDocument::SetDocumentKey(const std::string& key) {
+    m_key = key;
+    m_documentKey = key;
+    for (auto& page : m_pages) page->SetDocumentKey(key);
+    for (auto& page : m_templates) page->SetDocumentKey(key);
+    if (m_resources) m_resources->SetDocumentKey(key);
+}
+
+CPackageArchive* CDocument::GetPackageArchive() const {
+    return m_parser ? m_parser->GetArchive() : nullptr;
+}
+
+void CDocument::SetDocBodyModified(bool value) {
+    m_docBodyDirty = value;
+    if (m_parser) m_parser->SetModified(true);
+}
+
+void CDocument::InitNew(int docNumber) {
+    m_docBodyNumber = docNumber;
+    m_versionIndex = -1;
+    m_docRootPath = L"Doc_" + std::to_wstring(docNumber) + L"/Document.xml";
+    m_modified = true;
+    m_docRootDirty = true;
+    SetDocBodyModified(true);
+}
+
+void CDocument::MarkUnknownContent() {
+    if (m_parser) m_parser->MarkUnknownContent(true);
+}
+
+std::wstring CDocument::GetPartPath(uint32_t presentBit) const {
+    auto it = m_partPaths.find(presentBit);
+    return it == m_partPaths.end() ? std::wstring() : it->second;
+}
+
+// ---- loading ----------------------------------------------------------------
+
+bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
+    if (!m_parser || !docBody || XmlGetNodeName(docBody) != "DocBody") return false;
+    m_docBody = docBody;
+    m_docBodyNumber = ref.index;
+    m_versionIndex = ref.version;
+
+    // Document versions come with their own part; until then the DocRoot of
+    // the DocBody names the document.
+    XmlNodePtr docRoot = XmlFindFirstChild(docBody, "DocRoot");
+    if (!docRoot) return false;
+    m_docRootPath = XmlGetText(docRoot);
+
+    std::wstring path = ResolveRelative(L"", m_docRootPath);
+    if (path.empty()) return false;
+    m_docRootPath = path;
+    XmlDocumentPtr source;
+    {
+        CStreamRef stream = CStreamRef::Adopt(OpenPartEntry(path));
+        if (!stream) return false;
+        source.reset(XmlParseStream(stream.Get()));
+    }
+    if (!source) return false;
+    XmlNodePtr root = XmlGetRootElement(source.get());
+    if (!root || XmlGetNodeName(root) != "Document") return false;
+    m_sourceDocumentXml = std::move(source);
+
+    XmlChildIteratorPtr children(XmlNewChildIterator(root));
+    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
+        if (XmlGetNodeType(child) != kXmlElementNode) {
+            MarkUnknownContent();
+            continue;
+        }
+        const std::string name = XmlGetNodeName(child);
+        if (name == "CommonData") {
+            ReadCommonData(child);
+            continue;
+        }
+        if (name == "Pages") {
+            ReadPages(child);
+            continue;
+        }
+        bool handled = false;
+        for (const ExclusivePair& pair : kExclusivePairs) {
+            const bool isInline = name == pair.inlineName;
+            if (!isInline && name != pair.locName) continue;
+            handled = true;
+            // The first form met wins; its partner is skipped like any other
+            // element.
+            if (m_presentMask & (pair.inlineBit | pair.locBit)) break;
+            m_presentMask |= isInline ? pair.inlineBit : pair.locBit;
+            // Annotation lists are read with their issue; keep the path so
+            // the writer and the part walk still see them.
+            if (pair.inlineBit == kPartAnnotations)
+                m_partPaths[isInline ? pair.inlineBit : pair.locBit] = XmlGetText(child);
+            break;
+        }
+        if (handled) continue;
+        for (const PathPart& part : kPathParts) {
+            if (name != part.name) continue;
+            m_partPaths[part.bit] = XmlGetText(child);
+            m_presentMask |= part.bit;
+            break;
+        }
+        // Actions and elements of other names are read on demand or skipped.
+    }
+    m_loaded = true;
+    return true;
+}
+
+bool CDocument::ReadCommonData(XmlNodePtr commonData) {
+    if (!commonData) return false;
+    XmlChildIteratorPtr children(XmlNewChildIterator(commonData));
+    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
+        if (XmlGetNodeType(child) != kXmlElementNode) {
+            MarkUnknownContent();
+            continue;
+        }
+        const std::string name = XmlGetNodeName(child);
+        if (name == "MaxUnitID") {
+            m_maxUnitId = ParseU32Text(XmlGetText(child));
+        } else if (name == "PageArea") {
+            m_pageArea.Read(child);
+        } else if (name == "PublicRes" || name == "PublicResDir" || name == "DocumentRes" ||
+                   name == "DocumentResDir") {
+            ResourceFileEntry entry;
+            entry.kind = name.compare(0, 6, "Public") == 0 ? 1 : 0;
+            entry.path = XmlGetText(child);
+            entry.splitFolder = name.size() > 3 && name.compare(name.size() - 3, 3, "Dir") == 0;
+            m_resourceFiles.push_back(std::move(entry));
+        } else if (name == "TemplatePage") {
+            ReadTemplatePage(child);
+        } else if (name == "DefaultCS") {
+            m_defaultCs = ParseU32Text(XmlGetText(child));
+        }
+    }
+    return true;
+}
+
+void CDocument::ReadTemplatePage(XmlNodePtr element) {
+    std::unique_ptr<CTemplatePage> page(CTemplatePage::Create());
+    std::wstring zOrder;
+    bool hasZOrder = false;
+    std::string attrName;
+    std::wstring value;
+    for (XmlAttrPtr a = XmlGetFirstAttribute(element); XmlNextAttribute(a, attrName, value);) {
+        if (attrName == "ID") {
+            page->SetID(ParseU32Text(value));
+        } else if (attrName == "BaseLoc") {
+            page->SetBaseLoc(value);
+        } else if (attrName == "Name") {
+            page->InitName(value);
+        } else if (attrName == "ZOrder") {
+            zOrder = value;
+            hasZOrder = true;
+        } else {
+            MarkUnknownContent();
+        }
+    }
+    int order = kZOrderBackground;
+    if (hasZOrder && zOrder == L"Foreground") order = kZOrderForeground;
+    if (hasZOrder && zOrder == L"Body") order = kZOrderBody;
+    page->InitZOrder(order);
+    page->SetDocumentKey(m_key);
+    page->SetLoadPending(true);
+    page->SetTemplatePage(true);
+    RaiseCounter(m_templateFileCounter, page->GetBaseLoc(), true);
+    m_templates.push_back(std::move(page));
+}
+
+bool CDocument::ReadPages(XmlNodePtr pages) {
+    const int count = XmlCountChildrenNamed(pages, "Page");
+    if (count <= 0) return false;
+    m_pages.reserve(m_pages.size() + static_cast<size_t>(count));
+    m_pagePaths.reserve(m_pagePaths.size() + static_cast<size_t>(count));
+    const std::wstring docDir = GetDocDir();
+    for (int i = 0; i < count; ++i) {
+        XmlNodePtr element = XmlFindChild(pages, "Page", i);
+        std::unique_ptr<CPage> page(CPage::Create());
+        std::wstring text;
+        XmlGetAttribute(element, "ID", text);
+        const uint32_t id = ParseU32Text(text);
+        std::wstring baseLoc;
+        XmlGetAttribute(element, "BaseLoc", baseLoc);
+        page->SetID(id);
+        page->SetDocumentKey(m_key);
+        page->SetBaseLoc(baseLoc);
+        page->SetLoadPending(true);
+        m_pageLocations.emplace(id, baseLoc);
+        m_pagePaths.push_back(ResolveRelative(docDir, baseLoc));
+        RaiseCounter(m_pageFileCounter, baseLoc, false);
+        m_pageById.emplace(id, page.get());
+        m_pages.push_back(std::move(page));
+    }
+    return true;
+}
+
+// ---- paths and part streams ---------------------------------------------------
+
+std::wstring CDocument::GetDocRootPath() {
+    if (m_docRootPath.empty() && !m_loaded) {
+        m_docRootPath = L"Doc_" + std::to_wstring(m_docBodyNumber) + L"/Document.xml";
+        m_modified = true;
+        SetDocBodyModified(true);
+    }
+    return ResolveRelative(L"", m_docRootPath);
+}
+
+std::wstring CDocument::GetDocDir() { return ParentPath(GetDocRootPath()); }
+
+IFileStream* CDocument::OpenPartEntry(const std::wstring& path) {
+    CPackageArchive* archive = GetPackageArchive();
+    if (!archive) return nullptr;
+    const std::wstring entry = EntryPathOf(path);
+    if (entry.empty()) return nullptr;
+    if (CEncrypterMgr* manager = m_parser->GetEncrypterMgr()) {
+        if (CEncrypter* encrypter = manager->GetDefaultEncrypter()) {
+            std::wstring stored = encrypter->FindEntry(entry);
+            if (!stored.empty()) return archive->OpenEntry(stored);
+        }
+    }
+    return archive->OpenEntry(entry);
+}
+
+CStreamRef CDocument::OpenPartStream(const std::wstring& path) {
+    CPackageArchive* archive = GetPackageArchive();
+    if (!archive) return {};
+    const std::wstring entry = EntryPathOf(path);
+    if (entry.empty()) return {};
+    if (CEncrypterMgr* manager = m_parser->GetEncrypterMgr()) {
+        if (CEncrypter* encrypter = manager->GetDefaultEncrypter()) {
+            std::wstring stored = encrypter->FindEntry(entry);
+            if (!stored.empty()) return archive->OpenEntrySharedAs(stored, entry);
+        }
+    }
+    return archive->OpenEntryShared(entry);
+}
+
+XmlDocHandle* CDocument::ReadPartXml(const std::wstring& path) {
+    CStreamRef stream = CStreamRef::Adopt(OpenPartEntry(path));
+    if (!stream) return nullptr;
+    return XmlParseStream(stream.Get());
+}
+
+void CDocument::ReleasePartCache() {
+    if (CPackageArchive* archive = GetPackageArchive()) archive->ClearEntryCache();
+}
+
+bool CDocument::MarkPartDeleted(const std::wstring& path) {
+    std::string key = EntryKeyOf(path);
+    CSpinLockGuard guard(m_deleteLock.get());
+    m_partsToDelete.insert(std::move(key));
+    return true;
+}
+
+bool CDocument::UnmarkPartDeleted(const std::wstring& path) {
+    std::string key = EntryKeyOf(path);
+    CSpinLockGuard guard(m_deleteLock.get());
+    return m_partsToDelete.erase(key) > 0;
+}
+
+std::set<std::string> CDocument::GetPartsToDelete() {
+    CSpinLockGuard guard(m_deleteLock.get());
+    return m_partsToDelete;
+}
+
+void CDocument::AddPartStream(const std::wstring& path, const CStreamRef& stream) {
+    std::string key = EntryKeyOf(path);
+    CStreamRef old;  // released after the lock is given back
+    CSpinLockGuard guard(m_addedLock.get());
+    CStreamRef& slot = m_addedStreams[key];
+    old = std::move(slot);
+    slot = stream;
+}
+
+void CDocument::AddPartStreamIfAbsent(const std::wstring& path, const CStreamRef& stream) {
+    std::string key = EntryKeyOf(path);
+    CSpinLockGuard guard(m_addedLock.get());
+    m_addedStreams.emplace(std::move(key), stream);
+}
+
+CStreamRef CDocument::GetAddedPartStream(const std::wstring& path) {
+    std::string key = EntryKeyOf(path);
+    CSpinLockGuard guard(m_addedLock.get());
+    auto it = m_addedStreams.find(key);
+    return it == m_addedStreams.end() ? CStreamRef() : it->second;
+}
+
+void CDocument::SetSignatureStream(const std::wstring& path, const CStreamRef& stream) {
+    std::string key = EntryKeyOf(path);
+    CStreamRef old;
+    CSpinLockGuard guard(m_signatureLock.get());
+    CStreamRef& slot = m_signatureStreams[key];
+    old = std::move(slot);
+    slot = stream;
+}
+
+CStreamRef CDocument::GetSignatureStream(const std::wstring& path) {
+    std::string key = EntryKeyOf(path);
+    CSpinLockGuard guard(m_signatureLock.get());
+    auto it = m_signatureStreams.find(key);
+    return it == m_signatureStreams.end() ? CStreamRef() : it->second;
+}
+
+void CDocument::ClearSignatureStreams() {
+    std::unordered_map<std::string, CStreamRef> old;
+    {
+        CSpinLockGuard guard(m_signatureLock.get());
+        old.swap(m_signatureStreams);
+    }
+}
+
+std::wstring CDocument::NewUniquePartName(const std::wstring& folder, const std::wstring& base,
+                                          const std::wstring& extension) {
+    CPackageArchive* archive = GetPackageArchive();
+    for (uint32_t i = 0;; ++i) {
+        std::wstring name = base + L"_" + DecimalText(i) + L"." + extension;
+        std::wstring path = JoinPackagePath(folder, name);
+        if (archive && archive->HasEntry(path)) continue;
+        if (!m_reservedNames.insert(path).second) continue;
+        return name;
+    }
+}
+
+// ---- CommonData, pages, fonts --------------------------------------------------
+
+CResources* CDocument::GetResources() {
+    if (!m_resources) {
+        m_resources = std::make_unique<CResources>();
+        m_resources->SetDocumentKey(m_key);
+        for (const ResourceFileEntry& entry : m_resourceFiles)
+            if (!entry.splitFolder) m_resources->AddResourceFile(entry.kind, entry.path);
+        m_resources->SetModifiedFlag(false);
+    }
+    return m_resources.get();
+}
+
+CPage* CDocument::GetPage(int index) const {
+    if (index < 0 || index >= GetPageCount()) return nullptr;
+    return m_pages[static_cast<size_t>(index)].get();
+}
+
+CPage* CDocument::GetPageByID(uint32_t id) const {
+    auto it = m_pageById.find(id);
+    return it == m_pageById.end() ? nullptr : it->second;
+}
+
+int CDocument::GetPageIndex(const CPage* page) const {
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i].get() == page) return static_cast<int>(i);
+    return -1;
+}
+
+std::wstring CDocument::GetPageLocationAsRead(uint32_t id) const {
+    auto it = m_pageLocations.find(id);
+    return it == m_pageLocations.end() ? std::wstring() : it->second;
+}
+
+CTemplatePage* CDocument::GetTemplatePage(int index) const {
+    if (index < 0 || index >= GetTemplatePageCount()) return nullptr;
+    return m_templates[static_cast<size_t>(index)].get();
+}
+
+CTemplatePage* CDocument::GetTemplatePageByID(uint32_t id) const {
+    for (const auto& page : m_templates)
+        if (page->GetID() == id) return page.get();
+    return nullptr;
+}
+
+int64_t CDocument::NewUnitID() {
+    if (m_maxUnitId == UINT32_MAX) return -1;
+    ++m_maxUnitId;
+    m_modified = true;
+    m_docRootDirty = true;
+    return m_maxUnitId;
+}
+
+bool CDocument::MarkFontForEmbedding(uint32_t fontId) {
+    m_markedFonts[fontId] = 1;
+    return true;
+}
+
+// ---- the Document.xml writer ------------------------------------------------
+
+XmlNodePtr CDocument::BuildCommonData() {
+    XmlNodePtr common = NewOfdElement("CommonData");
+    AppendTextElement(common, "MaxUnitID", DecimalText(m_maxUnitId));
+
+    XmlNodePtr area = NewOfdElement("PageArea");
+    OfdBox physical;
+    m_pageArea.GetBox(kPhysicalBox, physical);
+    AppendTextElement(area, "PhysicalBox", BoxToWString(physical, 6));
+    static const char* const kBoxNames[5] = {"PhysicalBox", "ApplicationBox", "ContentBox",
+                                             "BleedBox", "CropBox"};
+    for (int i = 1; i < 5; ++i) {
+        if (!m_pageArea.HasAttribute(1u << i)) continue;
+        OfdBox box;
+        m_pageArea.GetBox(i, box);
+        if (SameBox(box, physical)) continue;
+        AppendTextElement(area, kBoxNames[i], BoxToWString(box, 6));
+    }
+    if (m_pageArea.GetRotate() > 0)
+        AppendTextElement(area, "Rotate", DecimalText(static_cast<uint32_t>(m_pageArea.GetRotate())));
+    if (!XmlAppendChild(common, area)) XmlFreeNode(area);
+
+    // Resource files in list order. The plain entries come from the resource
+    // list (which may have gained files); the split folders, which it does not
+    // hold, are written back under their own names where they were read.
+    CResources* resources = GetResources();
+    size_t next = 0;
+    const std::vector<CResources::ResourceFile>& files = resources->GetResourceFiles();
+    auto writeFile = [&](const CResources::ResourceFile& file) {
+        AppendTextElement(common, file.isPublic ? "PublicRes" : "DocumentRes", file.location);
+    };
+    for (const ResourceFileEntry& entry : m_resourceFiles) {
+        if (entry.splitFolder) {
+            AppendTextElement(common, entry.kind == 1 ? "PublicResDir" : "DocumentResDir",
+                              entry.path);
+        } else if (next < files.size()) {
+            writeFile(files[next++]);
+        }
+    }
+    for (; next < files.size(); ++next) writeFile(files[next]);
+
+    for (const auto& page : m_templates) {
+        XmlNodePtr element = NewOfdElement("TemplatePage");
+        XmlSetAttribute(element, "ID", DecimalText(page->GetID()));
+        if (!page->GetName().empty()) XmlSetAttribute(element, "Name", page->GetName());
+        std::wstring zOrder = ZOrderText(page->GetZOrder());
+        if (!zOrder.empty()) XmlSetAttribute(element, "ZOrder", zOrder);
+        XmlSetAttribute(element, "BaseLoc", page->GetBaseLoc());
+        if (!XmlAppendChild(common, element)) XmlFreeNode(element);
+    }
+    if (m_defaultCs != 0) AppendTextElement(common, "DefaultCS", DecimalText(m_defaultCs));
+    return common;
+}
+
+XmlNodePtr CDocument::BuildPages() {
+    XmlNodePtr pages = NewOfdElement("Pages");
+    for (const auto& page : m_pages) {
+        XmlNodePtr element = NewOfdElement("Page");
+        XmlSetAttribute(element, "ID", DecimalText(page->GetID()));
+        XmlSetAttribute(element, "BaseLoc", page->GetBaseLoc());
+        if (!XmlAppendChild(pages, element)) XmlFreeNode(element);
+    }
+    return pages;
+}
+
+// Appends a deep copy of the source Document.xml's first child named name
+// (or, for a pair, named either name or partner) when that child is of the
+// form asked for.
+void CDocument::AppendCopy(XmlNodePtr root, const char* name, const char* partner) {
+    XmlNodePtr sourceRoot = XmlGetRootElement(m_sourceDocumentXml.get());
+    if (!sourceRoot) return;
+    XmlChildIteratorPtr children(XmlNewChildIterator(sourceRoot));
+    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
+        if (XmlGetNodeType(child) != kXmlElementNode) continue;
+        const std::string local = XmlGetNodeName(child);
+        if (local == name) {
+            XmlNodePtr copy = XmlCopyNode(child);
+            if (copy && !XmlAppendChild(root, copy)) XmlFreeNode(copy);
+            return;
+        }
+        if (partner && local == partner) return;
+    }
+}
+
+// A part held only as a path (annotation lists until their model exists).
+void CDocument::AppendPathElement(XmlNodePtr root, const char* name, uint32_t presentBit,
+                                  uint32_t removedBit) {
+    if (m_removedMask & removedBit) return;
+    auto it = m_partPaths.find(presentBit);
+    if (it == m_partPaths.end() || !(m_presentMask & presentBit)) return;
+    AppendTextElement(root, name, it->second);
+}
+
+void CDocument::AppendDocumentParts(XmlNodePtr root) {
+    // The part objects of outlines, permissions, actions, viewer preferences,
+    // bookmarks, custom tags, attachments and extensions are built on first
+    // use by their own code; while none is held, the elements of the source
+    // Document.xml are carried over unless the part was removed.
+    if (!(m_removedMask & kChangedOutlines)) AppendCopy(root, "Outlines", "OutlinesLoc");
+    if (!(m_removedMask & kChangedOutlinesDir)) AppendCopy(root, "OutlinesLoc", "Outlines");
+
+    if (!(m_removedMask & kChangedPermissions)) AppendCopy(root, "Permissions", "PermissionsLoc");
+    if (!HasPart(kPartPermissions) && !(m_removedMask & kChangedPermissionsDir))
+        AppendCopy(root, "PermissionsLoc", "Permissions");
+
+    AppendCopy(root, "Actions", nullptr);
+
+    if (!(m_removedMask & kChangedVPreferences))
+        AppendCopy(root, "VPreferences", "VPreferencesLoc");
+    if (!HasPart(kPartVPreferences) && !(m_removedMask & kChangedVPreferencesDir))
+        AppendCopy(root, "VPreferencesLoc", "VPreferences");
+
+    if (!(m_removedMask & kChangedBookmarks)) AppendCopy(root, "Bookmarks", "BookmarksLoc");
+    if (!(m_removedMask & kChangedBookmarksDir)) AppendCopy(root, "BookmarksLoc", "Bookmarks");
+
+    AppendPathElement(root, "Annotations", kPartAnnotations, kChangedAnnotations);
+    AppendPathElement(root, "AnnotationsDir", kPartAnnotationsDir, kChangedAnnotationsDir);
+
+    if (!(m_removedMask & kChangedCustomTags)) AppendCopy(root, "CustomTags", nullptr);
+    // Split custom tags are written back like split attachments, so that they
+    // survive a rewrite of Document.xml.
+    if (!(m_removedMask & kChangedCustomTagsDir)) AppendCopy(root, "CustomTagsDir", nullptr);
+    if (!(m_removedMask & kChangedAttachments)) AppendCopy(root, "Attachments", nullptr);
+    if (!(m_removedMask & kChangedAttachmentsDir)) AppendCopy(root, "AttachmentsDir", nullptr);
+    if (!(m_removedMask & kChangedExtensions)) AppendCopy(root, "Extensions", nullptr);
+}
+
+// The files of the document's parts after Document.xml itself.
+void CDocument::WriteFileParts(CSaveContext* context) {
+    GetResources()->WritePart(context);
+    // Annotation lists: the index part, until the annotation model writes
+    // its own files.
+    const std::wstring annotations = GetPartPath(kPartAnnotations);
+    if (!annotations.empty() && HasPart(kPartAnnotations) && !(m_removedMask & kChangedAnnotations))
+        WriteUnchangedPart(context, m_key, ResolveRelative(GetDocDir(), annotations));
+    for (const auto& page : m_templates) page->WritePart(context);
+    for (const auto& page : m_pages) page->WritePart(context);
+    // List files of custom tags, attachments and extensions, until their
+    // models write them (with the files they list).
+    const std::pair<uint32_t, uint32_t> kLists[] = {{kPartCustomTags, kChangedCustomTags},
+                                                    {kPartAttachments, kChangedAttachments},
+                                                    {kPartExtensions, kChangedExtensions}};
+    for (const auto& [bit, removedBit] : kLists) {
+        std::wstring path = GetPartPath(bit);
+        if (!path.empty() && (m_presentMask & bit) && !(m_removedMask & removedBit))
+            WriteUnchangedPart(context, m_key, ResolveRelative(GetDocDir(), path));
+    }
+}
+
+bool CDocument::WritePart(CSaveContext* context) {
+    if (!context) return true;
+    const std::wstring path = GetDocRootPath();
+
+    enum class Outcome { kRewrite, kCopy, kKeep, kNothing };
+    Outcome outcome = Outcome::kNothing;
+    if (m_docRootDirty || context->MustRegenerateParts())
+        outcome = Outcome::kRewrite;
+    else if (context->MustCopyUnchangedParts())
+        outcome = Outcome::kCopy;
+    else if (context->KeepsUnchangedParts())
+        outcome = Outcome::kKeep;
+
+    IFileStream* stream = nullptr;
+    if (outcome == Outcome::kRewrite) {
+        XmlNodePtr root = NewOfdElement("Document");
+        XmlNodePtr common = BuildCommonData();
+        if (!XmlAppendChild(root, common)) XmlFreeNode(common);
+        XmlNodePtr pages = BuildPages();
+        if (!XmlAppendChild(root, pages)) XmlFreeNode(pages);
+        AppendDocumentParts(root);
+        XmlDocumentPtr document(NewPartDocument(root));
+        stream = document ? CreateNamedMemoryStream(path) : nullptr;
+        if (stream && !XmlSaveToStream(document.get(), stream)) {
+            stream->Release();
+            stream = nullptr;
+        }
+    } else if (outcome == Outcome::kCopy) {
+        stream = OpenPartEntry(path);
+    }
+
+    // A plain copy leaves the stored entry in place, so it is kept as well
+    // when only kept entries survive the save.
+    if (outcome == Outcome::kKeep ||
+        (outcome == Outcome::kCopy && context->KeepsUnchangedParts() && !context->IsEncrypting()))
+        context->KeepPart(path, true);
+    if (outcome != Outcome::kKeep && stream) {
+        // A package written enciphered carries a plain cover document, which
+        // must be in place before the real Document.xml replaces the plain
+        // entry.
+        CEncrypterMgr* manager = context->GetEncrypterMgr();
+        CEncrypter* encrypter = manager ? manager->GetDefaultEncrypter() : nullptr;
+        if (encrypter && !encrypter->IsActivated() && !m_pages.empty()) {
+            const std::wstring firstPage = GetPageLocationAsRead(m_pages.front()->GetID());
+            if (!firstPage.empty()) context->WriteCoverDocument(m_pages.front()->GetFilePath());
+        }
+        WriteFlags flags;
+        flags.writeEntry = outcome == Outcome::kRewrite;
+        flags.reference = true;
+        flags.encrypt = context->IsEncrypting();
+        context->WritePart(stream, path, flags);
+    }
+
+    WriteFileParts(context);
+    return true;
+}
+
+// ---- the part walk -----------------------------------------------------------
+
+void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
+    auto add = [&paths](std::wstring path) {
+        if (!path.empty()) paths.push_back(std::move(path));
+    };
+    add(GetDocRootPath());
+    GetResources()->ListPartPaths(paths);
+    for (const auto& page : m_templates) add(page->GetFilePath());
+    const std::wstring docDir = GetDocDir();
+    if (HasPart(kPartAnnotations) && !GetPartPath(kPartAnnotations).empty())
+        add(ResolveRelative(docDir, GetPartPath(kPartAnnotations)));
+    for (const auto& page : m_pages) add(page->GetFilePath());
+    for (uint32_t bit : {kPartAttachments, kPartCustomTags, kPartExtensions})
+        if (HasPart(bit) && !GetPartPath(bit).empty()) add(ResolveRelative(docDir, GetPartPath(bit)));
+}
+
+}  // namespace XK

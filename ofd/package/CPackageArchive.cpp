@@ -1,0 +1,182 @@
+#include "ofd/package/CPackageArchive.h"
+
+#include <utility>
+
+#include "ofd/package/CEncrypterMgr.h"
+#include "ofd/package/NumberText.h"
+#include "ofd/package/TextEncoding.h"
+
+namespace XK {
+
+std::wstring NormalizeEntryPath(const std::wstring& path) {
+    std::wstring normalized = path;
+    NormalizeSlashes(normalized);
+    return StripLeadingChar(normalized, L'/');
+}
+
+CPackageArchive::CPackageArchive() : m_lock(NewLockWord()) {}
+
+CPackageArchive::~CPackageArchive() {
+    // Cached streams first: they read through the zip handle and this
+    // archive's word.
+    m_cache.clear();
+    ZipCloseArchive(m_zip);
+    m_zip = nullptr;
+    m_source.Reset();
+}
+
+bool CPackageArchive::Open(IFileStream* stream) {
+    ZipArchiveHandle* previous = nullptr;
+    CStreamRef oldSource;
+    std::unordered_map<std::string, CStreamRef> oldCache;
+    bool opened = false;
+    {
+        CSpinLockGuard guard(m_lock.get());
+        ZipArchiveHandle* handle = ZipOpenArchive(stream);
+        previous = std::exchange(m_zip, handle);
+        oldSource = std::exchange(m_source, CStreamRef::Share(stream));
+        // Streams of the previous package must not answer for this one.
+        oldCache.swap(m_cache);
+        opened = m_zip != nullptr;
+    }
+    oldCache.clear();
+    ZipCloseArchive(previous);
+    return opened;
+}
+
+bool CPackageArchive::Rebind(IFileStream* stream) {
+    if (!stream) return false;
+    CStreamRef oldSource;
+    std::unordered_map<std::string, CStreamRef> oldCache;
+    bool opened = false;
+    {
+        CSpinLockGuard guard(m_lock.get());
+        if (m_zip)
+            opened = ZipReopenArchive(m_zip, stream);
+        else
+            opened = (m_zip = ZipOpenArchive(stream)) != nullptr;
+        oldSource = std::exchange(m_source, CStreamRef::Share(stream));
+        oldCache.swap(m_cache);
+    }
+    // The old streams and the archive's reference to the old package go
+    // here, outside the word.
+    return opened;
+}
+
+bool CPackageArchive::SetSourceStream(IFileStream* stream) {
+    if (!stream) return false;
+    CStreamRef oldSource;
+    CSpinLockGuard guard(m_lock.get());
+    if (!ZipSetSourceStream(m_zip, stream)) return false;
+    oldSource = std::exchange(m_source, CStreamRef::Share(stream));
+    return true;
+}
+
+void CPackageArchive::SetFilter(CEncrypter* filter) { m_filter = filter; }
+
+uint64_t CPackageArchive::GetEntryCount() {
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip ? ZipGetEntryCount(m_zip) : 0;
+}
+
+const ZipEntryRecord* CPackageArchive::GetEntryByIndex(uint64_t index) {
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip ? ZipGetEntryByIndex(m_zip, index) : nullptr;
+}
+
+std::string CPackageArchive::GetEntryName(const ZipEntryRecord* record) {
+    std::string name;
+    if (!GetEntryName(record, name)) name.clear();
+    return name;
+}
+
+bool CPackageArchive::GetEntryName(const ZipEntryRecord* record, std::string& utf8) {
+    if (!record) return false;
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip && ZipGetEntryName(m_zip, record, utf8);
+}
+
+int64_t CPackageArchive::GetEntrySize(const ZipEntryRecord* record) {
+    if (!record) return -1;
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip ? ZipGetEntrySize(m_zip, record) : -1;
+}
+
+IFileStream* CPackageArchive::OpenEntryAt(const ZipEntryRecord* record) {
+    if (!record) return nullptr;
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip ? ZipOpenEntryStream(m_zip, record, m_lock.get()) : nullptr;
+}
+
+bool CPackageArchive::HasEntry(const std::wstring& path) {
+    std::wstring name = NormalizeEntryPath(path);
+    if (name.empty()) return false;
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip && ZipFindEntry(m_zip, name) != nullptr;
+}
+
+IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
+    // Other producers write part references with a leading '/' or with
+    // backslashes; they name the same entry as the plain form.
+    std::wstring name = NormalizeEntryPath(path);
+    if (name.empty()) return nullptr;
+    IFileStream* entry = nullptr;
+    {
+        CSpinLockGuard guard(m_lock.get());
+        if (!m_zip) return nullptr;
+        const ZipEntryRecord* record = ZipFindEntry(m_zip, name);
+        if (record) entry = ZipOpenEntryStream(m_zip, record, m_lock.get());
+    }
+    if (!entry) return nullptr;
+    // The filter runs outside the word: it reads the entry, and every read
+    // takes the word itself.
+    if (CEncrypter* filter = m_filter) return filter->DecryptEntry(entry);
+    return entry;
+}
+
+CStreamRef CPackageArchive::OpenEntryShared(const std::wstring& path) {
+    std::wstring name = NormalizeEntryPath(path);
+    if (name.empty()) return {};
+    return OpenCached(name, WideToUtf8(name));
+}
+
+CStreamRef CPackageArchive::OpenEntrySharedAs(const std::wstring& entryName,
+                                              const std::wstring& partPath) {
+    std::wstring name = NormalizeEntryPath(entryName);
+    if (name.empty()) return {};
+    // With a filter the deciphered stream answers for the plain part path;
+    // both are normalised so that OpenEntryShared of the part path finds it.
+    std::wstring keyPath = m_filter ? NormalizeEntryPath(partPath) : name;
+    if (keyPath.empty()) return {};
+    return OpenCached(name, WideToUtf8(keyPath));
+}
+
+CStreamRef CPackageArchive::OpenCached(const std::wstring& entryName, const std::string& key) {
+    {
+        CSpinLockGuard guard(m_lock.get());
+        auto it = m_cache.find(key);
+        if (it != m_cache.end()) return it->second;
+    }
+    // Opened without the word: OpenEntry takes it itself, and the word is
+    // not recursive.
+    CStreamRef opened = CStreamRef::Adopt(OpenEntry(entryName));
+    if (!opened) return {};  // failures are not cached; the next call retries
+    CStreamRef result;
+    {
+        CSpinLockGuard guard(m_lock.get());
+        // Another thread may have opened the part meanwhile: its stream is
+        // the one every user shares, and ours is dropped.
+        result = m_cache.try_emplace(key, opened).first->second;
+    }
+    return result;
+}
+
+void CPackageArchive::ClearEntryCache() {
+    std::unordered_map<std::string, CStreamRef> oldCache;
+    {
+        CSpinLockGuard guard(m_lock.get());
+        oldCache.swap(m_cache);
+    }
+}
+
+}  // namespace XK

@@ -1,0 +1,89 @@
+// The read side of one opened OFD package: the zip read handle over the
+// package stream, one lock word serialising every use of it (entry streams
+// opened here take the same word), a cache that shares one stream per part
+// among its users, and an optional decrypting filter.
+//
+// Threads: every operation may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/package/IFileStream.h"
+#include "ofd/package/ZipArchive.h"
+
+namespace XK {
+
+class CEncrypter;
+
+class CPackageArchive {
+public:
+    CPackageArchive();
+    ~CPackageArchive();
+    CPackageArchive(const CPackageArchive&) = delete;
+    CPackageArchive& operator=(const CPackageArchive&) = delete;
+
+    // Opens the zip over the stream, replacing any earlier handle (and
+    // emptying the entry cache). The archive keeps a reference of its own to
+    // the stream. True when a handle exists afterwards.
+    bool Open(IFileStream* stream);
+    // Reopens the zip over the new stream and empties the entry cache; the
+    // reference to the old stream is released. False for a null stream or
+    // when the new stream is no archive (the archive then has no handle).
+    bool Rebind(IFileStream* stream);
+    // The open zip reads from a stream with the same bytes from now on; the
+    // reference to the old stream is released. False (nothing changes) for
+    // a null stream, no handle or a stream of another size.
+    bool SetSourceStream(IFileStream* stream);
+    IFileStream* GetSourceStream() const { return m_source.Get(); }
+
+    // The filter deciphers every entry opened through OpenEntry and the
+    // shared opens; null for a plain package. Not owned.
+    void SetFilter(CEncrypter* filter);
+    CEncrypter* GetFilter() const { return m_filter; }
+
+    uint64_t GetEntryCount();
+    const ZipEntryRecord* GetEntryByIndex(uint64_t index);
+    std::string GetEntryName(const ZipEntryRecord* record);
+    bool GetEntryName(const ZipEntryRecord* record, std::string& utf8);
+    int64_t GetEntrySize(const ZipEntryRecord* record);
+    // A raw entry stream (no filter); one reference for the caller.
+    IFileStream* OpenEntryAt(const ZipEntryRecord* record);
+
+    // Paths are normalised: '\' becomes '/' and leading '/' go.
+    bool HasEntry(const std::wstring& path);
+    // A new stream over the entry (path normalised as for HasEntry),
+    // deciphered when a filter is set; one reference for the caller; null
+    // when absent or the filter fails. The stream reads through this
+    // archive's word and must not outlive the archive.
+    IFileStream* OpenEntry(const std::wstring& path);
+    // The shared stream of a part, one per path; failures are not cached.
+    CStreamRef OpenEntryShared(const std::wstring& path);
+    // For protected packages, whose stored entry names differ from the part
+    // paths: opens the stored entry and caches it under the part path (under
+    // the entry name when no filter is set). Both are normalised.
+    CStreamRef OpenEntrySharedAs(const std::wstring& entryName, const std::wstring& partPath);
+    // Drops the archive's references to the cached streams.
+    void ClearEntryCache();
+
+    LockWord* GetLockWord() const { return m_lock.get(); }
+
+private:
+    // The shared stream cached under key, opening entryName on a miss. The
+    // word guards the lookup and the insertion only, never the open.
+    CStreamRef OpenCached(const std::wstring& entryName, const std::string& key);
+
+    ZipArchiveHandle* m_zip = nullptr;
+    CStreamRef m_source;
+    LockWordPtr m_lock;
+    CEncrypter* m_filter = nullptr;
+    std::unordered_map<std::string, CStreamRef> m_cache;  // guarded by m_lock
+};
+
+// The normalised entry path of a package path: '\' turned into '/', leading
+// '/' removed.
+std::wstring NormalizeEntryPath(const std::wstring& path);
+
+}  // namespace XK

@@ -1,0 +1,351 @@
+#include "ofd/package/CParser.h"
+
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <utility>
+
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/CEncrypterMgr.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CPackageArchive.h"
+#include "ofd/package/TextEncoding.h"
+
+namespace XK {
+
+namespace {
+
+constexpr const char* kDocBody = "DocBody";
+constexpr const char* kDocRoot = "DocRoot";
+constexpr const wchar_t* kEntryFileName = L"OFD.xml";
+constexpr const wchar_t* kEncryptionsName = L"Encryptions.xml";
+
+std::wstring RootAttribute(XmlDocHandle* entryFile, const char* name) {
+    std::wstring value;
+    XmlGetAttribute(XmlGetRootElement(entryFile), name, value);
+    return value;
+}
+
+// The leading decimal integer of the text as atoi reads it in the "C"
+// locale: blanks, an optional sign, the digits up to the first other
+// character; 0 without digits; saturated at the int range.
+int LeadingInt(const std::wstring& text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == L' ' || (text[at] >= L'\t' && text[at] <= L'\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) negative = text[at++] == L'-';
+    long long value = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
+        value = value * 10 + (text[at] - L'0');
+        if (value > INT_MAX) {
+            value = static_cast<long long>(INT_MAX) + 1;
+            break;
+        }
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The version text as a number, read like atof in the "C" locale (leading
+// blanks, then the longest decimal number); 0 when there is none.
+double VersionNumber(const std::wstring& version) {
+    std::string narrow;
+    size_t at = 0;
+    while (at < version.size() && (version[at] == L' ' || version[at] == L'\t')) ++at;
+    for (; at < version.size() && version[at] < 0x80; ++at)
+        narrow += static_cast<char>(version[at]);
+    const char* begin = narrow.data();
+    if (!narrow.empty() && narrow[0] == '+') ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, narrow.data() + narrow.size(), value,
+                                        std::chars_format::fixed);
+    return result.ec == std::errc() ? value : 0;
+}
+
+}  // namespace
+
+std::wstring DocumentRootPath(int docNumber) {
+    return L"Doc_" + std::to_wstring(docNumber) + L"/Document.xml";
+}
+
+CParser::CParser(IESealProxy* sealProxy) : m_sealProxy(sealProxy) {}
+
+CParser::~CParser() {
+    // The documents hold nodes of the entry file and reach the archive, so
+    // they go first.
+    DropDocumentKeys();
+    m_encrypterMgr.reset();
+    m_entryFile.reset();
+    m_archive.reset();
+    m_package.Reset();
+}
+
+void CParser::DropDocumentKeys() {
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    for (const std::string& key : m_keys) {
+        registry->ClearBitmaps(key);
+        registry->Unregister(key);
+    }
+    m_keys.clear();
+    m_docBodyOrdinals.clear();
+}
+
+std::wstring CParser::GetNamespace() {
+    if (!m_entryFile) return {};
+    return Utf8ToWide(XmlGetRootNamespaceURI(m_entryFile.get(), "ofd"));
+}
+
+std::wstring CParser::GetDocType() {
+    std::wstring value = m_entryFile ? RootAttribute(m_entryFile.get(), "DocType") : L"";
+    return value.empty() ? L"OFD" : value;
+}
+
+std::wstring CParser::GetVersion() {
+    std::wstring value = m_entryFile ? RootAttribute(m_entryFile.get(), "Version") : L"";
+    return value.empty() ? L"1.1" : value;
+}
+
+int CParser::GetDocumentCount() { return static_cast<int>(m_keys.size()); }
+
+CDocument* CParser::GetDocument(DocRef ref) {
+    if (ref.index < 0 || static_cast<size_t>(ref.index) >= m_keys.size()) return nullptr;
+    const std::string key = m_keys[static_cast<size_t>(ref.index)];
+    // A closed document leaves an empty key; it is not handed out again.
+    if (key.empty()) return nullptr;
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    if (CDocument* loaded = registry->Find(key)) return loaded;
+    if (!m_entryFile) return nullptr;
+
+    const int ordinal = m_docBodyOrdinals[static_cast<size_t>(ref.index)];
+    XmlNodePtr docBody = XmlFindChild(XmlGetRootElement(m_entryFile.get()), kDocBody, ordinal);
+    if (!docBody) return nullptr;
+
+    auto* document = new CDocument();
+    document->SetParser(this);
+    document->SetDocumentKey(key);
+    // Registered before reading, so that objects made while the document
+    // reads itself already reach it through the registry.
+    if (!registry->Register(key, document)) return nullptr;
+    if (!document->LoadFromDocBody(docBody, ref)) {
+        registry->Unregister(key);
+        return nullptr;
+    }
+    return document;
+}
+
+void CParser::CloseDocument(CDocument* document) {
+    if (!document) return;
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    for (std::string& key : m_keys) {
+        if (key.empty() || registry->Find(key) != document) continue;
+        registry->CloseDocument(key);
+        key.clear();
+        return;
+    }
+}
+
+CDocument* CParser::NewDocument(int index) {
+    if (m_lastDocNumber == INT32_MAX) return nullptr;
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    std::string key = registry->NewDocumentKey();
+    if (key.empty()) return nullptr;
+
+    const int number = m_lastDocNumber + 1;
+    auto* document = new CDocument();
+    document->SetParser(this);
+    document->SetDocumentKey(key);
+    document->InitNew(number);
+    if (!registry->Register(key, document)) return nullptr;
+    m_lastDocNumber = number;
+
+    if (index < 0 || static_cast<size_t>(index) >= m_keys.size()) {
+        m_keys.push_back(key);
+        m_docBodyOrdinals.push_back(-1);
+    } else {
+        m_keys.insert(m_keys.begin() + index, key);
+        m_docBodyOrdinals.insert(m_docBodyOrdinals.begin() + index, -1);
+    }
+    m_entryChangeMask |= 4;
+    return registry->Find(key);
+}
+
+void CParser::Reopen(IFileStream* stream) {
+    if (!m_archive) return;
+    m_archive->Rebind(stream);
+    if (stream) m_package = CStreamRef::Share(stream);
+
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    for (const std::string& key : m_keys) {
+        CDocument* document = key.empty() ? nullptr : registry->Find(key);
+        if (!document) continue;
+        document->ClearSignatureStreams();
+        if (m_entryChangeMask == 0) document->SetDocBodyModified(false);
+    }
+
+    if (!m_encrypterMgr) return;
+    CEncrypter* encrypter = m_encrypterMgr->GetDefaultEncrypter();
+    if (!encrypter) return;
+    if (encrypter->IsActivated()) {
+        // The save removed the protection: the new package is plain.
+        m_archive->SetFilter(nullptr);
+        m_encrypterMgr->ClearDefaultEncrypter();
+    } else {
+        m_archive->SetFilter(encrypter);
+    }
+}
+
+CEncrypterMgr* CParser::GetEncrypterMgr() {
+    if (!m_encrypterMgr) {
+        m_encrypterMgr = std::make_unique<CEncrypterMgr>();
+        m_encrypterMgr->SetParser(this);
+    }
+    return m_encrypterMgr.get();
+}
+
+bool CParser::LoadEntryFile() {
+    if (!m_encrypterMgr || !m_archive) return false;
+    // The plain entry file of a protected package (its cover document); the
+    // result shows in the document count only.
+    CStreamRef entry = CStreamRef::Adopt(m_archive->OpenEntry(kEntryFileName));
+    if (entry) LoadEntryFileFrom(entry.Get());
+    return false;
+}
+
+bool CParser::LoadEntryFileDecrypted() {
+    if (!m_encrypterMgr || !m_archive) return false;
+    CEncrypter* encrypter = m_encrypterMgr->GetDefaultEncrypter();
+    if (!encrypter) return false;
+    m_archive->SetFilter(encrypter);
+    const std::wstring stored = encrypter->FindEntry(kEntryFileName);
+    if (stored.empty()) return false;
+    CStreamRef entry = CStreamRef::Adopt(m_archive->OpenEntry(stored));
+    if (!entry) return false;
+    return LoadEntryFileFrom(entry.Get());
+}
+
+void CParser::SyncSourceStream() {}
+
+void CParser::SetSourceStream(IFileStream* stream) {
+    if (!m_archive || !stream) return;
+    if (m_archive->SetSourceStream(stream)) m_package = CStreamRef::Share(stream);
+}
+
+bool CParser::Open(IFileStream* stream) {
+    if (!stream) return false;
+    auto archive = std::make_unique<CPackageArchive>();
+    if (!archive->Open(stream)) return false;
+    m_archive = std::move(archive);
+    m_package = CStreamRef::Share(stream);
+    return ReadPackageEntries();
+}
+
+bool CParser::OpenArchive(std::unique_ptr<CPackageArchive> archive) {
+    if (!archive) return false;
+    m_archive = std::move(archive);
+    m_package = CStreamRef::Share(m_archive->GetSourceStream());
+    return ReadPackageEntries();
+}
+
+bool CParser::ReadPackageEntries() {
+    CStreamRef encryptions = CStreamRef::Adopt(m_archive->OpenEntry(kEncryptionsName));
+    if (encryptions) return ReadEncryptions(encryptions.Get());
+    return LoadEntryFileDirect();
+}
+
+bool CParser::ReadEncryptions(IFileStream* entry) {
+    if (!m_archive) return false;
+    CEncrypterMgr* manager = GetEncrypterMgr();
+    manager->SetParser(this);
+    if (!manager->Read(entry)) return false;
+    m_archive->SetFilter(manager->GetDefaultEncrypter());
+    return true;
+}
+
+bool CParser::LoadEntryFileDirect() {
+    if (!m_archive) return false;
+    CStreamRef entry = CStreamRef::Adopt(m_archive->OpenEntry(kEntryFileName));
+    if (!entry) return false;
+    return LoadEntryFileFrom(entry.Get());
+}
+
+bool CParser::LoadEntryFileFrom(IFileStream* stream) {
+    XmlDocumentPtr parsed(XmlParseStream(stream));
+    if (!parsed) return false;
+    XmlNodePtr root = XmlGetRootElement(parsed.get());
+    if (XmlGetNodeName(root) != "OFD") return false;
+    const int bodies = XmlCountChildrenNamed(root, kDocBody);
+    if (bodies <= 0) return false;
+
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<size_t>(bodies));
+    for (int i = 0; i < bodies; ++i) {
+        std::string key = registry->NewDocumentKey();
+        if (key.empty()) return false;
+        keys.push_back(std::move(key));
+    }
+
+    // A second load (the decrypted entry file after the cover one) replaces
+    // the documents of the first.
+    DropDocumentKeys();
+    m_entryFile = std::move(parsed);
+    m_keys = std::move(keys);
+    m_docBodyOrdinals.resize(m_keys.size());
+    for (int i = 0; i < bodies; ++i) m_docBodyOrdinals[static_cast<size_t>(i)] = i;
+
+    // New documents are numbered after the highest "Doc_N/" folder in use,
+    // and never below the number of documents.
+    m_lastDocNumber = bodies - 1;
+    for (int i = 0; i < bodies; ++i) {
+        XmlNodePtr docRoot = XmlFindFirstChild(XmlFindChild(root, kDocBody, i), kDocRoot);
+        if (!docRoot) continue;
+        const std::wstring text = XmlGetText(docRoot);
+        const size_t prefix = text.find(L"Doc_");
+        if (prefix == std::wstring::npos) continue;
+        const size_t start = prefix + 4;
+        const size_t slash = text.find(L'/', start);
+        if (slash == std::wstring::npos) continue;
+        const int number = LeadingInt(text.substr(start, slash - start));
+        if (m_lastDocNumber < number) m_lastDocNumber = number;
+    }
+    return true;
+}
+
+void CParser::MarkUnknownContent(bool value) {
+    if (VersionNumber(GetVersion()) > 1.1) m_unknownContent = value;
+}
+
+CDocument* CParser::FindLoadedDocument(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_keys.size()) return nullptr;
+    const std::string& key = m_keys[static_cast<size_t>(index)];
+    return key.empty() ? nullptr : GetDocumentRegistry()->Find(key);
+}
+
+void CParser::RemoveDocumentKey(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_keys.size()) return;
+    m_keys.erase(m_keys.begin() + index);
+    m_docBodyOrdinals.erase(m_docBodyOrdinals.begin() + index);
+}
+
+CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy) {
+    if (path.empty()) return nullptr;
+    CStreamRef file = CStreamRef::Adopt(OpenFileStream(path, kFileReadOnly));
+    if (!file) return nullptr;
+    auto parser = std::make_unique<CParser>(sealProxy);
+    if (!parser->Open(file.Get())) return nullptr;
+    return parser.release();
+}
+
+CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy) {
+    // The caller's reference is ours from here on, whatever happens.
+    CStreamRef adopted = CStreamRef::Adopt(stream);
+    if (!adopted) return nullptr;
+    auto parser = std::make_unique<CParser>(sealProxy);
+    if (!parser->Open(adopted.Get())) return nullptr;
+    return parser.release();
+}
+
+}  // namespace XK

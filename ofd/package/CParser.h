@@ -1,0 +1,141 @@
+// An opened OFD package: mounts the zip, reads the entry file "OFD.xml",
+// gives every DocBody a document key in the registry and creates each
+// document on first request.
+//
+// A parser is used by one thread at a time; its documents may be used from
+// worker threads through the registry while it is idle. The application
+// holds it through IParser and deletes it through the interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofd/package/IFileStream.h"
+#include "ofd/package/XmlLayer.h"
+
+namespace XK {
+
+class CDocument;
+class CEncrypterMgr;
+class CPackageArchive;
+class IESealProxy;
+
+// A document of a package: its index in OFD.xml and the version index (-1
+// for the current document).
+struct DocRef {
+    int32_t index = 0;
+    int32_t version = -1;
+};
+
+class IParser {
+public:
+    virtual ~IParser() = default;
+    virtual std::wstring GetNamespace() = 0;
+    virtual std::wstring GetDocType() = 0;
+    virtual std::wstring GetVersion() = 0;
+    virtual int GetDocumentCount() = 0;
+    virtual CDocument* GetDocument(DocRef ref) = 0;
+    virtual void CloseDocument(CDocument* document) = 0;
+    virtual CDocument* NewDocument(int index) = 0;
+    virtual void Reopen(IFileStream* stream) = 0;
+    virtual CEncrypterMgr* GetEncrypterMgr() = 0;
+    virtual bool LoadEntryFile() = 0;
+    virtual bool LoadEntryFileDecrypted() = 0;
+    virtual void SyncSourceStream() = 0;
+    virtual void SetSourceStream(IFileStream* stream) = 0;
+};
+
+class CParser : public IParser {
+public:
+    explicit CParser(IESealProxy* sealProxy = nullptr);
+    ~CParser() override;
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
+
+    std::wstring GetNamespace() override;
+    std::wstring GetDocType() override;
+    std::wstring GetVersion() override;
+    int GetDocumentCount() override;
+    CDocument* GetDocument(DocRef ref) override;
+    void CloseDocument(CDocument* document) override;
+    CDocument* NewDocument(int index) override;
+    void Reopen(IFileStream* stream) override;
+    CEncrypterMgr* GetEncrypterMgr() override;
+    bool LoadEntryFile() override;
+    bool LoadEntryFileDecrypted() override;
+    void SyncSourceStream() override;
+    void SetSourceStream(IFileStream* stream) override;
+
+    // Mounts the package and loads the entry file (a package with
+    // "Encryptions.xml" reads that instead and opens without documents). The
+    // parser keeps a reference of its own to the stream; the caller keeps
+    // its reference. False for a null stream, a stream that is no zip, or an
+    // entry file that does not load; the parser then keeps its earlier
+    // archive.
+    virtual bool Open(IFileStream* stream);
+    // Takes over an opened archive, then reads the entry file as Open does.
+    bool OpenArchive(std::unique_ptr<CPackageArchive> archive);
+
+    // The package flag: when set, a save rebuilds OFD.xml.
+    void SetModified(bool value) { m_modified = value; }
+    bool IsModified() const { return m_modified; }
+    // Sets the unknown-content byte, only for packages whose Version is above
+    // 1.1 (read without the locale).
+    void MarkUnknownContent(bool value);
+    bool HasUnknownContent() const { return m_unknownContent; }
+    void MarkDocInfoChanged(uint32_t bits) { m_entryChangeMask |= bits; }
+    uint32_t GetEntryChangeMask() const { return m_entryChangeMask; }
+    // The registered document of the index, without loading; null when out
+    // of range, closed or not loaded.
+    CDocument* FindLoadedDocument(int index);
+    // Erases the key at the index; nothing when out of range.
+    void RemoveDocumentKey(int index);
+    // One key per document in document order; a closed document leaves an
+    // empty key.
+    const std::vector<std::string>& GetDocumentKeys() const { return m_keys; }
+    // The highest N of the "Doc_N" folders in use; NewDocument takes N + 1.
+    int GetLastDocumentNumber() const { return m_lastDocNumber; }
+
+    CPackageArchive* GetArchive() const { return m_archive.get(); }
+    XmlDocHandle* GetEntryFile() const { return m_entryFile.get(); }
+    IESealProxy* GetSealProxy() const { return m_sealProxy; }
+
+protected:
+    bool ReadEncryptions(IFileStream* entry);
+    bool LoadEntryFileDirect();
+
+private:
+    // Parses, checks and keeps the entry file and gives each DocBody a key.
+    bool LoadEntryFileFrom(IFileStream* stream);
+    bool ReadPackageEntries();
+    void DropDocumentKeys();
+
+    CStreamRef m_package;
+    std::unique_ptr<CPackageArchive> m_archive;
+    XmlDocumentPtr m_entryFile;
+    IESealProxy* m_sealProxy = nullptr;
+    std::vector<std::string> m_keys;
+    // For each key, the ordinal of its DocBody in the entry file; -1 for a
+    // document made by NewDocument. Inserting a new document before others
+    // must not shift which DocBody an unloaded document reads.
+    std::vector<int> m_docBodyOrdinals;
+    int32_t m_lastDocNumber = 0;
+    uint32_t m_entryChangeMask = 0;
+    bool m_modified = false;
+    bool m_unknownContent = false;
+    std::unique_ptr<CEncrypterMgr> m_encrypterMgr;
+};
+
+// The package path of the document root of the document numbered n:
+// "Doc_n/Document.xml".
+std::wstring DocumentRootPath(int docNumber);
+
+// Opens the package file (the path goes to the OS as UTF-8); null when the
+// path is empty, the file cannot be opened read-only or the open fails.
+CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy = nullptr);
+// Takes over the caller's reference to the stream, also on failure.
+CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy = nullptr);
+
+}  // namespace XK
