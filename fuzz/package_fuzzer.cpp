@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!package) return 0;
     XK::ZipArchiveHandle* archive = XK::ZipOpenArchive(package.Get());
     if (!archive) return 0;
-    XK::LockWordPtr lock = XK::NewLockWord();
+    XK::SharedLockWord lock = XK::NewSharedLockWord();
     const uint64_t count = XK::ZipGetEntryCount(archive);
     for (uint64_t i = 0; i < count && i < kMaxEntries; ++i) {
         const XK::ZipEntryRecord* record = XK::ZipGetEntryByIndex(archive, i);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int64_t entrySize = XK::ZipGetEntrySize(archive, record);
         if (entrySize < 0 || entrySize > kMaxEntrySize) continue;
         XK::CStreamRef stream =
-            XK::CStreamRef::Adopt(XK::ZipOpenEntryStream(archive, record, lock.get()));
+            XK::CStreamRef::Adopt(XK::ZipOpenEntryStream(archive, record, lock));
         if (!stream) continue;
         ReadEntry(stream.Get(), entrySize);
         if (EndsWithXml(name)) XK::XmlFreeDocument(XK::XmlParseStream(stream.Get()));

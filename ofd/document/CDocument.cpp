@@ -167,7 +167,9 @@ CPackageArchive* CDocument::GetPackageArchive() const {
 
 void CDocument::SetDocBodyModified(bool value) {
     m_docBodyDirty = value;
-    if (m_parser) m_parser->SetModified(true);
+    // Only a change makes OFD.xml stale; clearing the flag after a save must
+    // not mark the package modified again.
+    if (value && m_parser) m_parser->SetModified(true);
 }
 
 void CDocument::InitNew(int docNumber) {

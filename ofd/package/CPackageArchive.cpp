@@ -14,7 +14,7 @@ std::wstring NormalizeEntryPath(const std::wstring& path) {
     return StripLeadingChar(normalized, L'/');
 }
 
-CPackageArchive::CPackageArchive() : m_lock(NewLockWord()) {}
+CPackageArchive::CPackageArchive() : m_lock(NewSharedLockWord()) {}
 
 CPackageArchive::~CPackageArchive() {
     // Cached streams first: they read through the zip handle and this
@@ -105,7 +105,7 @@ int64_t CPackageArchive::GetEntrySize(const ZipEntryRecord* record) {
 IFileStream* CPackageArchive::OpenEntryAt(const ZipEntryRecord* record) {
     if (!record) return nullptr;
     CSpinLockGuard guard(m_lock.get());
-    return m_zip ? ZipOpenEntryStream(m_zip, record, m_lock.get()) : nullptr;
+    return m_zip ? ZipOpenEntryStream(m_zip, record, m_lock) : nullptr;
 }
 
 bool CPackageArchive::HasEntry(const std::wstring& path) {
@@ -125,7 +125,7 @@ IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
         CSpinLockGuard guard(m_lock.get());
         if (!m_zip) return nullptr;
         const ZipEntryRecord* record = ZipFindEntry(m_zip, name);
-        if (record) entry = ZipOpenEntryStream(m_zip, record, m_lock.get());
+        if (record) entry = ZipOpenEntryStream(m_zip, record, m_lock);
     }
     if (!entry) return nullptr;
     // The filter runs outside the word: it reads the entry, and every read

@@ -77,7 +77,7 @@ private:
 
     ZipArchiveHandle* m_zip = nullptr;
     CStreamRef m_source;
-    LockWordPtr m_lock;
+    SharedLockWord m_lock;  // entry streams opened here share it
     CEncrypter* m_filter = nullptr;
     std::unordered_map<std::string, CStreamRef> m_cache;  // guarded by m_lock
 };

@@ -146,7 +146,6 @@ CSaveContext* CSaveContext::CreateForUpdate(IFileStream* package) {
 CSaveContext* CSaveContext::CreateForOutput(IFileStream* output) {
     auto* context = new CSaveContext();
     context->m_zip = output ? ZipCreateArchive(output) : nullptr;
-    context->m_newArchive = context->m_zip != nullptr;
     return context;
 }
 
@@ -279,19 +278,7 @@ bool CSaveContext::Finish() {
     return result;
 }
 
-void CSaveContext::DiscardZip() {
-    ZipWriterHandle* zip = std::exchange(m_zip, nullptr);
-    if (!zip) return;
-    // The zip layer frees a writer only by committing it. A writer over a
-    // package is committed into a scratch stream, so that the real output
-    // stays as it was; a new archive can only be committed to its output.
-    CStreamRef scratch;
-    if (!m_newArchive) {
-        scratch = CreateNamedMemoryStreamShared(L"discarded");
-        if (scratch) ZipSetOutput(zip, scratch.Get());
-    }
-    ZipCommit(zip);
-}
+void CSaveContext::DiscardZip() { ZipDiscardWriter(std::exchange(m_zip, nullptr)); }
 
 bool CSaveContext::AddEntry(IFileStream* stream, const std::wstring& path) {
     if (!ZipAddEntry(m_zip, stream, path, kZipMethodDefault)) return false;

@@ -146,7 +146,6 @@ private:
     CEncrypterMgr* m_encrypterMgr = nullptr;
     bool m_coverPending = true;
     bool m_failed = false;
-    bool m_newArchive = false;
     // The package a writer for update rewrites, and a read handle over it,
     // opened when an enciphered name must be checked against its entries.
     CStreamRef m_package;

@@ -19,6 +19,11 @@ using LockWordPtr = std::unique_ptr<LockWord>;
 
 inline LockWordPtr NewLockWord() { return std::make_unique<LockWord>(0); }
 
+// A word shared by its owner and by objects that may outlive it (the entry
+// streams of a package archive keep its word alive).
+using SharedLockWord = std::shared_ptr<LockWord>;
+inline SharedLockWord NewSharedLockWord() { return std::make_shared<LockWord>(0); }
+
 class CSpinLockGuard {
 public:
     // A null word means no locking: the guard then neither waits nor writes.

@@ -36,13 +36,13 @@ int64_t ReadFully(zip_file_t* file, void* buffer, uint64_t size) {
 }  // namespace
 
 CZIPStream::CZIPStream(std::shared_ptr<ZipArchiveCore> archive, zip_file* file, uint64_t index,
-                       uint64_t size, bool stored, LockWord* lock)
+                       uint64_t size, bool stored, SharedLockWord lock)
     : m_archive(std::move(archive)),
       m_file(file),
       m_index(index),
       m_size(size),
       m_stored(stored),
-      m_lock(lock) {}
+      m_lock(std::move(lock)) {}
 
 CZIPStream::~CZIPStream() {
     // Closing an entry changes the archive's list of open sources.
@@ -73,7 +73,7 @@ bool CZIPStream::ReadBlock(void* buffer, FileSize offset, size_t size, size_t* b
     // claimed.
     const uint64_t want = std::min<uint64_t>(size, m_size - start);
 
-    CSpinLockGuard outer(m_lock);
+    CSpinLockGuard outer(m_lock.get());
     CSpinLockGuard inner(m_archive->lock.get());
     if (!MoveTo(start)) {
         m_filePosition = kUnknown;

@@ -28,7 +28,7 @@ public:
     // Takes over the opened entry file. stored: the entry is stored without
     // compression, so libzip can seek in it.
     CZIPStream(std::shared_ptr<ZipArchiveCore> archive, zip_file* file, uint64_t index,
-               uint64_t size, bool stored, LockWord* lock);
+               uint64_t size, bool stored, SharedLockWord lock);
 
     bool IsEOF() override;
     FileSize GetPosition() override;
@@ -59,7 +59,7 @@ private:
     uint64_t m_index;
     uint64_t m_size;
     bool m_stored;
-    LockWord* m_lock;
+    SharedLockWord m_lock;
     // The offset reported by GetPosition: where the last successful read
     // ended.
     uint64_t m_position = 0;

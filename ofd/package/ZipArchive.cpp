@@ -599,7 +599,7 @@ int64_t ZipGetEntrySize(ZipArchiveHandle*, const ZipEntryRecord* record) {
 }
 
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
-                                LockWord* lock) {
+                                SharedLockWord lock) {
     if (!handle || !handle->core || !record) return nullptr;
     ZipArchiveCore& core = *handle->core;
     CSpinLockGuard guard(core.lock.get());
@@ -685,6 +685,11 @@ bool ZipSetKeepMarkedOnly(ZipWriterHandle* writer, bool on) {
     if (!writer || !writer->archive) return false;
     writer->keepMarkedOnly = on;
     return true;
+}
+
+void ZipDiscardWriter(ZipWriterHandle* writer) {
+    // libzip writes only at zip_close; the handle's destructor discards.
+    delete writer;
 }
 
 bool ZipCommit(ZipWriterHandle* writer) {

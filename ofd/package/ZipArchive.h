@@ -101,7 +101,7 @@ int64_t ZipGetEntrySize(ZipArchiveHandle* handle, const ZipEntryRecord* record);
 // for the caller). Its reads take lock (when not null) and the archive's own
 // word. Null when the entry cannot be opened (for instance an encrypted one).
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
-                                LockWord* lock);
+                                SharedLockWord lock);
 
 // ---- writing ----------------------------------------------------------------
 
@@ -151,5 +151,9 @@ bool ZipSetKeepMarkedOnly(ZipWriterHandle* writer, bool on);
 // is copied to the output byte for byte; any failed read or write makes the
 // result false. A result without entries is written as an empty archive.
 bool ZipCommit(ZipWriterHandle* writer);
+
+// Deletes the writer without writing anything to its output (a save that
+// failed or was abandoned); null is allowed.
+void ZipDiscardWriter(ZipWriterHandle* writer);
 
 }  // namespace XK

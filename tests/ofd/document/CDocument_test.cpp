@@ -502,6 +502,18 @@ TEST(CDocument, NewDocumentState) {
     EXPECT_TRUE(fresh.IsModified() && fresh.IsDocRootModified() && fresh.IsDocBodyModified());
 }
 
+// Reopen after a save clears the DocBody flag; that must not mark the
+// package modified again, or every later save would rebuild OFD.xml.
+TEST(CDocument, ClearingTheDocBodyFlagLeavesTheParserAlone) {
+    CParser parser;
+    CDocument document;
+    document.SetParser(&parser);
+    document.SetDocBodyModified(false);
+    EXPECT_FALSE(parser.IsModified());
+    document.SetDocBodyModified(true);
+    EXPECT_TRUE(parser.IsModified());
+}
+
 TEST(CDocument, NewUnitIDStoresAndMarks) {
     Opened opened = OpenDocumentXml(test::DocumentXml("<ofd:MaxUnitID>41</ofd:MaxUnitID>", kPage0));
     ASSERT_NE(opened.document, nullptr);

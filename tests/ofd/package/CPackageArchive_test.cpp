@@ -166,6 +166,23 @@ TEST(CPackageArchive, DestructionReleasesTheSourceStream) {
     EXPECT_TRUE(destroyed);
 }
 
+// Streams are reference-counted, so a part stream can outlive the archive
+// that opened it; it must still read (it shares the archive's lock word and
+// zip core).
+TEST(CPackageArchive, PartStreamOutlivesItsArchive) {
+    CStreamRef part;
+    {
+        CPackageArchive archive;
+        CStreamRef package = StreamOf(SmallPackage("<kept/>"));
+        ASSERT_TRUE(archive.Open(package.Get()));
+        part = archive.OpenEntryShared(Utf8ToWide(kContentPath));
+        ASSERT_TRUE(part);
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeStream(part.Get(), bytes));
+    EXPECT_EQ(bytes, "<kept/>");
+}
+
 TEST(CPackageArchive, WithoutAHandleEveryCallFailsQuietly) {
     CPackageArchive never;
     CPackageArchive notZip;

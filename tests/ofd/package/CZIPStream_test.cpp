@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override { ZipCloseArchive(m_archive); }
 
-    CStreamRef Open(const wchar_t* name, LockWord* lock = nullptr) {
+    CStreamRef Open(const wchar_t* name, SharedLockWord lock = nullptr) {
         return CStreamRef::Adopt(ZipOpenEntryStream(m_archive, ZipFindEntry(m_archive, name), lock));
     }
 
@@ -138,8 +138,8 @@ TEST_F(CZIPStreamTest, InterleavedEntriesShareTheArchive) {
 }
 
 TEST_F(CZIPStreamTest, ReadWaitsForTheLockWord) {
-    LockWordPtr word = NewLockWord();
-    CStreamRef stream = Open(L"deflated.bin", word.get());
+    SharedLockWord word = NewSharedLockWord();
+    CStreamRef stream = Open(L"deflated.bin", word);
     std::atomic<bool> done{false};
     std::string read(10, '\0');
     std::thread reader;

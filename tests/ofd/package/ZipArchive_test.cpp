@@ -277,6 +277,26 @@ TEST(ZipWriter, UnchangedPackageIsCopiedByteForByte) {
     }
 }
 
+TEST(ZipWriter, DiscardWritesNothing) {
+    const std::string zip = test::MakeZip({{"OFD.xml", "<ofd/>"}});
+    CStreamRef input = StreamOf(zip);
+    CStreamRef out = CreateNamedMemoryStreamShared(L"out");
+    ZipWriterHandle* update = ZipOpenForUpdate(input.Get());
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(ZipSetOutput(update, out.Get()));
+    ASSERT_TRUE(ZipAddEntry(update, StreamOf("new").Get(), L"b.xml", kZipMethodDefault));
+    ZipDiscardWriter(update);
+    EXPECT_EQ(out->GetSize(), 0);
+
+    CStreamRef fresh = CreateNamedMemoryStreamShared(L"fresh");
+    ZipWriterHandle* created = ZipCreateArchive(fresh.Get());
+    ASSERT_NE(created, nullptr);
+    ASSERT_TRUE(ZipAddEntry(created, StreamOf("x").Get(), L"a.xml", kZipMethodDefault));
+    ZipDiscardWriter(created);
+    EXPECT_EQ(fresh->GetSize(), 0);
+    ZipDiscardWriter(nullptr);
+}
+
 TEST(ZipWriter, UnchangedCopyReportsAFailedRead) {
     const std::string zip = test::MakeZip({{"big.bin", test::Pattern(40000, 5), ZIP_CM_STORE}});
     auto* input = new test::CTestStream(zip);
