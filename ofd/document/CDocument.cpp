@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "ofd/document/CSplitPartDir.h"
 #include "ofd/document/NumberParse_p.h"
 #include "ofd/document/PartWriting.h"
 #include "ofd/package/CEncrypterMgr.h"
@@ -520,14 +521,6 @@ CTemplatePage* CDocument::GetTemplatePageByID(uint32_t id) const {
     return nullptr;
 }
 
-int64_t CDocument::NewUnitID() {
-    if (m_maxUnitId == UINT32_MAX) return -1;
-    ++m_maxUnitId;
-    m_modified = true;
-    m_docRootDirty = true;
-    return m_maxUnitId;
-}
-
 bool CDocument::MarkFontForEmbedding(uint32_t fontId) {
     m_markedFonts[fontId] = 1;
     return true;
@@ -628,23 +621,19 @@ void CDocument::AppendPathElement(XmlNodePtr root, const char* name, uint32_t pr
 }
 
 void CDocument::AppendDocumentParts(XmlNodePtr root) {
-    // The part objects of outlines, permissions, actions, viewer preferences,
-    // bookmarks, custom tags, attachments and extensions are built on first
-    // use by their own code; while none is held, the elements of the source
-    // Document.xml are carried over unless the part was removed.
+    // Permissions and viewer preferences come from their objects (they copy
+    // the stored elements while unchanged). The part objects of outlines,
+    // actions, bookmarks, custom tags, attachments and extensions are built
+    // on first use by their own code; while none is held, the elements of
+    // the source Document.xml are carried over unless the part was removed.
     if (!(m_removedMask & kChangedOutlines)) AppendCopy(root, "Outlines", "OutlinesLoc");
     if (!(m_removedMask & kChangedOutlinesDir)) AppendCopy(root, "OutlinesLoc", "Outlines");
 
-    if (!(m_removedMask & kChangedPermissions)) AppendCopy(root, "Permissions", "PermissionsLoc");
-    if (!HasPart(kPartPermissions) && !(m_removedMask & kChangedPermissionsDir))
-        AppendCopy(root, "PermissionsLoc", "Permissions");
+    AppendInfoParts(root, true);
 
     AppendCopy(root, "Actions", nullptr);
 
-    if (!(m_removedMask & kChangedVPreferences))
-        AppendCopy(root, "VPreferences", "VPreferencesLoc");
-    if (!HasPart(kPartVPreferences) && !(m_removedMask & kChangedVPreferencesDir))
-        AppendCopy(root, "VPreferencesLoc", "VPreferences");
+    AppendInfoParts(root, false);
 
     if (!(m_removedMask & kChangedBookmarks)) AppendCopy(root, "Bookmarks", "BookmarksLoc");
     if (!(m_removedMask & kChangedBookmarksDir)) AppendCopy(root, "BookmarksLoc", "Bookmarks");
@@ -664,6 +653,7 @@ void CDocument::AppendDocumentParts(XmlNodePtr root) {
 // The files of the document's parts after Document.xml itself.
 void CDocument::WriteFileParts(CSaveContext* context) {
     GetResources()->WritePart(context);
+    WriteInfoPartFiles(context);
     // Annotation lists: the index part, until the annotation model writes
     // its own files.
     const std::wstring annotations = GetPartPath(kPartAnnotations);
@@ -737,6 +727,11 @@ bool CDocument::WritePart(CSaveContext* context) {
     }
 
     WriteFileParts(context);
+    return true;
+}
+
+bool CDocument::EmbedFonts() {
+    // Nothing to embed until the font subsystem lands; the save goes on.
     return true;
 }
 

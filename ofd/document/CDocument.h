@@ -17,7 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ofd/document/CDocInfo.h"
+#include "ofd/document/CPermissions.h"
 #include "ofd/document/CSerialFile.h"
+#include "ofd/document/CVPreferences.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSpinLockGuard.h"
 #include "ofd/package/IFileStream.h"
@@ -120,12 +123,6 @@ public:
     // gives it; empty when none.
     std::wstring GetPartPath(uint32_t presentBit) const;
 
-    // ---- unit IDs ----------------------------------------------------------
-    uint32_t GetMaxUnitID() const { return m_maxUnitId; }
-    // The next object ID: MaxUnitID + 1, stored; the document is marked
-    // modified and Document.xml dirty. -1 once MaxUnitID is exhausted.
-    int64_t NewUnitID();
-
     // ---- paths and parts ---------------------------------------------------------
     // The DocRoot path joined to the empty base (backslashes read as '/'). A
     // document that was not loaded and has none gets "Doc_N/Document.xml"
@@ -195,13 +192,205 @@ public:
     bool MarkFontForEmbedding(uint32_t fontId);
     const std::map<uint32_t, int>& GetFontsMarkedForEmbedding() const { return m_markedFonts; }
 
+    // ---- document information, permissions, viewer preferences --------------
+    // (CDocument_info.cpp)
+    // Each form of a part is refused while the other exists. Objects handed
+    // out are owned by the document; the split forms (CDocInfoDir,
+    // CPermissionsDir, CVPreferencesDir) need ofd/document/CSplitPartDir.h.
+
+    // The inline DocInfo of the DocBody, read on first request. Null when the
+    // DocBody names a split folder ("DocInfoRoot"), whatever create says;
+    // without either element, create gives a new empty DocInfo (held, but
+    // not counted present) and false gives null.
+    CDocInfo* GetDocInfo(bool create);
+    // A new split form in "DocInfos"; null when either form exists.
+    CDocInfoDir* CreateDocInfoDir();
+    // The split form named by "DocInfoRoot", scanned on first request.
+    CDocInfoDir* GetDocInfoDir();
+    // The inline DocInfo (kind set to 1) or else the split form (kind 2):
+    // the one pointer of the pair that is not null. Both null and kind
+    // unchanged when there is neither.
+    std::pair<CDocInfo*, CDocInfoDir*> GetDocInfoObject(int& kind);
+    // The inline DocInfo, else that of the split form's highest-numbered
+    // file, else null.
+    CDocInfo* GetCurrentDocInfo();
+    // The DocBody's document information for a save (the creators call it):
+    // the split folder writes its files and, with a docBody to build,
+    // "ofd:DocInfoRoot" is appended; otherwise the inline DocInfo (made when
+    // missing, so that every DocBody carries one) is appended, or, without a
+    // docBody, only writes its cover file. False for a null context.
+    bool WriteDocInfo(CSaveContext* context, XmlNodePtr docBody);
+
+    // False when the split form exists, and (unless the inline form was
+    // removed) when the permissions equal the held ones; then nothing is
+    // marked.
+    bool SetPermissions(const CPermissions& permissions);
+    // False when removed or absent.
+    bool GetPermissions(CPermissions& permissions);
+    // True also when the document has none.
+    bool RemovePermissions();
+    // A new split form in "Permissions"; null when either form exists.
+    CPermissionsDir* CreatePermissionsDir();
+    CPermissionsDir* GetPermissionsDir();
+
+    // As the permissions; the element name is copied but not compared.
+    bool SetVPreferences(const CVPreferences& preferences);
+    bool GetVPreferences(CVPreferences& preferences);
+    // False when the document has no inline preferences.
+    bool RemoveVPreferences();
+    CVPreferencesDir* CreateVPreferencesDir();
+    CVPreferencesDir* GetVPreferencesDir();
+
+    // ---- page tree and template pages (CDocument_pages.cpp) ------------------
+    // Indexes are read as unsigned: a negative index is past every end.
+    // "Marks the document changed" sets the modified and Document.xml flags.
+
+    // Box 0..4 of the document PageArea (marks the document changed; an index
+    // above 4 changes no box). GetPageArea leaves out untouched above 4.
+    void SetPageArea(int box, const OfdBox& value);
+    OfdBox& GetPageArea(OfdBox& out, int box) const;
+
+    // A new page with a fresh ID and the next "Pages/Page_N/Content.xml",
+    // inserted before index (appended when index is not below the count);
+    // null when no ID can be given. Owned by the document.
+    CPage* InsertPage(int index);
+    // Removes the page; with deleteFiles a content part read from the
+    // package is deleted on save. The signature step is not built yet
+    // (deleteSignatures is ignored). False for a bad index.
+    bool DeletePage(int index, bool deleteFiles, bool deleteSignatures);
+    // Moves the page so that it ends at newIndex; true unmarked when it is
+    // there already.
+    bool MovePage(uint32_t pageId, int newIndex);
+    // True and marked also for equal indexes.
+    bool SwapPages(int index1, int index2);
+    bool SwapPagesByID(uint32_t id1, uint32_t id2);
+
+    // As InsertPage, with "Temps/Temp_N/Content.xml".
+    CTemplatePage* InsertTemplatePage(int index);
+    // The content part is not deleted on save.
+    bool DeleteTemplatePage(int index);
+    // Stored content parts are deleted on save. False (unmarked) with none.
+    bool DeleteAllTemplatePages();
+    int GetTemplatePageIndex(const CTemplatePage* page) const;
+
+    // Import from another open document (or this one): Begin, Import calls,
+    // End. Begin gives the import's save context (owned by this document,
+    // freed by End), or null when an import is open or source is null.
+    CSaveContext* BeginImportPages(CDocument* source);
+    CSaveContext* BeginImportTemplatePages(CDocument* source);
+    // 0 copied; -1 bad argument or no page import open; -2 source page of
+    // another document than the import's; -3 no page could be inserted; -4
+    // the copy failed (the inserted page stays).
+    int ImportPage(CSaveContext* context, CPage* source, int index);
+    int ImportTemplatePage(CSaveContext* context, CTemplatePage* source, const std::wstring& name,
+                           int zOrder, int index);
+    // Copies what the import recorded (template pages, attachments,
+    // resources), frees the context; 0, or -1 when no such import is open.
+    int EndImportPages(CSaveContext* context);
+    int EndImportTemplatePages(CSaveContext* context);
+    // Copies the recorded resources only, frees the context; -1 when no page
+    // import is open.
+    int EndImportAnnotations(CSaveContext* context);
+    // One-shot imports from another document; false for a null source, ID
+    // 0, a page of this document, when no page can be inserted, and when the
+    // copy fails (the inserted page stays, as with ImportPage's -4).
+    bool ImportPageFrom(CPage* source, int index);
+    bool ImportTemplatePageFrom(CTemplatePage* source, const std::wstring& name, int zOrder,
+                                int index);
+    // 0 none, 1 a page import open, 2 a template-page import open.
+    int GetImportState() const { return m_importState; }
+
+    // ---- unit IDs, ID ranges and ID maps (CDocument_ids.cpp) -----------------
+    uint32_t GetMaxUnitID() const { return m_maxUnitId; }
+    // The next object ID: from the ID range while one is active (MaxUnitID
+    // and the flags untouched), else MaxUnitID + 1, stored, with the document
+    // marked modified and Document.xml dirty. -1 when the counter has no ID
+    // left (0xFFFFFFFF is never handed out).
+    int64_t NewUnitID();
+    // Raises MaxUnitID by at least 2000 to v and records the custom datum
+    // "IsCanAddAnnots" = "true" in the document information. False, with
+    // nothing changed, for 0xFFFFFFFF, when MaxUnitID + v wraps to
+    // 0xFFFFFFFF, or for a rise below 2000.
+    bool SetMaxUnitID(uint32_t value);
+    // The highest ID used in the document's content (resources, pages with
+    // their resources and content, annotations, attachments, DefaultCS,
+    // template pages), walked recursively; 0 when none.
+    uint32_t CalcMaxUsedID();
+    // While a range is active NewUnitID hands out start+1, start+2, ...
+    // There is no nesting: a second Begin restarts the counter.
+    void BeginIDRange(uint32_t start);
+    // The last ID handed out in the range (0 when none is active).
+    uint32_t GetIDRangeCounter() const { return m_idRangeCounter; }
+    void EndIDRange();
+    bool IsIDRangeActive() const { return m_idRangeActive; }
+
     // ---- saving --------------------------------------------------------------
     // The Document.xml writer, then every part's own files. Always true.
     bool WritePart(CSaveContext* context) override;
     // Every package path the document references.
     void ListPartPaths(std::vector<std::wstring>& paths);
+    // Embeds the fonts the document uses before a save; the creators call it
+    // unless the font-embedding mode is 2. No work is done yet (the font
+    // subsystem fills it in): always true.
+    bool EmbedFonts();
+    // The DocBody of OFD.xml the document was read from; null for a document
+    // made anew. The creators copy what they do not build from it.
+    XmlNodePtr GetSourceDocBody() const { return m_docBody; }
 
 private:
+    // ---- state of CDocument_info.cpp ----
+    // The first child of the stored Document.xml root named inlineName or
+    // locName; null when there is none or no stored tree.
+    XmlNodePtr FindStoredPart(const char* inlineName, const char* locName) const;
+    // The first "DocInfo" or "DocInfoRoot" child of the DocBody read.
+    XmlNodePtr FindDocBodyDocInfo() const;
+    void LoadPermissions();
+    void LoadPermissionsDir();
+    void LoadVPreferences();
+    void LoadVPreferencesDir();
+    // Reads the split forms that live in files of their own before a save
+    // that copies or keeps unchanged parts, so that their files survive it.
+    void LoadInfoPartsForSave(CSaveContext* context);
+    // Document.xml's permissions and viewer-preference elements.
+    void AppendInfoParts(XmlNodePtr root, bool permissions);
+    // The split forms' files.
+    void WriteInfoPartFiles(CSaveContext* context);
+    std::unique_ptr<CDocInfo> m_docInfo;
+    std::unique_ptr<CDocInfoDir> m_docInfoDir;
+    CPermissions m_permissions;
+    std::unique_ptr<CPermissionsDir> m_permissionsDir;
+    CVPreferences m_vpreferences;
+    std::unique_ptr<CVPreferencesDir> m_vpreferencesDir;
+
+    // ---- state of CDocument_pages.cpp ----
+    std::wstring NextPageLocation();
+    std::wstring NextTemplateLocation();
+    // The ID of a new page or template page: -1 when none can be given.
+    int64_t NewPageID() { return NewUnitID(); }
+    CSaveContext* BeginImport(CDocument* source, int state);
+    // The checks shared by the Import calls: 0, or the result code.
+    int CheckImport(CSaveContext* context, const CPage* source, int state) const;
+    // The template pages, attachments and resources recorded in the map.
+    void FinishImport(CSaveContext* context);
+    void CopyRecordedTemplatePages(CSaveContext* context);
+    void CopyRecordedAttachments(CSaveContext* context);
+    void CopyRecordedResources(CSaveContext* context);
+    void MarkChanged() {
+        m_modified = true;
+        m_docRootDirty = true;
+    }
+    int m_importState = 0;
+    std::unique_ptr<CSaveContext> m_importContext;
+
+    // ---- state of CDocument_ids.cpp ----
+    // Sets the custom datum "IsCanAddAnnots" to "true" in the document
+    // information (created when missing): in place when a datum of that
+    // name exists, else appended.
+    void MarkCanAddAnnots();
+    uint32_t m_idRangeCounter = 0;
+    bool m_idRangeActive = false;
+
+    // ---- state of CDocument.cpp ----
     static void Apply(uint32_t& mask, uint32_t bits, bool on) {
         mask = on ? (mask | bits) : (mask & ~bits);
     }

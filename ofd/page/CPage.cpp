@@ -1,11 +1,126 @@
 #include "ofd/page/CPage.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ofd/document/CDocument.h"
+#include "ofd/document/CIDMap.h"
+#include "ofd/document/IDWalk_p.h"
+#include "ofd/document/NumberParse_p.h"
 #include "ofd/document/PartWriting.h"
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CSaveContext.h"
 #include "ofd/package/NumberText.h"
 
 namespace XK {
+
+namespace {
+
+std::wstring DecimalText(int64_t value) { return std::to_wstring(value); }
+
+XmlDocHandle* ParseStoredPart(const std::string& key, const std::wstring& path) {
+    if (path.empty()) return nullptr;
+    CStreamRef stream = CStreamRef::Adopt(GetDocumentRegistry()->OpenPart(key, path));
+    if (!stream) return nullptr;
+    return XmlParseStream(stream.Get());
+}
+
+// The page's own resource files, resolved against the folder of its part.
+std::vector<std::wstring> PageResourcePaths(XmlDocHandle* page, const std::wstring& pagePath) {
+    std::vector<std::wstring> paths;
+    XmlNodePtr root = XmlGetRootElement(page);
+    const std::wstring folder = ParentPath(pagePath);
+    XmlChildIteratorPtr children(XmlNewChildIterator(root));
+    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
+        if (XmlGetNodeType(child) != kXmlElementNode || XmlGetNodeName(child) != "PageRes")
+            continue;
+        std::wstring location = XmlGetText(child);
+        NormalizeSlashes(location);
+        if (!location.empty()) paths.push_back(JoinPackagePath(folder, location));
+    }
+    return paths;
+}
+
+// How an attribute of copied content is renumbered.
+enum class Remap { kNone, kNewObject, kResource, kDrawParam, kCompositeUnit, kAttachment };
+
+Remap RemapOf(const std::string& element, const std::string& attribute) {
+    if (attribute == "ID") return Remap::kNewObject;
+    if (attribute == "ResourceID")
+        return element == "CompositeObject" ? Remap::kCompositeUnit : Remap::kResource;
+    if (attribute == "Font" || attribute == "ImageMask" || attribute == "ColorSpace" ||
+        attribute == "Substitution" || attribute == "Thumbnail")
+        return Remap::kResource;
+    if (attribute == "DrawParam") return Remap::kDrawParam;
+    if (attribute == "AttachID") return Remap::kAttachment;
+    return Remap::kNone;
+}
+
+int64_t Apply(CSaveContext* context, Remap remap, uint32_t id) {
+    switch (remap) {
+        case Remap::kNewObject: return context->NewObjectID();
+        case Remap::kResource: return context->MapResourceID(id);
+        case Remap::kDrawParam: return context->MapDrawParamID(id);
+        case Remap::kCompositeUnit: return context->MapCompositeUnitID(id);
+        case Remap::kAttachment: return context->MapAttachmentID(id);
+        case Remap::kNone: break;
+    }
+    return id;
+}
+
+// Draws new object IDs and maps the references in a copied subtree, in
+// document order. A reference without a number (0 or not a number) is left
+// as it is. False when the map cannot give an ID.
+bool RenumberTree(XmlNodePtr root, CSaveContext* context) {
+    std::vector<XmlNodePtr> pending{root};
+    struct Change {
+        std::string name;
+        int64_t value;
+    };
+    std::vector<Change> changes;
+    while (!pending.empty()) {
+        XmlNodePtr node = pending.back();
+        pending.pop_back();
+        const std::string element = XmlGetNodeName(node);
+        changes.clear();
+        std::string name;
+        std::wstring value;
+        for (XmlAttrPtr a = XmlGetFirstAttribute(node); XmlNextAttribute(a, name, value);) {
+            const Remap remap = RemapOf(element, name);
+            if (remap == Remap::kNone) continue;
+            const uint32_t id = ParseU32Text(value);
+            if (id == 0 && remap != Remap::kNewObject) continue;
+            const int64_t mapped = Apply(context, remap, id);
+            if (mapped < 0 || mapped > UINT32_MAX - 1) return false;
+            changes.push_back({name, mapped});
+        }
+        // Set after the walk over the attributes, which setting would disturb.
+        for (const Change& change : changes)
+            XmlSetAttribute(node, change.name, DecimalText(change.value));
+        // Children pushed in reverse so that IDs are drawn in document order.
+        std::vector<XmlNodePtr> children;
+        XmlChildIteratorPtr iterator(XmlNewChildIterator(node));
+        while (XmlNodePtr child = XmlChildIteratorNext(iterator.get()))
+            if (XmlGetNodeType(child) == kXmlElementNode) children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return true;
+}
+
+std::string SerialisePart(XmlDocHandle* document) {
+    std::string text;
+    if (!document || !XmlSaveToString(document, text)) return {};
+    return text;
+}
+
+// An empty Page part: what a new page writes until it has content.
+std::string EmptyPageXml() {
+    XmlDocumentPtr document(NewPartDocument(XmlNewPrefixedElement(kOfdPrefix, "Page")));
+    return SerialisePart(document.get());
+}
+
+}  // namespace
 
 CPage* CPage::Create() { return new CPage(); }
 
@@ -26,7 +141,7 @@ void CPage::SetModified(bool value, bool alsoDocumentXml) {
     if (alsoDocumentXml) registry->SetModified(m_documentKey, value, 0);
 }
 
-std::wstring CPage::GetFilePath() {
+std::wstring CPage::GetFilePath() const {
     if (!m_filePath.empty()) return m_filePath;
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_documentKey);
     if (!document) return {};
@@ -36,10 +151,134 @@ std::wstring CPage::GetFilePath() {
     return m_filePath;
 }
 
+void CPage::SetContentXml(std::string text) {
+    m_content = std::move(text);
+    m_hasContent = true;
+    m_pageResourceIds.clear();
+    m_pageResourcesRead = false;
+}
+
+XmlDocHandle* CPage::ReadContentXml() const {
+    if (m_hasContent) return XmlParseMemory(m_content.data(), m_content.size());
+    if (!m_loadPending) return nullptr;
+    return ParseStoredPart(m_documentKey, GetFilePath());
+}
+
+void CPage::LoadPageResourceIDs() const {
+    if (m_pageResourcesRead) return;
+    m_pageResourcesRead = true;
+    XmlDocumentPtr page(ReadContentXml());
+    if (!page) return;
+    for (const std::wstring& path : PageResourcePaths(page.get(), GetFilePath())) {
+        XmlDocumentPtr resources(ParseStoredPart(m_documentKey, path));
+        XmlNodePtr root = XmlGetRootElement(resources.get());
+        // Res > section (Fonts, DrawParams, ...) > resource.
+        XmlChildIteratorPtr sections(XmlNewChildIterator(root));
+        while (XmlNodePtr section = XmlChildIteratorNext(sections.get())) {
+            XmlChildIteratorPtr items(XmlNewChildIterator(section));
+            std::wstring value;
+            while (XmlNodePtr item = XmlChildIteratorNext(items.get())) {
+                if (XmlGetNodeType(item) != kXmlElementNode || !XmlGetAttribute(item, "ID", value))
+                    continue;
+                if (const uint32_t id = ParseU32Text(value)) m_pageResourceIds.insert(id);
+            }
+        }
+    }
+}
+
+bool CPage::HasPageResource(uint32_t id) const {
+    LoadPageResourceIDs();
+    return m_pageResourceIds.count(id) != 0;
+}
+
+bool CPage::HasPageResources() const {
+    LoadPageResourceIDs();
+    return !m_pageResourceIds.empty();
+}
+
+uint32_t CPage::FindMaxUsedID() const {
+    uint32_t highest = m_id;
+    XmlDocumentPtr page(ReadContentXml());
+    if (!page) return highest;
+    highest = std::max(highest, MaxIDInDocument(page.get()));
+    for (const std::wstring& path : PageResourcePaths(page.get(), GetFilePath())) {
+        XmlDocumentPtr resources(ParseStoredPart(m_documentKey, path));
+        highest = std::max(highest, MaxIDInDocument(resources.get()));
+    }
+    return highest;
+}
+
+bool CPage::CopyFrom(CSaveContext* context, const CPage* source) {
+    CIDMap* map = context ? context->GetIDMap() : nullptr;
+    if (!map || !source) return false;
+
+    XmlDocumentPtr input(source->ReadContentXml());
+    XmlNodePtr inputRoot = XmlGetRootElement(input.get());
+    if (!input) {
+        // A page made in memory that never got content copies as empty.
+        if (source->HasContentXml() || source->IsLoadPending()) return false;
+        SetContentXml(EmptyPageXml());
+        return true;
+    }
+    if (XmlGetNodeName(inputRoot) != "Page") return false;
+
+    XmlDocumentPtr output(NewPartDocument(XmlNewPrefixedElement(kOfdPrefix, "Page")));
+    XmlNodePtr outputRoot = XmlGetRootElement(output.get());
+    if (!outputRoot) return false;
+
+    map->SetSourcePage(source->HasPageResources() ? source : nullptr);
+    bool ok = true;
+    XmlChildIteratorPtr children(XmlNewChildIterator(inputRoot));
+    while (ok) {
+        XmlNodePtr child = XmlChildIteratorNext(children.get());
+        if (!child) break;
+        if (XmlGetNodeType(child) != kXmlElementNode) continue;
+        const std::string name = XmlGetNodeName(child);
+        if (name == "PageRes") continue;  // waits for the resource model (see header)
+        XmlNodePtr copy = XmlCopyNode(child);
+        if (!copy) {
+            ok = false;
+            break;
+        }
+        if (name == "Template") {
+            std::wstring value;
+            if (XmlGetAttribute(copy, "TemplateID", value)) {
+                const int64_t mapped = context->MapTemplatePageID(ParseU32Text(value));
+                if (mapped < 0 || mapped > UINT32_MAX - 1)
+                    ok = false;
+                else
+                    XmlSetAttribute(copy, "TemplateID", DecimalText(mapped));
+            }
+        } else if (name == "Content" || name == "Actions") {
+            ok = RenumberTree(copy, context);
+        }
+        if (!ok || !XmlAppendChild(outputRoot, copy)) {
+            XmlFreeNode(copy);
+            ok = false;
+        }
+    }
+    map->SetSourcePage(nullptr);
+    if (!ok) return false;
+    std::string text = SerialisePart(output.get());
+    if (text.empty()) return false;
+    SetContentXml(std::move(text));
+    return true;
+}
+
 bool CPage::WritePart(CSaveContext* context) {
     if (!context) return true;
     std::wstring path = GetFilePath();
     if (path.empty()) return true;
+    if (m_hasContent || !m_loadPending) {
+        const std::string empty = m_hasContent ? std::string() : EmptyPageXml();
+        const std::string& text = m_hasContent ? m_content : empty;
+        WriteFlags flags;
+        flags.writeEntry = true;
+        flags.reference = true;
+        flags.encrypt = context->IsEncrypting();
+        context->WritePartFromBuffer(text.data(), text.size(), path, flags);
+        return true;
+    }
     WriteUnchangedPart(context, m_documentKey, path);
     return true;
 }

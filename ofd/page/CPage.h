@@ -1,16 +1,20 @@
 // A page of an OFD document, as far as the document layer needs it: its ID,
 // its document's key, the BaseLoc of its content part and the flags the
-// Document.xml reader and writer use. The page content itself (layers,
-// resources, annotations) is not held here yet; a page always writes its
-// content part by the unchanged-part rules of the save context.
+// Document.xml reader and writer use. The content model (layers, graphic
+// objects, annotations) is not held here yet. A page made in memory (a new
+// or copied page) holds its content part as XML text and writes it on save;
+// a page read from the package writes its stored part by the
+// unchanged-part rules of the save context.
 //
 // A page is owned by its document and used on the document's thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "ofd/document/CSerialFile.h"
+#include "ofd/package/XmlLayer.h"
 
 namespace XK {
 
@@ -51,16 +55,58 @@ public:
     // The package path of the content part: the document folder joined with
     // BaseLoc, worked out through the registry and cached; empty while the
     // document is not registered.
-    std::wstring GetFilePath();
+    std::wstring GetFilePath() const;
 
-    // Copies the stored content part when the context must copy unchanged
-    // parts, keeps it when it keeps unchanged parts, else nothing. True.
+    // The content part held in memory (UTF-8 XML text of the Page element);
+    // a page holding one writes it on every save.
+    void SetContentXml(std::string text);
+    bool HasContentXml() const { return m_hasContent; }
+    const std::string& GetContentXml() const { return m_content; }
+    // The page's content part parsed: the held text, else the stored part
+    // (through the registry). Owned by the caller; null when neither exists
+    // or it cannot be parsed.
+    XmlDocHandle* ReadContentXml() const;
+
+    // Fills this page from source through a context that carries an ID
+    // map: the Area and other page-level elements as they are, the Template
+    // references with their TemplateID mapped, and the Content and Actions
+    // with every object ID drawn anew and every resource, draw-parameter,
+    // composite-unit and attachment reference mapped. While it runs the
+    // map's source page is the source when that page has own resources.
+    // The page's own resource files (PageRes) are not copied yet: they wait
+    // for the resource model. The result is held as this page's content
+    // part. False (this page unchanged) without a context with a map, for a
+    // null source, a source whose part cannot be read, and when an ID
+    // cannot be given.
+    bool CopyFrom(CSaveContext* context, const CPage* source);
+
+    // Whether a resource with this ID is in the page's own resource files
+    // (PageRes), read once on first use.
+    bool HasPageResource(uint32_t id) const;
+    bool HasPageResources() const;
+
+    // The highest ID the page uses: its own, and every ID in its content
+    // part and its own resource files at any depth. Reads what it needs and
+    // keeps nothing. When the content model lands, a loaded page walks its
+    // objects here instead of the stored part.
+    uint32_t FindMaxUsedID() const;
+
+    // Writes the held content part (rewritten); else a page not read from
+    // the package writes an empty Page part; else the stored part is copied
+    // when the context must copy unchanged parts, kept when it keeps
+    // unchanged parts, else nothing. True.
     bool WritePart(CSaveContext* context) override;
 
 private:
+    void LoadPageResourceIDs() const;
+
     uint32_t m_id = 0;
     std::wstring m_baseLoc;
-    std::wstring m_filePath;  // cache of GetFilePath
+    mutable std::wstring m_filePath;  // cache of GetFilePath
+    std::string m_content;
+    bool m_hasContent = false;
+    mutable std::unordered_set<uint32_t> m_pageResourceIds;
+    mutable bool m_pageResourcesRead = false;
     bool m_modified = false;
     bool m_loadPending = false;
     bool m_template = false;

@@ -1,0 +1,99 @@
+#include "ofd/package/EntryFile_p.h"
+
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CSaveContext.h"
+#include "ofd/package/NumberText.h"
+#include "ofd/package/TextEncoding.h"
+
+namespace XK {
+
+namespace {
+
+constexpr const char* kOfdPrefix = "ofd";
+constexpr const char* kOfdUri = "http://www.ofdspec.org/2016";
+
+XmlNodePtr AppendElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
+    XmlNodePtr element = XmlNewPrefixedElement(kOfdPrefix, local);
+    if (!element) return nullptr;
+    if (!text.empty()) XmlSetText(element, text);
+    if (!XmlAppendChild(parent, element)) {
+        XmlFreeNode(element);
+        return nullptr;
+    }
+    return element;
+}
+
+// Copies the first child of that local name from the source DocBody; false
+// when there is none.
+bool CopyChild(XmlNodePtr target, XmlNodePtr sourceBody, const char* local) {
+    XmlNodePtr child = XmlFindFirstChild(sourceBody, local);
+    return child && AppendCopyOf(target, child);
+}
+
+}  // namespace
+
+XmlDocHandle* NewEntryFile(const std::wstring& docType) {
+    XmlDocumentPtr document(XmlNewDocument(kOfdPrefix, "OFD"));
+    if (!document || !XmlAddNamespace(document.get(), kOfdPrefix, kOfdUri)) return nullptr;
+    XmlNodePtr root = XmlGetRootElement(document.get());
+    if (!docType.empty() && !XmlSetAttribute(root, "DocType", docType)) return nullptr;
+    if (!XmlSetAttribute(root, "Version", L"1.1")) return nullptr;
+    return document.release();
+}
+
+bool AppendCopyOf(XmlNodePtr root, XmlNodePtr element) {
+    XmlNodePtr copy = XmlCopyNode(element);
+    if (!copy) return false;
+    if (!XmlAppendChild(root, copy)) {
+        XmlFreeNode(copy);
+        return false;
+    }
+    return true;
+}
+
+bool AppendDocBody(XmlNodePtr root, CDocument* document, CSaveContext* context) {
+    if (!root || !document || !context) return false;
+    XmlNodePtr body = AppendElement(root, "DocBody", {});
+    if (!body) return false;
+    XmlNodePtr source = document->GetSourceDocBody();
+
+    // The inline DocInfo, or the split folder's location (which also writes
+    // the folder's files).
+    if (!document->WriteDocInfo(context, body)) return false;
+
+    if (!AppendElement(body, "DocRoot", document->GetDocRootPath())) return false;
+    CopyChild(body, source, "Versions");
+
+    // The signature list: a signature being built names the list it will
+    // write (the one the document names, or "Signs/Signatures.xml" in the
+    // document folder); otherwise the list the DocBody named is kept.
+    XmlNodePtr signatures = XmlFindFirstChild(source, "Signatures");
+    std::wstring listPath = signatures ? XmlGetText(signatures) : std::wstring();
+    if (context->GetSignature()) {
+        if (listPath.empty()) listPath = JoinPackagePath(document->GetDocDir(), L"Signs/Signatures.xml");
+        AppendElement(body, "Signatures", listPath);
+    } else if (signatures) {
+        AppendCopyOf(body, signatures);
+    }
+    return true;
+}
+
+void DeleteMarkedParts(CDocument* document, CSaveContext* context) {
+    if (!document || !context) return;
+    for (const std::string& path : document->GetPartsToDelete())
+        context->DeletePartMapped(Utf8ToWide(path));
+}
+
+bool WriteEntryFile(CSaveContext* context, XmlDocHandle* entryFile, const std::wstring& name) {
+    if (!context || !entryFile) return false;
+    CStreamRef stream = CreateNamedMemoryStreamShared(name);
+    if (!stream || !XmlSaveToStream(entryFile, stream.Get())) return false;
+    WriteFlags flags;
+    flags.writeEntry = true;
+    flags.reference = true;
+    flags.encrypt = context->IsEncrypting();
+    return context->WritePartShared(stream, name, flags);
+}
+
+}  // namespace XK

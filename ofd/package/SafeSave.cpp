@@ -1,0 +1,124 @@
+#include "ofd/package/SafeSave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CPackageArchive.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/CReadCreator.h"
+#include "ofd/package/TextEncoding.h"
+
+namespace XK {
+
+namespace {
+
+// The process umask from /proc (reading it with umask() would change it for
+// a moment under other threads); 077 when it cannot be read.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") != 0) continue;
+        mode_t mask = 0;
+        for (char c : line.substr(6)) {
+            if (c >= '0' && c <= '7') mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(c - '0'));
+        }
+        return mask & 0777;
+    }
+    return 077;
+}
+
+// Removes the temporary file unless it was renamed into place.
+class CTemporaryFile {
+public:
+    ~CTemporaryFile() {
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    // Creates "<folder>/.<name>.XXXXXX" exclusively; false on failure.
+    bool Create(const std::filesystem::path& target) {
+        std::filesystem::path folder = target.parent_path();
+        if (folder.empty()) folder = ".";
+        std::string name(1, '.');
+        name += target.filename().string();
+        name += ".XXXXXX";
+        const std::string pattern = (folder / name).string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const int fd = ::mkstemp(buffer.data());
+        if (fd < 0) return false;
+        m_path.assign(buffer.data());
+        struct stat existing {};
+        const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                                   : (0666 & ~CurrentUmask());
+        const bool ok = ::fchmod(fd, mode) == 0;
+        ::close(fd);
+        return ok;
+    }
+    const std::string& Path() const { return m_path; }
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+// Makes the rename itself durable; a failure here loses nothing.
+void SyncFolder(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& options,
+                  uint8_t entryFileMode) {
+    std::unique_ptr<CReadCreator> creator(CreateReadCreator(parser));
+    if (!creator) return false;
+    creator->SetEntryFileMode(entryFileMode);
+    // Every step runs, so that the creator is closed whatever happens; any
+    // failure condemns the output.
+    bool ok = creator->Start(output, options) == kCreatorStarted;
+    ok = ok && creator->Continue() == kCreatorDone;
+    ok = creator->Close() == kCreatorDone && ok;
+    return ok;
+}
+
+}  // namespace
+
+bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
+                       uint8_t entryFileMode) {
+    if (!parser || path.empty() || !parser->GetArchive()) return false;
+    const std::filesystem::path target(WideToUtf8(path));
+    CTemporaryFile temporary;
+    if (!temporary.Create(target)) return false;
+    {
+        CStreamRef output =
+            CStreamRef::Adopt(OpenFileStream(Utf8ToWide(temporary.Path()), kFileReadWrite));
+        if (!output || !WritePackage(parser, output.Get(), options, entryFileMode)) return false;
+        if (!output->Flush()) return false;
+    }
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return false;
+    temporary.Release();
+    SyncFolder(target);
+
+    // The parser reads the saved package from now on; the old file stays
+    // readable through the archive until the rebind.
+    CStreamRef saved = CStreamRef::Adopt(OpenFileStream(path, kFileReadOnly));
+    if (!saved) return false;
+    parser->Reopen(saved.Get());
+    CPackageArchive* archive = parser->GetArchive();
+    return archive && archive->GetSourceStream() == saved.Get() && archive->GetEntryCount() > 0;
+}
+
+}  // namespace XK

@@ -1,0 +1,27 @@
+// Saving an opened package to a file without ever putting the original at
+// risk: the package is written to a new temporary file in the target's
+// folder, flushed to disk, renamed over the target and the parser rebound to
+// it. Any failure before the rename removes the temporary file and leaves the
+// target (often the package file itself) untouched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ofd/package/SaveOptions.h"
+
+namespace XK {
+
+class CParser;
+
+// Saves the parser's package to path (which may be the file the parser
+// reads) and Reopens the parser over the saved file. entryFileMode as
+// CReadCreator::SetEntryFileMode. An existing target keeps its permission
+// bits; a new one gets 0666 less the process umask. False when any step
+// fails; the target is then unchanged, and so is the parser unless the
+// failure came after the rename (the new file is in place, but the parser
+// could not be rebound to it).
+bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
+                       uint8_t entryFileMode = 0);
+
+}  // namespace XK
