@@ -420,7 +420,14 @@ bool ParseDeltaList(const std::wstring& text, std::vector<float>& values, bool& 
         const wchar_t* countEnd = nullptr;
         const wchar_t* valueBegin = nullptr;
         const wchar_t* valueEnd = nullptr;
-        if (!reader.Next(countBegin, countEnd) || !reader.Next(valueBegin, valueEnd)) break;
+        if (end - begin > 1) {
+            // Producers also write the count right after the 'g' ("g3 1").
+            countBegin = begin + 1;
+            countEnd = end;
+        } else if (!reader.Next(countBegin, countEnd)) {
+            break;
+        }
+        if (!reader.Next(valueBegin, valueEnd)) break;
         const int repeat = ReadInt(countBegin, countEnd);
         const float value = ReadFloat(valueBegin, valueEnd);
         usedRepeatForm = true;
@@ -461,8 +468,12 @@ bool ParseColorValue(const std::wstring& text, int components, int bitsPerCompon
         packed |= (static_cast<uint32_t>(scaled) & 0xFFu) << (8 * (components - 1 - i));
     }
     // Anything after the last component means the text holds more
-    // components than the colour space has.
+    // components than the colour space has; so does a run of two or more
+    // blanks at the end, which other readers take for one more (empty)
+    // component. One trailing blank is harmless.
     if (reader.Next(begin, end)) return false;
+    const size_t last = text.find_last_not_of(L' ');
+    if (text.size() - last - 1 >= 2) return false;
     color |= packed;
     return true;
 }

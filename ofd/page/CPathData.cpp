@@ -239,9 +239,24 @@ void CPathData::ToAbbreviatedData(int precision, std::wstring& text) const {
     auto closeAfter = [&](size_t end) {
         if (end < count && m_points[end].type == kPathClose) text.append(L" C");
     };
+    // The reader closes a Q or B that ends the text where its subpath began;
+    // a path kept open that way gets a trailing blank, which the reader does
+    // not take for the end of the text.
+    float startX = 0.0f, startY = 0.0f;
+    bool openCurveEndsAtStart = false;
     for (size_t k = 0; k < count; ++k) {
         const CPathPoint& p = m_points[k];
         const wchar_t* lead = k == 0 ? L"" : L" ";
+        if (p.type == kPathStart || p.type == kPathMoveTo) {
+            startX = p.x;
+            startY = p.y;
+        }
+        if (p.type == kPathQuadTo || p.type == kPathBezierTo) {
+            const CPathPoint& last = entry(k + (p.type == kPathQuadTo ? 1 : 2));
+            openCurveEndsAtStart = last.type != kPathClose && IsNearPoint(last.x, last.y, startX, startY);
+        } else if (p.type != 0) {
+            openCurveEndsAtStart = false;
+        }
         switch (p.type) {
             case kPathStart:
                 text.append(lead).append(L"S");
@@ -283,6 +298,7 @@ void CPathData::ToAbbreviatedData(int precision, std::wstring& text) const {
                 break;
         }
     }
+    if (openCurveEndsAtStart) text.append(L" ");
 }
 
 bool CPathData::ParseAbbreviatedData(CPathData* pathData, CFX_PathData* target, const std::wstring& text) {

@@ -313,6 +313,7 @@ TEST_P(NumberTextLocale, ParseDeltaList) {
         {L"4 g 2 0.5", {4.0f, 0.5f, 0.5f}, true},
         {L"g 0 5 1", {1.0f}, true},
         {L"g -2 5 1", {1.0f}, true},
+        {L"g3 1", {1.0f, 1.0f, 1.0f}, true},  // count written right after the g
         {L"1 g", {1.0f}, false},    // a trailing 'g' ends the parsing
         {L"1 g 2", {1.0f}, false},  // so does a group without its value
         {L"", {}, false},
@@ -368,7 +369,7 @@ TEST_P(NumberTextLocale, ParseColorValue) {
         {L"0 0 0 255", 4, 8, true, 0xFFu},
         {L"  255   0 0", 3, 8, true, 0xFF0000u},
         {L"255 0 0 ", 3, 8, true, 0xFF0000u},
-        {L"255 0 0   ", 3, 8, true, 0xFF0000u},  // trailing spaces are no component
+        {L"255 0 0  ", 3, 8, false, 0u},  // two trailing blanks count as a component
         {L"   ", 3, 8, true, 0u},  // spaces only: success, nothing set
         {L"", 3, 8, false, 0u},
         {L"0 0 0 0", 3, 8, false, 0u},  // one component too many

@@ -71,7 +71,7 @@ const TextCase kTextCases[] = {
     {L"M 0 0 L 10 0 L 0 0", "M(0,0) L(10,0) L(0,0)", L"M 0 0 L 10 0 L 0 0"},
     // A curve that ends the text on its start closes; a trailing blank stops that.
     {L"M 0 0 Q 5 5 0 0", "M(0,0) Q(5,5) +(0,0) C(0,0)", L"M 0 0 Q 5 5 0 0 C"},
-    {L"M 0 0 Q 5 5 0 0 ", "M(0,0) Q(5,5) +(0,0)", L"M 0 0 Q 5 5 0 0"},
+    {L"M 0 0 Q 5 5 0 0 ", "M(0,0) Q(5,5) +(0,0)", L"M 0 0 Q 5 5 0 0 "},  // the blank keeps it open
     {L"M 0 0 B 1 1 2 2 0 0", "M(0,0) B(1,1) +(2,2) +(0,0) C(0,0)", L"M 0 0 B 1 1 2 2 0 0 C"},
     {L"M 0 0 L 10 0 L 0 0", "M(0,0) L(10,0) L(0,0)", L"M 0 0 L 10 0 L 0 0"},
     // B with four numbers is a quadratic curve, with two a line.
@@ -128,6 +128,21 @@ TEST_P(PathDataText, CurveCloseSurvivesWriting) {
         ASSERT_TRUE(CPathData::ParseAbbreviatedData(&again, &outline, Written(path)));
         EXPECT_EQ(Describe(again.GetPoints()), Describe(path.GetPoints()));
         EXPECT_TRUE(outline.GetPoints().back().ClosesFigure());
+    }
+}
+
+// A curve back at its start that the text keeps open (testPathClip.ofd ends
+// such a B with a blank) must stay open when written and read again.
+TEST_P(PathDataText, OpenCurveBackAtItsStartStaysOpen) {
+    const wchar_t* const kTexts[] = {L"M 0 0 Q 5 5 0 0 ", L"M 0 0 B 1 1 2 2 0 0 "};
+    for (const wchar_t* text : kTexts) {
+        SCOPED_TRACE(testing::Message() << std::string(text, text + std::wcslen(text)));
+        CPathData path;
+        ASSERT_TRUE(CPathData::ParseAbbreviatedData(&path, nullptr, text));
+        EXPECT_NE(path.GetPoints().back().type, kPathClose);
+        CPathData again;
+        ASSERT_TRUE(CPathData::ParseAbbreviatedData(&again, nullptr, Written(path)));
+        EXPECT_EQ(Describe(again.GetPoints()), Describe(path.GetPoints()));
     }
 }
 
