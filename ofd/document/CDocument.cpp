@@ -243,8 +243,7 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
             // element.
             if (m_presentMask & (pair.inlineBit | pair.locBit)) break;
             m_presentMask |= isInline ? pair.inlineBit : pair.locBit;
-            // Annotation lists are read with their issue; keep the path so
-            // the writer and the part walk still see them.
+            // The annotation parts are read once the walk is over (below).
             if (pair.inlineBit == kPartAnnotations)
                 m_partPaths[isInline ? pair.inlineBit : pair.locBit] = XmlGetText(child);
             break;
@@ -258,6 +257,9 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
         }
         // Actions and elements of other names are read on demand or skipped.
     }
+    // After the walk, so that an index met before "Pages" still finds every
+    // page it names.
+    LoadAnnotationParts();
     m_loaded = true;
     return true;
 }
@@ -626,27 +628,20 @@ void CDocument::AppendDocumentParts(XmlNodePtr root) {
     // actions, bookmarks, custom tags, attachments and extensions are built
     // on first use by their own code; while none is held, the elements of
     // the source Document.xml are carried over unless the part was removed.
-    if (!(m_removedMask & kChangedOutlines)) AppendCopy(root, "Outlines", "OutlinesLoc");
-    if (!(m_removedMask & kChangedOutlinesDir)) AppendCopy(root, "OutlinesLoc", "Outlines");
+    AppendOutlineParts(root);
 
     AppendInfoParts(root, true);
 
-    AppendCopy(root, "Actions", nullptr);
+    AppendActionsPart(root);
 
     AppendInfoParts(root, false);
 
-    if (!(m_removedMask & kChangedBookmarks)) AppendCopy(root, "Bookmarks", "BookmarksLoc");
-    if (!(m_removedMask & kChangedBookmarksDir)) AppendCopy(root, "BookmarksLoc", "Bookmarks");
+    AppendBookmarkParts(root);
 
-    AppendPathElement(root, "Annotations", kPartAnnotations, kChangedAnnotations);
-    AppendPathElement(root, "AnnotationsDir", kPartAnnotationsDir, kChangedAnnotationsDir);
+    AppendAnnotationParts(root);
 
-    if (!(m_removedMask & kChangedCustomTags)) AppendCopy(root, "CustomTags", nullptr);
-    // Split custom tags are written back like split attachments, so that they
-    // survive a rewrite of Document.xml.
-    if (!(m_removedMask & kChangedCustomTagsDir)) AppendCopy(root, "CustomTagsDir", nullptr);
-    if (!(m_removedMask & kChangedAttachments)) AppendCopy(root, "Attachments", nullptr);
-    if (!(m_removedMask & kChangedAttachmentsDir)) AppendCopy(root, "AttachmentsDir", nullptr);
+    AppendCustomTagParts(root);
+    AppendAttachmentParts(root);
     if (!(m_removedMask & kChangedExtensions)) AppendCopy(root, "Extensions", nullptr);
 }
 
@@ -654,18 +649,16 @@ void CDocument::AppendDocumentParts(XmlNodePtr root) {
 void CDocument::WriteFileParts(CSaveContext* context) {
     GetResources()->WritePart(context);
     WriteInfoPartFiles(context);
-    // Annotation lists: the index part, until the annotation model writes
-    // its own files.
-    const std::wstring annotations = GetPartPath(kPartAnnotations);
-    if (!annotations.empty() && HasPart(kPartAnnotations) && !(m_removedMask & kChangedAnnotations))
-        WriteUnchangedPart(context, m_key, ResolveRelative(GetDocDir(), annotations));
+    WriteOutlineFiles(context);
+    // The annotation indexes; each page writes its own lists.
+    WriteAnnotationIndexes(context);
     for (const auto& page : m_templates) page->WritePart(context);
     for (const auto& page : m_pages) page->WritePart(context);
-    // List files of custom tags, attachments and extensions, until their
-    // models write them (with the files they list).
-    const std::pair<uint32_t, uint32_t> kLists[] = {{kPartCustomTags, kChangedCustomTags},
-                                                    {kPartAttachments, kChangedAttachments},
-                                                    {kPartExtensions, kChangedExtensions}};
+    // Custom tags and attachments with the files they list.
+    WriteCustomTagParts(context);
+    WriteAttachmentParts(context);
+    // The extension list file, until its model writes it.
+    const std::pair<uint32_t, uint32_t> kLists[] = {{kPartExtensions, kChangedExtensions}};
     for (const auto& [bit, removedBit] : kLists) {
         std::wstring path = GetPartPath(bit);
         if (!path.empty() && (m_presentMask & bit) && !(m_removedMask & removedBit))
@@ -745,11 +738,15 @@ void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
     GetResources()->ListPartPaths(paths);
     for (const auto& page : m_templates) add(page->GetFilePath());
     const std::wstring docDir = GetDocDir();
-    if (HasPart(kPartAnnotations) && !GetPartPath(kPartAnnotations).empty())
-        add(ResolveRelative(docDir, GetPartPath(kPartAnnotations)));
-    for (const auto& page : m_pages) add(page->GetFilePath());
-    for (uint32_t bit : {kPartAttachments, kPartCustomTags, kPartExtensions})
-        if (HasPart(bit) && !GetPartPath(bit).empty()) add(ResolveRelative(docDir, GetPartPath(bit)));
+    ListAnnotationIndexPaths(paths);
+    for (const auto& page : m_pages) {
+        add(page->GetFilePath());
+        ListPageAnnotationPaths(page.get(), paths);
+    }
+    ListAttachmentPaths(paths);
+    ListCustomTagPaths(paths);
+    if (HasPart(kPartExtensions) && !GetPartPath(kPartExtensions).empty())
+        add(ResolveRelative(docDir, GetPartPath(kPartExtensions)));
 }
 
 }  // namespace XK

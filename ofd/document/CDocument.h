@@ -17,7 +17,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ofd/document/CAnnotationsDir.h"
+#include "ofd/document/CAttachments.h"
+#include "ofd/document/CAttachmentsDir.h"
+#include "ofd/document/CCTags.h"
+#include "ofd/document/CCTagsDir.h"
+#include "ofd/document/CActions.h"
+#include "ofd/document/CBookmarksDir.h"
 #include "ofd/document/CDocInfo.h"
+#include "ofd/document/COutlinesDir.h"
 #include "ofd/document/CPermissions.h"
 #include "ofd/document/CSerialFile.h"
 #include "ofd/document/CVPreferences.h"
@@ -324,6 +332,89 @@ public:
     void EndIDRange();
     bool IsIDRangeActive() const { return m_idRangeActive; }
 
+    // ---- annotations (CDocument_annots.cpp) -----------------------------------
+    // The annotation index (read with Document.xml) and the annotation
+    // directory. Objects handed out are owned by the document. The two forms
+    // may exist together.
+
+    // A new, modified index "Annots/Annotations.xml"; null when one is held.
+    CAnnotations* CreateAnnotations();
+    CAnnotations* GetAnnotations() const { return m_annotations.get(); }
+    // Empties and drops the index (its stored part is deleted on save);
+    // false when none is held.
+    bool RemoveAnnotations();
+    // A new directory "AnnotsDir"; null when one is held.
+    CAnnotationsDir* CreateAnnotationsDir();
+    CAnnotationsDir* GetAnnotationsDir() const { return m_annotationsDir.get(); }
+    bool RemoveAnnotationsDir();
+    // The page writer's step: the page's lists of the index and of every
+    // index of the directory (loaded first when the context regenerates
+    // parts).
+    void WritePageAnnotations(CSaveContext* context, const CPage* page);
+    // Whether a package path (leading '/' ignored) is used by an annotation
+    // list of the document, an entry of the package or a reserved part name.
+    bool IsAnnotationPathTaken(const std::wstring& path);
+
+    // ---- outlines, bookmarks and document actions (CDocument_outlines.cpp) ----
+    // Read from the stored Document.xml on first request. Objects handed out
+    // are owned by the document; the split forms (COutlinesDir,
+    // CBookmarksDir) need ofd/document/CSplitPartDir.h. Each form of a part is
+    // refused while the other exists. A held part is written from its object
+    // once it was created or changed, else its stored element is carried
+    // over as it was.
+
+    // A new empty root; null when either form exists.
+    COutline* CreateOutlines();
+    // The inline tree's root; null when none or removed.
+    COutline* GetOutlines();
+    // Drops the inline tree; false when there is none.
+    bool RemoveOutlines();
+    // A new split form in "Outlines"; null when either form exists.
+    COutlinesDir* CreateOutlinesDir();
+    COutlinesDir* GetOutlinesDir();
+    // The document's action list (owner kind 1): a new empty one marks the
+    // document changed; null when the document has one.
+    CActions* CreateActions();
+    CActions* GetActions();
+    // A new empty list; null when either form exists.
+    CBookmarks* CreateBookmarks();
+    CBookmarks* GetBookmarks();
+    // Empties and drops the inline list; false when there is none.
+    bool RemoveBookmarks();
+    // A new split form in "Bookmarks"; null when either form exists.
+    CBookmarksDir* CreateBookmarksDir();
+    CBookmarksDir* GetBookmarksDir();
+
+    // ---- attachments and custom tags (CDocument_attachments.cpp,
+    //      CDocument_tags.cpp) ---------------------------------------------------
+    // The lists and their split folders, each read on first request from the
+    // path Document.xml names. Objects handed out are owned by the document.
+    // A get returns null for a removed part; a create returns null while the
+    // part (of that form) exists, and brings a removed part back.
+
+    // A new, changed list "Attachs/Attachments.xml".
+    CAttachments* CreateAttachments();
+    CAttachments* GetAttachments();
+    // Removes every attachment and the list (stored files are deleted on
+    // save); true when removed before, false when there is none.
+    bool RemoveAttachments();
+    // A new split folder "AttachsDir".
+    CAttachmentsDir* CreateAttachmentsDir();
+    CAttachmentsDir* GetAttachmentsDir();
+    bool RemoveAttachmentsDir();
+    // A new, modified tag list "Tags/CustomTags.xml".
+    CCTags* CreateCustomTags();
+    CCTags* GetCustomTags();
+    bool RemoveCustomTags();
+    // A new split folder "TagsDir".
+    CCTagsDir* CreateCustomTagsDir();
+    CCTagsDir* GetCustomTagsDir();
+    bool RemoveCustomTagsDir();
+    // Reserves a package path (as NewUniquePartName joins it) for a new
+    // part: false when the package holds the entry or the name was handed
+    // out before, else recorded and true.
+    bool ReservePartName(const std::wstring& path);
+
     // ---- saving --------------------------------------------------------------
     // The Document.xml writer, then every part's own files. Always true.
     bool WritePart(CSaveContext* context) override;
@@ -389,6 +480,68 @@ private:
     void MarkCanAddAnnots();
     uint32_t m_idRangeCounter = 0;
     bool m_idRangeActive = false;
+
+    // ---- state of CDocument_annots.cpp ----
+    // Reads the index and the directory named in Document.xml (after the
+    // walk, so that every page is known).
+    void LoadAnnotationParts();
+    // "ofd:Annotations" and "ofd:AnnotationsDir" of Document.xml.
+    void AppendAnnotationParts(XmlNodePtr root);
+    // The index part and the directory's index parts.
+    void WriteAnnotationIndexes(CSaveContext* context);
+    // DeletePage's step, while the page is still at the index.
+    void RemovePageAnnotations(int index);
+    // The Document.xml path of an index whose read failed; empty otherwise.
+    std::wstring UnreadAnnotationIndexPath() const;
+    // The highest ID of every annotation list (loaded or stored).
+    uint32_t FindMaxAnnotationID() const;
+    void ListAnnotationIndexPaths(std::vector<std::wstring>& paths);
+    void ListPageAnnotationPaths(const CPage* page, std::vector<std::wstring>& paths);
+    std::unique_ptr<CAnnotations> m_annotations;
+    std::unique_ptr<CAnnotationsDir> m_annotationsDir;
+
+    // ---- state of CDocument_outlines.cpp ----
+    void LoadOutlines();
+    void LoadOutlinesDir();
+    void LoadBookmarks();
+    void LoadBookmarksDir();
+    void LoadActions();
+    // Document.xml's outline, action and bookmark elements.
+    void AppendOutlineParts(XmlNodePtr root);
+    void AppendActionsPart(XmlNodePtr root);
+    void AppendBookmarkParts(XmlNodePtr root);
+    // The split forms' files (read first when the save copies or keeps
+    // unchanged parts, so that they survive it).
+    void WriteOutlineFiles(CSaveContext* context);
+    std::unique_ptr<COutline> m_outlines;
+    std::unique_ptr<COutlinesDir> m_outlinesDir;
+    std::unique_ptr<CActions> m_actions;
+    std::unique_ptr<CBookmarks> m_bookmarks;
+    std::unique_ptr<CBookmarksDir> m_bookmarksDir;
+
+    // ---- state of CDocument_attachments.cpp ----
+    void LoadAttachments();
+    void LoadAttachmentsDir();
+    // "ofd:Attachments" and "ofd:AttachmentsDir" of Document.xml.
+    void AppendAttachmentParts(XmlNodePtr root);
+    // The list with its files and the split folder's entries.
+    void WriteAttachmentParts(CSaveContext* context);
+    void ListAttachmentPaths(std::vector<std::wstring>& paths);
+    std::unique_ptr<CAttachments> m_attachments;
+    std::unique_ptr<CAttachmentsDir> m_attachmentsDir;
+    bool m_attachmentsLoadTried = false;
+    bool m_attachmentsDirLoadTried = false;
+
+    // ---- state of CDocument_tags.cpp ----
+    void LoadCustomTags();
+    void LoadCustomTagsDir();
+    void AppendCustomTagParts(XmlNodePtr root);
+    void WriteCustomTagParts(CSaveContext* context);
+    void ListCustomTagPaths(std::vector<std::wstring>& paths);
+    std::unique_ptr<CCTags> m_customTags;
+    std::unique_ptr<CCTagsDir> m_customTagsDir;
+    bool m_customTagsLoadTried = false;
+    bool m_customTagsDirLoadTried = false;
 
     // ---- state of CDocument.cpp ----
     static void Apply(uint32_t& mask, uint32_t bits, bool on) {

@@ -111,25 +111,9 @@ uint32_t CDocument::CalcMaxUsedID() {
     // model exists.
     for (const auto& page : m_pages) highest = std::max(highest, page->FindMaxUsedID());
 
-    // 3. Annotations: every page list the index names. The split form and
-    // lists held in memory come with the annotation model.
-    const std::wstring annotations = GetPartPath(kPartAnnotations);
-    if (HasPart(kPartAnnotations) && !annotations.empty() &&
-        !(m_removedMask & kChangedAnnotations)) {
-        const std::wstring indexPath = Resolve(docDir, annotations);
-        XmlDocumentPtr index(ReadPartXml(indexPath));
-        XmlNodePtr root = XmlGetRootElement(index.get());
-        highest = std::max(highest, MaxIDInTree(root));
-        const std::wstring folder = ParentPath(indexPath);
-        XmlChildIteratorPtr entries(XmlNewChildIterator(root));
-        while (XmlNodePtr entry = XmlChildIteratorNext(entries.get())) {
-            if (XmlGetNodeType(entry) != kXmlElementNode || XmlGetNodeName(entry) != "Page")
-                continue;
-            XmlNodePtr fileLoc = XmlFindFirstChild(entry, "FileLoc");
-            const std::wstring location = XmlGetText(fileLoc);
-            if (!location.empty()) walkPart(Resolve(folder, location));
-        }
-    }
+    // 3. Annotations: every list of the index and of the directory, held in
+    // memory or stored, appearances included.
+    highest = std::max(highest, FindMaxAnnotationID());
 
     // 4. Attachments: the IDs of the list.
     const std::wstring attachments = GetPartPath(kPartAttachments);

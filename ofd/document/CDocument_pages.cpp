@@ -3,12 +3,17 @@
 // the import of pages and template pages through an ID map.
 #include "ofd/document/CDocument.h"
 
+#include <memory>
 #include <utility>
 
 #include "ofd/document/CIDMap.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CSaveContext.h"
+#include "ofd/page/CColorSpace.h"
+#include "ofd/page/CFont.h"
+#include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CResources.h"
 #include "ofd/page/CTemplatePage.h"
 
 namespace XK {
@@ -74,8 +79,10 @@ bool CDocument::DeletePage(int index, bool deleteFiles, bool deleteSignatures) {
     auto it = m_pages.begin() + index;
     CPage* page = it->get();
     if (page->IsLoadPending() && deleteFiles) MarkPartDeleted(page->GetFilePath());
-    // The page's annotation list goes with the annotation model, and the
-    // signatures whose stamps all lie on the page with the signature records.
+    // The page's annotation lists go while the page is still at its index.
+    // The signatures whose stamps all lie on the page go with the signature
+    // records.
+    RemovePageAnnotations(index);
     (void)deleteSignatures;
     auto byId = m_pageById.find(page->GetID());
     if (byId != m_pageById.end() && byId->second == page) m_pageById.erase(byId);
@@ -297,16 +304,71 @@ void CDocument::CopyRecordedTemplatePages(CSaveContext* context) {
     }
 }
 
-// Attachments come with the attachment model: the IDs recorded in kind 7
-// are then copied from the source's list into this document's.
-void CDocument::CopyRecordedAttachments(CSaveContext* context) { (void)context; }
+// CopyRecordedAttachments is in CDocument_attachments.cpp.
 
 // The resources recorded in the map are copied from the source document's
-// resources under their new IDs once the resource model exists, in this
-// order: the draw parameters (kind 1), the composite units (kind 2), the
-// kind 1 and 2 entries recorded meanwhile, then kind 0 (skipping composite
-// units that kind 2 holds). Resource files are plain entries for now, so
-// nothing is copied yet and the map keeps what would be.
-void CDocument::CopyRecordedResources(CSaveContext* context) { (void)context; }
+// resources under their new IDs, in this order: the draw parameters (kind
+// 1), the composite units (kind 2), the kind 1 and 2 entries recorded
+// meanwhile, then kind 0 (skipping composite units that kind 2 holds), and
+// once more what kind 0 recorded in kinds 1 and 2. Within one document the
+// IDs are kept, so nothing is copied.
+void CDocument::CopyRecordedResources(CSaveContext* context) {
+    CIDMap* map = context ? context->GetIDMap() : nullptr;
+    if (!map || map->IsSameDocument()) return;
+    CDocument* source = GetDocumentRegistry()->Find(map->GetSourceKey());
+    if (!source || source == this) return;
+    CResources* from = source->GetResources();
+    CResources* to = GetResources();
+    // The source entry of the old ID when it is of the type, and the new ID.
+    auto copy = [&](int kind, int index, int type) {
+        const int64_t oldId = map->GetSourceID(kind, index);
+        const int64_t newId = oldId < 0 ? -1 : map->FindID(kind, static_cast<uint32_t>(oldId));
+        if (newId <= 0 || newId > UINT32_MAX - 1) return;
+        std::shared_ptr<CResourceObject> original = from->GetResourceByID(static_cast<uint32_t>(oldId));
+        if (!original || (type != 0 && original->GetType() != type)) return;
+        if (original->GetType() == kResourceCompositeUnit && kind == CIDMap::kResource &&
+            map->FindCompositeUnitID(static_cast<uint32_t>(oldId)) >= 0)
+            return;
+        CResourceObject* target = to->NewResource(original->GetType(), static_cast<uint32_t>(newId));
+        if (!target) return;
+        switch (original->GetType()) {
+            case kResourceDrawParam:
+            case kResourceCompositeUnit:
+                target->CopyFromByXml(context, original.get());
+                break;
+            case kResourceFont:
+                static_cast<CFont*>(target)->CopyFrom(static_cast<CFont*>(original.get()));
+                break;
+            case kResourceMultimedia:
+                static_cast<CMultimedia*>(target)->CopyFrom(static_cast<CMultimedia*>(original.get()));
+                break;
+            case kResourceColorSpace:
+                static_cast<CColorSpace*>(target)->CopyFrom(static_cast<CColorSpace*>(original.get()));
+                break;
+            default:
+                break;
+        }
+    };
+    int drawParams = 0;
+    int composites = 0;
+    auto copyDrawParamsAndComposites = [&] {
+        while (drawParams < map->GetSourceIDCount(CIDMap::kDrawParam) ||
+               composites < map->GetSourceIDCount(CIDMap::kCompositeUnit)) {
+            for (; drawParams < map->GetSourceIDCount(CIDMap::kDrawParam); ++drawParams)
+                copy(CIDMap::kDrawParam, drawParams, kResourceDrawParam);
+            for (; composites < map->GetSourceIDCount(CIDMap::kCompositeUnit); ++composites)
+                copy(CIDMap::kCompositeUnit, composites, kResourceCompositeUnit);
+        }
+    };
+    copyDrawParamsAndComposites();
+    for (int i = 0; i < map->GetSourceIDCount(CIDMap::kResource); ++i) {
+        const int64_t oldId = map->GetSourceID(CIDMap::kResource, i);
+        std::shared_ptr<CResourceObject> original =
+            oldId < 0 ? nullptr : from->GetResourceByID(static_cast<uint32_t>(oldId));
+        if (!original || original->GetType() == kResourceDrawParam) continue;
+        copy(CIDMap::kResource, i, 0);
+    }
+    copyDrawParamsAndComposites();
+}
 
 }  // namespace XK

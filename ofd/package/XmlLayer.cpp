@@ -562,6 +562,29 @@ bool XmlDeclareNamespace(XmlNodePtr element, const std::string& prefix, const st
     return true;
 }
 
+bool XmlDeclareDefaultNamespace(XmlNodePtr element, const std::string& uri) {
+    xmlNodePtr e = Raw(element);
+    if (!IsElement(e) || uri.empty()) return false;
+    for (xmlNsPtr d = e->nsDef; d; d = d->next)
+        if (!d->prefix) return View(d->href) == uri;
+    if (!xmlNewNs(e, X(uri), nullptr)) return false;
+    for (xmlNodePtr c = e->children; c; c = c->next) DropRedundantNamespaces(c);
+    return true;
+}
+
+int XmlGetNamespaceDeclarations(XmlNodePtr element,
+                                std::vector<std::pair<std::string, std::string>>& out) {
+    xmlNodePtr e = Raw(element);
+    if (!IsElement(e)) return 0;
+    int count = 0;
+    for (xmlNsPtr d = e->nsDef; d; d = d->next) {
+        if (!d->href) continue;
+        out.emplace_back(std::string(View(d->prefix)), std::string(View(d->href)));
+        ++count;
+    }
+    return count;
+}
+
 XmlNodePtr XmlGetParent(XmlNodePtr node) {
     xmlNodePtr n = Raw(node);
     // The root's parent is the document node, which the layer never hands out.
@@ -638,6 +661,11 @@ std::string XmlGetNodePrefix(XmlNodePtr node) {
     if (!n) return std::string();
     xmlNsPtr ns = IsElement(n) && n->nsDef ? n->nsDef : n->ns;
     return ns ? std::string(View(ns->prefix)) : std::string();
+}
+
+std::string XmlGetNamespacePrefix(XmlNodePtr node) {
+    xmlNodePtr n = Raw(node);
+    return n && n->ns ? std::string(View(n->ns->prefix)) : std::string();
 }
 
 std::wstring XmlGetText(XmlNodePtr node) {

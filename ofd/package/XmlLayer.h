@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace XK {
 
@@ -123,6 +125,15 @@ bool XmlRemoveChildAt(XmlNodePtr node, int index);
 // URI (true when it binds it to this one). Declarations of the same prefix
 // and URI further down become redundant and are dropped.
 bool XmlDeclareNamespace(XmlNodePtr element, const std::string& prefix, const std::string& uri);
+// Declares the default namespace xmlns="uri" on the element. False for an
+// empty URI or when the element already declares another default namespace
+// (true when it declares this one).
+bool XmlDeclareDefaultNamespace(XmlNodePtr element, const std::string& uri);
+// Appends the namespace declarations made on the element itself, in document
+// order, as (prefix, URI) pairs; the prefix is empty for a default namespace.
+// The number appended (0 for anything but an element).
+int XmlGetNamespaceDeclarations(XmlNodePtr element,
+                                std::vector<std::pair<std::string, std::string>>& out);
 // The parent element; null for the root element of a document.
 XmlNodePtr XmlGetParent(XmlNodePtr node);
 // Child nodes of an element, all node types counted; non-elements have none.
@@ -158,6 +169,9 @@ std::string XmlGetNodeName(XmlNodePtr node);
 // The prefix of the node's first namespace declaration, else of its
 // namespace; empty when it has neither or the namespace has no prefix.
 std::string XmlGetNodePrefix(XmlNodePtr node);
+// The prefix of the node's own namespace only (declarations on the node do
+// not count); empty when it has none or the namespace has no prefix.
+std::string XmlGetNamespacePrefix(XmlNodePtr node);
 // The text of the node and of its descendants (text and CDATA).
 std::wstring XmlGetText(XmlNodePtr node);
 // Appends a text node to the element. Characters that XML 1.0 does not

@@ -12,6 +12,7 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CSaveContext.h"
 #include "ofd/package/NumberText.h"
+#include "ofd/page/CResources.h"
 
 namespace XK {
 
@@ -208,6 +209,12 @@ uint32_t CPage::FindMaxUsedID() const {
     return highest;
 }
 
+void CPage::WriteAnnotations(CSaveContext* context) const {
+    if (m_template) return;
+    if (std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_documentKey))
+        document->WritePageAnnotations(context, this);
+}
+
 bool CPage::CopyFrom(CSaveContext* context, const CPage* source) {
     CIDMap* map = context ? context->GetIDMap() : nullptr;
     if (!map || !source) return false;
@@ -269,6 +276,8 @@ bool CPage::WritePart(CSaveContext* context) {
     if (!context) return true;
     std::wstring path = GetFilePath();
     if (path.empty()) return true;
+    WriteAnnotations(context);
+    GetPageRes()->WritePart(context);
     if (m_hasContent || !m_loadPending) {
         const std::string empty = m_hasContent ? std::string() : EmptyPageXml();
         const std::string& text = m_hasContent ? m_content : empty;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 
 namespace XK {
 
+class CResources;
 class CSaveContext;
 
 class CPage : public CSerialFile {
@@ -85,19 +87,29 @@ public:
     bool HasPageResource(uint32_t id) const;
     bool HasPageResources() const;
 
+    // ---- page resources (CPage_resources.cpp) ----
+    // The page's own resource list: its PageRes parts, read on the first
+    // request from the content part (folder of the part). Owned by the page;
+    // never null.
+    CResources* GetPageRes();
+
     // The highest ID the page uses: its own, and every ID in its content
     // part and its own resource files at any depth. Reads what it needs and
     // keeps nothing. When the content model lands, a loaded page walks its
     // objects here instead of the stored part.
     uint32_t FindMaxUsedID() const;
 
-    // Writes the held content part (rewritten); else a page not read from
-    // the package writes an empty Page part; else the stored part is copied
-    // when the context must copy unchanged parts, kept when it keeps
-    // unchanged parts, else nothing. True.
+    // Writes the page's annotation lists (those of the document's index and
+    // of each index of its annotation directory), then the held content
+    // part (rewritten); else a page not read from the package writes an
+    // empty Page part; else the stored part is copied when the context must
+    // copy unchanged parts, kept when it keeps unchanged parts, else
+    // nothing. True.
     bool WritePart(CSaveContext* context) override;
 
 private:
+    // The annotation step of WritePart; nothing for template pages.
+    void WriteAnnotations(CSaveContext* context) const;
     void LoadPageResourceIDs() const;
 
     uint32_t m_id = 0;
@@ -110,6 +122,8 @@ private:
     bool m_modified = false;
     bool m_loadPending = false;
     bool m_template = false;
+    // ---- state of CPage_resources.cpp ----
+    std::shared_ptr<CResources> m_pageRes;
 };
 
 }  // namespace XK

@@ -2,6 +2,7 @@
 
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/ContentLookup.h"
 
 namespace XK {
 
@@ -16,6 +17,10 @@ bool NotifyOwnerModified(void* owner, int ownerKind, bool flag) {
         }
         case kOwnerPage:
             static_cast<CPage*>(owner)->SetModified(flag, false);
+            return true;
+        case kOwnerResourceFile:
+            // The resource part (handed over as its IContentOwner).
+            static_cast<IContentOwner*>(owner)->SetModified(flag);
             return true;
         default:
             return false;

@@ -16,10 +16,11 @@ enum OwnerKind : int {
 // Sends the modified flag to the owner:
 //   document: its Document.xml flag, then its modified flag;
 //   page: CPage::SetModified(flag, false), which also marks the page's
-//   document through the registry.
+//   document through the registry;
+//   resource file (an IContentOwner, see ContentLookup.h):
+//   CResource::SetModified(flag, false), which marks its page or document.
 // Returns whether the notice was delivered: false for a null owner, kind 0,
-// an unknown kind, and for now the annotation-list and resource-file kinds,
-// whose classes are not part of the library yet.
+// an unknown kind, and for now the annotation-list kind.
 bool NotifyOwnerModified(void* owner, int ownerKind, bool flag);
 
 }  // namespace XK

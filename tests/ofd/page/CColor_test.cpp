@@ -33,14 +33,14 @@ protected:
     }
     // A colour of the document read from an element's attributes.
     std::unique_ptr<CColor> Read(const std::string& attributes) {
-        ParsedXml xml(std::string("<ofd:FillColor ") + kOfdNs + " " + attributes + "/>");
+        ParsedXml xml(std::string("<ofd:FillColor ") + kContentOfdNs + " " + attributes + "/>");
         std::unique_ptr<CColor> color = CreateColorFromNode(xml.root);
         color->SetOwner(&document, kOwnerDocument);
         EXPECT_TRUE(color->ParseNode(xml.root, false));
         return color;
     }
     std::unique_ptr<CColor> ReadElement(const std::string& inner, const std::string& attributes = "") {
-        ParsedXml xml(std::string("<ofd:FillColor ") + kOfdNs + " " + attributes + ">" + inner + "</ofd:FillColor>");
+        ParsedXml xml(std::string("<ofd:FillColor ") + kContentOfdNs + " " + attributes + ">" + inner + "</ofd:FillColor>");
         std::unique_ptr<CColor> color = CreateColorFromNode(xml.root);
         color->SetOwner(&document, kOwnerDocument);
         lastParse = color->ParseNode(xml.root, false);
@@ -229,7 +229,7 @@ TEST_F(Colors, FactoriesByKindAndNode) {
     for (int kind = 0; kind <= 5; ++kind) EXPECT_EQ(CreateColor(kind)->GetColorKind(), kind);
     EXPECT_EQ(CreateColor(6), nullptr);
     EXPECT_EQ(CreateColorFromNode(nullptr), nullptr);
-    ParsedXml xml(std::string("<ofd:FillColor ") + kOfdNs + "><ofd:GouraudShd/><ofd:Pattern/></ofd:FillColor>");
+    ParsedXml xml(std::string("<ofd:FillColor ") + kContentOfdNs + "><ofd:GouraudShd/><ofd:Pattern/></ofd:FillColor>");
     EXPECT_EQ(CreateColorFromNode(xml.root)->GetColorKind(), kColorPattern);
 }
 

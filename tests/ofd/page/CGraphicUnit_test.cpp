@@ -21,7 +21,7 @@ using namespace XK::test;
 
 std::unique_ptr<CTextObject> ReadText(const std::string& attributes) {
     auto object = CTextObject::Create();
-    ParsedXml xml(std::string("<ofd:TextObject ") + kOfdNs + " " + attributes + "/>");
+    ParsedXml xml(std::string("<ofd:TextObject ") + kContentOfdNs + " " + attributes + "/>");
     EXPECT_TRUE(object->ReadNode(xml.root)) << attributes;
     return object;
 }
@@ -95,7 +95,7 @@ TEST(CGraphicUnit, ReadValues) {
 TEST(CGraphicUnit, ShortBoundaryKeepsTheOldOne) {
     CTextObject object;
     object.SetBoundary({1, 2, 3, 4});
-    ParsedXml xml(std::string("<ofd:TextObject ") + kOfdNs + " Boundary=\"9 9 9\"/>");
+    ParsedXml xml(std::string("<ofd:TextObject ") + kContentOfdNs + " Boundary=\"9 9 9\"/>");
     ASSERT_TRUE(object.ParseNode(xml.root));
     EXPECT_EQ(object.GetBoundary().width, 3.0f);
     EXPECT_EQ(WrittenAttribute(object.ToXmlString({}), "Boundary"), L"1 2 3 4");
@@ -165,7 +165,7 @@ protected:
         auto object = CTextObject::Create();
         object->SetOwner(page.get(), kOwnerPage);
         object->SetLayer(&layer);
-        ParsedXml xml(std::string("<ofd:TextObject ") + kOfdNs + " " + attributes + "/>");
+        ParsedXml xml(std::string("<ofd:TextObject ") + kContentOfdNs + " " + attributes + "/>");
         EXPECT_TRUE(object->ParseNode(xml.root));
         return object;
     }
@@ -240,7 +240,7 @@ TEST_F(EffectiveParameters, AnnotationListWithoutPageFindsNothing) {
     annots.key = "doc-effective";
     CTextObject object;
     object.SetOwner(static_cast<IContentOwner*>(&annots), kOwnerAnnotationList);
-    ParsedXml xml(std::string("<ofd:TextObject ") + kOfdNs + " DrawParam=\"5\"/>");
+    ParsedXml xml(std::string("<ofd:TextObject ") + kContentOfdNs + " DrawParam=\"5\"/>");
     ASSERT_TRUE(object.ParseNode(xml.root));
     EXPECT_EQ(object.FindDrawParam(5, kDrawParamJoin), nullptr);
     EXPECT_EQ(object.GetJoin(true), kJoinMiter);

@@ -11,6 +11,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CResource.h"
 #include "ofd/page/IPathDataHolder.h"
 #include "ofd/page/OwnerNotice.h"
 #include "support/Locale.h"
@@ -435,12 +436,23 @@ TEST(CPathData, DocumentOwnerGetsBothFlags) {
     EXPECT_TRUE(document.IsDocRootModified());
 }
 
+TEST(CPathData, ResourceFileOwnerIsMarked) {
+    std::shared_ptr<CResource> part = CResource::Create(kResourcePartDocument);
+    EXPECT_FALSE(part->IsModified());
+    EXPECT_TRUE(NotifyOwnerModified(static_cast<IContentOwner*>(part.get()), kOwnerResourceFile, true));
+    EXPECT_TRUE(part->IsModified());
+    CPathData path;
+    path.SetOwner(static_cast<IContentOwner*>(part.get()), kOwnerResourceFile);
+    part->SetModifiedFlag(false);
+    path.LineTo(1, 1);
+    EXPECT_TRUE(part->IsModified());
+}
+
 TEST(CPathData, OtherOwnerKindsReceiveNothingHere) {
     int notAnOwner = 0;
     EXPECT_FALSE(NotifyOwnerModified(nullptr, kOwnerPage, true));
     EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, kOwnerNone, true));
     EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, kOwnerAnnotationList, true));
-    EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, kOwnerResourceFile, true));
     EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, 17, true));
     CPathData path;
     path.SetOwner(&notAnOwner, 17);

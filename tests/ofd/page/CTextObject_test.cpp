@@ -19,7 +19,7 @@ using namespace XK::test;
 
 std::unique_ptr<CTextObject> ReadText(const std::string& attributes, const std::string& children = "") {
     auto object = CTextObject::Create();
-    ParsedXml xml(std::string("<ofd:TextObject ") + kOfdNs + " " + attributes + ">" + children +
+    ParsedXml xml(std::string("<ofd:TextObject ") + kContentOfdNs + " " + attributes + ">" + children +
                   "</ofd:TextObject>");
     EXPECT_TRUE(object->ReadNode(xml.root)) << attributes;
     return object;
@@ -172,12 +172,12 @@ TEST(CTextObject, GetTextDropsTabsAndDecodesEscapes) {
 
 TEST(CTextObject, ReadNodeChecksTheName) {
     auto object = ReadText("ID=\"3\"");
-    ParsedXml other(std::string("<ofd:PathObject ") + kOfdNs + " ID=\"4\"/>");
+    ParsedXml other(std::string("<ofd:PathObject ") + kContentOfdNs + " ID=\"4\"/>");
     EXPECT_FALSE(object->ReadNode(other.root));
     EXPECT_EQ(object->GetID(), 3u);
     EXPECT_FALSE(object->FromXmlString("<ofd:Text/>"));
     EXPECT_FALSE(object->FromXmlString("not xml"));
-    EXPECT_TRUE(object->FromXmlString(std::string("<ofd:TextObject ") + kOfdNs + " ID=\"5\"/>"));
+    EXPECT_TRUE(object->FromXmlString(std::string("<ofd:TextObject ") + kContentOfdNs + " ID=\"5\"/>"));
     EXPECT_EQ(object->GetID(), 5u);
 }
 
@@ -194,7 +194,7 @@ TEST(CTextObject, UnusableOwnFillColorDefersToDrawParam) {
 
     CTextObject object;
     object.SetOwner(page.get(), kOwnerPage);
-    ParsedXml xml(std::string("<ofd:TextObject ") + kOfdNs + " DrawParam=\"5\"><ofd:FillColor Value=\"1 2\"/></ofd:TextObject>");
+    ParsedXml xml(std::string("<ofd:TextObject ") + kContentOfdNs + " DrawParam=\"5\"><ofd:FillColor Value=\"1 2\"/></ofd:TextObject>");
     ASSERT_TRUE(object.ParseNode(xml.root));
     EXPECT_EQ(object.GetFillColor(true), param.fill.get());
     EXPECT_NE(object.GetFillColor(false), param.fill.get());

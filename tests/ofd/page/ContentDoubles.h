@@ -111,7 +111,7 @@ struct ParsedXml {
     }
 };
 
-inline const char* kOfdNs = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
+inline const char* kContentOfdNs = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
 
 // Written element text (prefix "ofd" without its declaration) parsed
 // inside a wrapper that declares the prefix; root is the written element.
@@ -119,7 +119,7 @@ struct WrittenXml {
     ParsedXml parsed;
     XmlNodePtr root;
     explicit WrittenXml(const std::string& xml)
-        : parsed(std::string("<w ") + kOfdNs + ">" + xml + "</w>"),
+        : parsed(std::string("<w ") + kContentOfdNs + ">" + xml + "</w>"),
           root(XmlGetChildAt(parsed.root, 0)) {}
 };
 
