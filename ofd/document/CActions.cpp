@@ -91,8 +91,6 @@ void CActions::NotifyChanged() {
                 NotifyOwnerModified(m_owner, m_ownerKind, true);
                 break;
             case kOwnerAnnotationList:
-                static_cast<CAnnots*>(m_owner)->SetModified(true);
-                break;
             case kOwnerResourceFile:
                 static_cast<IContentOwner*>(m_owner)->SetModified(true);
                 break;

@@ -38,7 +38,7 @@ CAnnot::~CAnnot() = default;
 
 void CAnnot::SetOwner(CAnnots* owner) {
     m_owner = owner;
-    if (m_appearance) m_appearance->SetOwner(owner, kOwnerAnnotationList);
+    if (m_appearance) m_appearance->SetOwner(static_cast<IContentOwner*>(owner), kOwnerAnnotationList);
 }
 
 void CAnnot::MarkListModified() {
@@ -134,7 +134,7 @@ bool CAnnot::ReadElement(XmlNodePtr element) {
                 m_mask |= kAnnotAttrBoundary;
             }
             std::unique_ptr<CAnnotAppearance> block(CAnnotAppearance::Create());
-            block->SetOwner(m_owner, kOwnerAnnotationList);
+            block->SetOwner(static_cast<IContentOwner*>(m_owner), kOwnerAnnotationList);
             if (block->ParseNode(child)) {
                 m_appearance = std::move(block);
                 m_mask |= kAnnotAttrAppearance;
@@ -273,7 +273,7 @@ void CAnnot::SetParameters(const CParameters& parameters) {
 CAnnotAppearance* CAnnot::CreateAppearance() {
     if (m_appearance) return nullptr;
     m_appearance.reset(CAnnotAppearance::Create());
-    m_appearance->SetOwner(m_owner, kOwnerAnnotationList);
+    m_appearance->SetOwner(static_cast<IContentOwner*>(m_owner), kOwnerAnnotationList);
     MarkListModified();
     m_mask |= kAnnotAttrAppearance;
     return m_appearance.get();

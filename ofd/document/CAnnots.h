@@ -21,6 +21,7 @@
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CSerialFile.h"
 #include "ofd/package/XmlLayer.h"
+#include "ofd/page/ContentLookup.h"
 
 namespace XK {
 
@@ -36,7 +37,9 @@ enum PageAnnotFilter : uint32_t {
     kFilterWatermarks = 0x8,             // every Watermark
 };
 
-class CAnnots : public CSerialFile {
+// Graphic objects of annotation appearances report to their list as an
+// IContentOwner (owner kind 3), like resource files do for kind 4.
+class CAnnots : public CSerialFile, public IContentOwner {
 public:
     // A list of the page, listed by owner, whose file lies at fileLoc
     // (relative to the folder of the owner index's part).
@@ -81,7 +84,9 @@ public:
     // ---- state ----
     // Sets the list's flag, the owner index's and the document's modified
     // flag (registry, default mode).
-    void SetModified(bool flag);
+    void SetModified(bool flag) override;
+    CPage* GetOwnerPage() const override { return m_page; }
+    std::string GetOwnerDocumentKey() const override { return GetDocumentKey(); }
     bool IsModified() const { return m_modified; }
     bool IsLoaded() const { return m_loaded; }
     bool IsFileBacked() const { return m_fileBacked; }

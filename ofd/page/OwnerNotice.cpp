@@ -18,8 +18,10 @@ bool NotifyOwnerModified(void* owner, int ownerKind, bool flag) {
         case kOwnerPage:
             static_cast<CPage*>(owner)->SetModified(flag, false);
             return true;
+        case kOwnerAnnotationList:
         case kOwnerResourceFile:
-            // The resource part (handed over as its IContentOwner).
+            // The annotation list or resource part, handed over as its
+            // IContentOwner.
             static_cast<IContentOwner*>(owner)->SetModified(flag);
             return true;
         default:

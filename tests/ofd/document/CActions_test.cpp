@@ -396,7 +396,7 @@ TEST(CActions, ChangeNoticesFollowTheOwnerKind) {
     EXPECT_TRUE(page->IsModified());
 
     CAnnots annots(nullptr, nullptr, L"Pages/Page_0/Annot_0.xml");
-    notify(&annots, kOwnerAnnotationList);
+    notify(static_cast<IContentOwner*>(&annots), kOwnerAnnotationList);
     EXPECT_TRUE(annots.IsModified());
 
     CResource resource(kResourcePartDocument);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/page/CPage.h"
@@ -448,11 +449,20 @@ TEST(CPathData, ResourceFileOwnerIsMarked) {
     EXPECT_TRUE(part->IsModified());
 }
 
+// Appearance objects report to their annotation list, handed over as its
+// IContentOwner.
+TEST(CPathData, AnnotationListOwnerIsMarked) {
+    CAnnots list(nullptr, nullptr, L"Annot_0.xml");
+    CPathData path;
+    path.SetOwner(static_cast<IContentOwner*>(&list), kOwnerAnnotationList);
+    path.MoveTo(1, 1);
+    EXPECT_TRUE(list.IsModified());
+}
+
 TEST(CPathData, OtherOwnerKindsReceiveNothingHere) {
     int notAnOwner = 0;
     EXPECT_FALSE(NotifyOwnerModified(nullptr, kOwnerPage, true));
     EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, kOwnerNone, true));
-    EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, kOwnerAnnotationList, true));
     EXPECT_FALSE(NotifyOwnerModified(&notAnOwner, 17, true));
     CPathData path;
     path.SetOwner(&notAnOwner, 17);
