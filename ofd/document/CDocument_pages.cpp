@@ -194,12 +194,15 @@ int CDocument::ImportPage(CSaveContext* context, CPage* source, int index) {
     if (int check = CheckImport(context, source, 1)) return check;
     CPage* page = InsertPage(index);
     if (!page) return -3;
-    if (!page->CopyFrom(context, source)) return -4;
+    // The page map holds every page of the import, not only this one, so
+    // that Goto destinations copied with later pages still find pages
+    // imported before them; it is recorded before the copy, so that a page's
+    // destinations to itself map too. The signatures with a stamp on the
+    // source page are copied here once the signature records exist; they
+    // read this page's pair.
     CIDMap* map = context->GetIDMap();
     map->AddPageMapping(source->GetID(), page->GetID());
-    // The signatures with a stamp on the source page are copied here once
-    // the signature records exist; they read this page pair.
-    map->ClearPageMap();
+    if (!page->CopyFrom(context, source)) return -4;
     return 0;
 }
 

@@ -423,6 +423,24 @@ TEST(CDocumentImport, CrossDocumentCopiesTemplatePagesAndRecordsResources) {
     EXPECT_EQ(document.GetMaxUnitID(), 213u);
 }
 
+// Goto destinations copied with a later page must still find the pages
+// imported before it, so the page map spans the whole import.
+TEST(CDocumentImport, PageMapSpansTheWholeImport) {
+    Opened target = OpenDocument(PagesDocumentXml(1, 200));
+    Opened source = Open(SourcePackage());
+    ASSERT_NE(target.document, nullptr);
+    ASSERT_NE(source.document, nullptr);
+    CDocument& document = *target.document;
+    CSaveContext* context = document.BeginImportPages(source.document);
+    ASSERT_NE(context, nullptr);
+    CPage* first = source.document->GetPage(0);
+    ASSERT_EQ(document.ImportPage(context, first, 0), 0);
+    ASSERT_EQ(document.ImportPage(context, first, 1), 0);
+    const CIDMap* map = context->GetIDMap();
+    EXPECT_EQ(map->FindPageMapping(first->GetID()), document.GetPage(1)->GetID());
+    EXPECT_EQ(document.EndImportPages(context), 0);
+}
+
 TEST(CDocumentImport, ImportTemplatePageSetsNameAndZOrder) {
     Opened target = OpenDocument(PagesDocumentXml(0));
     Opened source = Open(SourcePackage());
