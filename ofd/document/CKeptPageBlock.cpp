@@ -14,68 +14,7 @@ namespace {
 
 std::wstring DecimalText(int64_t value) { return std::to_wstring(value); }
 
-// How an attribute of copied content is renumbered.
-enum class Remap { kNone, kNewObject, kResource, kDrawParam, kCompositeUnit, kAttachment };
-
-Remap RemapOf(const std::string& element, const std::string& attribute) {
-    if (attribute == "ID") return Remap::kNewObject;
-    if (attribute == "ResourceID")
-        return element == "CompositeObject" ? Remap::kCompositeUnit : Remap::kResource;
-    if (attribute == "Font" || attribute == "ImageMask" || attribute == "ColorSpace" ||
-        attribute == "Substitution" || attribute == "Thumbnail")
-        return Remap::kResource;
-    if (attribute == "DrawParam") return Remap::kDrawParam;
-    if (attribute == "AttachID") return Remap::kAttachment;
-    return Remap::kNone;
-}
-
-int64_t Apply(CSaveContext* context, Remap remap, uint32_t id) {
-    switch (remap) {
-        case Remap::kNewObject: return context->NewObjectID();
-        case Remap::kResource: return context->MapResourceID(id);
-        case Remap::kDrawParam: return context->MapDrawParamID(id);
-        case Remap::kCompositeUnit: return context->MapCompositeUnitID(id);
-        case Remap::kAttachment: return context->MapAttachmentID(id);
-        case Remap::kNone: break;
-    }
-    return id;
-}
-
 bool ValidID(int64_t id) { return id >= 0 && id <= static_cast<int64_t>(UINT32_MAX) - 1; }
-
-// Renumbers a copied subtree in document order (iteratively, so that deep
-// content cannot exhaust the stack). References without a number are left
-// alone. False when the map cannot give an ID.
-bool RenumberTree(XmlNodePtr root, CSaveContext* context) {
-    std::vector<XmlNodePtr> pending{root};
-    std::vector<std::pair<std::string, int64_t>> changes;
-    while (!pending.empty()) {
-        XmlNodePtr node = pending.back();
-        pending.pop_back();
-        const std::string element = XmlGetNodeName(node);
-        changes.clear();
-        std::string name;
-        std::wstring value;
-        for (XmlAttrPtr a = XmlGetFirstAttribute(node); XmlNextAttribute(a, name, value);) {
-            const Remap remap = RemapOf(element, name);
-            if (remap == Remap::kNone) continue;
-            const uint32_t id = ParseU32Text(value);
-            if (id == 0 && remap != Remap::kNewObject) continue;
-            const int64_t mapped = Apply(context, remap, id);
-            if (!ValidID(mapped)) return false;
-            changes.emplace_back(name, mapped);
-        }
-        // Set after the walk: setting would disturb the attribute cursor.
-        for (const auto& [attribute, id] : changes)
-            XmlSetAttribute(node, attribute, DecimalText(id));
-        std::vector<XmlNodePtr> children;
-        XmlChildIteratorPtr iterator(XmlNewChildIterator(node));
-        while (XmlNodePtr child = XmlChildIteratorNext(iterator.get()))
-            if (XmlGetNodeType(child) == kXmlElementNode) children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -119,7 +58,7 @@ XmlNodePtr CKeptPageBlock::WriteNode(CSaveContext* context, const std::string& n
     while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
         XmlNodePtr copy = XmlCopyNode(child);
         if (!copy) continue;
-        if (renumber && !RenumberTree(copy, context)) {
+        if (renumber && !RenumberCopiedContent(copy, context)) {
             XmlFreeNode(copy);
             XmlFreeNode(block);
             return nullptr;

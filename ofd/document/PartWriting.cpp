@@ -1,5 +1,11 @@
 #include "ofd/document/PartWriting.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ofd/document/NumberParse_p.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CSaveContext.h"
@@ -55,6 +61,74 @@ int WriteUnchangedPart(CSaveContext* context, const std::string& documentKey,
         return 2;
     }
     return 0;
+}
+
+namespace {
+
+// How an attribute of copied content is renumbered.
+enum class Remap { kNone, kNewObject, kResource, kDrawParam, kCompositeUnit, kAttachment };
+
+Remap RemapOf(const std::string& element, const std::string& attribute) {
+    if (attribute == "ID") return Remap::kNewObject;
+    if (attribute == "ResourceID")
+        return element == "CompositeObject" ? Remap::kCompositeUnit : Remap::kResource;
+    if (attribute == "Font" || attribute == "ImageMask" || attribute == "ColorSpace" ||
+        attribute == "Substitution" || attribute == "Thumbnail")
+        return Remap::kResource;
+    if (attribute == "DrawParam") return Remap::kDrawParam;
+    if (attribute == "AttachID") return Remap::kAttachment;
+    return Remap::kNone;
+}
+
+int64_t Apply(CSaveContext* context, Remap remap, uint32_t id) {
+    switch (remap) {
+        case Remap::kNewObject: return context->NewObjectID();
+        case Remap::kResource: return context->MapResourceID(id);
+        case Remap::kDrawParam: return context->MapDrawParamID(id);
+        case Remap::kCompositeUnit: return context->MapCompositeUnitID(id);
+        case Remap::kAttachment: return context->MapAttachmentID(id);
+        case Remap::kNone: break;
+    }
+    return id;
+}
+
+}  // namespace
+
+bool RenumberCopiedContent(XmlNodePtr root, CSaveContext* context, bool strict) {
+    if (!root || !context) return false;
+    // Iterative, so that deep content cannot exhaust the stack.
+    std::vector<XmlNodePtr> pending{root};
+    std::vector<std::pair<std::string, int64_t>> changes;
+    while (!pending.empty()) {
+        XmlNodePtr node = pending.back();
+        pending.pop_back();
+        const std::string element = XmlGetNodeName(node);
+        changes.clear();
+        std::string name;
+        std::wstring value;
+        for (XmlAttrPtr a = XmlGetFirstAttribute(node); XmlNextAttribute(a, name, value);) {
+            const Remap remap = RemapOf(element, name);
+            if (remap == Remap::kNone) continue;
+            const uint32_t id = ParseU32Text(value);
+            if (id == 0 && remap != Remap::kNewObject) continue;
+            const int64_t mapped = Apply(context, remap, id);
+            if (mapped < 0 || mapped > static_cast<int64_t>(UINT32_MAX) - 1) {
+                if (strict) return false;
+                continue;
+            }
+            changes.emplace_back(name, mapped);
+        }
+        // Set after the walk: setting would disturb the attribute cursor.
+        for (const auto& [attribute, id] : changes)
+            XmlSetAttribute(node, attribute, std::to_wstring(id));
+        // Children pushed in reverse so that IDs are drawn in document order.
+        std::vector<XmlNodePtr> children;
+        XmlChildIteratorPtr iterator(XmlNewChildIterator(node));
+        while (XmlNodePtr child = XmlChildIteratorNext(iterator.get()))
+            if (XmlGetNodeType(child) == kXmlElementNode) children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return true;
 }
 
 }  // namespace XK

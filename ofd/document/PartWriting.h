@@ -41,4 +41,11 @@ bool WriteXmlPartDocument(CSaveContext* context, XmlDocHandle* document, const s
 int WriteUnchangedPart(CSaveContext* context, const std::string& documentKey,
                        const std::wstring& path);
 
+// Renumbers copied content in document order: every ID attribute gets a
+// fresh object ID, and resource, draw-parameter, composite-unit and
+// attachment references are mapped through the context's ID map. A
+// reference without a number is left alone. Strict: false as soon as the
+// map cannot give an ID; otherwise such a reference keeps its old value.
+bool RenumberCopiedContent(XmlNodePtr root, CSaveContext* context, bool strict = true);
+
 }  // namespace XK

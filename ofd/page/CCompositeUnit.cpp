@@ -11,45 +11,6 @@ namespace XK {
 
 namespace {
 
-// Renumbers a copy of kept content for another document: object IDs drawn
-// anew, resource, draw-parameter and composite-unit references mapped. A
-// reference the map cannot give stays as it is.
-void RenumberContent(XmlNodePtr root, CSaveContext* context) {
-    std::vector<XmlNodePtr> pending{root};
-    while (!pending.empty()) {
-        XmlNodePtr node = pending.back();
-        pending.pop_back();
-        const std::string element = XmlGetNodeName(node);
-        std::vector<std::pair<std::string, int64_t>> changes;
-        std::string name;
-        std::wstring value;
-        for (XmlAttrPtr a = XmlGetFirstAttribute(node); XmlNextAttribute(a, name, value);) {
-            const uint32_t id = ParseU32Text(value);
-            int64_t mapped = -1;
-            if (name == "ID") {
-                mapped = context->NewObjectID();
-            } else if (id == 0) {
-                continue;
-            } else if (name == "ResourceID") {
-                mapped = element == "CompositeObject" ? context->MapCompositeUnitID(id)
-                                                      : context->MapResourceID(id);
-            } else if (name == "Font" || name == "ImageMask" || name == "ColorSpace" ||
-                       name == "Substitution" || name == "Thumbnail") {
-                mapped = context->MapResourceID(id);
-            } else if (name == "DrawParam") {
-                mapped = context->MapDrawParamID(id);
-            } else {
-                continue;
-            }
-            if (mapped >= 0 && mapped <= UINT32_MAX) changes.emplace_back(name, mapped);
-        }
-        for (const auto& [attribute, mapped] : changes)
-            XmlSetAttribute(node, attribute, std::to_wstring(mapped));
-        XmlChildIteratorPtr children(XmlNewChildIterator(node));
-        while (XmlNodePtr child = XmlChildIteratorNext(children.get()))
-            if (XmlGetNodeType(child) == kXmlElementNode) pending.push_back(child);
-    }
-}
 
 }  // namespace
 
@@ -106,7 +67,7 @@ XmlNodePtr CCompositeUnit::WriteNode(CSaveContext* context, const std::string&) 
     }
     if (m_content) {
         XmlNodePtr content = m_content->WriteNode(context, "Content");
-        if (content && context && context->HasIDMap()) RenumberContent(content, context);
+        if (content && context && context->HasIDMap()) RenumberCopiedContent(content, context, false);
         if (content && !XmlAppendChild(element, content)) XmlFreeNode(content);
     }
     return element;

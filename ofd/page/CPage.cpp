@@ -43,72 +43,6 @@ std::vector<std::wstring> PageResourcePaths(XmlDocHandle* page, const std::wstri
     return paths;
 }
 
-// How an attribute of copied content is renumbered.
-enum class Remap { kNone, kNewObject, kResource, kDrawParam, kCompositeUnit, kAttachment };
-
-Remap RemapOf(const std::string& element, const std::string& attribute) {
-    if (attribute == "ID") return Remap::kNewObject;
-    if (attribute == "ResourceID")
-        return element == "CompositeObject" ? Remap::kCompositeUnit : Remap::kResource;
-    if (attribute == "Font" || attribute == "ImageMask" || attribute == "ColorSpace" ||
-        attribute == "Substitution" || attribute == "Thumbnail")
-        return Remap::kResource;
-    if (attribute == "DrawParam") return Remap::kDrawParam;
-    if (attribute == "AttachID") return Remap::kAttachment;
-    return Remap::kNone;
-}
-
-int64_t Apply(CSaveContext* context, Remap remap, uint32_t id) {
-    switch (remap) {
-        case Remap::kNewObject: return context->NewObjectID();
-        case Remap::kResource: return context->MapResourceID(id);
-        case Remap::kDrawParam: return context->MapDrawParamID(id);
-        case Remap::kCompositeUnit: return context->MapCompositeUnitID(id);
-        case Remap::kAttachment: return context->MapAttachmentID(id);
-        case Remap::kNone: break;
-    }
-    return id;
-}
-
-// Draws new object IDs and maps the references in a copied subtree, in
-// document order. A reference without a number (0 or not a number) is left
-// as it is. False when the map cannot give an ID.
-bool RenumberTree(XmlNodePtr root, CSaveContext* context) {
-    std::vector<XmlNodePtr> pending{root};
-    struct Change {
-        std::string name;
-        int64_t value;
-    };
-    std::vector<Change> changes;
-    while (!pending.empty()) {
-        XmlNodePtr node = pending.back();
-        pending.pop_back();
-        const std::string element = XmlGetNodeName(node);
-        changes.clear();
-        std::string name;
-        std::wstring value;
-        for (XmlAttrPtr a = XmlGetFirstAttribute(node); XmlNextAttribute(a, name, value);) {
-            const Remap remap = RemapOf(element, name);
-            if (remap == Remap::kNone) continue;
-            const uint32_t id = ParseU32Text(value);
-            if (id == 0 && remap != Remap::kNewObject) continue;
-            const int64_t mapped = Apply(context, remap, id);
-            if (mapped < 0 || mapped > UINT32_MAX - 1) return false;
-            changes.push_back({name, mapped});
-        }
-        // Set after the walk over the attributes, which setting would disturb.
-        for (const Change& change : changes)
-            XmlSetAttribute(node, change.name, DecimalText(change.value));
-        // Children pushed in reverse so that IDs are drawn in document order.
-        std::vector<XmlNodePtr> children;
-        XmlChildIteratorPtr iterator(XmlNewChildIterator(node));
-        while (XmlNodePtr child = XmlChildIteratorNext(iterator.get()))
-            if (XmlGetNodeType(child) == kXmlElementNode) children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    return true;
-}
-
 std::string SerialisePart(XmlDocHandle* document) {
     std::string text;
     if (!document || !XmlSaveToString(document, text)) return {};
@@ -257,7 +191,7 @@ bool CPage::CopyFrom(CSaveContext* context, const CPage* source) {
                     XmlSetAttribute(copy, "TemplateID", DecimalText(mapped));
             }
         } else if (name == "Content" || name == "Actions") {
-            ok = RenumberTree(copy, context);
+            ok = RenumberCopiedContent(copy, context);
         }
         if (!ok || !XmlAppendChild(outputRoot, copy)) {
             XmlFreeNode(copy);
