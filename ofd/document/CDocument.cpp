@@ -199,20 +199,28 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
     m_docBodyNumber = ref.index;
     m_versionIndex = ref.version;
 
-    // Document versions come with their own part; until then the DocRoot of
-    // the DocBody names the document.
-    XmlNodePtr docRoot = XmlFindFirstChild(docBody, "DocRoot");
-    if (!docRoot) return false;
-    m_docRootPath = XmlGetText(docRoot);
+    // The chosen version (or the current one) names the document root;
+    // without one, or when its root cannot be opened, the DocBody's DocRoot
+    // does.
+    LoadVersions(docBody, ref.version);
+    CStreamRef stream;
+    if (!m_docRootPath.empty())
+        stream = CStreamRef::Adopt(OpenPartEntry(ResolveRelative(L"", m_docRootPath)));
+    if (!stream) {
+        XmlNodePtr docRoot = XmlFindFirstChild(docBody, "DocRoot");
+        if (!docRoot) return false;
+        m_docRootPath = XmlGetText(docRoot);
+    }
 
     std::wstring path = ResolveRelative(L"", m_docRootPath);
     if (path.empty()) return false;
     m_docRootPath = path;
     XmlDocumentPtr source;
     {
-        CStreamRef stream = CStreamRef::Adopt(OpenPartEntry(path));
+        if (!stream) stream = CStreamRef::Adopt(OpenPartEntry(path));
         if (!stream) return false;
         source.reset(XmlParseStream(stream.Get()));
+        stream = CStreamRef();
     }
     if (!source) return false;
     XmlNodePtr root = XmlGetRootElement(source.get());
@@ -642,7 +650,7 @@ void CDocument::AppendDocumentParts(XmlNodePtr root) {
 
     AppendCustomTagParts(root);
     AppendAttachmentParts(root);
-    if (!(m_removedMask & kChangedExtensions)) AppendCopy(root, "Extensions", nullptr);
+    AppendExtensionsPart(root);
 }
 
 // The files of the document's parts after Document.xml itself.
@@ -657,13 +665,8 @@ void CDocument::WriteFileParts(CSaveContext* context) {
     // Custom tags and attachments with the files they list.
     WriteCustomTagParts(context);
     WriteAttachmentParts(context);
-    // The extension list file, until its model writes it.
-    const std::pair<uint32_t, uint32_t> kLists[] = {{kPartExtensions, kChangedExtensions}};
-    for (const auto& [bit, removedBit] : kLists) {
-        std::wstring path = GetPartPath(bit);
-        if (!path.empty() && (m_presentMask & bit) && !(m_removedMask & removedBit))
-            WriteUnchangedPart(context, m_key, ResolveRelative(GetDocDir(), path));
-    }
+    // The extensions part with its extend-data files.
+    WriteExtensionParts(context);
 }
 
 bool CDocument::WritePart(CSaveContext* context) {
@@ -737,7 +740,6 @@ void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
     add(GetDocRootPath());
     GetResources()->ListPartPaths(paths);
     for (const auto& page : m_templates) add(page->GetFilePath());
-    const std::wstring docDir = GetDocDir();
     ListAnnotationIndexPaths(paths);
     for (const auto& page : m_pages) {
         add(page->GetFilePath());
@@ -745,8 +747,8 @@ void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
     }
     ListAttachmentPaths(paths);
     ListCustomTagPaths(paths);
-    if (HasPart(kPartExtensions) && !GetPartPath(kPartExtensions).empty())
-        add(ResolveRelative(docDir, GetPartPath(kPartExtensions)));
+    ListExtensionPaths(paths);
+    ListVersionPaths(paths);
 }
 
 }  // namespace XK

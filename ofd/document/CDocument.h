@@ -25,10 +25,13 @@
 #include "ofd/document/CActions.h"
 #include "ofd/document/CBookmarksDir.h"
 #include "ofd/document/CDocInfo.h"
+#include "ofd/document/CExtensions.h"
 #include "ofd/document/COutlinesDir.h"
+#include "ofd/document/CPageAreaScans.h"
 #include "ofd/document/CPermissions.h"
 #include "ofd/document/CSerialFile.h"
 #include "ofd/document/CVPreferences.h"
+#include "ofd/document/CVersions.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSpinLockGuard.h"
 #include "ofd/package/IFileStream.h"
@@ -415,6 +418,49 @@ public:
     // out before, else recorded and true.
     bool ReservePartName(const std::wstring& path);
 
+    // ---- extensions and versions (CDocument_versions.cpp) ---------------------
+    // The extensions part is read on first request from the path Document.xml
+    // names; the version list is read with the DocBody. Objects handed out are
+    // owned by the document.
+
+    // A new, modified list "Extends/Extensions.xml"; null while one exists,
+    // also while Document.xml names a part that could not be read.
+    CExtensions* CreateExtensions();
+    // Null when removed or absent (also when its part cannot be read).
+    CExtensions* GetExtensions();
+    // Removes the list and its extend-data files (deleted on save); true
+    // when removed before, false when the document has none.
+    bool RemoveExtensions();
+    // The DocBody's version list; null when it has none.
+    CVersions* GetVersions() const { return m_versions.get(); }
+    // Reads the DocBody's version list (once) and takes the DocRoot of the
+    // chosen version as the document root path: the version at
+    // versionIndex, or with -1 the current one (whose index is stored).
+    // False only for a null element.
+    bool LoadVersions(XmlNodePtr docBody, int versionIndex);
+    // The DocBody's "Versions" for a save (the creators call it): built from
+    // the list (or the element read, when the list is held in a form not
+    // understood), else copied from the DocBody read, and appended to
+    // docBody when it is not null; the version files are written either way.
+    void WriteVersions(CSaveContext* context, XmlNodePtr docBody);
+
+    // ---- page-area scan (CDocument_scan.cpp) ---------------------------------
+    // Starts a background scan that reports every page's Area (in
+    // Document.xml order, as read) to the callback on a worker thread; see
+    // CPageAreaScans.h. False, destroying the callback, without a parser, a
+    // stream or a callback, and for a protected package (a decrypting filter
+    // is installed: the raw zip would miss the enciphered pages); the stream
+    // then stays the caller's. A stream that is no zip is released and gives
+    // false. On success the scan owns the stream reference. Closing the
+    // document stops and joins its scans.
+    bool StartPageAreaScan(IFileStream* stream, std::unique_ptr<getPageAreadata> callback);
+    // The same over the package file at path (opened read-only, UTF-8); false
+    // for an empty path or a file that cannot be opened or is no zip.
+    bool StartPageAreaScanFromFile(const std::wstring& path,
+                                   std::unique_ptr<getPageAreadata> callback);
+    // Stops and joins the scans this document started.
+    void StopPageAreaScans() { m_pageAreaScans.StopAll(); }
+
     // ---- saving --------------------------------------------------------------
     // The Document.xml writer, then every part's own files. Always true.
     bool WritePart(CSaveContext* context) override;
@@ -542,6 +588,23 @@ private:
     std::unique_ptr<CCTagsDir> m_customTagsDir;
     bool m_customTagsLoadTried = false;
     bool m_customTagsDirLoadTried = false;
+
+    // ---- state of CDocument_versions.cpp ----
+    void LoadExtensions();
+    // "ofd:Extensions" of Document.xml.
+    void AppendExtensionsPart(XmlNodePtr root);
+    // The extensions part and its extend-data files.
+    void WriteExtensionParts(CSaveContext* context);
+    void ListExtensionPaths(std::vector<std::wstring>& paths);
+    // The version files and every version's document root.
+    void ListVersionPaths(std::vector<std::wstring>& paths) const;
+    std::unique_ptr<CExtensions> m_extensions;
+    bool m_extensionsLoadTried = false;
+    std::unique_ptr<CVersions> m_versions;
+
+    // ---- state of CDocument_scan.cpp ----
+    bool CanStartPageAreaScan() const;
+    CPageAreaScans m_pageAreaScans;
 
     // ---- state of CDocument.cpp ----
     static void Apply(uint32_t& mask, uint32_t bits, bool on) {

@@ -196,8 +196,10 @@ int CReadCreator::Continue() {
         if (entryFile) {
             if (!AppendDocBody(root, document, m_context.get())) return fail();
         } else {
-            // OFD.xml is carried: only a split information folder writes.
+            // OFD.xml is carried: only a split information folder and the
+            // version files write.
             document->WriteDocInfo(m_context.get(), nullptr);
+            document->WriteVersions(m_context.get(), nullptr);
         }
         document->WritePart(m_context.get());
         if (m_keepMarkedOnly) KeepDocumentFolder(document);

@@ -24,13 +24,6 @@ XmlNodePtr AppendElement(XmlNodePtr parent, const char* local, const std::wstrin
     return element;
 }
 
-// Copies the first child of that local name from the source DocBody; false
-// when there is none.
-bool CopyChild(XmlNodePtr target, XmlNodePtr sourceBody, const char* local) {
-    XmlNodePtr child = XmlFindFirstChild(sourceBody, local);
-    return child && AppendCopyOf(target, child);
-}
-
 }  // namespace
 
 XmlDocHandle* NewEntryFile(const std::wstring& docType) {
@@ -63,7 +56,7 @@ bool AppendDocBody(XmlNodePtr root, CDocument* document, CSaveContext* context) 
     if (!document->WriteDocInfo(context, body)) return false;
 
     if (!AppendElement(body, "DocRoot", document->GetDocRootPath())) return false;
-    CopyChild(body, source, "Versions");
+    document->WriteVersions(context, body);
 
     // The signature list: a signature being built names the list it will
     // write (the one the document names, or "Signs/Signatures.xml" in the

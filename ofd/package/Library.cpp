@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ofd/document/CPageAreaScans.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/page/FontLists.h"
 #include "ofd/pdfext/PdfExtLibrary.h"
@@ -37,6 +38,9 @@ bool InitLibrary() {
 void DestroyLibrary() {
     std::lock_guard lock(g_startMutex);
     if (!g_started) return;
+    // Page-area scans parse on threads of their own: they are stopped and
+    // joined before anything they use goes.
+    StopAllPageAreaScans();
     // Documents still open own parsed Document.xml trees (and their pages
     // further parts), which must be freed while libxml2 is still up.
     GetDocumentRegistry()->Clear();

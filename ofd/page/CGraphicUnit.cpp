@@ -137,9 +137,10 @@ CKeptElement* CGraphicUnit::CreateActions() {
     return m_actions.get();
 }
 
-CKeptElement* CGraphicUnit::CreateClips() {
+CClips* CGraphicUnit::CreateClips() {
     if (m_clips) return nullptr;
-    m_clips = std::make_unique<CKeptElement>();
+    m_clips = CClips::Create();
+    m_clips->SetOwner(GetOwner(), GetOwnerKind());
     SetPresent(kAttrClips);
     MarkModified(true);
     return m_clips.get();
@@ -307,14 +308,22 @@ bool CGraphicUnit::ParseCommonAttribute(const std::string& name, const std::wstr
 }
 
 bool CGraphicUnit::ParseCommonChild(XmlNodePtr child, const std::string& name) {
+    if (name == "Clips") {
+        if (m_clips) return false;
+        // The areas' objects take the owner while they are read.
+        auto clips = CClips::Create();
+        clips->SetOwner(GetOwner(), GetOwnerKind());
+        if (clips->ParseNode(child)) {
+            m_clips = std::move(clips);
+            SetPresent(kAttrClips);
+        }
+        return true;
+    }
     std::unique_ptr<CKeptElement>* slot = nullptr;
     uint32_t bit = 0;
     if (name == "Actions") {
         slot = &m_actions;
         bit = kAttrActions;
-    } else if (name == "Clips") {
-        slot = &m_clips;
-        bit = kAttrClips;
     }
     if (!slot || *slot) return false;
     auto kept = std::make_unique<CKeptElement>();

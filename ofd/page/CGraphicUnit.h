@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ofd/package/NumberText.h"
+#include "ofd/page/CClips.h"
 #include "ofd/page/CGraphicObject.h"
 #include "ofd/page/CKeptElement.h"
 
@@ -48,7 +49,7 @@ public:
     OfdMatrix GetCTM() const { return m_ctm; }
     // Borrowed; null when the object has none.
     CKeptElement* GetActions() const { return m_actions.get(); }
-    CKeptElement* GetClips() const { return m_clips.get(); }
+    CClips* GetClips() const { return m_clips.get(); }
     IDrawParamHolder* GetClipArea() const { return m_clipArea; }
 
     // ---- setters ------------------------------------------------------------
@@ -69,7 +70,8 @@ public:
     void ClearDashPattern();
     // A new empty child owned by the object; null when it has one.
     CKeptElement* CreateActions();
-    CKeptElement* CreateClips();
+    // The new clip list takes the object's owner.
+    CClips* CreateClips();
     // The clip area whose drawing this object is; no notice, no bit.
     void SetClipArea(IDrawParamHolder* clipArea) { m_clipArea = clipArea; }
 
@@ -133,7 +135,7 @@ private:
     float m_dashOffset = 0.0f;
     std::vector<float> m_dashPattern;
     std::unique_ptr<CKeptElement> m_actions;
-    std::unique_ptr<CKeptElement> m_clips;
+    std::unique_ptr<CClips> m_clips;
     IDrawParamHolder* m_clipArea = nullptr;
 };
 

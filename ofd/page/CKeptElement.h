@@ -1,5 +1,5 @@
-// A child element kept as read and written back unchanged: the Actions and
-// Clips children of graphic units and the cell content of patterns, until
+// A child element kept as read and written back unchanged: the Actions
+// children of graphic units and the cell content of patterns, until
 // the model classes of those elements are part of the library. The element
 // is copied out of its document, so it outlives the parsed part.
 //
