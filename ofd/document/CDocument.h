@@ -301,6 +301,12 @@ public:
     int EndImportTemplatePages(CSaveContext* context);
     // Copies the recorded resources only, frees the context; -1 when no page
     // import is open.
+    // Copies the annotations of a source page into the page at targetIndex
+    // through an open page import: -1 without source or context or outside
+    // a page import, -2 for a page of another document than the import's
+    // source, -3 without a page at the index, -4 when the copy fails, 0.
+    int ImportPageAnnotations(CSaveContext* context, CPage* source, int targetIndex,
+                              uint32_t filter);
     int EndImportAnnotations(CSaveContext* context);
     // One-shot imports from another document; false for a null source, ID
     // 0, a page of this document, when no page can be inserted, and when the

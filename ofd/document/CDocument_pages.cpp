@@ -234,6 +234,14 @@ int CDocument::EndImportTemplatePages(CSaveContext* context) {
     return 0;
 }
 
+int CDocument::ImportPageAnnotations(CSaveContext* context, CPage* source, int targetIndex,
+                                     uint32_t filter) {
+    if (int check = CheckImport(context, source, 1)) return check;
+    CPage* target = GetPage(targetIndex);
+    if (!target) return -3;
+    return target->CopyAnnotationsFrom(context, source, filter) ? 0 : -4;
+}
+
 int CDocument::EndImportAnnotations(CSaveContext* context) {
     (void)context;
     if (m_importState != 1) return -1;

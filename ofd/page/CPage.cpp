@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ofd/document/CAnnotations.h"
+#include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CIDMap.h"
 #include "ofd/document/IDWalk_p.h"
@@ -223,6 +225,28 @@ bool CPage::WritePart(CSaveContext* context) {
         return true;
     }
     WriteUnchangedPart(context, m_documentKey, path);
+    return true;
+}
+
+bool CPage::CopyAnnotationsFrom(CSaveContext* context, const CPage* source, uint32_t filter) {
+    if (!context || !source) return true;
+    CDocumentRegistry* registry = GetDocumentRegistry();
+    CDocument* from = registry->Find(source->GetDocumentKey());
+    CDocument* to = registry->Find(GetDocumentKey());
+    if (!from || !to) return true;
+    CAnnotations* sourceIndex = from->GetAnnotations();
+    CAnnots* sourceList = sourceIndex ? sourceIndex->GetPageAnnotsByPage(source) : nullptr;
+    if (!sourceList) return true;
+    XmlDocumentPtr copied(sourceList->BuildPageAnnotXml(context, filter));
+    XmlNodePtr root = XmlGetRootElement(copied.get());
+    if (!root) return true;
+    CAnnotations* index = to->GetAnnotations();
+    if (!index) index = to->CreateAnnotations();
+    if (!index) return true;
+    CAnnots* list = index->GetPageAnnotsByPage(this);
+    if (!list) list = index->AddPageAnnots(to->GetPageIndex(this));
+    // The list marks itself modified when annotations are appended.
+    if (list) list->ReadPageAnnotNode(root);
     return true;
 }
 

@@ -81,6 +81,11 @@ public:
     // null source, a source whose part cannot be read, and when an ID
     // cannot be given.
     bool CopyFrom(CSaveContext* context, const CPage* source);
+    // Appends the annotations of the source page (those the filter of
+    // CAnnots::BuildPageAnnotXml does not exclude) to this page's list,
+    // with IDs renumbered through the context; this page is an existing
+    // page of its document. Always true.
+    bool CopyAnnotationsFrom(CSaveContext* context, const CPage* source, uint32_t filter);
 
     // Whether a resource with this ID is in the page's own resource files
     // (PageRes), read once on first use.

@@ -455,5 +455,40 @@ TEST(AnnotationParts, AnnotationAddedTo999SurvivesWithAUniqueID) {
     EXPECT_EQ(document->CalcMaxUsedID(), newId);
 }
 
+// A page import copies the source page's annotations into the target page
+// with fresh IDs; the filter leaves Watermarks out; the result saves and
+// reopens.
+TEST(AnnotationParts, PageImportCopiesAnnotationsWithFreshIDs) {
+    test::OpenedPackage source = test::OpenFirstDocument(test::AnnotPackage(
+        {1}, {{1, "Page_0/Annotation.xml",
+               "<ofd:Annot ID=\"10\" Type=\"Link\"/><ofd:Annot ID=\"11\" Type=\"Watermark\"/>"}}));
+    test::OpenedPackage target = test::OpenFirstDocument(test::AnnotPackage({5}, {}));
+    ASSERT_TRUE(source.document && target.document);
+    CDocument& document = *target.document;
+    CSaveContext* context = document.BeginImportPages(source.document);
+    ASSERT_NE(context, nullptr);
+    CPage* sourcePage = source.document->GetPage(0);
+    EXPECT_EQ(document.ImportPageAnnotations(context, sourcePage, 7, 0), -3);
+    EXPECT_EQ(document.ImportPageAnnotations(context, sourcePage, 0, kFilterWatermarks), 0);
+    EXPECT_EQ(document.EndImportAnnotations(context), 0);
+    EXPECT_EQ(document.ImportPageAnnotations(context, sourcePage, 0, 0), -1);  // import ended
+
+    CAnnots* list = document.GetAnnotations() ? document.GetAnnotations()->GetPageAnnots(0) : nullptr;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetAnnotCount(), 1);
+    EXPECT_EQ(list->GetAnnot(0)->GetType(), kAnnotLink);
+    const uint32_t copiedId = list->GetAnnot(0)->GetID();
+    EXPECT_GT(copiedId, 100u);  // drawn from the target's MaxUnitID
+
+    const std::string saved = test::SaveThroughCreator(target.parser.get());
+    ASSERT_FALSE(saved.empty());
+    test::OpenedPackage reopened = test::OpenFirstDocument(saved);
+    ASSERT_TRUE(reopened.document && reopened.document->GetAnnotations());
+    CAnnots* again = reopened.document->GetAnnotations()->GetPageAnnots(0);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->GetAnnotCount(), 1);
+    EXPECT_EQ(again->GetAnnot(0)->GetID(), copiedId);
+}
+
 }  // namespace
 }  // namespace XK
