@@ -414,13 +414,15 @@ INSTANTIATE_TEST_SUITE_P(AnnotationParts, AnnotationCorpus,
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(AnnotationParts, AnnotationAddedTo999SurvivesWithAUniqueID) {
+TEST(AnnotationParts, PageAndAnnotationAddedTo999SurviveWithUniqueIDs) {
     const fs::path source = FindCorpusFile("999.ofd");
     if (source.empty()) GTEST_SKIP() << "999.ofd is not in the corpus";
     ScratchCopy copy(source);
     uint32_t newId = 0;
     uint32_t usedBefore = 0;
     int countBefore = 0;
+    uint32_t newPageId = 0;
+    int pagesBefore = 0;
     {
         std::unique_ptr<CParser> parser(CreateParser(copy.file.wstring()));
         ASSERT_TRUE(parser);
@@ -436,9 +438,14 @@ TEST(AnnotationParts, AnnotationAddedTo999SurvivesWithAUniqueID) {
         annot->CreateAppearance();
         annot->SetBoundary(10, 20, 30, 5);
         newId = annot->GetID();
+        pagesBefore = document->GetPageCount();
+        CPage* page = document->InsertPage(-1);
+        ASSERT_NE(page, nullptr);
+        newPageId = page->GetID();
         ASSERT_TRUE(SavePackageToFile(parser.get(), copy.file.wstring(), SaveOptions{}));
     }
     EXPECT_GT(newId, usedBefore);
+    EXPECT_GT(newPageId, newId);
     std::unique_ptr<CParser> parser(CreateParser(copy.file.wstring()));
     ASSERT_TRUE(parser);
     CDocument* document = parser->GetDocument(DocRef{0, -1});
@@ -452,7 +459,10 @@ TEST(AnnotationParts, AnnotationAddedTo999SurvivesWithAUniqueID) {
     EXPECT_GE(document->GetMaxUnitID(), newId);
     // No other annotation of the document shares the ID.
     for (int i = 0; i < countBefore; ++i) EXPECT_NE(list->GetAnnot(i)->GetID(), newId);
-    EXPECT_EQ(document->CalcMaxUsedID(), newId);
+    ASSERT_EQ(document->GetPageCount(), pagesBefore + 1);
+    EXPECT_EQ(document->GetPage(pagesBefore)->GetID(), newPageId);
+    for (int i = 0; i < pagesBefore; ++i) EXPECT_NE(document->GetPage(i)->GetID(), newPageId);
+    EXPECT_EQ(document->CalcMaxUsedID(), newPageId);
 }
 
 // A page import copies the source page's annotations into the target page
