@@ -6,6 +6,13 @@ if(KR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# KR_TSAN: ThreadSanitizer, for the tests of code that runs on threads of
+# its own (lock words, the page-area scan, MuPDF contexts).
+if(KR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # KR_FUZZ: every object is instrumented for coverage; only the fuzz
 # executables link the libFuzzer driver.
 if(KR_FUZZ)
