@@ -22,6 +22,22 @@ class CEncrypterMgr;
 class CPackageArchive;
 class IESealProxy;
 
+// The report sink of CParser::CheckNamespaces: one call per faulty part,
+// with the entry name (UTF-8) and the finding. Answering 1 stops the check.
+class CNSLog {
+public:
+    virtual ~CNSLog() = default;
+    virtual int32_t Report(const std::string& entryName, const std::wstring& message) = 0;
+};
+
+// What CParser::PurgeUnreferencedParts marked: the key of the package's first
+// document and the unreferenced entry names with their sizes.
+struct PurgedPartList {
+    std::string documentKey;
+    std::vector<std::wstring> names;
+    std::vector<uint32_t> sizes;
+};
+
 // A document of a package: its index in OFD.xml and the version index (-1
 // for the current document).
 struct DocRef {
@@ -98,6 +114,30 @@ public:
     // The highest N of the "Doc_N" folders in use; NewDocument takes N + 1.
     int GetLastDocumentNumber() const { return m_lastDocNumber; }
 
+    // ---- namespace check and repair, part purge (CParser_namespaces.cpp) ----
+    // Reads the head (512 bytes) of every XML part of the package and
+    // reports parts whose "ofd" namespace declaration is absent from the
+    // first tag, unreadable or not the OFD namespace. True when every part
+    // checked is correct; false without an archive, at the first faulty part
+    // when the sink is null, when the sink answers 1, or when any part was
+    // reported.
+    bool CheckNamespaces(CNSLog* sink);
+    // Writes a complete copy of the package to output in which the XML parts
+    // whose first tag lacks the declaration, or declares another URI, carry
+    // the OFD namespace. 0: nothing needed repair (output untouched); 1: the
+    // copy was written; -1: no archive, no output, no package stream, or
+    // output is the package stream itself; -2: memory for a part was not
+    // available; -3: the copy could not be written (the output may hold
+    // part of it and must not be used).
+    int32_t RepairNamespaces(IFileStream* output);
+    // Marks every package entry that no document (nor any version of one)
+    // references as deleted for the next save, under the key of the first
+    // document; folder entries count as unreferenced, "OFD.xml" never. A
+    // protected package (a decrypting filter or default encrypter, or an
+    // "Encryptions.xml") is left untouched: its stored names are not part
+    // paths. list, when given, receives what was marked. Always true.
+    bool PurgeUnreferencedParts(PurgedPartList* list = nullptr);
+
     CPackageArchive* GetArchive() const { return m_archive.get(); }
     XmlDocHandle* GetEntryFile() const { return m_entryFile.get(); }
     IESealProxy* GetSealProxy() const { return m_sealProxy; }
@@ -105,10 +145,10 @@ public:
 protected:
     bool ReadEncryptions(IFileStream* entry);
     bool LoadEntryFileDirect();
-
-private:
     // Parses, checks and keeps the entry file and gives each DocBody a key.
     bool LoadEntryFileFrom(IFileStream* stream);
+
+private:
     bool ReadPackageEntries();
     void DropDocumentKeys();
 
