@@ -522,6 +522,22 @@ private:
         m_modified = true;
         m_docRootDirty = true;
     }
+    // A part was created or set: present (presentBit of the present mask),
+    // changed and no longer removed (changeBit of the changed/removed
+    // layout); Document.xml must be rewritten.
+    void NotePartCreated(uint32_t presentBit, uint32_t changeBit) {
+        m_changedMask |= changeBit;
+        m_removedMask &= ~changeBit;
+        m_presentMask |= presentBit;
+        MarkChanged();
+    }
+    // A part was removed: no longer present, changed and removed.
+    void NotePartRemoved(uint32_t presentBit, uint32_t changeBit) {
+        m_changedMask |= changeBit;
+        m_removedMask |= changeBit;
+        m_presentMask &= ~presentBit;
+        MarkChanged();
+    }
     int m_importState = 0;
     std::unique_ptr<CSaveContext> m_importContext;
 

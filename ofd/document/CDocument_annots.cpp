@@ -104,10 +104,7 @@ bool CDocument::RemoveAnnotations() {
         NormalizeSlashes(unread);
         MarkPartDeleted(JoinPackagePath(GetDocDir(), unread));
     }
-    m_changedMask |= kChangedAnnotations;
-    m_removedMask |= kChangedAnnotations;
-    m_presentMask &= ~kPartAnnotations;
-    MarkChanged();
+    NotePartRemoved(kPartAnnotations, kChangedAnnotations);
     return true;
 }
 
@@ -116,10 +113,7 @@ CAnnotationsDir* CDocument::CreateAnnotationsDir() {
     m_annotationsDir = std::make_unique<CAnnotationsDir>(m_key);
     m_annotationsDir->SetFolder(kDefaultFolder);
     m_partPaths[kPartAnnotationsDir] = kDefaultFolder;
-    m_changedMask |= kChangedAnnotationsDir;
-    m_removedMask &= ~kChangedAnnotationsDir;
-    m_presentMask |= kPartAnnotationsDir;
-    MarkChanged();
+    NotePartCreated(kPartAnnotationsDir, kChangedAnnotationsDir);
     return m_annotationsDir.get();
 }
 
@@ -128,10 +122,7 @@ bool CDocument::RemoveAnnotationsDir() {
     // The directory's indexes mark their own stored parts deleted.
     m_annotationsDir->RemoveAll();
     m_annotationsDir.reset();
-    m_changedMask |= kChangedAnnotationsDir;
-    m_removedMask |= kChangedAnnotationsDir;
-    m_presentMask &= ~kPartAnnotationsDir;
-    MarkChanged();
+    NotePartRemoved(kPartAnnotationsDir, kChangedAnnotationsDir);
     return true;
 }
 

@@ -114,10 +114,7 @@ CAttachmentsDir* CDocument::CreateAttachmentsDir() {
     m_attachmentsDir->SetDocumentKey(m_key);
     m_attachmentsDir->SetLoc(kDefaultFolder);
     m_partPaths[kPartAttachmentsDir] = kDefaultFolder;
-    m_changedMask |= kChangedAttachmentsDir;
-    m_removedMask &= ~kChangedAttachmentsDir;
-    m_presentMask |= kPartAttachmentsDir;
-    MarkChanged();
+    NotePartCreated(kPartAttachmentsDir, kChangedAttachmentsDir);
     return m_attachmentsDir.get();
 }
 
@@ -134,10 +131,7 @@ bool CDocument::RemoveAttachmentsDir() {
     // The folder's stored entries are deleted by the split form itself.
     m_attachmentsDir->RemoveAll();
     m_attachmentsDir.reset();
-    m_changedMask |= kChangedAttachmentsDir;
-    m_removedMask |= kChangedAttachmentsDir;
-    m_presentMask &= ~kPartAttachmentsDir;
-    MarkChanged();
+    NotePartRemoved(kPartAttachmentsDir, kChangedAttachmentsDir);
     return true;
 }
 

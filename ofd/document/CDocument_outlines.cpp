@@ -118,10 +118,7 @@ bool CDocument::RemoveOutlines() {
     LoadOutlines();
     if (!m_outlines) return false;
     m_outlines.reset();
-    m_changedMask |= kChangedOutlines;
-    m_removedMask |= kChangedOutlines;
-    m_presentMask &= ~kPartOutlines;
-    MarkChanged();
+    NotePartRemoved(kPartOutlines, kChangedOutlines);
     return true;
 }
 
@@ -188,10 +185,7 @@ bool CDocument::RemoveBookmarks() {
         m_bookmarks->RemoveAll();
         m_bookmarks.reset();
     }
-    m_changedMask |= kChangedBookmarks;
-    m_removedMask |= kChangedBookmarks;
-    m_presentMask &= ~kPartBookmarks;
-    MarkChanged();
+    NotePartRemoved(kPartBookmarks, kChangedBookmarks);
     return true;
 }
 

@@ -90,10 +90,7 @@ bool CDocument::RemoveCustomTags() {
     if (!m_customTags->RemoveAll() && m_customTags->IsLoaded())
         MarkPartDeleted(m_customTags->GetPartPath());
     m_customTags.reset();
-    m_changedMask |= kChangedCustomTags;
-    m_removedMask |= kChangedCustomTags;
-    m_presentMask &= ~kPartCustomTags;
-    MarkChanged();
+    NotePartRemoved(kPartCustomTags, kChangedCustomTags);
     return true;
 }
 
@@ -104,10 +101,7 @@ CCTagsDir* CDocument::CreateCustomTagsDir() {
     m_customTagsDir->SetDocumentKey(m_key);
     m_customTagsDir->SetLoc(kDefaultFolder);
     m_partPaths[kPartCustomTagsDir] = kDefaultFolder;
-    m_changedMask |= kChangedCustomTagsDir;
-    m_removedMask &= ~kChangedCustomTagsDir;
-    m_presentMask |= kPartCustomTagsDir;
-    MarkChanged();
+    NotePartCreated(kPartCustomTagsDir, kChangedCustomTagsDir);
     return m_customTagsDir.get();
 }
 
@@ -123,10 +117,7 @@ bool CDocument::RemoveCustomTagsDir() {
     if (!m_customTagsDir) return false;
     m_customTagsDir->RemoveAll();
     m_customTagsDir.reset();
-    m_changedMask |= kChangedCustomTagsDir;
-    m_removedMask |= kChangedCustomTagsDir;
-    m_presentMask &= ~kPartCustomTagsDir;
-    MarkChanged();
+    NotePartRemoved(kPartCustomTagsDir, kChangedCustomTagsDir);
     return true;
 }
 

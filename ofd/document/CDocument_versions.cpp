@@ -84,10 +84,7 @@ bool CDocument::RemoveExtensions() {
         if (location.empty() && !FindStoredPart("Extensions", "Extensions")) return false;
         if (!location.empty()) MarkPartDeleted(Resolve(GetDocDir(), location));
     }
-    m_changedMask |= kChangedExtensions;
-    m_removedMask |= kChangedExtensions;
-    m_presentMask &= ~kPartExtensions;
-    MarkChanged();
+    NotePartRemoved(kPartExtensions, kChangedExtensions);
     return true;
 }
 
