@@ -336,9 +336,10 @@ TEST(PageAreaScanTest, CorpusPackageReportsEveryPage) {
     for (int i = 0; i < 89; ++i) EXPECT_EQ(reports->list[i].index, i);
 }
 
-// The scan is slowed down by its callback; closing the document (or stopping
-// the library) right after the first report must stop the scan and join it:
-// the callback is gone when the call returns, so nothing can call it later.
+// The scan is slowed down by its callback (25 ms a page, so 89 pages take
+// over 2 s); closing the document right after the first report must stop the
+// scan and join it: the callback is gone when the call returns, so nothing
+// can call it later.
 TEST(PageAreaScanTest, ClosingTheDocumentStopsAndJoinsTheScan) {
     const std::string bytes = ReadCorpusFile("ofd/ofd.js-npm-0.2.6/dist/2.ofd");
     if (bytes.empty()) GTEST_SKIP() << "corpus file not present";
@@ -349,7 +350,7 @@ TEST(PageAreaScanTest, ClosingTheDocumentStopsAndJoinsTheScan) {
     auto reports = std::make_shared<Reports>();
     ASSERT_TRUE(document->StartPageAreaScan(
         StreamOf(bytes),
-        std::make_unique<RecordingCallback>(reports, std::chrono::milliseconds(5))));
+        std::make_unique<RecordingCallback>(reports, std::chrono::milliseconds(25))));
     reports->WaitFirst();
     parser->CloseDocument(document);
     std::lock_guard lock(reports->mutex);
