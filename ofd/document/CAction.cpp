@@ -19,10 +19,6 @@ const char* const kOperatorNames[] = {nullptr, "Stop", "Pause", "Resume"};
 
 XmlNodePtr NewElement(const char* local) { return XmlNewPrefixedElement(kOfdPrefix, local); }
 
-void AppendOwned(XmlNodePtr parent, XmlNodePtr child) {
-    if (child && !XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 void SetDecimal(XmlNodePtr element, const char* name, uint64_t value) {
     XmlSetAttributeA(element, name, std::to_string(value));
 }

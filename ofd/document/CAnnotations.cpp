@@ -19,12 +19,6 @@ namespace {
 
 const wchar_t kListFile[] = L"Annotation.xml";
 
-std::wstring Resolve(const std::wstring& base, const std::wstring& relative) {
-    std::wstring normal = relative;
-    NormalizeSlashes(normal);
-    return JoinPackagePath(base, normal);
-}
-
 std::wstring PageFolder(int index) { return L"Page_" + std::to_wstring(index); }
 
 }  // namespace
@@ -43,11 +37,11 @@ std::shared_ptr<CDocument> CAnnotations::FindDocument() const {
 std::wstring CAnnotations::GetPartPath() const {
     if (m_ownerDir) {
         const std::wstring folder = m_ownerDir->GetFolderPath();
-        return folder.empty() ? std::wstring() : Resolve(folder, m_fileLoc);
+        return folder.empty() ? std::wstring() : ResolvePartPath(folder, m_fileLoc);
     }
     std::shared_ptr<CDocument> document = FindDocument();
     if (!document) return {};
-    return Resolve(document->GetDocDir(), m_fileLoc);
+    return ResolvePartPath(document->GetDocDir(), m_fileLoc);
 }
 
 // ---- loading ------------------------------------------------------------------
@@ -136,7 +130,7 @@ void CAnnotations::ForEachPageAnnots(const std::function<void(CAnnots&)>& visit)
 std::wstring CAnnotations::NewListLocation(CDocument& document, int pageIndex) const {
     const std::wstring indexFolder = ParentPath(GetPartPath());
     auto taken = [&](const std::wstring& location) {
-        return document.IsAnnotationPathTaken(Resolve(indexFolder, location));
+        return document.IsAnnotationPathTaken(ResolvePartPath(indexFolder, location));
     };
     std::wstring prefix;
     if (m_ownerDir) {

@@ -31,13 +31,6 @@ std::wstring FirstChildText(XmlNodePtr element, const char* name) {
     return child ? XmlGetText(child) : std::wstring();
 }
 
-void AppendOfdText(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 }  // namespace
 
 void CCTag::MarkModified() {

@@ -33,12 +33,6 @@ std::string EntryKeyOf(const std::wstring& path) {
     return WideToUtf8(StripLeadingChar(path, L'/'));
 }
 
-std::wstring ResolveRelative(const std::wstring& base, const std::wstring& relative) {
-    std::wstring normal = relative;
-    NormalizeSlashes(normal);
-    return JoinPackagePath(base, normal);
-}
-
 // The number that names a page or template page folder, found in a BaseLoc
 // (leading '/' removed, lower-cased): after the folder marker up to the next
 // '/', else after the short marker up to the next '/', else after the file
@@ -205,14 +199,14 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
     LoadVersions(docBody, ref.version);
     CStreamRef stream;
     if (!m_docRootPath.empty())
-        stream = CStreamRef::Adopt(OpenPartEntry(ResolveRelative(L"", m_docRootPath)));
+        stream = CStreamRef::Adopt(OpenPartEntry(ResolvePartPath(L"", m_docRootPath)));
     if (!stream) {
         XmlNodePtr docRoot = XmlFindFirstChild(docBody, "DocRoot");
         if (!docRoot) return false;
         m_docRootPath = XmlGetText(docRoot);
     }
 
-    std::wstring path = ResolveRelative(L"", m_docRootPath);
+    std::wstring path = ResolvePartPath(L"", m_docRootPath);
     if (path.empty()) return false;
     m_docRootPath = path;
     XmlDocumentPtr source;
@@ -351,7 +345,7 @@ bool CDocument::ReadPages(XmlNodePtr pages) {
         page->SetBaseLoc(baseLoc);
         page->SetLoadPending(true);
         m_pageLocations.emplace(id, baseLoc);
-        m_pagePaths.push_back(ResolveRelative(docDir, baseLoc));
+        m_pagePaths.push_back(ResolvePartPath(docDir, baseLoc));
         RaiseCounter(m_pageFileCounter, baseLoc, false);
         m_pageById.emplace(id, page.get());
         m_pages.push_back(std::move(page));
@@ -367,7 +361,7 @@ std::wstring CDocument::GetDocRootPath() {
         m_modified = true;
         SetDocBodyModified(true);
     }
-    return ResolveRelative(L"", m_docRootPath);
+    return ResolvePartPath(L"", m_docRootPath);
 }
 
 std::wstring CDocument::GetDocDir() { return ParentPath(GetDocRootPath()); }
@@ -749,6 +743,12 @@ void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
     ListCustomTagPaths(paths);
     ListExtensionPaths(paths);
     ListVersionPaths(paths);
+}
+
+std::wstring CDocument::UnreadListPartPath(uint32_t presentBit, uint32_t changeBit) {
+    if ((m_removedMask & changeBit) || !HasPart(presentBit)) return {};
+    const std::wstring location = GetPartPath(presentBit);
+    return location.empty() ? std::wstring() : ResolvePartPath(GetDocDir(), location);
 }
 
 }  // namespace XK

@@ -531,6 +531,9 @@ private:
         m_presentMask |= presentBit;
         MarkChanged();
     }
+    // The package path of a list part named in Document.xml that has no
+    // object (it could not be read) and was not removed; empty otherwise.
+    std::wstring UnreadListPartPath(uint32_t presentBit, uint32_t changeBit);
     // A part was removed: no longer present, changed and removed.
     void NotePartRemoved(uint32_t presentBit, uint32_t changeBit) {
         m_changedMask |= changeBit;

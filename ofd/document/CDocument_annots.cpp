@@ -24,13 +24,6 @@ std::wstring EntryPathOf(const std::wstring& path) {
     return StripLeadingChar(normal, L'/');
 }
 
-void AppendText(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 // The lists of one index, each with its further parts.
 template <typename Visit>
 void ForEachList(const CAnnotations& index, Visit visit) {
@@ -146,10 +139,10 @@ bool CDocument::IsAnnotationPathTaken(const std::wstring& path) {
 void CDocument::AppendAnnotationParts(XmlNodePtr root) {
     // An emptied index writes no part, so Document.xml must not name it.
     if (m_annotations && !m_annotations->IsEmptied())
-        AppendText(root, "Annotations", m_annotations->GetFileLoc());
+        AppendOfdText(root, "Annotations", m_annotations->GetFileLoc());
     const std::wstring unread = UnreadAnnotationIndexPath();
-    if (!unread.empty()) AppendText(root, "Annotations", unread);
-    if (m_annotationsDir) AppendText(root, "AnnotationsDir", m_annotationsDir->GetFolder());
+    if (!unread.empty()) AppendOfdText(root, "Annotations", unread);
+    if (m_annotationsDir) AppendOfdText(root, "AnnotationsDir", m_annotationsDir->GetFolder());
 }
 
 void CDocument::WriteAnnotationIndexes(CSaveContext* context) {

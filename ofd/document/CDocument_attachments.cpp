@@ -17,19 +17,6 @@ namespace {
 const wchar_t kDefaultListLocation[] = L"Attachs/Attachments.xml";
 const wchar_t kDefaultFolder[] = L"AttachsDir";
 
-std::wstring Resolve(const std::wstring& base, const std::wstring& relative) {
-    std::wstring normal = relative;
-    NormalizeSlashes(normal);
-    return JoinPackagePath(base, normal);
-}
-
-void AppendText(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 }  // namespace
 
 bool CDocument::ReservePartName(const std::wstring& path) {
@@ -79,7 +66,7 @@ CAttachments* CDocument::CreateAttachments() {
     m_changedMask |= kChangedAttachments;
     m_presentMask |= kPartAttachments;
     if (m_removedMask & kChangedAttachments) {
-        UnmarkPartDeleted(Resolve(GetDocDir(), kDefaultListLocation));
+        UnmarkPartDeleted(ResolvePartPath(GetDocDir(), kDefaultListLocation));
         m_removedMask &= ~kChangedAttachments;
     }
     MarkChanged();
@@ -139,11 +126,11 @@ bool CDocument::RemoveAttachmentsDir() {
 
 void CDocument::AppendAttachmentParts(XmlNodePtr root) {
     if (m_attachments)
-        AppendText(root, "Attachments", m_attachments->GetLoc());
+        AppendOfdText(root, "Attachments", m_attachments->GetLoc());
     else if (!(m_removedMask & kChangedAttachments))
         AppendCopy(root, "Attachments", nullptr);
     if (m_attachmentsDir)
-        AppendText(root, "AttachmentsDir", m_attachmentsDir->GetLoc());
+        AppendOfdText(root, "AttachmentsDir", m_attachmentsDir->GetLoc());
     else if (!(m_removedMask & kChangedAttachmentsDir))
         AppendCopy(root, "AttachmentsDir", nullptr);
 }
@@ -155,10 +142,10 @@ void CDocument::WriteAttachmentParts(CSaveContext* context) {
     GetAttachmentsDir();
     if (m_attachments) {
         m_attachments->WritePart(context);
-    } else if (!(m_removedMask & kChangedAttachments) && HasPart(kPartAttachments)) {
+    } else if (const std::wstring stored = UnreadListPartPath(kPartAttachments, kChangedAttachments);
+               !stored.empty()) {
         // A list that could not be read is carried over as it is.
-        const std::wstring location = GetPartPath(kPartAttachments);
-        if (!location.empty()) WriteUnchangedPart(context, m_key, Resolve(GetDocDir(), location));
+        WriteUnchangedPart(context, m_key, stored);
     }
     if (m_attachmentsDir) m_attachmentsDir->WritePart(context);
 }
@@ -168,9 +155,9 @@ void CDocument::ListAttachmentPaths(std::vector<std::wstring>& paths) {
     GetAttachmentsDir();
     if (m_attachments) {
         m_attachments->ListPartPaths(paths);
-    } else if (!(m_removedMask & kChangedAttachments) && HasPart(kPartAttachments)) {
-        const std::wstring location = GetPartPath(kPartAttachments);
-        if (!location.empty()) paths.push_back(Resolve(GetDocDir(), location));
+    } else if (const std::wstring stored = UnreadListPartPath(kPartAttachments, kChangedAttachments);
+               !stored.empty()) {
+        paths.push_back(stored);
     }
     if (m_attachmentsDir) m_attachmentsDir->ListPartPaths(paths);
 }

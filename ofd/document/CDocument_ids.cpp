@@ -1,5 +1,6 @@
 // Unit IDs of CDocument: drawing new IDs from MaxUnitID or an ID range,
 // raising MaxUnitID for a reserve, and finding the highest ID in use.
+#include "ofd/document/PartWriting.h"
 #include "ofd/document/CDocument.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ int64_t Advance(uint32_t& counter) {
     if (counter == kNoID) return -1;
     ++counter;
     return counter == kNoID ? int64_t{-1} : int64_t{counter};
-}
-
-std::wstring Resolve(const std::wstring& base, const std::wstring& relative) {
-    std::wstring normal = relative;
-    NormalizeSlashes(normal);
-    return JoinPackagePath(base, normal);
 }
 
 }  // namespace
@@ -119,7 +114,7 @@ uint32_t CDocument::CalcMaxUsedID() {
     const std::wstring attachments = GetPartPath(kPartAttachments);
     if (HasPart(kPartAttachments) && !attachments.empty() &&
         !(m_removedMask & kChangedAttachments))
-        walkPart(Resolve(docDir, attachments));
+        walkPart(ResolvePartPath(docDir, attachments));
 
     // 5. The default colour space.
     if (m_defaultCs != kNoID) highest = std::max(highest, m_defaultCs);

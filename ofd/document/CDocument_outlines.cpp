@@ -18,10 +18,6 @@ const wchar_t kBookmarksFolder[] = L"Bookmarks";
 
 bool IsNamed(XmlNodePtr node, const char* name) { return node && XmlGetNodeName(node) == name; }
 
-void AppendOwned(XmlNodePtr parent, XmlNodePtr child) {
-    if (child && !XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 void AppendLocation(XmlNodePtr parent, const char* local, const std::wstring& folder) {
     XmlNodePtr element = XmlNewPrefixedElement(kOfdPrefix, local);
     if (!element) return;

@@ -14,19 +14,6 @@ namespace {
 const wchar_t kDefaultListLocation[] = L"Tags/CustomTags.xml";
 const wchar_t kDefaultFolder[] = L"TagsDir";
 
-std::wstring Resolve(const std::wstring& base, const std::wstring& relative) {
-    std::wstring normal = relative;
-    NormalizeSlashes(normal);
-    return JoinPackagePath(base, normal);
-}
-
-void AppendText(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 // Whether the list has a part on the package after the save: an empty list
 // writes none, unless it was read and left alone.
 bool ListHasPart(const CCTags& list) {
@@ -68,7 +55,7 @@ CCTags* CDocument::CreateCustomTags() {
     m_changedMask |= kChangedCustomTags;
     m_presentMask |= kPartCustomTags;
     if (m_removedMask & kChangedCustomTags) {
-        UnmarkPartDeleted(Resolve(GetDocDir(), kDefaultListLocation));
+        UnmarkPartDeleted(ResolvePartPath(GetDocDir(), kDefaultListLocation));
         m_removedMask &= ~kChangedCustomTags;
     }
     MarkChanged();
@@ -123,14 +110,14 @@ bool CDocument::RemoveCustomTagsDir() {
 
 void CDocument::AppendCustomTagParts(XmlNodePtr root) {
     if (m_customTags) {
-        if (ListHasPart(*m_customTags)) AppendText(root, "CustomTags", m_customTags->GetFileLoc());
+        if (ListHasPart(*m_customTags)) AppendOfdText(root, "CustomTags", m_customTags->GetFileLoc());
     } else if (!(m_removedMask & kChangedCustomTags)) {
         AppendCopy(root, "CustomTags", nullptr);
     }
     // The split folder is written back like the attachments' one, so that
     // it survives a rewrite of Document.xml.
     if (m_customTagsDir)
-        AppendText(root, "CustomTagsDir", m_customTagsDir->GetLoc());
+        AppendOfdText(root, "CustomTagsDir", m_customTagsDir->GetLoc());
     else if (!(m_removedMask & kChangedCustomTagsDir))
         AppendCopy(root, "CustomTagsDir", nullptr);
 }
@@ -142,9 +129,10 @@ void CDocument::WriteCustomTagParts(CSaveContext* context) {
     GetCustomTagsDir();
     if (m_customTags) {
         m_customTags->WritePart(context);
-    } else if (!(m_removedMask & kChangedCustomTags) && HasPart(kPartCustomTags)) {
-        const std::wstring location = GetPartPath(kPartCustomTags);
-        if (!location.empty()) WriteUnchangedPart(context, m_key, Resolve(GetDocDir(), location));
+    } else if (const std::wstring stored = UnreadListPartPath(kPartCustomTags, kChangedCustomTags);
+               !stored.empty()) {
+        // A list that could not be read is carried over as it is.
+        WriteUnchangedPart(context, m_key, stored);
     }
     if (m_customTagsDir) m_customTagsDir->WritePart(context);
 }
@@ -162,9 +150,9 @@ void CDocument::ListCustomTagPaths(std::vector<std::wstring>& paths) {
                 if (!path.empty()) paths.push_back(path);
             }
         }
-    } else if (!(m_removedMask & kChangedCustomTags) && HasPart(kPartCustomTags)) {
-        const std::wstring location = GetPartPath(kPartCustomTags);
-        if (!location.empty()) paths.push_back(Resolve(GetDocDir(), location));
+    } else if (const std::wstring stored = UnreadListPartPath(kPartCustomTags, kChangedCustomTags);
+               !stored.empty()) {
+        paths.push_back(stored);
     }
     if (m_customTagsDir) m_customTagsDir->ListPartPaths(paths);
 }

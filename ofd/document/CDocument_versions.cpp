@@ -13,19 +13,6 @@ namespace {
 
 const wchar_t kDefaultLocation[] = L"Extends/Extensions.xml";
 
-std::wstring Resolve(const std::wstring& base, const std::wstring& relative) {
-    std::wstring normal = relative;
-    NormalizeSlashes(normal);
-    return JoinPackagePath(base, normal);
-}
-
-void AppendText(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 }  // namespace
 
 // ---- extensions ---------------------------------------------------------------------
@@ -57,7 +44,7 @@ CExtensions* CDocument::CreateExtensions() {
     m_changedMask |= kChangedExtensions;
     m_presentMask |= kPartExtensions;
     if (m_removedMask & kChangedExtensions) {
-        UnmarkPartDeleted(Resolve(GetDocDir(), kDefaultLocation));
+        UnmarkPartDeleted(ResolvePartPath(GetDocDir(), kDefaultLocation));
         m_removedMask &= ~kChangedExtensions;
     }
     MarkChanged();
@@ -82,7 +69,7 @@ bool CDocument::RemoveExtensions() {
         // the part (its extend-data files are unknown and stay).
         const std::wstring location = GetPartPath(kPartExtensions);
         if (location.empty() && !FindStoredPart("Extensions", "Extensions")) return false;
-        if (!location.empty()) MarkPartDeleted(Resolve(GetDocDir(), location));
+        if (!location.empty()) MarkPartDeleted(ResolvePartPath(GetDocDir(), location));
     }
     NotePartRemoved(kPartExtensions, kChangedExtensions);
     return true;
@@ -90,7 +77,7 @@ bool CDocument::RemoveExtensions() {
 
 void CDocument::AppendExtensionsPart(XmlNodePtr root) {
     if (m_extensions)
-        AppendText(root, "Extensions", m_extensions->GetPath());
+        AppendOfdText(root, "Extensions", m_extensions->GetPath());
     else if (!(m_removedMask & kChangedExtensions))
         AppendCopy(root, "Extensions", nullptr);
 }
@@ -101,9 +88,10 @@ void CDocument::WriteExtensionParts(CSaveContext* context) {
     GetExtensions();
     if (m_extensions) {
         m_extensions->WritePart(context);
-    } else if (!(m_removedMask & kChangedExtensions) && HasPart(kPartExtensions)) {
-        const std::wstring location = GetPartPath(kPartExtensions);
-        if (!location.empty()) WriteUnchangedPart(context, m_key, Resolve(GetDocDir(), location));
+    } else if (const std::wstring stored = UnreadListPartPath(kPartExtensions, kChangedExtensions);
+               !stored.empty()) {
+        // A list that could not be read is carried over as it is.
+        WriteUnchangedPart(context, m_key, stored);
     }
 }
 
@@ -111,9 +99,9 @@ void CDocument::ListExtensionPaths(std::vector<std::wstring>& paths) {
     GetExtensions();
     if (m_extensions) {
         m_extensions->ListPartPaths(paths);
-    } else if (!(m_removedMask & kChangedExtensions) && HasPart(kPartExtensions)) {
-        const std::wstring location = GetPartPath(kPartExtensions);
-        if (!location.empty()) paths.push_back(Resolve(GetDocDir(), location));
+    } else if (const std::wstring stored = UnreadListPartPath(kPartExtensions, kChangedExtensions);
+               !stored.empty()) {
+        paths.push_back(stored);
     }
 }
 
@@ -156,7 +144,7 @@ void CDocument::WriteVersions(CSaveContext* context, XmlNodePtr docBody) {
 void CDocument::ListVersionPaths(std::vector<std::wstring>& paths) const {
     if (!m_versions) return;
     auto add = [&paths](const std::wstring& path) {
-        std::wstring resolved = Resolve(L"", path);
+        std::wstring resolved = ResolvePartPath(L"", path);
         if (!resolved.empty()) paths.push_back(std::move(resolved));
     };
     for (int i = 0; i < m_versions->GetCount(); ++i) {

@@ -9,6 +9,7 @@
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CSaveContext.h"
+#include "ofd/package/NumberText.h"
 
 namespace XK {
 
@@ -129,6 +130,24 @@ bool RenumberCopiedContent(XmlNodePtr root, CSaveContext* context, bool strict) 
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return true;
+}
+
+std::wstring ResolvePartPath(const std::wstring& base, const std::wstring& relative) {
+    std::wstring normal = relative;
+    NormalizeSlashes(normal);
+    return JoinPackagePath(base, normal);
+}
+
+void AppendOwned(XmlNodePtr parent, XmlNodePtr child) {
+    if (child && !XmlAppendChild(parent, child)) XmlFreeNode(child);
+}
+
+void AppendOfdText(XmlNodePtr parent, const char* local, const std::wstring& text) {
+    AppendOwned(parent, [&] {
+        XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
+        if (child) XmlSetText(child, text);
+        return child;
+    }());
 }
 
 }  // namespace XK

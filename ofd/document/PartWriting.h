@@ -48,4 +48,12 @@ int WriteUnchangedPart(CSaveContext* context, const std::string& documentKey,
 // map cannot give an ID; otherwise such a reference keeps its old value.
 bool RenumberCopiedContent(XmlNodePtr root, CSaveContext* context, bool strict = true);
 
+// A part path relative to base ('\' turned into '/'), as JoinPackagePath
+// resolves it.
+std::wstring ResolvePartPath(const std::wstring& base, const std::wstring& relative);
+// Appends the child, or frees it when it cannot be appended; null allowed.
+void AppendOwned(XmlNodePtr parent, XmlNodePtr child);
+// Appends an element "ofd:<local>" holding the text.
+void AppendOfdText(XmlNodePtr parent, const char* local, const std::wstring& text);
+
 }  // namespace XK
