@@ -262,6 +262,8 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
     // After the walk, so that an index met before "Pages" still finds every
     // page it names.
     LoadAnnotationParts();
+    // The signature list, named by the DocBody; its stamps find the pages.
+    LoadSignatures(docBody);
     m_loaded = true;
     return true;
 }
@@ -278,7 +280,7 @@ bool CDocument::ReadCommonData(XmlNodePtr commonData) {
         if (name == "MaxUnitID") {
             m_maxUnitId = ParseU32Text(XmlGetText(child));
         } else if (name == "PageArea") {
-            m_pageArea.Read(child);
+            m_pageArea.ReadNode(child);
         } else if (name == "PublicRes" || name == "PublicResDir" || name == "DocumentRes" ||
                    name == "DocumentResDir") {
             ResourceFileEntry entry;
@@ -652,6 +654,7 @@ void CDocument::WriteFileParts(CSaveContext* context) {
     GetResources()->WritePart(context);
     WriteInfoPartFiles(context);
     WriteOutlineFiles(context);
+    WriteSignatures(context);
     // The annotation indexes; each page writes its own lists.
     WriteAnnotationIndexes(context);
     for (const auto& page : m_templates) page->WritePart(context);
@@ -733,10 +736,11 @@ void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
     };
     add(GetDocRootPath());
     GetResources()->ListPartPaths(paths);
-    for (const auto& page : m_templates) add(page->GetFilePath());
+    ListSignaturePaths(paths);
+    for (const auto& page : m_templates) page->ListPartPaths(paths);
     ListAnnotationIndexPaths(paths);
     for (const auto& page : m_pages) {
-        add(page->GetFilePath());
+        page->ListPartPaths(paths);
         ListPageAnnotationPaths(page.get(), paths);
     }
     ListAttachmentPaths(paths);

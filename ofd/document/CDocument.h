@@ -40,10 +40,13 @@
 
 namespace XK {
 
+class CDocFontCache;
 class CPackageArchive;
 class CPage;
 class CResources;
 class CSaveContext;
+class CSign;
+class CSigns;
 class CTemplatePage;
 
 // Bits of the present mask (HasPart) and keys of the part paths.
@@ -202,6 +205,11 @@ public:
     int GetFontEmbedMode() const { return m_fontEmbedMode; }
     bool MarkFontForEmbedding(uint32_t fontId);
     const std::map<uint32_t, int>& GetFontsMarkedForEmbedding() const { return m_markedFonts; }
+    // The document's font cache (ofd/font/CDocFontCache.h), made on the
+    // first call; defined with the cache. Read and change the cache only
+    // while holding GetFontLock().
+    CDocFontCache* GetFontCache();
+    LockWord* GetFontLock() const { return m_fontLock.get(); }
 
     // ---- document information, permissions, viewer preferences --------------
     // (CDocument_info.cpp)
@@ -266,8 +274,9 @@ public:
     // null when no ID can be given. Owned by the document.
     CPage* InsertPage(int index);
     // Removes the page; with deleteFiles a content part read from the
-    // package is deleted on save. The signature step is not built yet
-    // (deleteSignatures is ignored). False for a bad index.
+    // package is deleted on save; with deleteSignatures the signatures
+    // whose stamps all lie on the page go too, with their files. False for
+    // a bad index.
     bool DeletePage(int index, bool deleteFiles, bool deleteSignatures);
     // Moves the page so that it ends at newIndex; true unmarked when it is
     // there already.
@@ -291,7 +300,9 @@ public:
     CSaveContext* BeginImportTemplatePages(CDocument* source);
     // 0 copied; -1 bad argument or no page import open; -2 source page of
     // another document than the import's; -3 no page could be inserted; -4
-    // the copy failed (the inserted page stays).
+    // the copy failed (the inserted page stays). After a copy, every
+    // finished source signature with a stamp on the page is copied with that
+    // page's stamps (ImportSignature).
     int ImportPage(CSaveContext* context, CPage* source, int index);
     int ImportTemplatePage(CSaveContext* context, CTemplatePage* source, const std::wstring& name,
                            int zOrder, int index);
@@ -327,7 +338,8 @@ public:
     // Raises MaxUnitID by at least 2000 to v and records the custom datum
     // "IsCanAddAnnots" = "true" in the document information. False, with
     // nothing changed, for 0xFFFFFFFF, when MaxUnitID + v wraps to
-    // 0xFFFFFFFF, or for a rise below 2000.
+    // 0xFFFFFFFF, for a rise below 2000, and while the document carries a
+    // signature list stored in the package.
     bool SetMaxUnitID(uint32_t value);
     // The highest ID used in the document's content (resources, pages with
     // their resources and content, annotations, attachments, DefaultCS,
@@ -363,6 +375,39 @@ public:
     // Whether a package path (leading '/' ignored) is used by an annotation
     // list of the document, an entry of the package or a reserved part name.
     bool IsAnnotationPathTaken(const std::wstring& path);
+
+    // ---- signatures (CDocument_signs.cpp) -------------------------------------
+    // The signature list that the DocBody names, read with the DocBody.
+    // Owned by the document; null when there is none.
+
+    // A new, dirty list "/<document folder>/Signs/Signatures.xml"; the
+    // DocBody and the document are marked changed. Null when one is held.
+    CSigns* CreateSignatures();
+    CSigns* GetSignatures() const { return m_signatures.get(); }
+    // Removes every signature (stored files are deleted on save) and the
+    // list (its stored part too). The result of CSigns::DeleteAllSigns
+    // (false for an empty list), and false when no list is held.
+    bool RemoveSignatures();
+    // Copies a finished signature of the page import's source document
+    // into this document's list (made when missing), its stamps re-pointed
+    // to the imported pages: 0; -1 without source or context or outside a
+    // page import; -2 for a signature of another document than the
+    // import's source; -5 when no signature can be added; -6 when the copy
+    // fails (nothing of it is left).
+    int ImportSignature(CSaveContext* context, CSign* source, int index);
+    // Whether a seal covers the annotation index or the annotation folder:
+    // -6 when a Reference of a signature not of Type "Sign" names one of
+    // them (paths compared without their leading '/'); 0 when none does;
+    // -1 without a list, -2 for an empty one, -3 without annotation paths,
+    // -4/-5 without resources or resource parts.
+    int CheckAnnotationsSigned();
+    // The next signature or stamp ID (MaxSignId + 1, stored); -1 without a
+    // list or when no ID is left.
+    int64_t NewSignID();
+    // The "Signatures" text of the DocBody being saved: the held list's
+    // path; without a list, the path read (a list that could not be read is
+    // carried) unless the list was removed; else empty.
+    std::wstring GetSignaturesPathForSave() const;
 
     // ---- outlines, bookmarks and document actions (CDocument_outlines.cpp) ----
     // Read from the stored Document.xml on first request. Objects handed out
@@ -467,6 +512,25 @@ public:
     // Stops and joins the scans this document started.
     void StopPageAreaScans() { m_pageAreaScans.StopAll(); }
 
+    // ---- resource clean-up (CDocument_cleanup.cpp) ----------------------------
+    // Bits of CleanUpResources' flags.
+    enum CleanUpFlag : uint32_t {
+        kCleanUpKeepFonts = 0x1,        // fonts are neither removed nor merged
+        kCleanUpSkipPageContent = 0x2,  // page contents are not counted as users
+    };
+    // Removes the font and multimedia entries of the document's resources
+    // that nothing uses, and makes used entries of one kind whose files hold
+    // the same bytes share the first one's file (media first, then fonts).
+    // Users are found by the used-resource walk (UsedResources.h) over every
+    // page's content, its annotations' appearances, every template page and
+    // the action lists of the document, its outlines and its pages. Pages
+    // the walk had to read, stored and unchanged, are unloaded again. A
+    // removed entry's file is deleted on save only when no entry that stays
+    // names it and it can be read; a file given up for a shared one only
+    // when no entry that stays names it any more. The page resources are
+    // walked for lookups but never cleaned.
+    void CleanUpResources(uint32_t flags = 0);
+
     // ---- saving --------------------------------------------------------------
     // The Document.xml writer, then every part's own files. Always true.
     bool WritePart(CSaveContext* context) override;
@@ -570,6 +634,23 @@ private:
     void ListPageAnnotationPaths(const CPage* page, std::vector<std::wstring>& paths);
     std::unique_ptr<CAnnotations> m_annotations;
     std::unique_ptr<CAnnotationsDir> m_annotationsDir;
+
+    // ---- state of CDocument_signs.cpp ----
+    // Reads the list named by the DocBody's "Signatures".
+    void LoadSignatures(XmlNodePtr docBody);
+    // The list part and the signatures' files.
+    void WriteSignatures(CSaveContext* context);
+    void ListSignaturePaths(std::vector<std::wstring>& paths);
+    // DeletePage's step: the signatures whose stamps all lie on the page go,
+    // with their files.
+    void DeletePageSignatures(uint32_t pageId);
+    // ImportPage's step: the source signatures with a stamp on the source
+    // page, each copied with the stamps of that page.
+    void ImportPageSignatures(CSaveContext* context, const CPage* source);
+    int ImportSignatureFor(CSaveContext* context, CSign* source, int index, uint32_t onlyPageId);
+    std::shared_ptr<CSigns> m_signatures;
+    std::wstring m_signaturesPathRead;
+    bool m_signaturesRemoved = false;
 
     // ---- state of CDocument_outlines.cpp ----
     void LoadOutlines();
@@ -688,6 +769,9 @@ private:
     LockWordPtr m_signatureLock;
     std::unordered_map<std::string, CStreamRef> m_signatureStreams;
     LockWordPtr m_fontLock;
+    // Made by GetFontCache; a shared pointer so that this header needs no
+    // definition of the cache.
+    std::shared_ptr<CDocFontCache> m_fontCache;
 
     int m_fontEmbedMode = 2;
     std::map<uint32_t, int> m_markedFonts;

@@ -7,6 +7,7 @@
 
 #include "ofd/document/CDocInfo.h"
 #include "ofd/document/IDWalk_p.h"
+#include "ofd/package/CSigns.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CResources.h"
@@ -46,7 +47,8 @@ bool CDocument::SetMaxUnitID(uint32_t value) {
     if (value <= m_maxUnitId) return false;
     if (value - m_maxUnitId < kMinimumRise) return false;
     // A document that already carries stored signatures must keep its
-    // MaxUnitID; that test comes with the signature records.
+    // MaxUnitID: the signatures cover Document.xml.
+    if (m_signatures && m_signatures->IsStored()) return false;
     m_modified = true;
     m_docRootDirty = true;
     m_maxUnitId = value;

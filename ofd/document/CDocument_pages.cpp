@@ -79,11 +79,10 @@ bool CDocument::DeletePage(int index, bool deleteFiles, bool deleteSignatures) {
     auto it = m_pages.begin() + index;
     CPage* page = it->get();
     if (page->IsLoadPending() && deleteFiles) MarkPartDeleted(page->GetFilePath());
-    // The page's annotation lists go while the page is still at its index.
-    // The signatures whose stamps all lie on the page go with the signature
-    // records.
+    // The page's annotation lists go while the page is still at its index,
+    // and the signatures whose stamps all lie on the page with their files.
     RemovePageAnnotations(index);
-    (void)deleteSignatures;
+    if (deleteSignatures) DeletePageSignatures(page->GetID());
     auto byId = m_pageById.find(page->GetID());
     if (byId != m_pageById.end() && byId->second == page) m_pageById.erase(byId);
     m_pages.erase(it);
@@ -198,11 +197,11 @@ int CDocument::ImportPage(CSaveContext* context, CPage* source, int index) {
     // that Goto destinations copied with later pages still find pages
     // imported before them; it is recorded before the copy, so that a page's
     // destinations to itself map too. The signatures with a stamp on the
-    // source page are copied here once the signature records exist; they
-    // read this page's pair.
+    // source page follow the page and read this page's pair.
     CIDMap* map = context->GetIDMap();
     map->AddPageMapping(source->GetID(), page->GetID());
     if (!page->CopyFrom(context, source)) return -4;
+    ImportPageSignatures(context, source);
     return 0;
 }
 
@@ -297,7 +296,7 @@ void CDocument::CopyRecordedTemplatePages(CSaveContext* context) {
     for (int i = 0; i < map->GetSourceIDCount(CIDMap::kTemplatePage); ++i) {
         const uint32_t oldId = static_cast<uint32_t>(map->GetSourceID(CIDMap::kTemplatePage, i));
         const int64_t newId = map->FindTemplatePageID(oldId);
-        const CTemplatePage* from = source->GetTemplatePageByID(oldId);
+        CTemplatePage* from = source->GetTemplatePageByID(oldId);
         if (!from || newId < 0) continue;
         std::unique_ptr<CTemplatePage> page(CTemplatePage::Create());
         page->SetID(static_cast<uint32_t>(newId));

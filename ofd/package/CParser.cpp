@@ -193,6 +193,8 @@ void CParser::Reopen(IFileStream* stream) {
         m_archive->SetFilter(nullptr);
         m_encrypterMgr->ClearDefaultEncrypter();
     } else {
+        // The entries map the save wrote is the one of the new package.
+        encrypter->CommitSavedEntries();
         m_archive->SetFilter(encrypter);
     }
 }

@@ -137,6 +137,12 @@ public:
     // "Encryptions.xml") is left untouched: its stored names are not part
     // paths. list, when given, receives what was marked. Always true.
     bool PurgeUnreferencedParts(PurgedPartList* list = nullptr);
+    // CDocument::CleanUpResources(flags) on every document of the package
+    // (loaded as needed; indexes without a document are skipped). Flag 1:
+    // fonts are neither removed nor merged; flag 2: page contents are not
+    // counted as users (annotations, template pages and action lists are).
+    // The changes reach the package with the next save. Always 0.
+    int32_t CleanUpResources(uint32_t flags);
 
     CPackageArchive* GetArchive() const { return m_archive.get(); }
     XmlDocHandle* GetEntryFile() const { return m_entryFile.get(); }

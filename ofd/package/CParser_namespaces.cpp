@@ -220,6 +220,16 @@ int32_t CParser::RepairNamespaces(IFileStream* output) {
     return ZipCommit(writer) ? 1 : -3;
 }
 
+int32_t CParser::CleanUpResources(uint32_t flags) {
+    const int documents = GetDocumentCount();
+    for (int index = 0; index < documents; ++index) {
+        CDocument* document = FindLoadedDocument(index);
+        if (!document) document = GetDocument(DocRef{index, -1});
+        if (document) document->CleanUpResources(flags);
+    }
+    return 0;
+}
+
 bool CParser::PurgeUnreferencedParts(PurgedPartList* list) {
     if (list) *list = PurgedPartList{};
     CPackageArchive* archive = m_archive.get();

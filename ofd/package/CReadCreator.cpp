@@ -10,6 +10,7 @@
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSaveContext.h"
+#include "ofd/package/CSign.h"
 #include "ofd/package/EntryFile_p.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
@@ -90,10 +91,9 @@ int CReadCreator::Start(IFileStream* output, const SaveOptions& options) {
     IFileStream* package = archive ? archive->GetSourceStream() : nullptr;
     if (!package || IsSameFile(package, output)) return kCreatorFailed;
 
-    // The encrypter manager has no writer for a new protection's
-    // Encryptions.xml and entries map, so only the package's own encrypter
-    // can be named (to remove the protection, or to save it enciphered
-    // again).
+    // Only the manager's default encrypter can be named: the package's own
+    // (to remove the protection, or to save it enciphered again) or one the
+    // manager made for a new protection (NewDefaultEncrypter).
     CEncrypterMgr* manager = m_parser->GetEncrypterMgr();
     CEncrypter* encrypter = manager->GetDefaultEncrypter();
     if (options.encrypter && options.encrypter != encrypter) return kCreatorFailed;
@@ -102,6 +102,10 @@ int CReadCreator::Start(IFileStream* output, const SaveOptions& options) {
     if (!context || !context->HasZipWriter() || !context->SetOutput(output)) return kCreatorFailed;
     context->SetEncrypterMgr(manager);
     m_options = options;
+    // The entries map of the new package: one read through this encrypter
+    // keeps its listed entries, a new protection starts empty.
+    if (encrypter && !encrypter->IsActivated())
+        encrypter->BeginSavedEntries(archive->GetFilter() == encrypter);
 
     // A document left unloaded is carried as it is stored. That is wrong
     // when the save writes parts plain again or enciphers them anew: the
@@ -219,23 +223,23 @@ int CReadCreator::Continue() {
         if (!entry || !m_context->WritePart(entry, entryName, flags)) return fail();
     }
 
+    // A signature being built writes its own parts last: its seal file is
+    // the last Reference, and Signature.xml lists every part written before.
+    if (m_sign && !m_sign->WriteNewSignature(m_context.get())) return fail();
+
     if (encrypter) {
+        CEncrypterMgr* manager = m_parser->GetEncrypterMgr();
         if (decrypting) {
+            // Parts that no writer wrote are still enciphered: they go plain
+            // too before the descriptors are removed.
+            if (!manager->WritePlainParts(m_context.get())) return fail();
             m_context->DeletePart(kEncryptionsName);
             m_context->DeletePart(kEntriesMapName);
         } else {
-            // Enciphered again with the package's own encrypter: the plain
-            // cover entry file, and the description of the protection as it
-            // was read (the manager cannot write a new one); the entries map
-            // is carried.
+            // The plain cover entry file, then the description of the
+            // protection with the entries map.
             m_context->WriteCoverEntryFile();
-            CEncrypterMgr* manager = m_parser->GetEncrypterMgr();
-            const std::string& text = manager->GetEncryptionsText();
-            const WriteFlags plain{true, false, false};
-            if (!text.empty() &&
-                !m_context->WritePartFromBuffer(text.data(), text.size(), kEncryptionsName, plain))
-                return fail();
-            m_context->KeepPart(kEntriesMapName, true);
+            if (!manager->WritePart(m_context.get())) return fail();
         }
     }
     return kCreatorDone;
@@ -250,7 +254,12 @@ int CReadCreator::Close() {
             m_context.reset();
             result = kCreatorFailed;
         } else {
-            if (!m_context->Finish()) result = kCreatorFailed;
+            // A signature whose signed value never came is not committed:
+            // the package would carry a signature that cannot verify.
+            if (m_sign && !m_sign->WritePendingSignedValue(m_context.get()))
+                result = kCreatorFailed;
+            else if (!m_context->Finish())
+                result = kCreatorFailed;
             m_context.reset();
         }
     }

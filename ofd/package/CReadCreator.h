@@ -38,9 +38,9 @@ public:
     // kCreatorFailed when there is no parser, package or output; when the
     // output is the package (same stream, or a file on the same device and
     // inode); when the package cannot be reopened for update; when the
-    // options name an encrypter other than the package's own default one
-    // (adding protection needs the provider's Encryptions.xml writer); when
-    // a document to be saved does not load (every document is loaded when
+    // options name an encrypter other than the encrypter manager's default
+    // one (a new protection is made with CEncrypterMgr::NewDefaultEncrypter);
+    // when a document to be saved does not load (every document is loaded when
     // the save writes parts plain again or enciphered anew, and every
     // selected one); and when a non-empty selection names no document.
     int Start(IFileStream* output, const SaveOptions& options) override;
@@ -52,7 +52,11 @@ public:
     int Close() override;
 
     // After Start: the signature being built and its seal proxy; the save
-    // context records every written part for it. False before Start.
+    // context records every written part for it. Continue then ends with
+    // the signature's own parts (CSign::WriteNewSignature, failing the step
+    // when they cannot be written), and Close writes a signed value handed
+    // over late; without any signed value Close commits nothing and answers
+    // kCreatorFailed. False before Start.
     bool SetSignature(CSign* sign, IESealProxy* sealProxy);
     // After Start: deletes an entry of the output (its enciphered name when
     // the package is protected). False before Start or when it is absent.

@@ -174,10 +174,7 @@ bool CSaveContext::MustRegenerateParts() const { return m_idMap || IsEncrypting(
 
 int CSaveContext::AnnotationsUnprotected() const {
     if (!m_sign) return -1;
-    for (const CSign::Parameter& parameter : m_sign->GetParameters()) {
-        if (parameter.name == L"Protect_Annot" && parameter.value == L"None") return 1;
-    }
-    return 0;
+    return m_sign->HasParameter(L"Protect_Annot", L"None") ? 1 : 0;
 }
 
 int64_t CSaveContext::MapResourceID(uint32_t id) {
@@ -247,6 +244,7 @@ bool CSaveContext::KeepPart(const std::wstring& path, bool keep) {
 
 bool CSaveContext::DeletePart(const std::wstring& path) {
     if (m_zip) ZipDeleteEntry(m_zip, StripOneSlash(path));
+    m_deletedParts.insert(StripOneSlash(path));
     return true;
 }
 
@@ -257,6 +255,8 @@ bool CSaveContext::DeletePartMapped(const std::wstring& path) {
         const std::wstring stored = m_encrypterMgr->GetDefaultEncrypter()->FindEntry(path);
         if (!stored.empty()) name = stored;
     }
+    m_deletedParts.insert(path);
+    m_deletedParts.insert(name);
     return ZipDeleteEntry(m_zip, name);
 }
 
@@ -269,7 +269,7 @@ bool CSaveContext::Finish() {
             result = ZipCommit(std::exchange(m_zip, nullptr));
         }
     }
-    if (m_sign && result) m_sign->SetStored(true);
+    if (m_sign && result) m_sign->MarkSigned(true);
     m_zip = nullptr;
     m_idMap.reset();
     m_sign = nullptr;
@@ -333,7 +333,9 @@ bool CSaveContext::EncryptAndWritePart(IFileStream* stream, const std::wstring& 
     CStreamRef enciphered = CStreamRef::Adopt(encrypter->EncryptEntry(stream));
     if (!enciphered) return false;
     const std::wstring stored = EncryptedEntryName(path);
-    if (!ZipAddEntry(m_zip, enciphered.Get(), stored, kZipMethodDefault)) return false;
+    // The part was deflated before it was enciphered; ciphertext does not
+    // compress again.
+    if (!ZipAddEntry(m_zip, enciphered.Get(), stored, kZipMethodStore)) return false;
     m_writtenEntries[stored] = path;
     // The package's plain entry goes; one written in this save stays (the
     // zip refuses to delete it), which keeps the cover document.

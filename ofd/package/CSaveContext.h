@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ofd/package/IFileStream.h"
@@ -109,10 +110,11 @@ public:
     bool DeletePart(const std::wstring& path);
     bool DeletePartMapped(const std::wstring& path);
 
-    // Marks the signature stored and commits the zip writer; false without
-    // one, when the commit fails, or when a part could not be written (the
-    // writer is then discarded where it can be: a writer over a package is
-    // never committed, a new archive is).
+    // Commits the zip writer and then marks the signature finished
+    // (CSign::MarkSigned); false without a writer, when the commit fails, or
+    // when a part could not be written (the writer is then discarded where
+    // it can be: a writer over a package is never committed, a new archive
+    // is), and the signature stays unfinished.
     bool Finish();
 
     // The plain cover document of packages written enciphered: its three
@@ -129,6 +131,14 @@ public:
     // first N free. The entry the encrypter already lists for the part is
     // reused.
     std::wstring EncryptedEntryName(const std::wstring& plainPath);
+    // The entries this save wrote (entry name to the plain part path it
+    // holds): the encrypter manager enciphers, or writes plain, the rest.
+    const std::map<std::wstring, std::wstring>& GetWrittenEntries() const {
+        return m_writtenEntries;
+    }
+    // Whether DeletePart or DeletePartMapped was asked for the path (or
+    // stored entry name) in this save.
+    bool WasDeleted(const std::wstring& path) const { return m_deletedParts.count(path) != 0; }
 
 private:
     CSaveContext() = default;
@@ -152,6 +162,7 @@ private:
     ZipArchiveHandle* m_packageIndex = nullptr;
     // Entry names written in this save, with the plain part each holds.
     std::map<std::wstring, std::wstring> m_writtenEntries;
+    std::set<std::wstring> m_deletedParts;
 };
 
 // The stored name of a part written enciphered: the file name lower-cased,

@@ -49,7 +49,6 @@ bool AppendDocBody(XmlNodePtr root, CDocument* document, CSaveContext* context) 
     if (!root || !document || !context) return false;
     XmlNodePtr body = AppendElement(root, "DocBody", {});
     if (!body) return false;
-    XmlNodePtr source = document->GetSourceDocBody();
 
     // The inline DocInfo, or the split folder's location (which also writes
     // the folder's files).
@@ -58,17 +57,9 @@ bool AppendDocBody(XmlNodePtr root, CDocument* document, CSaveContext* context) 
     if (!AppendElement(body, "DocRoot", document->GetDocRootPath())) return false;
     document->WriteVersions(context, body);
 
-    // The signature list: a signature being built names the list it will
-    // write (the one the document names, or "Signs/Signatures.xml" in the
-    // document folder); otherwise the list the DocBody named is kept.
-    XmlNodePtr signatures = XmlFindFirstChild(source, "Signatures");
-    std::wstring listPath = signatures ? XmlGetText(signatures) : std::wstring();
-    if (context->GetSignature()) {
-        if (listPath.empty()) listPath = JoinPackagePath(document->GetDocDir(), L"Signs/Signatures.xml");
-        AppendElement(body, "Signatures", listPath);
-    } else if (signatures) {
-        AppendCopyOf(body, signatures);
-    }
+    // The signature list the document holds (or carries unread).
+    const std::wstring listPath = document->GetSignaturesPathForSave();
+    if (!listPath.empty()) AppendElement(body, "Signatures", listPath);
     return true;
 }
 

@@ -18,9 +18,8 @@ XmlDocHandle* NewEntryFile(const std::wstring& docType);
 // Appends the DocBody of a document being written: document information
 // (the document's own writer, which also writes a split folder's files),
 // DocRoot, versions (the document's version list, which also writes the
-// version files) and the signature list, which has no model yet and is
-// copied from the DocBody the document was read from. False when the element
-// cannot be made.
+// version files) and the path of the document's signature list. False when
+// the element cannot be made.
 bool AppendDocBody(XmlNodePtr root, CDocument* document, CSaveContext* context);
 
 // Appends a deep copy of an element (a DocBody of the old entry file).

@@ -44,13 +44,14 @@ void DestroyLibrary() {
     // Documents still open own parsed Document.xml trees (and their pages
     // further parts), which must be freed while libxml2 is still up.
     GetDocumentRegistry()->Clear();
+    // The font lists hold MuPDF faces: they go while MuPDF is still up.
+    ReleaseInstalledFontList();
+    ReleaseFontFileCatalog();
     PdfExt::StopMuPdf();
     // Only here: xmlCleanupParser frees global state that every parsing
     // thread shares, so it must not run while any of them is alive.
     xmlCleanupCharEncodingHandlers();
     xmlCleanupParser();
-    ReleaseInstalledFontList();
-    ReleaseFontFileCatalog();
     g_started = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ofd/document/CDocument.h"
 #include "ofd/document/PartWriting.h"
+#include "ofd/font/FontLookup.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CSaveContext.h"
 #include "ofd/package/NumberText.h"
@@ -179,8 +180,11 @@ bool CFont::StoreFontData(const CStreamRef& stream) {
             GetDocumentRegistry()->UnmarkPartDeleted(owner->GetDocumentKey(),
                                                      owner->ResolveFilePath(m_fontFile));
     }
+    ForgetLoadedFont();
     return true;
 }
+
+void CFont::ForgetLoadedFont() const { ForgetDocumentFont(GetDocumentKey(), GetIDText()); }
 
 bool CFont::SetFontFileData(const CStreamRef& stream, bool newName) {
     if (!stream || !GetOwner()) return false;
@@ -223,6 +227,7 @@ bool CFont::CopyFontFileFrom(CFont* source, bool markOldDeleted) {
     m_writeBits &= ~kFontFileWriteBit;
     if ((source->m_stateBits & kFileInPackage) && !(source->m_stateBits & kFileInAdded))
         m_stateBits |= kFileInPackage;
+    ForgetLoadedFont();
     return true;
 }
 
@@ -232,6 +237,7 @@ bool CFont::RemoveFontFile() {
         GetDocumentRegistry()->MarkPartDeleted(GetOwner()->GetDocumentKey(), GetFontFilePath());
     NotifyModified(true);
     m_stateBits |= kFileInAdded | kFileRemoved;
+    ForgetLoadedFont();
     return true;
 }
 

@@ -96,6 +96,9 @@ private:
     // Common end of SetFontFileData and SetFontFileStream.
     bool StoreFontData(const CStreamRef& stream);
     void FilePass(CSaveContext* context) const;
+    // Drops the document's loaded font of this resource after its program
+    // changed, so that the next lookup loads the new one.
+    void ForgetLoadedFont() const;
 
     std::wstring m_fontName;
     std::wstring m_familyName;

@@ -129,9 +129,10 @@ void CGraphicUnit::ClearDashPattern() {
     MarkModified(true);
 }
 
-CKeptElement* CGraphicUnit::CreateActions() {
+CActions* CGraphicUnit::CreateActions() {
     if (m_actions) return nullptr;
-    m_actions = std::make_unique<CKeptElement>();
+    m_actions = CActions::Create();
+    m_actions->SetOwner(GetOwner(), GetOwnerKind());
     SetPresent(kAttrActions);
     MarkModified(true);
     return m_actions.get();
@@ -319,17 +320,12 @@ bool CGraphicUnit::ParseCommonChild(XmlNodePtr child, const std::string& name) {
         }
         return true;
     }
-    std::unique_ptr<CKeptElement>* slot = nullptr;
-    uint32_t bit = 0;
-    if (name == "Actions") {
-        slot = &m_actions;
-        bit = kAttrActions;
-    }
-    if (!slot || *slot) return false;
-    auto kept = std::make_unique<CKeptElement>();
-    if (kept->ParseNode(child)) {
-        *slot = std::move(kept);
-        SetPresent(bit);
+    if (name != "Actions" || m_actions) return false;
+    auto actions = CActions::Create();
+    actions->SetOwner(GetOwner(), GetOwnerKind());
+    if (actions->ParseNode(child)) {
+        m_actions = std::move(actions);
+        SetPresent(kAttrActions);
     }
     return true;
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "ofd/document/CActions.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/page/CClips.h"
 #include "ofd/page/CGraphicObject.h"
-#include "ofd/page/CKeptElement.h"
 
 namespace XK {
 
@@ -48,7 +48,7 @@ public:
     void GetCTM(OfdMatrix& matrix) const { matrix = m_ctm; }
     OfdMatrix GetCTM() const { return m_ctm; }
     // Borrowed; null when the object has none.
-    CKeptElement* GetActions() const { return m_actions.get(); }
+    CActions* GetActions() const { return m_actions.get(); }
     CClips* GetClips() const { return m_clips.get(); }
     IDrawParamHolder* GetClipArea() const { return m_clipArea; }
 
@@ -68,8 +68,9 @@ public:
     // Empties a non-empty list (the object keeps carrying an empty pattern,
     // which is not written).
     void ClearDashPattern();
-    // A new empty child owned by the object; null when it has one.
-    CKeptElement* CreateActions();
+    // A new empty action list owned by the object, with the object's owner;
+    // null when it has one.
+    CActions* CreateActions();
     // The new clip list takes the object's owner.
     CClips* CreateClips();
     // The clip area whose drawing this object is; no notice, no bit.
@@ -114,6 +115,11 @@ protected:
     XmlNodePtr WriteCommonAttributes(CSaveContext* context, const std::string& name,
                                      const char* defaultName) const;
     void WriteCommonChildren(CSaveContext* context, XmlNodePtr element) const;
+    // Stores the CTM and marks it present without a notice (readers).
+    void InitCTM(const OfdMatrix& matrix) {
+        m_ctm = matrix;
+        SetPresent(kAttrCTM);
+    }
     // FromXmlString's work: parse the text, check the root name, reset with
     // resetOwn (the subclass's own reset), notify and ParseNode the root.
     template <typename ResetOwn>
@@ -134,7 +140,7 @@ private:
     float m_miterLimit = kDefaultMiterLimit;
     float m_dashOffset = 0.0f;
     std::vector<float> m_dashPattern;
-    std::unique_ptr<CKeptElement> m_actions;
+    std::unique_ptr<CActions> m_actions;
     std::unique_ptr<CClips> m_clips;
     IDrawParamHolder* m_clipArea = nullptr;
 };

@@ -1,73 +1,62 @@
 #include "ofd/page/CPage.h"
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <string_view>
 
-#include "ofd/document/CAnnotations.h"
-#include "ofd/document/CAnnots.h"
+#include "ofd/document/CActions.h"
 #include "ofd/document/CDocument.h"
-#include "ofd/document/CIDMap.h"
 #include "ofd/document/IDWalk_p.h"
-#include "ofd/document/NumberParse_p.h"
-#include "ofd/document/PartWriting.h"
 #include "ofd/package/CDocumentRegistry.h"
-#include "ofd/package/CFileStream.h"
-#include "ofd/package/CSaveContext.h"
 #include "ofd/package/NumberText.h"
+#include "ofd/page/CContent.h"
+#include "ofd/page/CContentDir.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CPageArea.h"
 #include "ofd/page/CResources.h"
+#include "ofd/page/CTemplatePage.h"
+#include "ofd/page/ContentText_p.h"
+#include "ofd/page/OwnerNotice.h"
 
 namespace XK {
 
 namespace {
 
-std::wstring DecimalText(int64_t value) { return std::to_wstring(value); }
+// Page sizes come from this many bytes at the head of the part.
+constexpr size_t kAreaScanBytes = 4096;
 
-XmlDocHandle* ParseStoredPart(const std::string& key, const std::wstring& path) {
-    if (path.empty()) return nullptr;
-    CStreamRef stream = CStreamRef::Adopt(GetDocumentRegistry()->OpenPart(key, path));
-    if (!stream) return nullptr;
-    return XmlParseStream(stream.Get());
+CFX_RectF ToRect(const OfdBox& box) { return CFX_RectF{box.x, box.y, box.width, box.height}; }
+OfdBox ToBox(const CFX_RectF& rect) { return OfdBox{rect.left, rect.top, rect.width, rect.height}; }
+bool IsValid(const CFX_RectF& rect) { return rect.width > 0 && rect.height > 0; }
+
+// Boxes differ when a corner does (left, top, right, bottom as float sums).
+bool SameCorners(const CFX_RectF& x, const CFX_RectF& y) {
+    return x.left == y.left && x.top == y.top && x.left + x.width == y.left + y.width &&
+           x.top + x.height == y.top + y.height;
 }
 
-// The page's own resource files, resolved against the folder of its part.
-std::vector<std::wstring> PageResourcePaths(XmlDocHandle* page, const std::wstring& pagePath) {
-    std::vector<std::wstring> paths;
-    XmlNodePtr root = XmlGetRootElement(page);
-    const std::wstring folder = ParentPath(pagePath);
-    XmlChildIteratorPtr children(XmlNewChildIterator(root));
-    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
-        if (XmlGetNodeType(child) != kXmlElementNode || XmlGetNodeName(child) != "PageRes")
-            continue;
-        std::wstring location = XmlGetText(child);
-        NormalizeSlashes(location);
-        if (!location.empty()) paths.push_back(JoinPackagePath(folder, location));
-    }
-    return paths;
-}
-
-std::string SerialisePart(XmlDocHandle* document) {
-    std::string text;
-    if (!document || !XmlSaveToString(document, text)) return {};
-    return text;
-}
-
-// An empty Page part: what a new page writes until it has content.
-std::string EmptyPageXml() {
-    XmlDocumentPtr document(NewPartDocument(XmlNewPrefixedElement(kOfdPrefix, "Page")));
-    return SerialisePart(document.get());
+// "Body" 0, "Foreground" 1, anything else 2.
+int ZOrderFromText(const std::wstring& text) {
+    if (text == L"Body") return 0;
+    if (text == L"Foreground") return 1;
+    return 2;
 }
 
 }  // namespace
 
+CPage::CPage() : m_lock(NewLockWord()) {}
+
+CPage::~CPage() = default;
+
 CPage* CPage::Create() { return new CPage(); }
 
 void CPage::SetDocumentKey(const std::string& key) {
-    if (key != m_documentKey) m_filePath.clear();
+    if (key != m_documentKey) m_partPath.clear();
     m_documentKey = key;
 }
 
 void CPage::SetBaseLoc(const std::wstring& baseLoc) {
-    if (baseLoc != m_baseLoc) m_filePath.clear();
+    if (baseLoc != m_baseLoc) m_partPath.clear();
     m_baseLoc = baseLoc;
 }
 
@@ -78,176 +67,490 @@ void CPage::SetModified(bool value, bool alsoDocumentXml) {
     if (alsoDocumentXml) registry->SetModified(m_documentKey, value, 0);
 }
 
-std::wstring CPage::GetFilePath() const {
-    if (!m_filePath.empty()) return m_filePath;
+std::wstring CPage::GetPartPath() const {
+    if (!m_partPath.empty()) return m_partPath;
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_documentKey);
     if (!document) return {};
     std::wstring baseLoc = m_baseLoc;
     NormalizeSlashes(baseLoc);
-    m_filePath = JoinPackagePath(document->GetDocDir(), baseLoc);
-    return m_filePath;
+    m_partPath = JoinPackagePath(document->GetDocDir(), baseLoc);
+    return m_partPath;
 }
 
-void CPage::SetContentXml(std::string text) {
-    m_content = std::move(text);
-    m_hasContent = true;
-    m_pageResourceIds.clear();
-    m_pageResourcesRead = false;
+std::wstring CPage::GetPartFolder() const { return ParentPath(GetPartPath()); }
+
+// ---- reading the part ---------------------------------------------------------------
+
+bool CPage::OpenPartStream() {
+    if (m_stream) return true;
+    if (m_documentKey.empty()) return false;
+    const std::wstring path = GetPartPath();
+    if (path.empty()) return false;
+    m_stream = CStreamRef::Adopt(GetDocumentRegistry()->OpenPart(m_documentKey, path));
+    return static_cast<bool>(m_stream);
 }
 
-XmlDocHandle* CPage::ReadContentXml() const {
-    if (m_hasContent) return XmlParseMemory(m_content.data(), m_content.size());
-    if (!m_loadPending) return nullptr;
-    return ParseStoredPart(m_documentKey, GetFilePath());
+bool CPage::LoadParts(int mode) {
+    if (!m_parsed) {
+        // A page never stored has no part to read.
+        if (!m_loadPending) return false;
+        if (!OpenPartStream()) return false;
+        XmlDocHandle* parsed = XmlParseStream(m_stream.Get());
+        ReleasePartStream();
+        if (!parsed) return false;
+        m_parsed.reset(parsed);
+    }
+    XmlNodePtr root = XmlGetRootElement(m_parsed.get());
+    if (XmlGetNodeName(root) != "Page") return false;
+    if (!m_content) {
+        if (m_contentDir) return true;
+        if (mode == 1) {
+            XmlNodePtr element = XmlFindFirstChild(root, "Content");
+            if (!element) return false;
+            m_content = CContent::Create();
+            m_content->SetPage(this);
+            m_content->ParseNode(element);
+            m_loadedMask |= kPageLoadedContent;
+            return true;
+        }
+    }
+    if (m_contentDir) return true;
+    if (mode != 1 && mode != 2) return true;
+    if (m_content) return false;
+    if (XmlFindFirstChild(root, "Content")) return false;
+    XmlNodePtr directory = XmlFindFirstChild(root, "ContentDir");
+    if (!directory) return false;
+    m_contentDir = CContentDir::Create();
+    m_contentDir->SetPage(this);
+    m_contentDir->Load(XmlGetText(directory));
+    m_loadedMask |= kPageLoadedContentDir;
+    return true;
 }
 
-void CPage::LoadPageResourceIDs() const {
-    if (m_pageResourcesRead) return;
-    m_pageResourcesRead = true;
-    XmlDocumentPtr page(ReadContentXml());
-    if (!page) return;
-    for (const std::wstring& path : PageResourcePaths(page.get(), GetFilePath())) {
-        XmlDocumentPtr resources(ParseStoredPart(m_documentKey, path));
-        XmlNodePtr root = XmlGetRootElement(resources.get());
-        // Res > section (Fonts, DrawParams, ...) > resource.
-        XmlChildIteratorPtr sections(XmlNewChildIterator(root));
-        while (XmlNodePtr section = XmlChildIteratorNext(sections.get())) {
-            XmlChildIteratorPtr items(XmlNewChildIterator(section));
-            std::wstring value;
-            while (XmlNodePtr item = XmlChildIteratorNext(items.get())) {
-                if (XmlGetNodeType(item) != kXmlElementNode || !XmlGetAttribute(item, "ID", value))
-                    continue;
-                if (const uint32_t id = ParseU32Text(value)) m_pageResourceIds.insert(id);
+bool CPage::LoadArea() {
+    if (m_loadedMask & kPageLoadedArea) return false;
+    if (m_parsed || !m_loadPending) {
+        bool read = false;
+        if (XmlNodePtr element = FindPartElement("Area", 0)) {
+            auto area = std::make_unique<CPageArea>();
+            if (area->ReadNode(element)) {
+                m_area = std::move(area);
+                read = true;
+            }
+        }
+        m_loadedMask |= kPageLoadedArea;
+        return read;
+    }
+    return ScanAreaInPrefix();
+}
+
+bool CPage::ScanAreaInPrefix() {
+    if (!OpenPartStream()) return false;
+    std::string text(kAreaScanBytes, '\0');
+    size_t got = 0;
+    if (!m_stream->ReadBlock(text.data(), 0, text.size(), &got) || got == 0) {
+        ReleasePartStream();
+        return false;
+    }
+    text.resize(got);
+    ReleasePartStream();
+
+    bool read = false;
+    auto readElement = [&](XmlNodePtr element) {
+        auto area = std::make_unique<CPageArea>();
+        if (element && area->ReadNode(element)) {
+            m_area = std::move(area);
+            read = true;
+        }
+    };
+    // Parses the whole part and reads its Area child, when there is one.
+    auto readFromWholePart = [&] {
+        if (LoadParts(0)) readElement(FindPartElement("Area", 0));
+    };
+
+    const size_t p = text.find("Area>");
+    if (p != std::string::npos && p >= 5) {
+        const bool prefixed = std::string_view(text).substr(p - 5, 5) == "<ofd:";
+        const size_t s = prefixed ? p - 5 : (text[p - 1] == '<' ? p - 1 : p);
+        const std::string_view closing = prefixed ? "</ofd:Area>" : "</Area>";
+        const size_t e = s > 0 ? text.find(closing) : std::string::npos;
+        if (s == 0) {
+            // No start tag before the name: no Area.
+        } else if (e == std::string::npos || e <= s) {
+            // The element does not end within the head: read the whole part.
+            readFromWholePart();
+        } else {
+            const size_t content = text.find(prefixed ? "<ofd:Content>" : "<Content>");
+            // An Area after the start of Content belongs to a clip: the page
+            // has none of its own.
+            if (content == std::string::npos || content > e) {
+                XmlDocumentPtr slice(XmlParseMemory(text.data() + s, e + closing.size() - s));
+                if (slice)
+                    readElement(XmlGetRootElement(slice.get()));
+                else
+                    readFromWholePart();
             }
         }
     }
+    m_loadedMask |= kPageLoadedArea;
+    return read;
 }
 
-bool CPage::HasPageResource(uint32_t id) const {
-    LoadPageResourceIDs();
-    return m_pageResourceIds.count(id) != 0;
+void CPage::LoadTemplates() {
+    if (m_loadedMask & kPageLoadedTemplates) return;
+    if (!m_parsed && !LoadParts(0)) return;
+    XmlNodePtr root = XmlGetRootElement(m_parsed.get());
+    if (XmlCountChildrenNamed(root, "Template") == 0) return;
+    XmlChildIteratorPtr it(XmlNewChildIterator(root));
+    while (XmlNodePtr child = XmlChildIteratorNext(it.get())) {
+        if (XmlGetNodeType(child) != kXmlElementNode || XmlGetNodeName(child) != "Template") continue;
+        CTemplateRef reference;
+        std::wstring value;
+        if (XmlGetAttribute(child, "TemplateID", value)) {
+            reference.templateID = ReadContentID(value);
+            reference.mask |= CTemplateRef::kHasTemplateID;
+        }
+        if (XmlGetAttribute(child, "ZOrder", value)) {
+            reference.zOrder = ZOrderFromText(value);
+            reference.mask |= CTemplateRef::kHasZOrder;
+        }
+        m_templates.push_back(reference);
+    }
+    m_loadedMask |= kPageLoadedTemplates;
 }
 
-bool CPage::HasPageResources() const {
-    LoadPageResourceIDs();
-    return !m_pageResourceIds.empty();
+void CPage::LoadActions() {
+    if (m_loadPending) LoadParts(0);
+    if (m_actions || !m_parsed || (m_loadedMask & kPageLoadedActions)) return;
+    m_loadedMask |= kPageLoadedActions;
+    XmlNodePtr element = FindPartElement("Actions", 0);
+    if (!element) return;
+    std::unique_ptr<CActions> actions = CActions::Create();
+    actions->SetOwner(this, kOwnerPage);
+    if (actions->ParseNode(element)) m_actions = std::move(actions);
+}
+
+XmlNodePtr CPage::FindPartElement(const std::string& name, int n) const {
+    return XmlFindChild(XmlGetRootElement(m_parsed.get()), name, n);
+}
+
+XmlNodePtr CPage::CopyPartElement(const std::string& name, int n) const {
+    XmlNodePtr element = FindPartElement(name, n);
+    return element ? XmlCopyNode(element) : nullptr;
+}
+
+// ---- content ---------------------------------------------------------------------------
+
+CContent* CPage::GetContent() {
+    if (!m_content && m_loadPending) LoadParts(1);
+    return m_content.get();
+}
+
+CContent* CPage::CreateContent() {
+    if (GetContent()) return nullptr;
+    m_content = CContent::Create();
+    m_content->SetPage(this);
+    m_heldMask |= kPageHeldContent;
+    SetModified(true, false);
+    return m_content.get();
+}
+
+CContentDir* CPage::GetContentDir() {
+    if (!m_content && !m_contentDir && m_loadPending) LoadParts(2);
+    return m_contentDir.get();
+}
+
+bool CPage::LoadContent(bool addUse) {
+    CSpinLockGuard guard(m_lock.get());
+    if (addUse) AddUse();
+    if (m_content) return false;
+    if (m_contentDir) return true;
+    if (!m_loadPending) return false;
+    // The Content, else the ContentDir, so that a renderer finds either
+    // without reading anything outside the lock.
+    return LoadParts(1) || LoadParts(2);
+}
+
+int CPage::GetLayerCount() {
+    if (CContent* content = GetContent()) return content->GetLayerCount();
+    if (CContentDir* directory = GetContentDir()) return directory->GetLayerCount();
+    return 0;
+}
+
+CLayer* CPage::GetLayer(int index) {
+    if (CContent* content = GetContent()) return content->GetLayer(index);
+    if (CContentDir* directory = GetContentDir()) return directory->GetLayer(index);
+    return nullptr;
+}
+
+// ---- actions and templates ---------------------------------------------------------
+
+CActions* CPage::GetActions() {
+    if (!m_actions && m_loadPending) LoadActions();
+    return m_actions.get();
+}
+
+CActions* CPage::CreateActions() {
+    if (GetActions()) return nullptr;
+    m_actions = CActions::Create();
+    m_actions->SetOwner(this, kOwnerPage);
+    m_heldMask |= kPageHeldActions;
+    SetModified(true, false);
+    return m_actions.get();
+}
+
+unsigned CPage::GetTemplateCount() {
+    if (m_loadPending) LoadTemplates();
+    return static_cast<unsigned>(m_templates.size());
+}
+
+bool CPage::GetTemplate(unsigned index, CTemplateRef& out) {
+    if (index >= GetTemplateCount()) return false;
+    out = m_templates[index];
+    return true;
+}
+
+CTemplatePage* CPage::GetTemplatePage(unsigned index) {
+    CTemplateRef reference;
+    if (!GetTemplate(index, reference)) return nullptr;
+    CDocument* document = GetDocumentRegistry()->Find(m_documentKey);
+    return document ? document->GetTemplatePageByID(reference.templateID) : nullptr;
+}
+
+void CPage::AddTemplate(const CTemplateRef& reference) {
+    if (m_loadPending) LoadTemplates();
+    m_templates.push_back(reference);
+    m_heldMask |= kPageHeldTemplates;
+    SetModified(true, false);
+}
+
+// ---- area ---------------------------------------------------------------------------
+
+CFX_RectF CPage::DocumentBox(int index) const {
+    CDocument* document = GetDocumentRegistry()->Find(m_documentKey);
+    if (!document || index < 0 || index > 4) return CFX_RectF{};
+    OfdBox box;
+    document->GetPageArea(box, index);
+    return ToRect(box);
+}
+
+const CPageArea* CPage::GetPageArea() {
+    if (m_loadPending) LoadArea();
+    return m_area.get();
+}
+
+void CPage::GetBox(CFX_RectF& out, int index) {
+    if (m_loadPending) LoadArea();
+    out = CFX_RectF{};
+    if (m_area && index >= 0 && index <= 4) out = ToRect(m_area->GetBox(index));
+    if (IsValid(out)) return;
+    if (index != 0 && m_area) {
+        out = ToRect(m_area->GetBox(kPhysicalBox));
+        if (IsValid(out)) return;
+    }
+    out = DocumentBox(index);
+}
+
+CFX_RectF CPage::GetBox(int index) {
+    CFX_RectF box;
+    GetBox(box, index);
+    return box;
+}
+
+bool CPage::SetBox(int index, const CFX_RectF& box) {
+    if (m_loadPending) LoadArea();
+    if (m_area) {
+        CFX_RectF current;
+        if (index >= 0 && index <= 4) current = ToRect(m_area->GetBox(index));
+        if (!SameCorners(current, box)) {
+            m_heldMask |= kPageHeldArea;
+            SetModified(true, false);
+        }
+    } else {
+        m_area = std::make_unique<CPageArea>();
+        m_heldMask |= kPageHeldArea;
+        SetModified(true, false);
+    }
+    m_area->SetBox(index, ToBox(box));
+    return true;
+}
+
+int CPage::GetRotate() {
+    if (m_loadPending) LoadArea();
+    if (m_area) return m_area->GetRotate();
+    CDocument* document = GetDocumentRegistry()->Find(m_documentKey);
+    return document ? document->GetPageAreaRotate() : 0;
+}
+
+void CPage::SetRotate(int degrees) {
+    if (m_loadPending) LoadArea();
+    if (!m_area) {
+        m_area = std::make_unique<CPageArea>();
+    } else if (m_area->GetRotate() == degrees) {
+        return;
+    }
+    m_heldMask |= kPageHeldArea;
+    m_area->SetRotate(degrees);
+    SetModified(true, false);
+}
+
+void CPage::GetVisibleBox(CFX_RectF& out) {
+    const CFX_RectF physical = GetBox(kPhysicalBox);
+    const CFX_RectF crop = GetBox(kCropBox);
+    const float left = std::max(physical.left, crop.left);
+    const float top = std::max(physical.top, crop.top);
+    const float right = std::min(physical.right(), crop.right());
+    const float bottom = std::min(physical.bottom(), crop.bottom());
+    if (right <= left || bottom <= top)
+        out = CFX_RectF{};
+    else
+        out = CFX_RectF{left, top, right - left, bottom - top};
+}
+
+bool CPage::HasAreaBox(int index) {
+    if (m_loadPending) LoadArea();
+    return m_area && index >= 0 && index <= 4 && m_area->HasAttribute(1u << index);
+}
+
+int CPage::GetAreaBox(int index, CFX_RectF& out) {
+    if (m_loadPending) LoadArea();
+    if (!m_area) return -1;
+    if (index < 0 || index > 4 || !m_area->HasAttribute(1u << index)) return 0;
+    out = ToRect(m_area->GetBox(index));
+    return 1;
+}
+
+bool CPage::GetDisplayMatrix(CFX_Matrix& out, const CFX_RectF& box, int left, int top, int width,
+                             int height, int quarterTurns) {
+    return BuildDisplayMatrix(out, box, static_cast<float>(left), static_cast<float>(top),
+                              static_cast<float>(width), static_cast<float>(height), quarterTurns);
+}
+
+bool CPage::BuildDisplayMatrix(CFX_Matrix& out, const CFX_RectF& box, float left, float top,
+                               float width, float height, int quarterTurns) {
+    // A negative count turns the other way: -1 is three quarter turns.
+    const int r = ((quarterTurns % 4) + 4) % 4;
+    const float x0 = std::trunc(left);
+    const float x1 = std::trunc(left + width);
+    const float y0 = std::trunc(top);
+    const float y1 = std::trunc(top + height);
+    // An empty box would divide by zero: it maps onto nothing.
+    const float w = box.width != 0 ? box.width : 1.0f;
+    const float h = box.height != 0 ? box.height : 1.0f;
+    CFX_Matrix turn;
+    switch (r) {
+        case 0: turn = CFX_Matrix((x1 - x0) / w, 0, 0, (y1 - y0) / h, x0, y0); break;
+        case 1: turn = CFX_Matrix(0, (y1 - y0) / w, -(x1 - x0) / h, 0, x1, y0); break;
+        case 2: turn = CFX_Matrix(-(x1 - x0) / w, 0, 0, -(y1 - y0) / h, x1, y1); break;
+        default: turn = CFX_Matrix(0, -(y1 - y0) / w, (x1 - x0) / h, 0, x0, y1); break;
+    }
+    out = CFX_Matrix::Translation(-box.left, -box.top);
+    out.Concat(turn);
+    return true;
+}
+
+// ---- use count and memory ---------------------------------------------------------------
+
+void CPage::ReleaseContentLocked() {
+    ReleasePartStream();
+    m_content.reset();
+    m_heldMask &= ~kPageHeldContent;
+    m_loadedMask &= ~kPageLoadedContent;
+    m_contentDir.reset();
+    m_heldMask &= ~kPageHeldContentDir;
+    m_loadedMask &= ~kPageLoadedContentDir;
+}
+
+void CPage::ReleaseContentIfUnused() {
+    CSpinLockGuard guard(m_lock.get());
+    // Tested under the lock: a renderer takes its use under the same lock
+    // (LoadContent(true)), so it either holds its use already or reads the
+    // content again after this release.
+    if (m_useCount.load() > 0) return;
+    // Content made or changed in memory cannot be read back: only an
+    // unchanged stored page lets its content go.
+    if (!m_loadPending || m_modified) return;
+    ReleaseContentLocked();
+    if (m_heldMask == 0) m_modified = false;
+    if (m_trace) m_trace->ClearCaches();
+}
+
+void CPage::Unload() {
+    CSpinLockGuard guard(m_lock.get());
+    if (!m_loadPending) return;
+    ReleaseContentLocked();
+    m_pageRes.reset();
+    m_heldMask &= ~kPageHeldPageRes;
+    m_loadedMask &= ~kPageLoadedPageRes;
+    m_pageResAbsent = false;
+    m_actions.reset();
+    m_heldMask &= ~kPageHeldActions;
+    m_loadedMask &= ~kPageLoadedActions;
+    m_templates.clear();
+    m_heldMask &= ~kPageHeldTemplates;
+    m_loadedMask &= ~kPageLoadedTemplates;
+    m_parsed.reset();
+    if (m_heldMask == 0) m_modified = false;
+    if (m_trace) m_trace->ClearCaches();
+}
+
+void CPage::SetTraceObject(std::unique_ptr<IPageTrace> trace) { m_trace = std::move(trace); }
+
+// ---- part text and IDs ------------------------------------------------------------------
+
+void CPage::SetContentXml(std::string text) {
+    m_replacement = std::move(text);
+    Unload();
+    m_modified = true;
+}
+
+bool CPage::HasContentXml() const {
+    return !m_replacement.empty() || m_heldMask != 0 || !m_loadPending;
+}
+
+std::string CPage::GetContentXml() {
+    if (!m_replacement.empty()) return m_replacement;
+    XmlDocumentPtr document(ToXmlDocument());
+    std::string text;
+    if (document) XmlSaveToString(document.get(), text);
+    return text;
+}
+
+XmlDocHandle* CPage::ReadContentXml() const {
+    auto* self = const_cast<CPage*>(this);
+    if (!m_replacement.empty()) return XmlParseMemory(m_replacement.data(), m_replacement.size());
+    if (HasContentXml()) return self->ToXmlDocument();
+    const std::wstring path = GetPartPath();
+    if (path.empty()) return nullptr;
+    CStreamRef stream = CStreamRef::Adopt(GetDocumentRegistry()->OpenPart(m_documentKey, path));
+    return stream ? XmlParseStream(stream.Get()) : nullptr;
 }
 
 uint32_t CPage::FindMaxUsedID() const {
     uint32_t highest = m_id;
     XmlDocumentPtr page(ReadContentXml());
-    if (!page) return highest;
     highest = std::max(highest, MaxIDInDocument(page.get()));
-    for (const std::wstring& path : PageResourcePaths(page.get(), GetFilePath())) {
-        XmlDocumentPtr resources(ParseStoredPart(m_documentKey, path));
-        highest = std::max(highest, MaxIDInDocument(resources.get()));
+    auto* self = const_cast<CPage*>(this);
+    if (CContentDir* directory = self->GetContentDir())
+        highest = std::max(highest, directory->FindMaxUsedID());
+    if (CResources* resources = self->GetPageRes()) {
+        for (int i = 0; i < resources->GetItemCount(); ++i) {
+            CResource* part = resources->GetItemAt(i);
+            if (!part) continue;
+            XmlDocumentPtr xml(part->ToXmlDocument());
+            highest = std::max(highest, MaxIDInDocument(xml.get()));
+        }
     }
     return highest;
 }
 
-void CPage::WriteAnnotations(CSaveContext* context) const {
-    if (m_template) return;
-    if (std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_documentKey))
-        document->WritePageAnnotations(context, this);
-}
-
-bool CPage::CopyFrom(CSaveContext* context, const CPage* source) {
-    CIDMap* map = context ? context->GetIDMap() : nullptr;
-    if (!map || !source) return false;
-
-    XmlDocumentPtr input(source->ReadContentXml());
-    XmlNodePtr inputRoot = XmlGetRootElement(input.get());
-    if (!input) {
-        // A page made in memory that never got content copies as empty.
-        if (source->HasContentXml() || source->IsLoadPending()) return false;
-        SetContentXml(EmptyPageXml());
-        return true;
-    }
-    if (XmlGetNodeName(inputRoot) != "Page") return false;
-
-    XmlDocumentPtr output(NewPartDocument(XmlNewPrefixedElement(kOfdPrefix, "Page")));
-    XmlNodePtr outputRoot = XmlGetRootElement(output.get());
-    if (!outputRoot) return false;
-
-    map->SetSourcePage(source->HasPageResources() ? source : nullptr);
-    bool ok = true;
-    XmlChildIteratorPtr children(XmlNewChildIterator(inputRoot));
-    while (ok) {
-        XmlNodePtr child = XmlChildIteratorNext(children.get());
-        if (!child) break;
-        if (XmlGetNodeType(child) != kXmlElementNode) continue;
-        const std::string name = XmlGetNodeName(child);
-        if (name == "PageRes") continue;  // waits for the resource model (see header)
-        XmlNodePtr copy = XmlCopyNode(child);
-        if (!copy) {
-            ok = false;
-            break;
-        }
-        if (name == "Template") {
-            std::wstring value;
-            if (XmlGetAttribute(copy, "TemplateID", value)) {
-                const int64_t mapped = context->MapTemplatePageID(ParseU32Text(value));
-                if (mapped < 0 || mapped > UINT32_MAX - 1)
-                    ok = false;
-                else
-                    XmlSetAttribute(copy, "TemplateID", DecimalText(mapped));
-            }
-        } else if (name == "Content" || name == "Actions") {
-            ok = RenumberCopiedContent(copy, context);
-        }
-        if (!ok || !XmlAppendChild(outputRoot, copy)) {
-            XmlFreeNode(copy);
-            ok = false;
-        }
-    }
-    map->SetSourcePage(nullptr);
-    if (!ok) return false;
-    std::string text = SerialisePart(output.get());
-    if (text.empty()) return false;
-    SetContentXml(std::move(text));
-    return true;
-}
-
-bool CPage::WritePart(CSaveContext* context) {
-    if (!context) return true;
-    std::wstring path = GetFilePath();
-    if (path.empty()) return true;
-    WriteAnnotations(context);
-    GetPageRes()->WritePart(context);
-    if (m_hasContent || !m_loadPending) {
-        const std::string empty = m_hasContent ? std::string() : EmptyPageXml();
-        const std::string& text = m_hasContent ? m_content : empty;
-        WriteFlags flags;
-        flags.writeEntry = true;
-        flags.reference = true;
-        flags.encrypt = context->IsEncrypting();
-        context->WritePartFromBuffer(text.data(), text.size(), path, flags);
-        return true;
-    }
-    WriteUnchangedPart(context, m_documentKey, path);
-    return true;
-}
-
-bool CPage::CopyAnnotationsFrom(CSaveContext* context, const CPage* source, uint32_t filter) {
-    if (!context || !source) return true;
-    CDocumentRegistry* registry = GetDocumentRegistry();
-    CDocument* from = registry->Find(source->GetDocumentKey());
-    CDocument* to = registry->Find(GetDocumentKey());
-    if (!from || !to) return true;
-    CAnnotations* sourceIndex = from->GetAnnotations();
-    CAnnots* sourceList = sourceIndex ? sourceIndex->GetPageAnnotsByPage(source) : nullptr;
-    if (!sourceList) return true;
-    XmlDocumentPtr copied(sourceList->BuildPageAnnotXml(context, filter));
-    XmlNodePtr root = XmlGetRootElement(copied.get());
-    if (!root) return true;
-    CAnnotations* index = to->GetAnnotations();
-    if (!index) index = to->CreateAnnotations();
-    if (!index) return true;
-    CAnnots* list = index->GetPageAnnotsByPage(this);
-    if (!list) list = index->AddPageAnnots(to->GetPageIndex(this));
-    // The list marks itself modified when annotations are appended.
-    if (list) list->ReadPageAnnotNode(root);
-    return true;
+void CPage::ListPartPaths(std::vector<std::wstring>& paths) {
+    const std::wstring path = GetPartPath();
+    if (path.empty()) return;
+    paths.push_back(path);
+    if (CResources* resources = GetPageRes()) resources->ListPartPaths(paths);
+    if (CContentDir* directory = GetContentDir())
+        for (int i = 0; i < directory->GetLayerCount(); ++i) paths.push_back(directory->GetLayerPath(i));
 }
 
 }  // namespace XK

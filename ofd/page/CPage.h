@@ -1,38 +1,105 @@
-// A page of an OFD document, as far as the document layer needs it: its ID,
-// its document's key, the BaseLoc of its content part and the flags the
-// Document.xml reader and writer use. The content model (layers, graphic
-// objects, annotations) is not held here yet. A page made in memory (a new
-// or copied page) holds its content part as XML text and writes it on save;
-// a page read from the package writes its stored part by the
-// unchanged-part rules of the save context.
+// One page of an OFD document: its content part ("Pages/Page_N/Content.xml"
+// by default, named by BaseLoc in Document.xml) with the Area (boxes and
+// rotation), the Template references, the page's own resource parts
+// (PageRes), the Content (layers of graphic objects) or ContentDir (layers
+// in parts of their own) and the Actions.
 //
-// A page is owned by its document and used on the document's thread.
+// Reading is piecewise. A page read from Document.xml is load pending: it
+// knows its ID and BaseLoc, and each piece is read on first use. The page
+// size comes from the Area element found in the first 4,096 bytes of the
+// part without parsing the page; the page resources are looked for in the
+// raw text before the part is parsed. Otherwise the part is parsed once and
+// kept, and each child becomes objects when first asked for. A page made in
+// memory (inserted or copied) is complete from the start.
+//
+// Two masks steer writing: the loaded mask records what was read from the
+// part, the held ("materialised") mask what exists as objects that the
+// writers must serialise; pieces that are not held are copied from the
+// parsed part.
+//
+// Ownership: the document owns its pages; the page owns everything it reads
+// except the signature stamps. Threads: the page is used on its document's
+// thread, except that a renderer thread may call LoadContent(true), walk the
+// content and call ReleaseUse while the document's thread calls
+// ReleaseContentIfUnused or Unload; those three take the page lock, and the
+// release tests the use count under it, so content in use is never freed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "ofd/document/CSerialFile.h"
+#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/package/IFileStream.h"
 #include "ofd/package/XmlLayer.h"
+#include "ofd/page/IPageTrace.h"
+#include "ofd/pdfext/CFX_Matrix.h"
+#include "ofd/pdfext/CFX_RectF.h"
 
 namespace XK {
 
+class CActions;
+class CContent;
+class CContentDir;
+class CLayer;
+class CPageArea;
 class CResources;
 class CSaveContext;
+class CStamp;
+class CTemplatePage;
+
+// One Template element of a page.
+struct CTemplateRef {
+    enum Mask : uint32_t { kHasTemplateID = 1, kHasZOrder = 2 };
+    uint32_t templateID = 0;
+    int zOrder = 2;  // 0 Body, 1 Foreground, 2 Background
+    uint32_t mask = 0;
+};
+
+// What has been read from the part (loaded mask).
+enum PageLoadedBit : uint32_t {
+    kPageLoadedArea = 0x1,
+    kPageLoadedTemplates = 0x2,
+    kPageLoadedPageRes = 0x4,
+    kPageLoadedContent = 0x8,
+    kPageLoadedContentDir = 0x10,
+    kPageLoadedActions = 0x20,
+};
+
+// What is held as objects the writers serialise (held mask).
+enum PageHeldBit : uint32_t {
+    kPageHeldArea = 0x1,
+    kPageHeldTemplates = 0x2,
+    kPageHeldPageRes = 0x4,
+    kPageHeldContent = 0x10,
+    kPageHeldContentDir = 0x20,
+    kPageHeldActions = 0x40,
+};
+
+// Parts kept by BuildSelectedXml and ReduceToParts.
+enum PageSelectBit : uint32_t {
+    kSelectArea = 0x40,
+    kSelectTemplates = 0x80,
+    kSelectPageRes = 0x100,
+    kSelectContent = 0x400,
+    kSelectActions = 0x1000,
+};
 
 class CPage : public CSerialFile {
 public:
-    CPage() = default;
-    ~CPage() override = default;
+    CPage();
+    ~CPage() override;
     CPage(const CPage&) = delete;
     CPage& operator=(const CPage&) = delete;
 
-    // A new empty page: no ID, no key, no BaseLoc, not modified, not read
-    // from the package. Owned by the caller.
+    // A new empty page: no ID, no key, no BaseLoc, nothing loaded or held,
+    // not modified. Owned by the caller.
     static CPage* Create();
 
+    // ---- identity and flags ------------------------------------------------
     void SetID(uint32_t id) { m_id = id; }
     uint32_t GetID() const { return m_id; }
     void SetDocumentKey(const std::string& key);
@@ -40,95 +107,237 @@ public:
     void SetBaseLoc(const std::wstring& baseLoc);
     const std::wstring& GetBaseLoc() const { return m_baseLoc; }
 
-    // Sets the modified byte and marks the document modified through the
-    // registry; with alsoDocumentXml the document's Document.xml too.
+    // Stores the flag and marks the document modified through the registry;
+    // with alsoDocumentXml its Document.xml too.
     void SetModified(bool value, bool alsoDocumentXml);
-    // Stores the byte without marking anything (pages being created or read).
+    // Stores the flag only (a page the document has just made).
     void SetModifiedFlag(bool value) { m_modified = value; }
     bool IsModified() const { return m_modified; }
-
-    // The page's content part exists in the package and is read on demand.
+    // The page's part exists in the package and is read on demand.
     void SetLoadPending(bool value) { m_loadPending = value; }
     bool IsLoadPending() const { return m_loadPending; }
-
     void SetTemplatePage(bool value) { m_template = value; }
     bool IsTemplatePage() const { return m_template; }
+    // The parsed part is held.
+    bool IsParsed() const { return m_parsed != nullptr; }
+    uint32_t GetLoadedMask() const { return m_loadedMask; }
+    uint32_t GetHeldMask() const { return m_heldMask; }
 
-    // The package path of the content part: the document folder joined with
-    // BaseLoc, worked out through the registry and cached; empty while the
-    // document is not registered.
-    std::wstring GetFilePath() const;
+    // The package path of the part: the document folder joined with
+    // BaseLoc, resolved through the registry and cached; empty (nothing
+    // cached) while the document is not registered.
+    std::wstring GetPartPath() const;
+    std::wstring GetFilePath() const { return GetPartPath(); }
+    // The part path up to its last separator; resource and layer paths are
+    // relative to it.
+    std::wstring GetPartFolder() const;
 
-    // The content part held in memory (UTF-8 XML text of the Page element);
-    // a page holding one writes it on every save.
+    // ---- reading ---------------------------------------------------------------
+    // Parses the part once (mode 0), and also reads the Content (mode 1) or
+    // the ContentDir when there is no Content (mode 2). False when the part
+    // cannot be read or parsed, its root is not "Page", or the asked piece
+    // is not there.
+    bool LoadParts(int mode);
+    // The page's own Area: from the parsed part, else from the first 4,096
+    // bytes of the part. Run by every box and rotation getter; true when an
+    // Area was read by this call.
+    bool LoadArea();
+    void LoadTemplates();
+    void LoadPageRes();
+    void LoadActions();
+
+    // ---- content -------------------------------------------------------------
+    // The page's Content (read on demand); null when it has none, also for
+    // a page whose layers are in a ContentDir.
+    CContent* GetContent();
+    // A new Content owned by the page; null when it has one. Marks the page
+    // modified.
+    CContent* CreateContent();
+    // The page's ContentDir (read on demand); null when it has none.
+    CContentDir* GetContentDir();
+    // Reads the content under the page lock. With addUse a use of the page
+    // is taken under the same lock, so that no release can free the content
+    // before the caller has its use; the caller ends it with ReleaseUse.
+    // True when this call read a Content or met a ContentDir.
+    bool LoadContent(bool addUse = false);
+    // The layers of the Content, else of the ContentDir, in list order.
+    int GetLayerCount();
+    CLayer* GetLayer(int index);
+
+    // ---- actions, page resources, templates ------------------------------------
+    CActions* GetActions();
+    // A new empty list (owner the page); null when the page has one.
+    CActions* CreateActions();
+    // The page's resource parts; null when it has none.
+    CResources* GetPageRes();
+    // A new empty list owned by the page; null when it has one. Marks the
+    // page modified.
+    CResources* CreatePageRes();
+    // GetPageRes, made with CreatePageRes when there is none.
+    CResources* GetOrCreatePageRes();
+    unsigned GetTemplateCount();
+    // Copies reference i; false out of range.
+    bool GetTemplate(unsigned index, CTemplateRef& out);
+    // The document's template page that reference i names; null when none.
+    CTemplatePage* GetTemplatePage(unsigned index);
+    // Appends a reference; marks the page modified.
+    void AddTemplate(const CTemplateRef& reference);
+
+    // ---- area ------------------------------------------------------------------
+    // Box i (0 PhysicalBox .. 4 CropBox): the page's own when valid (width
+    // and height above 0); for i > 0 else the page's PhysicalBox when valid;
+    // else the document's box i.
+    void GetBox(CFX_RectF& out, int index);
+    CFX_RectF GetBox(int index);
+    // Sets box i of the page's own Area (made when missing); only a real
+    // change marks the page modified, the box is marked defined in any case.
+    bool SetBox(int index, const CFX_RectF& box);
+    // The page's Rotate, else the document's.
+    int GetRotate();
+    // Stored unchecked; a real change marks the page modified.
+    void SetRotate(int degrees);
+    // GetBox(0) intersected with GetBox(4); the rotation is not applied.
+    void GetVisibleBox(CFX_RectF& out);
+    // The page has an own Area and box i is defined in it.
+    bool HasAreaBox(int index);
+    // -1 no own Area, 0 box i not defined, 1 box copied to out.
+    int GetAreaBox(int index, CFX_RectF& out);
+    // The page's own Area; null when the page has none.
+    const CPageArea* GetPageArea();
+
+    // The matrix that maps box (millimetres) onto the device rectangle
+    // (left, top, width, height) turned by quarterTurns quarter turns
+    // clockwise: the box's top-left corner lands on the device corner that
+    // the turn brings there. quarterTurns is taken modulo 4 (a negative
+    // count turns anticlockwise). True.
+    static bool GetDisplayMatrix(CFX_Matrix& out, const CFX_RectF& box, int left, int top,
+                                 int width, int height, int quarterTurns);
+    static bool BuildDisplayMatrix(CFX_Matrix& out, const CFX_RectF& box, float left, float top,
+                                   float width, float height, int quarterTurns);
+
+    // ---- use count and memory ------------------------------------------------------
+    void AddUse() { m_useCount.fetch_add(1); }
+    void ReleaseUse() { m_useCount.fetch_sub(1); }
+    int GetUseCount() const { return m_useCount.load(); }
+    // Under the page lock, when no use is held: frees the Content and the
+    // ContentDir and the part stream (the parsed part and the other pieces
+    // stay), clears the modified flag when nothing held is left, and clears
+    // the trace helper's caches.
+    void ReleaseContentIfUnused();
+    // Under the page lock: frees every piece read from the part and the
+    // parsed part (the Area, the stamps and the replacement text stay).
+    void Unload();
+
+    // The trace conversion's helper for this page (owned); null when none.
+    void SetTraceObject(std::unique_ptr<IPageTrace> trace);
+    IPageTrace* GetTraceObject() const { return m_trace.get(); }
+
+    // The n-th child of the parsed root with that local name, or null
+    // (nothing is parsed here); CopyPartElement gives a deep copy.
+    XmlNodePtr FindPartElement(const std::string& name, int n) const;
+    XmlNodePtr CopyPartElement(const std::string& name, int n) const;
+
+    // ---- writing and copying (CPage_write.cpp) ----------------------------------
+    // The page's share of a save: the part regenerated (modified, or the
+    // context regenerates parts), copied or kept; then the ContentDir's
+    // layer parts, the annotation lists and the page resources. True.
+    bool WritePart(CSaveContext* context) override;
+    // BuildXml in plain mode under a default context.
+    XmlDocHandle* ToXmlDocument() override;
+    // The page as a part document. Plain mode writes what the page holds;
+    // complete mode also the area values the page takes from its document.
+    XmlDocHandle* BuildXml(CSaveContext* context, bool complete);
+    // Only the pieces of the flags (PageSelectBit).
+    XmlDocHandle* BuildSelectedXml(CSaveContext* context, uint32_t flags);
+    // Replaces the stored part, from the next save on, by the selected
+    // pieces; the page is unloaded and modified.
+    void ReduceToParts(uint32_t flags);
+    const std::string& GetReplacementText() const { return m_replacement; }
+    // Fills this new page from source through a context with an ID map:
+    // content, templates and actions renumbered, the area completed from the
+    // source document, annotations and page resources copied. True.
+    bool CopyFrom(CSaveContext* context, CPage* source);
+    // Appends the source page's annotations (filtered as CAnnots::BuildXml
+    // filters them) to this page's list, then copies the page resources
+    // they use. True.
+    bool CopyAnnotationsFrom(CSaveContext* context, CPage* source, uint32_t filter);
+
+    // ---- part text and IDs ------------------------------------------------------
+    // A complete page part (UTF-8 XML) written instead of the page from the
+    // next save on (as ReduceToParts stores it); the page is unloaded.
     void SetContentXml(std::string text);
-    bool HasContentXml() const { return m_hasContent; }
-    const std::string& GetContentXml() const { return m_content; }
-    // The page's content part parsed: the held text, else the stored part
-    // (through the registry). Owned by the caller; null when neither exists
-    // or it cannot be parsed.
+    // The page is held in memory: a replacement text, or pieces held as
+    // objects, or a page that was never stored.
+    bool HasContentXml() const;
+    // The replacement text, else the page as ToXmlDocument writes it.
+    std::string GetContentXml();
+    // The page part parsed: the replacement text, else the page as held in
+    // memory, else the stored part. Owned by the caller; null when none.
     XmlDocHandle* ReadContentXml() const;
-
-    // Fills this page from source through a context that carries an ID
-    // map: the Area and other page-level elements as they are, the Template
-    // references with their TemplateID mapped, and the Content and Actions
-    // with every object ID drawn anew and every resource, draw-parameter,
-    // composite-unit and attachment reference mapped. While it runs the
-    // map's source page is the source when that page has own resources.
-    // The page's own resource files (PageRes) are not copied yet: they wait
-    // for the resource model. The result is held as this page's content
-    // part. False (this page unchanged) without a context with a map, for a
-    // null source, a source whose part cannot be read, and when an ID
-    // cannot be given.
-    bool CopyFrom(CSaveContext* context, const CPage* source);
-    // Appends the annotations of the source page (those the filter of
-    // CAnnots::BuildPageAnnotXml does not exclude) to this page's list,
-    // with IDs renumbered through the context; this page is an existing
-    // page of its document. Always true.
-    bool CopyAnnotationsFrom(CSaveContext* context, const CPage* source, uint32_t filter);
-
-    // Whether a resource with this ID is in the page's own resource files
-    // (PageRes), read once on first use.
+    // Whether the page's own resources hold this ID / any entry.
     bool HasPageResource(uint32_t id) const;
     bool HasPageResources() const;
-
-    // ---- page resources (CPage_resources.cpp) ----
-    // The page's own resource list: its PageRes parts, read on the first
-    // request from the content part (folder of the part). Owned by the page;
-    // never null.
-    CResources* GetPageRes();
-
-    // The highest ID the page uses: its own, and every ID in its content
-    // part and its own resource files at any depth. Reads what it needs and
-    // keeps nothing. When the content model lands, a loaded page walks its
-    // objects here instead of the stored part.
+    // The highest ID the page uses: its own, its content's, its templates'
+    // and its own resource parts'.
     uint32_t FindMaxUsedID() const;
+    // Appends the package paths of the page's part, its own resource parts
+    // and its layer parts (reading what it must to know them).
+    void ListPartPaths(std::vector<std::wstring>& paths);
 
-    // Writes the page's annotation lists (those of the document's index and
-    // of each index of its annotation directory), then the held content
-    // part (rewritten); else a page not read from the package writes an
-    // empty Page part; else the stored part is copied when the context must
-    // copy unchanged parts, kept when it keeps unchanged parts, else
-    // nothing. True.
-    bool WritePart(CSaveContext* context) override;
+    // ---- signature stamps (CPage_stamps.cpp) ------------------------------------
+    // The stamp annotations of the document's signatures that lie on this
+    // page, in drawing order. Not owned: each belongs to its signature, which
+    // takes it out of the list before it drops it.
+    // Adds the stamp before the index-th one (appended when the index is
+    // negative or not below the count) and gives the index it took; a stamp
+    // already listed stays where it is and gives its index; -1 for null.
+    int InsertStamp(CStamp* stamp, int index);
+    // False when the stamp is not listed.
+    bool RemoveStamp(CStamp* stamp);
+    int GetStampCount() const { return static_cast<int>(m_stamps.size()); }
+    // Null out of range.
+    CStamp* GetStamp(int index) const;
 
 private:
-    // The annotation step of WritePart; nothing for template pages.
-    void WriteAnnotations(CSaveContext* context) const;
-    void LoadPageResourceIDs() const;
+    std::vector<CStamp*> m_stamps;  // see InsertStamp
 
+    bool OpenPartStream();
+    // Whether the stored part's text holds the needle (read whole, not
+    // parsed).
+    bool PartTextContains(const char* needle);
+    void ReleasePartStream() { m_stream = CStreamRef(); }
+    // LoadArea's raw scan of the part's first bytes; true when an Area was
+    // read.
+    bool ScanAreaInPrefix();
+    // Reads the PageRes and ResDir children of root into a new list.
+    bool ReadPageResFrom(XmlNodePtr root);
+    // The document's box i (0 0 0 0 without document).
+    CFX_RectF DocumentBox(int index) const;
+    void ReleaseContentLocked();
+    void WriteAnnotations(CSaveContext* context);
+
+    std::unique_ptr<CPageArea> m_area;
+    std::vector<CTemplateRef> m_templates;
+    std::unique_ptr<CContent> m_content;
+    std::unique_ptr<CContentDir> m_contentDir;
+    std::unique_ptr<CResources> m_pageRes;
+    std::unique_ptr<CActions> m_actions;
+    CStreamRef m_stream;
+    XmlDocumentPtr m_parsed;
+    std::string m_replacement;
     uint32_t m_id = 0;
     std::wstring m_baseLoc;
-    mutable std::wstring m_filePath;  // cache of GetFilePath
-    std::string m_content;
-    bool m_hasContent = false;
-    mutable std::unordered_set<uint32_t> m_pageResourceIds;
-    mutable bool m_pageResourcesRead = false;
-    bool m_modified = false;
-    bool m_loadPending = false;
+    mutable std::wstring m_partPath;  // cache of GetPartPath
+    uint32_t m_loadedMask = 0;
+    uint32_t m_heldMask = 0;
+    std::atomic<int32_t> m_useCount{0};
+    LockWordPtr m_lock;
+    std::unique_ptr<IPageTrace> m_trace;
     bool m_template = false;
-    // ---- state of CPage_resources.cpp ----
-    std::shared_ptr<CResources> m_pageRes;
+    bool m_loadPending = false;
+    bool m_modified = false;
+    // LoadPageRes found no PageRes in the raw text: not read again.
+    bool m_pageResAbsent = false;
 };
 
 }  // namespace XK

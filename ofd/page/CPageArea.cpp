@@ -1,8 +1,7 @@
 #include "ofd/page/CPageArea.h"
 
+#include <cmath>
 #include <string>
-
-#include "ofd/document/NumberParse_p.h"
 
 namespace XK {
 
@@ -11,11 +10,28 @@ namespace {
 const char* const kBoxNames[5] = {"PhysicalBox", "ApplicationBox", "ContentBox", "BleedBox",
                                   "CropBox"};
 
+bool IsValid(const OfdBox& box) { return box.width > 0 && box.height > 0; }
+
+// Four numbers, or 0 0 0 0; values that are not finite count as 0.
+OfdBox ReadBox(XmlNodePtr area, const char* name) {
+    OfdBox box;
+    XmlNodePtr child = XmlFindFirstChild(area, name);
+    if (!child || !ParseBox(XmlGetText(child), box)) return OfdBox{};
+    for (float* v : {&box.x, &box.y, &box.width, &box.height})
+        if (!std::isfinite(*v)) *v = 0;
+    return box;
+}
+
+int ReadRotate(const std::wstring& text) {
+    const float value = WStringToFloat(text);
+    if (!std::isfinite(value) || value <= 0) return 0;
+    if (value >= 2147483647.0f) return 2147483647;
+    return static_cast<int>(value);  // truncated towards zero
+}
+
 }  // namespace
 
-CPageArea::CPageArea() {
-    m_boxes[kPhysicalBox] = OfdBox{0, 0, 210, 297};
-}
+CPageArea::CPageArea() { m_boxes[kPhysicalBox] = OfdBox{0, 0, 210, 297}; }
 
 void CPageArea::SetBox(int index, const OfdBox& box) {
     if (index < 0 || index > 4) return;
@@ -28,29 +44,29 @@ void CPageArea::GetBox(int index, OfdBox& box) const {
     box = m_boxes[index];
 }
 
-bool CPageArea::Read(XmlNodePtr element) {
+OfdBox CPageArea::GetBox(int index) const {
+    OfdBox box;
+    GetBox(index, box);
+    return box;
+}
+
+bool CPageArea::ReadNode(XmlNodePtr element) {
     if (!element) return false;
-    // The PhysicalBox first: the other boxes fall back to it.
-    if (XmlNodePtr physical = XmlFindFirstChild(element, kBoxNames[kPhysicalBox])) {
-        OfdBox box;
-        if (ParseBox(XmlGetText(physical), box)) {
-            m_boxes[kPhysicalBox] = box;
-            if (box.width > 0 && box.height > 0) m_mask |= 1u;
-        }
-    }
-    for (int i = 1; i < 5; ++i) {
-        OfdBox box;
-        XmlNodePtr child = XmlFindFirstChild(element, kBoxNames[i]);
-        if (child && ParseBox(XmlGetText(child), box)) {
+    // Each box falls back to the one it derives from, as read.
+    static constexpr int kFallback[5] = {-1, kPhysicalBox, kApplicationBox, kPhysicalBox,
+                                         kPhysicalBox};
+    for (int i = 0; i < 5; ++i) {
+        const OfdBox box = ReadBox(element, kBoxNames[i]);
+        if (IsValid(box)) {
             m_boxes[i] = box;
             m_mask |= 1u << i;
         } else {
-            m_boxes[i] = m_boxes[kPhysicalBox];
+            m_boxes[i] = i == 0 ? box : m_boxes[kFallback[i]];
         }
     }
     if (XmlNodePtr rotate = XmlFindFirstChild(element, "Rotate")) {
-        m_rotate = ParseIntText(XmlGetText(rotate));
-        m_hasRotate = true;
+        m_rotate = ReadRotate(XmlGetText(rotate));
+        m_mask |= kPageAreaRotateBit;
     }
     return true;
 }

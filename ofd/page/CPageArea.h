@@ -1,8 +1,9 @@
 // The area record of a page (Area) or of a document (PageArea): five boxes,
-// Rotate and a mask of the boxes that are present.
+// Rotate and a mask of what is defined.
 //
 // A new record has the PhysicalBox 0 0 210 297 (A4 portrait), the other boxes
-// zero, no box present and Rotate 0. Records are plain values, copied whole.
+// zero, nothing defined and Rotate 0. Mask bit (1 << i) says box i is
+// defined, bit 0x20 that Rotate is. Records are plain values, copied whole.
 #pragma once
 
 #include <cstdint>
@@ -20,33 +21,43 @@ enum PageBox : int {
     kCropBox = 4,
 };
 
+inline constexpr uint32_t kPageAreaRotateBit = 0x20;
+
 class CPageArea {
 public:
     CPageArea();
 
-    // True when any bit of the mask (1, 2, 4, 8, 16 for the five boxes) is
-    // present.
+    // True when any bit of the mask is set.
     bool HasAttribute(uint32_t mask) const { return (m_mask & mask) != 0; }
     uint32_t GetMask() const { return m_mask; }
-    // Copies the box into the slot and marks it present; nothing above 4.
+    // Copies the box into the slot and marks it defined; nothing above 4.
     void SetBox(int index, const OfdBox& box);
     // Copies the slot's box whatever its bit; out untouched above 4.
     void GetBox(int index, OfdBox& box) const;
+    OfdBox GetBox(int index) const;
     int GetRotate() const { return m_rotate; }
+    // Stores the value and marks Rotate defined.
     void SetRotate(int rotate) {
         m_rotate = rotate;
-        m_hasRotate = true;
+        m_mask |= kPageAreaRotateBit;
     }
-    // Whether a Rotate was read or set.
-    bool HasRotate() const { return m_hasRotate; }
-    // Reads an Area or PageArea element; missing or empty boxes are filled
-    // from the PhysicalBox without their bit. False for a null element.
-    bool Read(XmlNodePtr element);
+    bool HasRotate() const { return HasAttribute(kPageAreaRotateBit); }
+    // Copies the five boxes, Rotate and the mask.
+    void Assign(const CPageArea& other) { *this = other; }
+
+    // Reads an Area or PageArea element over the record. Each box is four
+    // numbers (0 0 0 0 when absent or shorter) and is defined when its width
+    // and height are above 0; an ApplicationBox that is not is a copy of
+    // the PhysicalBox, a ContentBox a copy of the ApplicationBox, BleedBox
+    // and CropBox copies of the PhysicalBox (copies stay undefined). Rotate,
+    // when present, is read as a number truncated towards zero, negative
+    // values and non-numbers 0. False only for a null element.
+    bool ReadNode(XmlNodePtr element);
+    bool Read(XmlNodePtr element) { return ReadNode(element); }
 
 private:
     OfdBox m_boxes[5];
     int m_rotate = 0;
-    bool m_hasRotate = false;
     uint32_t m_mask = 0;
 };
 

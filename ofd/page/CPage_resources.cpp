@@ -1,25 +1,115 @@
-// The page's own resource list (PageRes parts named in its content part).
+// The page's own resource list: the PageRes parts its content part names.
 #include "ofd/page/CPage.h"
 
+#include <string_view>
+
+#include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/page/CResources.h"
 
 namespace XK {
 
+bool CPage::ReadPageResFrom(XmlNodePtr root) {
+    auto list = std::unique_ptr<CResources>(CResources::Create());
+    list->SetDocumentKey(m_documentKey);
+    list->SetPage(this);
+    bool met = false;
+    XmlChildIteratorPtr children(XmlNewChildIterator(root));
+    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
+        if (XmlGetNodeType(child) != kXmlElementNode) continue;
+        const std::string name = XmlGetNodeName(child);
+        if (name == "PageRes") {
+            met = true;
+            const std::wstring location = XmlGetText(child);
+            if (!location.empty()) list->AddResourceFile(kResourcePartPage, location);
+        } else if (name == "ResDir") {
+            met = true;
+        }
+    }
+    if (!met) return false;
+    list->SetModifiedFlag(false);
+    m_pageRes = std::move(list);
+    return true;
+}
+
+bool CPage::PartTextContains(const char* needle) {
+    if (!OpenPartStream()) return false;
+    const FileSize size = m_stream->GetSize();
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    size_t got = 0;
+    const bool read = size > 0 && m_stream->ReadBlock(text.data(), 0, text.size(), &got);
+    ReleasePartStream();
+    return read && std::string_view(text.data(), got).find(needle) != std::string_view::npos;
+}
+
+void CPage::LoadPageRes() {
+    if ((m_loadedMask & kPageLoadedPageRes) || m_pageRes || m_pageResAbsent) return;
+    if (m_parsed) {
+        ReadPageResFrom(XmlGetRootElement(m_parsed.get()));
+        m_loadedMask |= kPageLoadedPageRes;
+        return;
+    }
+    if (!m_loadPending || !OpenPartStream()) return;
+    const FileSize size = m_stream->GetSize();
+    if (size <= 0) {
+        ReleasePartStream();
+        return;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    if (!m_stream->ReadBlock(text.data(), 0, text.size(), &got)) {
+        ReleasePartStream();
+        return;
+    }
+    text.resize(got);
+    ReleasePartStream();
+    // Most pages have no resources of their own: the raw text answers
+    // without a parse, and the answer is kept.
+    if (text.find("PageRes>") == std::string::npos) {
+        m_pageResAbsent = true;
+        return;
+    }
+    // Parsed for this question only: the page stays unparsed.
+    XmlDocumentPtr parsed(XmlParseMemory(text.data(), text.size()));
+    XmlNodePtr root = XmlGetRootElement(parsed.get());
+    if (XmlGetNodeName(root) != "Page") return;
+    ReadPageResFrom(root);
+    m_loadedMask |= kPageLoadedPageRes;
+}
+
 CResources* CPage::GetPageRes() {
-    if (m_pageRes) return m_pageRes.get();
-    m_pageRes = std::make_shared<CResources>();
+    if (!m_pageRes && m_loadPending) LoadPageRes();
+    return m_pageRes.get();
+}
+
+CResources* CPage::CreatePageRes() {
+    if (GetPageRes()) return nullptr;
+    m_pageRes.reset(CResources::Create());
     m_pageRes->SetDocumentKey(m_documentKey);
     m_pageRes->SetPage(this);
-    XmlDocumentPtr content(ReadContentXml());
-    XmlChildIteratorPtr children(XmlNewChildIterator(XmlGetRootElement(content.get())));
-    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
-        if (XmlGetNodeType(child) != kXmlElementNode || XmlGetNodeName(child) != "PageRes") continue;
-        const std::wstring location = XmlGetText(child);
-        if (!location.empty()) m_pageRes->AddResourceFile(kResourcePartPage, location);
-    }
-    m_pageRes->SetModifiedFlag(false);
+    m_heldMask |= kPageHeldPageRes;
+    m_pageRes->SetModified(true, false);
     return m_pageRes.get();
+}
+
+CResources* CPage::GetOrCreatePageRes() {
+    if (CResources* list = GetPageRes()) return list;
+    return CreatePageRes();
+}
+
+bool CPage::HasPageResource(uint32_t id) const {
+    CResources* list = const_cast<CPage*>(this)->GetPageRes();
+    return list && list->HasResourceID(id);
+}
+
+bool CPage::HasPageResources() const {
+    CResources* list = const_cast<CPage*>(this)->GetPageRes();
+    if (!list) return false;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        CResource* part = list->GetItemAt(i);
+        if (part && part->GetResourceCount() > 0) return true;
+    }
+    return false;
 }
 
 }  // namespace XK

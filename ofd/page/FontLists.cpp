@@ -1,10 +1,18 @@
 #include "ofd/page/FontLists.h"
 
+#include "ofd/pdfext/CInstalledFamilyList.h"
+#include "ofd/pdfext/CInstalledFontList.h"
+#include "ofd/pdfext/FontCatalog.h"
+#include "ofd/pdfext/FontFaceCache.h"
+
 namespace XK {
 
-// The font subsystem fills these lists on first use; until a list has been
-// built there is nothing to release.
-void ReleaseInstalledFontList() {}
-void ReleaseFontFileCatalog() {}
+void ReleaseInstalledFontList() { CInstalledFamilyList::Release(); }
+
+void ReleaseFontFileCatalog() {
+    CInstalledFontList::Release();
+    ReleaseInstalledFaceCache();
+    ReleaseFontCatalog();
+}
 
 }  // namespace XK

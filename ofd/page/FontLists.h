@@ -5,9 +5,13 @@
 
 namespace XK {
 
-// Deletes the installed-font list; nothing when none exists.
+// Deletes the installed-family list (CInstalledFamilyList); nothing when
+// none exists.
 void ReleaseInstalledFontList();
-// Deletes the font-file catalogue; nothing when none exists.
+// Deletes the installed-font list (CInstalledFontList), the cache of
+// installed and built-in faces and the fontconfig catalogue; nothing when
+// none exists. Runs while MuPDF is still started: the cached faces are
+// dropped through it.
 void ReleaseFontFileCatalog();
 
 }  // namespace XK

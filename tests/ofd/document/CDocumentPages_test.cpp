@@ -373,7 +373,12 @@ TEST(CDocumentImport, SameDocumentKeepsDocumentIDsAndRenumbersPageResources) {
     EXPECT_EQ(AttributeOf(xml, "Layer", "ID"), "52");
     EXPECT_EQ(AttributeOf(xml, "TextObject", "ID"), "53");
     EXPECT_EQ(AttributeOf(xml, "TextObject", "Font"), "5");
-    EXPECT_NE(xml.find("ID=\"54\" Font=\"55\""), std::string::npos) << xml;
+    // The second text object: its ID drawn anew, the page's own font renumbered.
+    const size_t second = xml.find("ID=\"54\"");
+    ASSERT_NE(second, std::string::npos) << xml;
+    const size_t tagStart = xml.rfind('<', second);
+    const std::string tag = xml.substr(tagStart, xml.find('>', second) - tagStart);
+    EXPECT_NE(tag.find("Font=\"55\""), std::string::npos) << tag;
     EXPECT_EQ(AttributeOf(xml, "PageBlock", "ID"), "56");
     EXPECT_EQ(AttributeOf(xml, "CompositeObject", "ID"), "57");
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ofd/document/CActions.h"
 #include "ofd/document/CIDMap.h"
 #include "ofd/package/CSaveContext.h"
 #include "ofd/page/CPage.h"
@@ -107,6 +108,7 @@ public:
     int64_t NewObjectID() override { return 900; }
     int64_t MapDrawParamID(uint32_t id) override { return id + 100; }
     int64_t MapResourceID(uint32_t id) override { return id + 200; }
+    int64_t MapAttachmentID(uint32_t id) override { return id + 300; }
 };
 
 TEST(CGraphicUnit, IDMapWritesFreshIDs) {

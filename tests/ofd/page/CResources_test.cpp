@@ -124,7 +124,7 @@ TEST(ResourceParts, NewResourcesGetPartsOfTheirKind) {
 
     CPage* page = document.GetPage(0);
     ASSERT_NE(page, nullptr);
-    CResourceObject* pageFont = page->GetPageRes()->NewResource(kResourceFont);
+    CResourceObject* pageFont = page->GetOrCreatePageRes()->NewResource(kResourceFont);
     ASSERT_NE(pageFont, nullptr);
     EXPECT_EQ(pageFont->GetOwner()->GetFilePath(), L"Doc_0/Pages/Page_0/PageRes_0.xml");
     EXPECT_TRUE(page->IsModified());
@@ -138,6 +138,10 @@ TEST(ResourceParts, NewResourcesGetPartsOfTheirKind) {
     EXPECT_NE(publicXml.find("BaseLoc=\"Res\""), std::string::npos) << publicXml;
     EXPECT_LT(publicXml.find("<ofd:Fonts>"), publicXml.find("<ofd:ColorSpaces>"));
     EXPECT_TRUE(test::HasEntry(saved, "Doc_0/DocumentRes_0.xml"));
+    // The page's new part is written and named by the page.
+    EXPECT_TRUE(test::HasEntry(saved, "Doc_0/Pages/Page_0/PageRes_0.xml"));
+    const std::string pageXml = test::ReadEntry(saved, "Doc_0/Pages/Page_0/Content.xml");
+    EXPECT_NE(pageXml.find("<ofd:PageRes>PageRes_0.xml</ofd:PageRes>"), std::string::npos) << pageXml;
 }
 
 TEST(ResourceParts, GivenIDsAreRefusedWhenHeld) {
@@ -258,7 +262,8 @@ TEST(ResourceCorpus, PartsRoundTrip) {
         CDocument* document = parser->GetDocument(DocRef{0, -1});
         ASSERT_NE(document, nullptr);
         std::vector<CResources*> lists{document->GetResources()};
-        for (int i = 0; i < document->GetPageCount(); ++i) lists.push_back(document->GetPage(i)->GetPageRes());
+        for (int i = 0; i < document->GetPageCount(); ++i)
+            if (CResources* own = document->GetPage(i)->GetPageRes()) lists.push_back(own);
         int entries = 0;
         for (CResources* list : lists) {
             for (int i = 0; i < list->GetItemCount(); ++i) {

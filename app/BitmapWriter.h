@@ -1,0 +1,38 @@
+// Writing page bitmaps as image files: JPEG (quality 75), BMP and PNG
+// through Qt's image writers, GIF through giflib (a 256-colour palette made
+// by median cut) and TIFF through libtiff (8-bit RGB, LZW).
+//
+// Each file is encoded in memory and then written through QSaveFile, so a
+// failed write leaves no file, and no half-written one, behind. The pixels
+// are taken as opaque RGB; a kBgra pixel that is not opaque is composed
+// over white first.
+//
+// Reentrant: the functions keep no state and may run on several threads.
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "ofd/pdfext/CFX_DIBitmap.h"
+
+enum class ImageFileFormat { kJpeg, kBmp, kPng, kGif, kTiff };
+
+// The format named by a file suffix or format option, without the dot and
+// in any letter case: "jpg"/"jpeg", "bmp", "png", "gif", "tif"/"tiff".
+std::optional<ImageFileFormat> ImageFileFormatFromSuffix(const QString& suffix);
+
+// The file bytes of the bitmap (kBgra, kBgr or kGray) in the format; false
+// for a mask bitmap, a size the format cannot hold, or an encoder failure.
+bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteArray& out);
+
+// Encodes and writes the file at path (its folder must exist). False, and no
+// file at path, when encoding, creating or writing fails; an existing file
+// is replaced only by a complete new one.
+bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path);
+
+// The page-image writer by export format code (ExportNaming.h): kExportJpeg,
+// kExportBmp or kExportPng. False for a null bitmap, any other code (nothing is written)
+// and every failure of WriteBitmapFile.
+bool WriteBitmap(const XK::CFX_DIBitmap* bitmap, int formatCode, const QString& path);

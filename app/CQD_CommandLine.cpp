@@ -1,0 +1,185 @@
+#include "app/CQD_CommandLine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/AppLog.h"
+#include "app/BitmapWriter.h"
+#include "app/CQD_OFD_ExportMgr.h"
+#include "app/ExportNaming.h"
+#include "app/PackageCopy.h"
+
+namespace {
+
+const QString kVerbExport = QStringLiteral("/e");
+const QString kVerbCopy = QStringLiteral("/a");
+const QString kVerbPrint = QStringLiteral("/p");
+const QString kVerbRegister = QStringLiteral("/register");
+const QString kFileKey = QStringLiteral("file=");
+
+bool IsVerb(const QString& argument) {
+    return argument == kVerbExport || argument == kVerbCopy || argument == kVerbPrint ||
+           argument == kVerbRegister;
+}
+
+// The value of a leading "file=" item; empty when there is none.
+QString FileTarget(const QStringList& items) {
+    if (items.isEmpty() || !items.front().startsWith(kFileKey)) return {};
+    return items.front().mid(kFileKey.size());
+}
+
+void PrintNotes(const ExportReport& report, QTextStream& err) {
+    for (const QString& note : report.notes) err << "KelvaneReaderPer: " << note << Qt::endl;
+}
+
+int Usage(const QString& message, QTextStream& err) {
+    err << "KelvaneReaderPer: " << message << Qt::endl << Qt::endl << CQD_CommandLine::HelpText();
+    err.flush();
+    return kExitUsage;
+}
+
+}  // namespace
+
+bool ParseImageExportOptions(const QStringList& items, const QString& source,
+                             ImageExportOptions& options, QString& error) {
+    options = ImageExportOptions{};
+    options.dir = QFileInfo(source).absolutePath();
+
+    const QString joined = items.join(QLatin1Char(' ')).trimmed();
+    QStringList parts = items;
+    if (joined.size() >= 2 && joined.startsWith(QLatin1Char('[')) && joined.endsWith(QLatin1Char(']')))
+        parts = joined.mid(1, joined.size() - 2).split(QLatin1Char(';'));
+
+    for (const QString& part : parts) {
+        const QString item = part.trimmed();
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (equals <= 0) continue;
+        const QString key = item.left(equals).trimmed().toLower();
+        QString value = item.mid(equals + 1).trimmed();
+        if (key == QLatin1String("dpi")) {
+            if (value.isEmpty()) continue;
+            bool ok = false;
+            const int dpi = value.toInt(&ok, 10);  // QString::toInt ignores the locale
+            if (!ok || dpi <= 0) {
+                error = QStringLiteral("dpi=%1 is not a positive whole number").arg(value);
+                return false;
+            }
+            options.dpi = dpi;
+        } else if (key == QLatin1String("format")) {
+            if (value.isEmpty()) continue;
+            if (!ImageFileFormatFromSuffix(value)) {
+                error = QStringLiteral("format=%1 is none of png, bmp, jpg, gif, tiff").arg(value);
+                return false;
+            }
+            options.format = value;
+        } else if (key == QLatin1String("dir")) {
+            // A folder quoted on a Windows command line as "C:\out\" arrives
+            // with the closing quote still attached.
+            if (value.endsWith(QLatin1Char('"'))) value.chop(1);
+            if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
+            if (!value.isEmpty()) options.dir = value;
+        }
+    }
+    return true;
+}
+
+CQD_CommandLine::CQD_CommandLine(const CommandLineServices& services) : m_services(services) {}
+
+bool CQD_CommandLine::IsCommandLineRun(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (IsVerb(arguments[i])) return true;
+    return false;
+}
+
+QString CQD_CommandLine::HelpText() {
+    return QStringLiteral(
+        "Usage:\n"
+        "  KelvaneReaderPer [Sourcefile.ofd] /e dpi=300 format=[png|bmp|jpg|gif|tiff] dir=[dirpath]\n"
+        "      writes every page as an image Page_1.png, Page_2.png, ... into dirpath\n"
+        "      (defaults: 300 dpi, png, the folder of the source file); the options\n"
+        "      may also be given as one item: [dpi=300;format=png;dir=dirpath]\n"
+        "  KelvaneReaderPer [Sourcefile.ofd] /e file=[target.txt]\n"
+        "      writes the text of every page into target.txt (an existing file is\n"
+        "      kept and the text goes to a copy name beside it)\n"
+        "  KelvaneReaderPer [Sourcefile.ofd] /a file=[target.ofd]\n"
+        "      saves a copy of the document as target.ofd\n"
+        "  KelvaneReaderPer [Sourcefile.ofd] /p printer=[name] copies=[n] layer=[n]\n"
+        "      prints without a dialog (not available yet)\n"
+        "  KelvaneReaderPer /register\n"
+        "      registers the reader for .ofd files (not available yet)\n"
+        "Exit codes: 0 done, 1 failed, 2 usage error or verb not available.\n");
+}
+
+int CQD_CommandLine::Process(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    qsizetype verbIndex = -1;
+    for (qsizetype i = 1; i < arguments.size() && verbIndex < 0; ++i)
+        if (IsVerb(arguments[i])) verbIndex = i;
+    if (verbIndex < 0) {
+        out << HelpText();
+        out.flush();
+        return kExitOk;
+    }
+    const QString verb = arguments[verbIndex];
+    WriteLog(QStringLiteral("CQD_CommandLine::Process-verb %1").arg(verb), QStringLiteral("OFD_General"));
+    if (verb == kVerbRegister || verb == kVerbPrint)
+        return Usage(QStringLiteral("%1 is not available yet").arg(verb), err);
+    if (verbIndex != 2)
+        return Usage(QStringLiteral("%1 needs the source file before it").arg(verb), err);
+
+    const QString source = arguments[1];
+    const QStringList items = arguments.mid(3);
+    if (verb == kVerbCopy) return SaveCopy(source, items, out, err);
+    const QString target = FileTarget(items);
+    if (!target.isEmpty()) return ExportText(source, target, out, err);
+    return ExportImages(source, items, out, err);
+}
+
+int CQD_CommandLine::ExportText(const QString& source, const QString& target, QTextStream& out,
+                                QTextStream& err) {
+    if (!m_services.textSource)
+        return Usage(QStringLiteral("text export is not available yet"), err);
+    QString path = target;
+    if (QFileInfo::exists(path)) {
+        // An existing file is kept; the text goes to its copy name.
+        const QFileInfo info(path);
+        path = MakeUniqueName(info.absolutePath() + QLatin1Char('/'), info.completeBaseName(),
+                              FormatSuffix(kExportText));
+    }
+    CQD_OFD_ExportMgr manager(m_services.drawer, m_services.textSource);
+    ExportReport report;
+    const bool ok = manager.ExportFileText(source, path, &report);
+    PrintNotes(report, err);
+    if (!ok) return kExitFailed;
+    out << QDir::toNativeSeparators(path) << Qt::endl;
+    return kExitOk;
+}
+
+int CQD_CommandLine::ExportImages(const QString& source, const QStringList& items, QTextStream& out,
+                                  QTextStream& err) {
+    ImageExportOptions options;
+    QString error;
+    if (!ParseImageExportOptions(items, source, options, error)) return Usage(error, err);
+    CQD_OFD_ExportMgr manager(m_services.drawer, m_services.textSource);
+    ExportReport report;
+    const bool ok =
+        manager.ExportFilePageImages(source, options.dir, options.format, options.dpi, &report);
+    PrintNotes(report, err);
+    // Skipped pages make the export incomplete: the caller must see it.
+    if (!ok || report.pagesSkipped > 0) return kExitFailed;
+    out << report.pagesWritten << " page image(s) written to " << QDir::toNativeSeparators(options.dir)
+        << Qt::endl;
+    return kExitOk;
+}
+
+int CQD_CommandLine::SaveCopy(const QString& source, const QStringList& items, QTextStream& out,
+                              QTextStream& err) {
+    const QString target = FileTarget(items);
+    if (target.isEmpty()) return Usage(QStringLiteral("/a needs file=[target.ofd]"), err);
+    QString error;
+    if (!SavePackageCopy(source, target, error)) {
+        err << "KelvaneReaderPer: " << error << Qt::endl;
+        return kExitFailed;
+    }
+    out << QDir::toNativeSeparators(target) << Qt::endl;
+    return kExitOk;
+}

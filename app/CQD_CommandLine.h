@@ -1,0 +1,75 @@
+// The reader's command line: the verbs that run without a window.
+//
+//   KelvaneReaderPer FILE /e file=TARGET.txt          the text of FILE
+//   KelvaneReaderPer FILE /e [dpi=N] [format=F] [dir=D] page images
+//   KelvaneReaderPer FILE /e [dpi=N;format=F;dir=D]   the same, one item
+//   KelvaneReaderPer FILE /a file=TARGET.ofd          a copy of FILE
+//   KelvaneReaderPer FILE /p ...  and  /register      not available yet
+//
+// The arguments are taken as the program got them (UTF-8, already split by
+// the shell). Exit codes: kExitOk when the verb succeeded, kExitFailed when
+// it failed (missing file, unreadable package, nothing written), kExitUsage
+// for arguments that make no command and for verbs not available.
+//
+// Runs on the main thread after the OFD library has started.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include "app/RenderPageToBitmap.h"
+
+class IPageTextSource;
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// What the verbs work with; neither is owned.
+struct CommandLineServices {
+    PageDrawer drawer = nullptr;             // null: the render engine
+    IPageTextSource* textSource = nullptr;   // null: no text export
+};
+
+// The options of the page-image export and their defaults.
+struct ImageExportOptions {
+    int dpi = 300;
+    QString format = QStringLiteral("png");
+    QString dir;  // default: the source file's folder
+};
+
+// Reads the arguments after "/e" for the page-image form. Joined by blanks,
+// a text wrapped in "[" and "]" is split at ";"; otherwise each argument is
+// one item. Items are key=value: "dpi" (a positive decimal number), "format"
+// and "dir" (a trailing double quote dropped); an empty value keeps the
+// default, other keys are ignored. False, with the reason in error, for a
+// dpi that is no positive number and a format that cannot be written.
+bool ParseImageExportOptions(const QStringList& items, const QString& source,
+                             ImageExportOptions& options, QString& error);
+
+class CQD_CommandLine {
+public:
+    explicit CQD_CommandLine(const CommandLineServices& services = {});
+
+    // Whether the arguments (program first) hold "/register", "/a", "/e" or
+    // "/p", which make the run a command-line run.
+    static bool IsCommandLineRun(const QStringList& arguments);
+
+    // The command-line help of the reader.
+    static QString HelpText();
+
+    // Runs the verb of the arguments (program first); messages go to out and
+    // err. Without a verb it prints the help and answers kExitOk.
+    int Process(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+private:
+    int ExportText(const QString& source, const QString& target, QTextStream& out,
+                   QTextStream& err);
+    int ExportImages(const QString& source, const QStringList& items, QTextStream& out,
+                     QTextStream& err);
+    int SaveCopy(const QString& source, const QStringList& items, QTextStream& out,
+                 QTextStream& err);
+
+    CommandLineServices m_services;
+};

@@ -1,0 +1,144 @@
+#include "app/CQD_OFD_ExportMgr.h"
+
+#include <memory>
+#include <optional>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "app/BitmapWriter.h"
+#include "app/CQD_SealProxy.h"
+#include "app/IPageTextSource.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CParser.h"
+
+namespace {
+
+void Note(ExportReport* report, const QString& text) {
+    if (report) report->notes.append(text);
+}
+
+// An opened source package. Members go in reverse order, so the parser is
+// closed before the seal proxy it holds is destroyed.
+struct OpenedSource {
+    SealProxyPtr sealProxy;
+    std::unique_ptr<XK::CParser> parser;
+    XK::CDocument* document = nullptr;
+};
+
+bool OpenSource(const QString& source, bool withSealProxy, OpenedSource& opened, ExportReport* report) {
+    if (withSealProxy) opened.sealProxy.reset(CreateSealProxy());
+    opened.parser.reset(XK::CreateParser(source.toStdWString(), opened.sealProxy.get()));
+    if (!opened.parser) {
+        Note(report, QFileInfo::exists(source)
+                         ? QStringLiteral("%1: not an OFD package that can be read").arg(source)
+                         : QStringLiteral("%1: no such file").arg(source));
+        return false;
+    }
+    opened.document = opened.parser->GetDocument(XK::DocRef{0, -1});
+    if (!opened.document) {
+        Note(report, QStringLiteral("%1: the package has no readable document").arg(source));
+        return false;
+    }
+    return true;
+}
+
+QByteArray PageTextPiece(int pageIndex, const std::wstring& text, bool lastPage) {
+    QByteArray piece = QStringLiteral("第%1页内容").arg(pageIndex + 1).toUtf8();
+    piece += "\r\n\r\n";
+    piece += QString::fromStdWString(text).toUtf8();
+    if (!lastPage) piece += "\r\n\r\n";
+    return piece;
+}
+
+}  // namespace
+
+CQD_OFD_ExportMgr::CQD_OFD_ExportMgr(PageDrawer drawer, IPageTextSource* textSource)
+    : m_drawer(drawer), m_textSource(textSource) {}
+
+PageBitmap CQD_OFD_ExportMgr::RenderOfdPageToFit(XK::CDocument* document, int pageIndex,
+                                                 int maxWidth, int maxHeight) {
+    return ::RenderOfdPageToFit(document, pageIndex, maxWidth, maxHeight, m_drawer);
+}
+
+bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& target,
+                                       ExportReport* report) {
+    if (!m_textSource) {
+        Note(report, QStringLiteral("page text extraction is not available"));
+        return false;
+    }
+    OpenedSource opened;
+    if (!OpenSource(source, false, opened, report)) return false;
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Note(report, QStringLiteral("%1: cannot be created").arg(target));
+        return false;
+    }
+    const int count = opened.document->GetPageCount();
+    for (int i = 0; i < count; ++i) {
+        std::wstring text;
+        if (!m_textSource->GetPageText(opened.document, i, text)) {
+            Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));
+            file.cancelWriting();
+            return false;
+        }
+        if (text.empty()) continue;
+        const QByteArray piece = PageTextPiece(i, text, i == count - 1);
+        if (file.write(piece) != piece.size()) {
+            Note(report, QStringLiteral("%1: cannot be written").arg(target));
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        Note(report, QStringLiteral("%1: cannot be written").arg(target));
+        return false;
+    }
+    return true;
+}
+
+bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QString& folder,
+                                             const QString& format, int dpi, ExportReport* report) {
+    const std::optional<ImageFileFormat> imageFormat = ImageFileFormatFromSuffix(format);
+    if (!imageFormat) {
+        Note(report, QStringLiteral("\"%1\" is not an image format that can be written").arg(format));
+        return false;
+    }
+    if (dpi <= 0 && dpi != -1) {
+        Note(report, QStringLiteral("%1 is not a resolution").arg(dpi));
+        return false;
+    }
+    OpenedSource opened;
+    if (!OpenSource(source, true, opened, report)) return false;
+    const int count = opened.document->GetPageCount();
+    if (count == 0) {
+        Note(report, QStringLiteral("%1: the document has no pages").arg(source));
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        Note(report, QStringLiteral("%1: the folder cannot be made").arg(folder));
+        return false;
+    }
+
+    bool allWritten = true;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("%1/Page_%2.%3").arg(folder).arg(i + 1).arg(format);
+        QString error;
+        PageBitmap bitmap =
+            ::RenderOfdPageAtDpi(opened.document, i, dpi, true, true, true, true, m_drawer, &error);
+        if (!bitmap) {
+            Note(report, error);
+            if (report) ++report->pagesSkipped;
+            continue;
+        }
+        if (!WriteBitmapFile(*bitmap, *imageFormat, path)) {
+            Note(report, QStringLiteral("%1: cannot be written").arg(path));
+            allWritten = false;
+        } else if (report) {
+            ++report->pagesWritten;
+        }
+    }
+    return allWritten;
+}

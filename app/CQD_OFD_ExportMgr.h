@@ -1,0 +1,65 @@
+// The export service that the command line and other modules use to write
+// the pages of an OFD file as images, or its text, without a window.
+//
+// The manager holds its page drawer and page text source (neither owned)
+// and keeps nothing from one call to the next. The operations write without
+// asking: an existing output file is replaced. They run on the calling
+// thread and report problems through their result and, when a report is
+// given, one note per problem (a page skipped, a file not written).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "app/ExportRendering.h"
+#include "app/RenderPageToBitmap.h"
+
+class IPageTextSource;
+
+// What an export did, for the caller to show.
+struct ExportReport {
+    QStringList notes;
+    int pagesWritten = 0;
+    int pagesSkipped = 0;
+};
+
+namespace XK {
+class CDocument;
+}
+
+class CQD_OFD_ExportMgr {
+public:
+    // A null drawer draws with the render engine; a null text source makes
+    // the text export fail.
+    explicit CQD_OFD_ExportMgr(PageDrawer drawer = nullptr, IPageTextSource* textSource = nullptr);
+
+    // The page drawn whole (annotations, seals and templates shown), fitted
+    // into maxWidth x maxHeight pixels. Null when it cannot be drawn.
+    PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWidth,
+                                  int maxHeight);
+
+    // The text of every page of the source's first document into target,
+    // UTF-8, no byte-order mark: for each page with text, "第N页内容", two
+    // CR LF, the text, and two CR LF unless it is the document's last page;
+    // pages without text add nothing. False, and no target file written,
+    // when the source does not open or has no document, a page's text
+    // cannot be extracted, there is no text source, or the target cannot be
+    // written.
+    bool ExportFileText(const QString& source, const QString& target, ExportReport* report = nullptr);
+
+    // Every page of the source's first document at dpi into
+    // folder/Page_1.<format>, folder/Page_2.<format>, ... (the format text as
+    // given; its writer chosen by ImageFileFormatFromSuffix), all layers,
+    // annotations, seals and templates drawn, each page unloaded after use.
+    // The folder is made when missing. A page that cannot be drawn is skipped
+    // (counted, and a note says why) and the others are written. False, with nothing
+    // written, for an unknown format, a dpi that is neither positive nor -1,
+    // a source that does not open, has no document or no pages, or a folder
+    // that cannot be made; false also when a drawn page could not be written.
+    bool ExportFilePageImages(const QString& source, const QString& folder, const QString& format,
+                              int dpi, ExportReport* report = nullptr);
+
+private:
+    PageDrawer m_drawer;
+    IPageTextSource* m_textSource;
+};

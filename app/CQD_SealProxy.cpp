@@ -1,0 +1,43 @@
+#include "app/CQD_SealProxy.h"
+
+#include <string>
+
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CSign.h"
+#include "ofd/seal/SealImageData.h"
+
+namespace {
+
+// The stored (or newly set) seal file and the signed value of the record.
+bool ReadSignRecord(XK::CSign* sign, std::vector<uint8_t>& sealFile,
+                    std::vector<uint8_t>& signedValue) {
+    sign->GetSignedValue(signedValue);
+    sealFile.clear();
+    if (XK::CStreamRef seal = sign->GetSealFile()) {
+        std::string bytes;
+        if (!XK::ReadWholeStream(seal.Get(), bytes)) return false;
+        sealFile.assign(bytes.begin(), bytes.end());
+    }
+    return true;
+}
+
+}  // namespace
+
+CQD_SealProxy::CQD_SealProxy(SignatureReader reader)
+    : m_reader(reader ? reader : DefaultSignatureReader()) {}
+
+CQD_SealProxy::SignatureReader CQD_SealProxy::DefaultSignatureReader() { return &ReadSignRecord; }
+
+bool CQD_SealProxy::GetSealImage(XK::CStreamRef& image, XK::CSign* sign) {
+    image.Reset();
+    if (!sign) return false;
+    std::vector<uint8_t> sealFile;
+    std::vector<uint8_t> signedValue;
+    if (!m_reader(sign, sealFile, signedValue)) return false;
+    image = XK::GetSealImageStream(sealFile, signedValue);
+    return static_cast<bool>(image);
+}
+
+CQD_SealProxy* CreateSealProxy() { return new CQD_SealProxy(); }
+
+void DestroySealProxy(CQD_SealProxy* proxy) { delete proxy; }

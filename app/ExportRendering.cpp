@@ -1,0 +1,147 @@
+#include "app/ExportRendering.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ofd/document/CDocument.h"
+#include "ofd/page/CPage.h"
+
+namespace {
+
+bool IsSideways(int rotation) { return ((rotation / 90) % 4) % 2 != 0; }
+
+// A side in pixels from its single-precision value; 0 for one below a pixel
+// or not a number, -1 for one beyond int (infinity included).
+int64_t PixelsFrom(float value) {
+    if (std::isnan(value) || value < 1.0f) return 0;
+    if (value >= 2147483648.0f) return -1;
+    return static_cast<int64_t>(value);
+}
+
+PixelSizeResult Finish(int64_t width, int64_t height, bool sideways, PixelSize& out) {
+    if (width == 0 || height == 0) return PixelSizeResult::kEmpty;
+    if (width < 0 || height < 0) return PixelSizeResult::kTooLarge;
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxExportPixels)
+        return PixelSizeResult::kTooLarge;
+    out.width = static_cast<int>(sideways ? height : width);
+    out.height = static_cast<int>(sideways ? width : height);
+    return PixelSizeResult::kOk;
+}
+
+float ScreenDpi() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            return static_cast<float>(screen->logicalDotsPerInchX());
+    return 96.0f;
+}
+
+QString SizeError(int pageIndex, PixelSizeResult result, const QString& what) {
+    if (result == PixelSizeResult::kEmpty)
+        return QStringLiteral("page %1: the page box is empty").arg(pageIndex + 1);
+    return QStringLiteral("page %1: the bitmap %2 would exceed %3 pixels")
+        .arg(pageIndex + 1)
+        .arg(what)
+        .arg(kMaxExportPixels);
+}
+
+void SetError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+// A white opaque bitmap of the size with the page drawn over it all.
+PageBitmap DrawPage(XK::CDocument* document, int pageIndex, const PixelSize& size,
+                    bool showAnnotations, bool showTemplates, bool showSeals, PageDrawer drawer,
+                    QString* error) {
+    PageBitmap bitmap = XK::CFX_DIBitmap::Create(size.width, size.height, XK::DibFormat::kBgra);
+    if (!bitmap) {
+        SetError(error, QStringLiteral("page %1: no memory for a bitmap of %2 x %3 pixels")
+                            .arg(pageIndex + 1)
+                            .arg(size.width)
+                            .arg(size.height));
+        return nullptr;
+    }
+    bitmap->Clear(0xFFFFFFFF);
+    PageRenderOptions options;
+    options.background = 0xFFFFFFFF;
+    if (!RenderPageToBitmap(*bitmap, document, pageIndex, XK::FX_RECT{0, 0, size.width, size.height},
+                            options, false, showAnnotations, showSeals, showTemplates, drawer)) {
+        SetError(error, QStringLiteral("page %1 could not be drawn").arg(pageIndex + 1));
+        return nullptr;
+    }
+    return bitmap;
+}
+
+XK::CPage* PageAt(XK::CDocument* document, int pageIndex, QString* error) {
+    XK::CPage* page = document && pageIndex >= 0 && pageIndex < document->GetPageCount()
+                          ? document->GetPage(pageIndex)
+                          : nullptr;
+    if (!page) SetError(error, QStringLiteral("page %1 does not exist").arg(pageIndex + 1));
+    return page;
+}
+
+}  // namespace
+
+PixelSizeResult PagePixelSizeAtDpi(const XK::CFX_RectF& box, int rotation, float dpi, PixelSize& out) {
+    if (!(dpi > 0)) return PixelSizeResult::kEmpty;
+    const int64_t width = PixelsFrom(dpi * box.width / 25.4f + 0.5f);
+    const int64_t height = PixelsFrom(dpi * box.height / 25.4f + 0.5f);
+    return Finish(width, height, IsSideways(rotation), out);
+}
+
+PixelSizeResult PagePixelSizeToFit(const XK::CFX_RectF& box, int rotation, int maxWidth,
+                                   int maxHeight, PixelSize& out) {
+    if (maxWidth < 1 || maxHeight < 1) return PixelSizeResult::kEmpty;
+    if (!std::isfinite(box.width) || !std::isfinite(box.height) || box.width < 1 || box.height < 1 ||
+        box.width >= 2147483648.0f || box.height >= 2147483648.0f)
+        return PixelSizeResult::kEmpty;
+    const bool sideways = IsSideways(rotation);
+    const double w = std::trunc(static_cast<double>(sideways ? box.height : box.width));
+    const double h = std::trunc(static_cast<double>(sideways ? box.width : box.height));
+    const double scale = std::min(maxWidth / w, maxHeight / h);
+    const auto fitWidth = std::max<int64_t>(1, static_cast<int64_t>(w * scale + 0.5));
+    const auto fitHeight = std::max<int64_t>(1, static_cast<int64_t>(h * scale + 0.5));
+    // Already in the turned orientation.
+    return Finish(fitWidth, fitHeight, false, out);
+}
+
+PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, bool unloadAfter,
+                              bool showAnnotations, bool showTemplates, bool showSeals,
+                              PageDrawer drawer, QString* error) {
+    XK::CPage* page = PageAt(document, pageIndex, error);
+    if (!page) return nullptr;
+    const float resolution = dpi == -1 ? ScreenDpi() : static_cast<float>(dpi);
+    XK::CFX_RectF box;
+    page->GetVisibleBox(box);
+    PixelSize size;
+    const PixelSizeResult result = PagePixelSizeAtDpi(box, page->GetRotate(), resolution, size);
+    PageBitmap bitmap;
+    if (result != PixelSizeResult::kOk)
+        SetError(error, SizeError(pageIndex, result, QStringLiteral("at %1 dpi").arg(resolution)));
+    else
+        bitmap = DrawPage(document, pageIndex, size, showAnnotations, showTemplates, showSeals, drawer,
+                          error);
+    if (unloadAfter) page->Unload();
+    return bitmap;
+}
+
+PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWidth, int maxHeight,
+                              PageDrawer drawer, QString* error) {
+    XK::CPage* page = PageAt(document, pageIndex, error);
+    if (!page) return nullptr;
+    page->LoadContent();
+    XK::CFX_RectF box;
+    page->GetVisibleBox(box);
+    PixelSize size;
+    const PixelSizeResult result = PagePixelSizeToFit(box, page->GetRotate(), maxWidth, maxHeight, size);
+    PageBitmap bitmap;
+    if (result != PixelSizeResult::kOk)
+        SetError(error, SizeError(pageIndex, result,
+                                  QStringLiteral("fitted into %1 x %2").arg(maxWidth).arg(maxHeight)));
+    else
+        bitmap = DrawPage(document, pageIndex, size, true, true, true, drawer, error);
+    page->ReleaseContentIfUnused();
+    return bitmap;
+}

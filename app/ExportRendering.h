@@ -1,0 +1,67 @@
+// The page rasterisers of the exports: a page at a resolution, or fitted
+// into a maximum size.
+//
+// Page bitmaps are kBgra, opaque: created at the exact pixel size, cleared
+// to white, then drawn through RenderPageToBitmap. The caller owns them.
+// The pixel size comes from the page box and the caller's dpi, both outside
+// input, so a page whose bitmap would exceed kMaxExportPixels is refused
+// with a message instead of being allocated.
+//
+// The rasterisers run on the thread that uses the document.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+
+#include "app/RenderPageToBitmap.h"
+#include "ofd/pdfext/CFX_DIBitmap.h"
+#include "ofd/pdfext/CFX_RectF.h"
+
+namespace XK {
+class CDocument;
+}
+
+using PageBitmap = std::unique_ptr<XK::CFX_DIBitmap>;
+
+// 2^28 pixels: 1 GiB of BGRA.
+inline constexpr uint64_t kMaxExportPixels = uint64_t{1} << 28;
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+enum class PixelSizeResult { kOk, kEmpty, kTooLarge };
+
+// The bitmap size of a page box (millimetres) at dpi: each side the integer
+// part of dpi x side / 25.4 + 0.5 in single precision, exchanged when the
+// rotation (degrees) is an odd number of quarter turns. kEmpty when a side
+// comes out below one pixel (or the numbers are not finite), kTooLarge above
+// kMaxExportPixels.
+PixelSizeResult PagePixelSizeAtDpi(const XK::CFX_RectF& box, int rotation, float dpi, PixelSize& out);
+
+// The bitmap size of a page box fitted into maxWidth x maxHeight: the box
+// sides truncated to whole millimetres, turned by the rotation, scaled by the
+// smaller of the two ratios; each side the integer part of side x scale +
+// 0.5, at least 1. The result keeps the aspect ratio and never exceeds the
+// maximum. kEmpty for a side below 1 mm or a maximum below 1 pixel.
+PixelSizeResult PagePixelSizeToFit(const XK::CFX_RectF& box, int rotation, int maxWidth,
+                                   int maxHeight, PixelSize& out);
+
+// Page pageIndex at dpi (-1: the screen's logical horizontal dpi, 96 without
+// a screen), its visible box fitted to the whole bitmap, the three show flags
+// passed on. With unloadAfter the page's parsed parts are freed afterwards.
+// Null, with the reason in *error when given, for a missing page, an empty
+// or too large bitmap, and a page the drawer cannot draw.
+PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, bool unloadAfter,
+                              bool showAnnotations, bool showTemplates, bool showSeals,
+                              PageDrawer drawer = nullptr, QString* error = nullptr);
+
+// Page pageIndex fitted into maxWidth x maxHeight pixels with everything
+// shown; its content is loaded first and released afterwards unless someone
+// else uses it. Null as above.
+PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWidth, int maxHeight,
+                              PageDrawer drawer = nullptr, QString* error = nullptr);

@@ -1,0 +1,49 @@
+#include "app/ReaderMain.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTextStream>
+
+#include "app/AppDirs.h"
+#include "app/AppLog.h"
+#include "app/CQD_CommandLine.h"
+#include "ofd/package/Library.h"
+
+bool NeedsOffscreenPlatform(bool windowless) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return false;
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return windowless || !display;
+}
+
+int ReaderMain(int argc, char** argv) {
+    // No window is built in this program yet, so every run is window-less.
+    if (NeedsOffscreenPlatform(true)) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Kelvane Reader Per"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Kelvane Software"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(KR_VERSION));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!XK::InitLibrary()) {
+        err << "KelvaneReaderPer: the OFD library did not start: "
+            << QString::fromStdString(XK::GetLibraryStartError()) << Qt::endl;
+        return kExitFailed;
+    }
+    SetupLog(GetConfigPath(), GetLogPath());
+    WriteLog(QStringLiteral("ReaderMain-start %1").arg(QGuiApplication::applicationVersion()),
+             QStringLiteral("OFD_General"));
+
+    // argv as given (UTF-8), less the options Qt takes for itself.
+    CQD_CommandLine commandLine;
+    const int code = commandLine.Process(QGuiApplication::arguments(), out, err);
+    out.flush();
+    err.flush();
+
+    WriteLog(QStringLiteral("ReaderMain-end %1").arg(code), QStringLiteral("OFD_General"));
+    ShutdownLog();
+    XK::DestroyLibrary();
+    return code;
+}

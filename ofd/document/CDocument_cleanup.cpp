@@ -1,0 +1,296 @@
+// The resource clean-up of a document: unused fonts and multimedia objects
+// are removed, used ones whose files hold the same bytes share one file.
+#include "ofd/document/CDocument.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ofd/document/CAnnot.h"
+#include "ofd/document/CAnnotations.h"
+#include "ofd/document/CAnnotationsDir.h"
+#include "ofd/document/CAnnots.h"
+#include "ofd/document/COutlinesDir.h"
+#include "ofd/document/CSplitPartDir.h"
+#include "ofd/document/UsedResources.h"
+#include "ofd/package/OpenSslSupport.h"
+#include "ofd/page/CFont.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CPageBlockObject.h"
+#include "ofd/page/CResource.h"
+#include "ofd/page/CResources.h"
+#include "ofd/page/CTemplatePage.h"
+
+namespace XK {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
+};
+
+// MD5 of the whole stream, read piece by piece so that a large font is never
+// held in memory twice; false when the stream cannot be read to its end.
+bool StreamMd5(IFileStream* stream, Md5Digest& out) {
+    if (!stream || !EnsureOpenSslProviders()) return false;
+    const FileSize size = stream->GetSize();
+    if (size < 0) return false;
+    std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return false;
+    std::vector<uint8_t> buffer(kChunk);
+    for (FileSize offset = 0; offset < size;) {
+        const size_t want = static_cast<size_t>(std::min<FileSize>(kChunk, size - offset));
+        if (!ReadExact(stream, buffer.data(), offset, want)) return false;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), want) != 1) return false;
+        offset += static_cast<FileSize>(want);
+    }
+    unsigned int length = 0;
+    return EVP_DigestFinal_ex(context.get(), out.data(), &length) == 1 && length == out.size();
+}
+
+// Whether two streams hold the same bytes (the digests matched; this rules
+// out a collision before one file replaces another).
+bool SameBytes(IFileStream* a, IFileStream* b) {
+    if (!a || !b) return false;
+    const FileSize size = a->GetSize();
+    if (size < 0 || size != b->GetSize()) return false;
+    std::vector<uint8_t> left(kChunk);
+    std::vector<uint8_t> right(kChunk);
+    for (FileSize offset = 0; offset < size;) {
+        const size_t want = static_cast<size_t>(std::min<FileSize>(kChunk, size - offset));
+        if (!ReadExact(a, left.data(), offset, want) || !ReadExact(b, right.data(), offset, want))
+            return false;
+        if (std::memcmp(left.data(), right.data(), want) != 0) return false;
+        offset += static_cast<FileSize>(want);
+    }
+    return true;
+}
+
+// One font or multimedia entry of the document's resources.
+struct FileResource {
+    CResourceObject* object = nullptr;
+    int type = kResourceNone;
+    std::wstring path;  // package path of its file; empty when none
+    bool used = false;
+    bool removed = false;  // to be removed
+};
+
+std::wstring FilePathOf(const FileResource& entry) {
+    if (entry.type == kResourceFont) return static_cast<CFont*>(entry.object)->GetFontFilePath();
+    return static_cast<CMultimedia*>(entry.object)->GetMediaFilePath();
+}
+
+CStreamRef OpenFileOf(const FileResource& entry) {
+    if (entry.type == kResourceFont) return static_cast<CFont*>(entry.object)->OpenFontFileStream();
+    return static_cast<CMultimedia*>(entry.object)->OpenMediaFileStream();
+}
+
+bool ShareFile(const FileResource& member, const FileResource& first, bool deleteOld) {
+    if (member.type == kResourceFont)
+        return static_cast<CFont*>(member.object)
+            ->CopyFontFileFrom(static_cast<CFont*>(first.object), deleteOld);
+    return static_cast<CMultimedia*>(member.object)
+        ->CopyMediaFileFrom(static_cast<CMultimedia*>(first.object), deleteOld);
+}
+
+// Whether the walk should hand the page back after its visit: only a page
+// whose pieces the walk itself read, that is stored in the package, not
+// changed and not in use elsewhere.
+bool PageWasRead(const CPage& page) {
+    const uint32_t pieces = kPageLoadedTemplates | kPageLoadedPageRes | kPageLoadedContent |
+                            kPageLoadedContentDir | kPageLoadedActions;
+    return page.IsParsed() || (page.GetLoadedMask() & pieces) != 0 ||
+           (page.GetHeldMask() & ~static_cast<uint32_t>(kPageHeldArea)) != 0;
+}
+
+void ReleasePageAfterWalk(CPage& page, bool readBefore) {
+    if (readBefore || !page.IsLoadPending() || page.IsModified() || page.GetUseCount() != 0) return;
+    page.Unload();
+}
+
+void WalkAnnotations(CAnnots* list, UsedResources& used, std::unordered_set<const CAnnots*>& seen) {
+    if (!list || !seen.insert(list).second) return;
+    if (list->IsFileBacked() && !list->IsLoaded()) list->Load();
+    const int count = list->GetAnnotCount();
+    for (int i = 0; i < count; ++i)
+        if (const CAnnot* annot = list->GetAnnot(i)) used.AddObject(annot->GetAppearance());
+}
+
+// The annotation indexes of the document: the inline one and those of the
+// directory.
+std::vector<CAnnotations*> AnnotationIndexes(CDocument& document) {
+    std::vector<CAnnotations*> indexes;
+    if (CAnnotations* index = document.GetAnnotations()) indexes.push_back(index);
+    if (CAnnotationsDir* directory = document.GetAnnotationsDir())
+        for (int i = 0; i < directory->GetIndexCount(); ++i)
+            if (CAnnotations* index = directory->GetIndex(i)) indexes.push_back(index);
+    return indexes;
+}
+
+// The walk over every user of resources (pages, annotation appearances,
+// template pages, action lists).
+void CollectUsed(CDocument& document, uint32_t flags, UsedResources& used) {
+    // Media named by actions of the document and its outlines.
+    used.AddActions(document.GetActions());
+    used.AddOutline(document.GetOutlines());
+    if (COutlinesDir* outlines = document.GetOutlinesDir())
+        for (size_t i = 0; i < outlines->GetEntryCount(); ++i)
+            used.AddOutline(outlines->GetEntry(i)->element.get());
+
+    const std::vector<CAnnotations*> indexes = AnnotationIndexes(document);
+    std::unordered_set<const CAnnots*> seen;
+    for (int i = 0; i < document.GetPageCount(); ++i) {
+        CPage* page = document.GetPage(i);
+        if (!page) continue;
+        const bool readBefore = PageWasRead(*page);
+        used.SetPage(page);
+        if (!(flags & CDocument::kCleanUpSkipPageContent)) used.AddPageContent(*page);
+        for (CAnnotations* index : indexes) WalkAnnotations(index->GetPageAnnotsByPage(page), used, seen);
+        used.SetPage(nullptr);
+        ReleasePageAfterWalk(*page, readBefore);
+    }
+    // Lists of pages the document no longer holds are still written.
+    for (CAnnotations* index : indexes)
+        index->ForEachPageAnnots([&](CAnnots& list) {
+            used.SetPage(list.GetPage());
+            WalkAnnotations(&list, used, seen);
+        });
+    used.SetPage(nullptr);
+
+    for (int i = 0; i < document.GetTemplatePageCount(); ++i) {
+        CTemplatePage* page = document.GetTemplatePage(i);
+        if (!page) continue;
+        const bool readBefore = PageWasRead(*page);
+        used.AddPageContent(*page);
+        used.SetPage(nullptr);
+        ReleasePageAfterWalk(*page, readBefore);
+    }
+}
+
+// Used entries of one kind that may share files: those whose files can be
+// read, grouped by size first so that only files that can be equal are
+// digested; then, in walk order, each entry whose bytes equal an earlier
+// entry's (of another path) takes that entry's file.
+void MergeIdenticalFiles(std::vector<FileResource*>& members,
+                         std::unordered_map<std::wstring, int>& pathUsers) {
+    struct Candidate {
+        FileResource* entry;
+        CStreamRef stream;
+        FileSize size;
+        bool digested = false;
+        Md5Digest digest{};
+    };
+    std::vector<Candidate> candidates;
+    std::map<FileSize, int> sizeCounts;
+    for (FileResource* entry : members) {
+        CStreamRef stream = OpenFileOf(*entry);
+        if (!stream) continue;
+        const FileSize size = stream->GetSize();
+        if (size < 0) continue;
+        candidates.push_back({entry, std::move(stream), size});
+        ++sizeCounts[size];
+    }
+    for (Candidate& candidate : candidates)
+        if (sizeCounts[candidate.size] > 1)
+            candidate.digested = StreamMd5(candidate.stream.Get(), candidate.digest);
+
+    // The first entry of each digest, in walk order.
+    std::vector<Candidate*> firsts;
+    for (Candidate& candidate : candidates) {
+        if (!candidate.digested) continue;
+        Candidate* first = nullptr;
+        for (Candidate* earlier : firsts)
+            if (earlier->size == candidate.size && earlier->digest == candidate.digest) {
+                first = earlier;
+                break;
+            }
+        if (!first) {
+            firsts.push_back(&candidate);
+            continue;
+        }
+        FileResource& member = *candidate.entry;
+        const FileResource& owner = *first->entry;
+        if (member.path == owner.path) continue;  // shares the file already
+        if (!SameBytes(candidate.stream.Get(), first->stream.Get())) continue;
+        // The old file goes when this was its last user.
+        int& users = pathUsers[member.path];
+        const bool lastUser = users <= 1;
+        if (!ShareFile(member, owner, lastUser)) continue;
+        users = lastUser ? 0 : users - 1;
+        member.path = owner.path;
+        ++pathUsers[owner.path];
+    }
+}
+
+}  // namespace
+
+void CDocument::CleanUpResources(uint32_t flags) {
+    CResources* resources = GetResources();
+    if (!resources) return;
+    UsedResources used(resources);
+    CollectUsed(*this, flags, used);
+
+    const bool keepFonts = (flags & kCleanUpKeepFonts) != 0;
+    std::vector<FileResource> entries;
+    for (int p = 0; p < resources->GetItemCount(); ++p) {
+        CResource* part = resources->GetItemAt(p);
+        for (int r = 0; part && r < part->GetResourceCount(); ++r) {
+            CResourceObject* object = part->GetResourceAt(r);
+            if (!object) continue;
+            const int type = object->GetType();
+            if (type != kResourceFont && type != kResourceMultimedia) continue;
+            FileResource entry;
+            entry.object = object;
+            entry.type = type;
+            entry.path = FilePathOf(entry);
+            entry.used = used.IsUsed(*object);
+            entry.removed = !entry.used && !(keepFonts && type == kResourceFont);
+            entries.push_back(std::move(entry));
+        }
+    }
+
+    // Users of each file among the entries that stay. A file that one of
+    // them names stays with it, whatever the kind of the entry going.
+    std::unordered_map<std::wstring, int> pathUsers;
+    for (const FileResource& entry : entries)
+        if (!entry.removed && !entry.path.empty()) ++pathUsers[entry.path];
+
+    for (FileResource& entry : entries) {
+        if (!entry.removed) continue;
+        const bool owns = !entry.path.empty() && pathUsers.count(entry.path) == 0 &&
+                          static_cast<bool>(OpenFileOf(entry));
+        entry.object->SetFileShareState(true, owns);
+    }
+    // Media first, then fonts. The ID text is taken before the entry goes.
+    for (int type : {kResourceMultimedia, kResourceFont}) {
+        for (FileResource& entry : entries) {
+            if (!entry.removed || entry.type != type) continue;
+            const std::string idText = entry.object->GetIDText();
+            const bool owns = entry.object->OwnsFile();
+            entry.object = nullptr;
+            resources->RemoveResource(idText, owns);
+        }
+    }
+
+    for (int type : {kResourceMultimedia, kResourceFont}) {
+        if (type == kResourceFont && keepFonts) continue;
+        std::vector<FileResource*> members;
+        for (FileResource& entry : entries)
+            if (entry.used && entry.type == type && !entry.path.empty()) members.push_back(&entry);
+        MergeIdenticalFiles(members, pathUsers);
+    }
+}
+
+}  // namespace XK

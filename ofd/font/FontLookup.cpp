@@ -1,0 +1,115 @@
+#include "ofd/font/FontLookup.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ofd/document/CDocument.h"
+#include "ofd/font/CDocFontCache.h"
+#include "ofd/font/FontNames.h"
+#include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/page/CFont.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CTextObject.h"
+#include "ofd/pdfext/Font.h"
+#include "ofd/render/CRipPubFun.h"
+
+namespace XK {
+
+namespace {
+
+// The font resource with the ID text (page resources first); null when
+// there is none or it is no font.
+CFont* FindFontResource(CPage* page, const std::string& idText) {
+    CResourceObject* resource = CRipPubFun::GetResourceByIDText(page, idText);
+    if (!resource || resource->GetType() != kResourceFont) return nullptr;
+    return static_cast<CFont*>(resource);
+}
+
+bool SameProgram(const Font& font, const std::vector<uint8_t>& program) {
+    return font.GetProgramSize() == program.size() && font.GetProgramData() &&
+           std::memcmp(font.GetProgramData(), program.data(), program.size()) == 0;
+}
+
+// The font of the resource under key, loaded and cached; with shareByChecksum
+// a byte-identical program of another ID gives that ID's font. The font
+// lock is held.
+Font* LoadCachedFont(CDocFontCache& cache, CPage* page, const std::string& key, bool shareByChecksum) {
+    if (Font* font = cache.FindFont(key)) return font;
+    CFont* resource = FindFontResource(page, key);
+    if (!resource) return nullptr;
+    if (!shareByChecksum) return cache.AddFont(key, LoadResourceFont(resource));
+
+    CStreamRef stream = resource->OpenFontFileStream();
+    if (!stream) return cache.AddFont(key, LoadResourceFont(resource));
+    std::vector<uint8_t> program;
+    if (!ReadFontProgram(stream.Get(), program)) return nullptr;  // empty or oversized: no font
+    stream.Reset();
+    if (program.empty()) return cache.AddFont(key, LoadResourceFont(resource));
+
+    uint32_t newChecksum = 0;
+    uint32_t checksum = cache.FindChecksum(key);
+    if (checksum == 0) {
+        checksum = CDocFontCache::Checksum(program.data(), program.size());
+        cache.SetChecksum(key, checksum);
+        newChecksum = checksum;
+    }
+    // Equal checksums do not prove equal programs: the bytes decide, so that
+    // two programs that only share a checksum never share glyphs.
+    for (const std::string& other : cache.FindIDsByChecksum(checksum)) {
+        Font* font = cache.FindFont(other);
+        if (font && SameProgram(*font, program)) return font;
+    }
+    Font* font = cache.AddFont(key, LoadResourceProgram(resource, program.data(), program.size()));
+    if (font && newChecksum != 0) cache.AddIDForChecksum(newChecksum, key);
+    return font;
+}
+
+Font* LookupFont(CPage* page, const std::string& key, bool shareByChecksum) {
+    if (!page) return nullptr;
+    std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(page->GetDocumentKey());
+    if (!document) return nullptr;
+    CSpinLockGuard guard(document->GetFontLock());
+    return LoadCachedFont(*document->GetFontCache(), page, key, shareByChecksum);
+}
+
+}  // namespace
+
+Font* GetTextObjectFont(CPage* page, const CTextObject* textObject) {
+    if (!textObject) return nullptr;
+    return LookupFont(page, textObject->GetFont(), true);
+}
+
+Font* GetFontByID(CPage* page, const std::string& fontIdText) { return LookupFont(page, fontIdText, false); }
+
+std::unique_ptr<Font> LoadFamilyFont(const std::string& familyName, uint32_t styleFlags, int codePage) {
+    auto font = std::make_unique<Font>();
+    if (!font->LoadSubst(familyName, true, 0, 400, 0, codePage, false) || !font->HasFace()) return nullptr;
+    if (FontSubstitute* substitute = font->GetSubstitute()) {
+        if (styleFlags & kFontFlagBold) substitute->weight = 700;
+        if (styleFlags & kFontFlagItalic) substitute->italicAngle = -12;
+    }
+    return font;
+}
+
+Font* GetCachedSystemFont(CPage* page, const std::string& familyName, uint32_t styleFlags, int codePage) {
+    if (!page) return nullptr;
+    std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(page->GetDocumentKey());
+    if (!document) return nullptr;
+    // The system-font map is reached from every drawing thread of the
+    // document: it is guarded by the document's font lock like the rest.
+    CSpinLockGuard guard(document->GetFontLock());
+    CDocFontCache* cache = document->GetFontCache();
+    if (Font* font = cache->FindSystemFont(familyName)) return font;
+    return cache->AddSystemFont(familyName, LoadFamilyFont(familyName, styleFlags, codePage));
+}
+
+void ForgetDocumentFont(const std::string& documentKey, const std::string& fontIdText) {
+    if (documentKey.empty()) return;
+    std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(documentKey);
+    if (!document) return;
+    CSpinLockGuard guard(document->GetFontLock());
+    document->GetFontCache()->ForgetFont(fontIdText);
+}
+
+}  // namespace XK

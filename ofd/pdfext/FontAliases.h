@@ -1,0 +1,30 @@
+// Stand-ins for the Windows Chinese fonts that documents name without
+// embedding them and that Debian does not ship: each group of names (the
+// Chinese name, the Latin name, the "_GB2312" form) maps to the free
+// families that draw the same script in a like style, best first.
+//
+// The table is the single source of the fontconfig rules that the font
+// catalogue loads into its own configuration (FontAliasConfigXml). Constant
+// data; callable from any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace XK {
+
+struct FontAliasGroup {
+    std::vector<std::string> names;     // requested family names (UTF-8)
+    std::vector<std::string> standIns;  // installed families, best first
+    bool bold = false;                  // the stand-in is drawn from its bold face
+};
+
+// The groups in table order.
+const std::vector<FontAliasGroup>& FontAliasGroups();
+
+// The fontconfig configuration document of the groups: one rule per name
+// that puts the stand-ins before the name, bound like the name itself, and
+// for bold groups a rule that asks for the bold face.
+std::string FontAliasConfigXml();
+
+}  // namespace XK

@@ -1,0 +1,68 @@
+#include "ofd/render/CDecodedImage.h"
+
+#include "ofd/page/CMultimedia.h"
+
+namespace XK {
+
+namespace {
+
+// Image decoding takes this lock: one decode at a time in the process.
+std::mutex g_decodeLock;
+
+bool ReadAll(IFileStream* stream, std::vector<uint8_t>& out) {
+    FileSize size = stream->GetSize();
+    if (size <= 0 || size > CDecodedImage::kMaxFileSize) return false;
+    try {
+        out.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return ReadExact(stream, out.data(), 0, out.size());
+}
+
+}  // namespace
+
+void CDecodedImage::SetResource(const CMultimedia* resource) {
+    if (!resource) return;
+    m_stream = resource->OpenMediaFileStream();
+    m_data.clear();
+    m_hasData = false;
+}
+
+void CDecodedImage::SetData(std::vector<uint8_t> data) {
+    m_data = std::move(data);
+    m_hasData = true;
+    m_stream.Reset();
+}
+
+int CDecodedImage::Decode() {
+    if (m_status != kDecodeNotDone) return m_status;
+    if (!m_hasData && m_stream && !ReadAll(m_stream.Get(), m_data)) m_data.clear();
+    m_stream.Reset();
+    std::vector<uint8_t> data = std::move(m_data);
+    m_data.clear();
+    m_hasData = false;
+    if (data.empty()) return m_status = kDecodeNoData;
+    std::lock_guard lock(g_decodeLock);
+    int status = ReadImageInfo(data.data(), data.size(), m_info);
+    if (status != kDecodeFinished) return m_status = status;
+    status = DecodeImage(data.data(), data.size(), m_info, ChooseJpxReduction(m_info), m_bitmap);
+    if (status == kDecodeFinished && m_bitmap)
+        SetGeometry(static_cast<uint32_t>(m_bitmap->GetPitch()), static_cast<uint32_t>(m_bitmap->GetHeight()));
+    else
+        m_bitmap.reset();
+    return m_status = status;
+}
+
+const CFX_DIBitmap* CDecodedImage::GetMaskBitmap() {
+    if (!m_bitmap) return nullptr;
+    if (m_bitmap->IsMask()) return m_bitmap.get();
+    std::lock_guard lock(m_maskLock);
+    if (!m_maskMade) {
+        m_maskMade = true;
+        if (m_info.components == 1) m_mask = m_bitmap->CloneConvert(DibFormat::kMask);
+    }
+    return m_mask.get();
+}
+
+}  // namespace XK

@@ -1,0 +1,71 @@
+// One decoded image resource, shared between the registry's bitmap cache
+// and the drawing code: the image file's data until it is decoded, the
+// decode status and the decoded bitmap.
+//
+// The record is decoded once (Decode) before it is shared; afterwards its
+// bitmap is only read, by any number of threads. Decoding runs under one
+// process-wide lock: at most one image is decoded at a time.
+//
+// Masks. The record always holds the image as it decodes. A resource used
+// as an ImageMask reads the record's mask form (GetMaskBitmap), a private
+// 8-bit copy made once under the record's own lock, so the bitmap that the
+// same resource shows as an image is never changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ofd/package/CWrapBitmap.h"
+#include "ofd/package/IFileStream.h"
+#include "ofd/pdfext/CFX_DIBitmap.h"
+#include "ofd/pdfext/ImageDecoder.h"
+
+namespace XK {
+
+class CMultimedia;
+
+class CDecodedImage : public CWrapBitmap {
+public:
+    // Files above this size are not read.
+    static constexpr int64_t kMaxFileSize = int64_t{1} << 30;
+
+    CDecodedImage() = default;
+    ~CDecodedImage() override = default;
+
+    // The resource's media file becomes the data (the previous one is
+    // dropped); nothing for null.
+    void SetResource(const CMultimedia* resource);
+    void SetStream(CStreamRef stream) { m_stream = std::move(stream); }
+    void SetData(std::vector<uint8_t> data);
+
+    // Reads the data, recognises and decodes it (JPEG 2000 above 4000 x 4000
+    // pixels at reduction 3). The status becomes kDecodeFinished,
+    // kDecodeUnknownFormat, kDecodeNoData or kDecodeFailed and is final: a
+    // second call changes nothing. The data is dropped afterwards. The
+    // cached size becomes the bitmap's pitch times height.
+    int Decode();
+
+    int GetStatus() const { return m_status; }
+    const ImageInfo& GetInfo() const { return m_info; }
+    // Null unless the status is kDecodeFinished.
+    const CFX_DIBitmap* GetBitmap() const { return m_bitmap.get(); }
+    // The image as a kMask: itself when it decoded as one (JBIG2), else the
+    // grey of a one-component image (white covers, black leaves). Null for
+    // colour images, which cannot serve as masks, and when memory runs out.
+    const CFX_DIBitmap* GetMaskBitmap();
+
+private:
+    CStreamRef m_stream;
+    std::vector<uint8_t> m_data;
+    bool m_hasData = false;
+    int m_status = kDecodeNotDone;
+    ImageInfo m_info;
+    std::unique_ptr<CFX_DIBitmap> m_bitmap;
+    std::mutex m_maskLock;
+    bool m_maskMade = false;
+    std::unique_ptr<CFX_DIBitmap> m_mask;
+};
+
+}  // namespace XK

@@ -1,0 +1,139 @@
+// The drawing state of one page (or template page) during a render: the
+// device rectangle that can still receive drawing, the work list of the
+// page walk (template pages, layers, annotations, seals) and the object
+// drawing that every graphic object goes through: the visibility test, the
+// test against the rectangle, the clips (Boundary, then each Clip, whose
+// Areas unite; successive Clips intersect), and the dispatch to the path
+// and image drawing; page blocks and composite objects recurse.
+//
+// Results of the drawing operations: -1 nothing drawn, 0 done or skipped,
+// 1 a composite unit was drawn by its Substitution or Thumbnail image. Every
+// operation that saves the device state restores it before it returns,
+// whatever it returns, and the walks go on after a result of 1.
+//
+// A state lives during one CRipEngine::Render; context, page and device are
+// borrowed. Used on the render thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ofd/pdfext/CFX_GraphStateData.h"
+#include "ofd/pdfext/CFX_Matrix.h"
+#include "ofd/pdfext/CFX_RectF.h"
+
+namespace XK {
+
+class CCompositeObject;
+class CCompositeUnit;
+class CGraphicObject;
+class CKeptElement;
+class CLayer;
+class CPage;
+class CPageBlockObject;
+class CRipContext;
+class RenderDevice;
+class RipOptions;
+
+// Page blocks read from kept content (composite units), shared by the states
+// of one render so that a unit placed many times is read once.
+class CRipContentCache {
+public:
+    CRipContentCache();
+    ~CRipContentCache();
+    CRipContentCache(const CRipContentCache&) = delete;
+    CRipContentCache& operator=(const CRipContentCache&) = delete;
+    // The unit's content as a page block; null when it has none.
+    CPageBlockObject* GetUnitContent(CCompositeUnit* unit);
+
+private:
+    std::unordered_map<const CKeptElement*, std::unique_ptr<CPageBlockObject>> m_blocks;
+};
+
+enum RipWorkKind : int { kWorkTemplate = 0, kWorkLayer = 1, kWorkAnnotations = 2, kWorkSeal = 3 };
+
+class CRipPageState;
+
+struct RipWorkEntry {
+    int kind = kWorkLayer;
+    std::unique_ptr<CRipPageState> sub;  // kWorkTemplate
+    CLayer* layer = nullptr;             // kWorkLayer
+    int cursor = 0;
+    int end = 0;
+};
+
+class CRipPageState {
+public:
+    // rect: the device rectangle drawing may reach (device pixels).
+    CRipPageState(CRipContext* context, CPage* page, RenderDevice* device, const CFX_RectF& rect,
+                  CRipContentCache* cache);
+    // Ends the uses this state took on template pages.
+    ~CRipPageState();
+    CRipPageState(const CRipPageState&) = delete;
+    CRipPageState& operator=(const CRipPageState&) = delete;
+
+    CPage* GetPage() const { return m_page; }
+    void SetPage(CPage* page) { m_page = page; }
+    const CFX_RectF& GetRect() const { return m_rect; }
+    RenderDevice* GetDevice() const { return m_device; }
+    CRipContext* GetContext() const { return m_context; }
+    const RipOptions* GetOptions() const;
+    const std::vector<RipWorkEntry>& GetWorkList() const { return m_workList; }
+
+    // The page's work list: its template pages (each a state of its own,
+    // also holding a use of the template page) grouped with its layers by
+    // ZOrder and Type, under the show/hide flags (which do not apply inside
+    // a template page). A template page that is already on the drawing
+    // path, or deeper than the guard allows, is left out.
+    void BuildWorkList();
+    // Draws the work list; the page is clipped to its visible box for the
+    // walk. An empty work list touches nothing. 0.
+    int DrawWorkList(bool showAnnotations, bool showSeals, bool gray);
+    // The layer's objects from its cursor on; the last object's result (-1
+    // for an empty layer).
+    int DrawLayerObjects(RipWorkEntry& entry);
+    // Hooks of the annotation and seal drawing, which draws nothing yet.
+    int DrawAnnotations(RipWorkEntry& entry);
+    int DrawNextSeal(RipWorkEntry& entry, bool gray);
+
+    int DrawObject(CGraphicObject* object, const CFX_Matrix& matrix, int alpha,
+                   const CFX_GraphStateData* graphState);
+    int DrawPageBlock(CPageBlockObject* block, const CFX_Matrix& matrix, int alpha,
+                      const CFX_GraphStateData* graphState);
+    int DrawLeafObject(CGraphicObject* object, const CFX_Matrix& matrix, int alpha,
+                       const CFX_GraphStateData* graphState);
+    bool ClipToRect(const CFX_RectF& rect, const CFX_Matrix* matrix);
+    // 0 clipped (or nothing to clip), 1 missing object or device, 2 the
+    // clips leave nothing (the object is not drawn). The caller saved the
+    // device state.
+    int ApplyClips(CGraphicObject* object, const CFX_Matrix& matrix);
+    int DrawComposite(CCompositeObject* object, const CFX_Matrix& matrix, int alpha,
+                      const CFX_GraphStateData* graphState);
+    int DrawCompositeUnit(CCompositeUnit* unit, const CFX_Matrix& matrix, int alpha,
+                          const CFX_GraphStateData* graphState);
+    // The context's overlays, in order, with the context matrix.
+    void DrawOverlays();
+
+    // The box a page is clipped to: its PhysicalBox (210 x 297 mm when not
+    // usable) narrowed by its BleedBox and ApplicationBox.
+    static CFX_RectF GetVisibleBox(CPage* page);
+
+private:
+    void BeginPage();
+
+    CRipContext* m_context;
+    CPage* m_page;
+    RenderDevice* m_device;
+    CFX_RectF m_rect;
+    CFX_RectF m_savedRect;
+    CRipContentCache* m_cache;
+    std::vector<RipWorkEntry> m_workList;
+    size_t m_cursor = 0;
+    bool m_begun = false;
+    // A template page this state holds a use of.
+    CPage* m_usedPage = nullptr;
+};
+
+}  // namespace XK

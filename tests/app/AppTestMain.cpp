@@ -1,0 +1,26 @@
+// The main of the application tests: a Qt application object on the
+// offscreen platform (as a window-less run of the reader uses it), and the
+// OFD library started.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+
+#include <QGuiApplication>
+
+#include "ofd/package/Library.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    // Qt takes the user's locale; so do the library tests.
+    std::setlocale(LC_ALL, "");
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!XK::InitLibrary()) {
+        std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
+        return 1;
+    }
+    const int rc = RUN_ALL_TESTS();
+    XK::DestroyLibrary();
+    return rc;
+}

@@ -1,0 +1,166 @@
+#include "app/CQD_OFD_ExportMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using apptest::FileNames;
+using apptest::TestPage;
+
+class ExportMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ExportMgrTest, PageImagesAreNamedByPageNumber) {
+    apptest::WritePackage(Path("three.ofd"), {TestPage{}, TestPage{"0 0 100 50"}, TestPage{}});
+    CQD_OFD_ExportMgr manager(&apptest::FillPageDrawer);
+    ExportReport report;
+    ASSERT_TRUE(manager.ExportFilePageImages(Path("three.ofd"), Path("out"), "png", 96, &report));
+    EXPECT_EQ(FileNames(Path("out")), (QStringList{"Page_1.png", "Page_2.png", "Page_3.png"}));
+    EXPECT_EQ(report.pagesWritten, 3);
+    EXPECT_EQ(report.pagesSkipped, 0);
+
+    // Each file holds its own page: its size and the page colour.
+    const struct {
+        const char* name;
+        int width, height, page;
+    } want[] = {{"Page_1.png", 794, 1123, 0}, {"Page_2.png", 378, 189, 1}, {"Page_3.png", 794, 1123, 2}};
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.name);
+        QImage image(Path("out/") + w.name);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(w.width, w.height));
+        EXPECT_EQ(image.pixel(w.width / 2, w.height / 2), apptest::PageColor(w.page));
+    }
+}
+
+TEST_F(ExportMgrTest, AFailingPageIsSkippedAndTheOthersWritten) {
+    apptest::WritePackage(Path("three.ofd"), {TestPage{}, TestPage{}, TestPage{}});
+    CQD_OFD_ExportMgr manager(&apptest::SecondPageFailsDrawer);
+    ExportReport report;
+    EXPECT_TRUE(manager.ExportFilePageImages(Path("three.ofd"), Path("out"), "bmp", 30, &report));
+    EXPECT_EQ(FileNames(Path("out")), (QStringList{"Page_1.bmp", "Page_3.bmp"}));
+    EXPECT_EQ(report.pagesSkipped, 1);
+    ASSERT_EQ(report.notes.size(), 1);
+    EXPECT_TRUE(report.notes[0].contains("page 2")) << report.notes[0].toStdString();
+}
+
+// A page box from the document can ask for any size: beyond the pixel budget
+// the page is refused with a message, not allocated.
+TEST_F(ExportMgrTest, APageBeyondTheBitmapBudgetIsRefused) {
+    apptest::WritePackage(Path("huge.ofd"), {TestPage{}, TestPage{"0 0 100000 100000"}});
+    CQD_OFD_ExportMgr manager(&apptest::FillPageDrawer);
+    ExportReport report;
+    EXPECT_TRUE(manager.ExportFilePageImages(Path("huge.ofd"), Path("out"), "png", 300, &report));
+    EXPECT_EQ(FileNames(Path("out")), QStringList{"Page_1.png"});
+    EXPECT_EQ(report.pagesSkipped, 1);
+    ASSERT_EQ(report.notes.size(), 1);
+    EXPECT_TRUE(report.notes[0].contains("exceed")) << report.notes[0].toStdString();
+}
+
+TEST_F(ExportMgrTest, PageImageFailuresWriteNothing) {
+    apptest::WritePackage(Path("good.ofd"), {TestPage{}});
+    apptest::WritePackage(Path("nopages.ofd"), {});
+    ASSERT_TRUE(apptest::WriteFile(Path("garbage.ofd"), "PK\x03\x04 this is no zip"));
+    ASSERT_TRUE(apptest::WriteFile(Path("nodoc.ofd"), XK::test::MakePackage(
+        {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})}})));
+    struct Case {
+        const char* name;
+        QString source;
+        QString format;
+        int dpi;
+    };
+    const Case cases[] = {
+        {"missing source", Path("missing.ofd"), "png", 96},
+        {"not a package", Path("garbage.ofd"), "png", 96},
+        {"no readable document", Path("nodoc.ofd"), "png", 96},
+        {"no pages", Path("nopages.ofd"), "png", 96},
+        {"unknown format", Path("good.ofd"), "webp", 96},
+        {"zero dpi", Path("good.ofd"), "png", 0},
+    };
+    CQD_OFD_ExportMgr manager(&apptest::FillPageDrawer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Path(QString("out_") + QString::number(&c - cases));
+        ExportReport report;
+        EXPECT_FALSE(manager.ExportFilePageImages(c.source, folder, c.format, c.dpi, &report));
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_FALSE(report.notes.isEmpty());
+    }
+}
+
+TEST_F(ExportMgrTest, TextFileLayoutByTable) {
+    const QByteArray crlf2 = "\r\n\r\n";
+    auto header = [](int n) { return QString("第%1页内容").arg(n).toUtf8(); };
+    struct Case {
+        const char* name;
+        int pages;
+        std::map<int, std::wstring> texts;
+        QByteArray want;
+    };
+    const Case cases[] = {
+        {"two pages", 2, {{0, L"第一页\n第二行"}, {1, L"Page two"}},
+         header(1) + crlf2 + QString("第一页\n第二行").toUtf8() + crlf2 + header(2) + crlf2 + "Page two"},
+        {"empty middle page adds nothing", 3, {{0, L"one"}, {2, L"three"}},
+         header(1) + crlf2 + "one" + crlf2 + header(3) + crlf2 + "three"},
+        {"empty last page leaves the separator", 3, {{0, L"one"}, {1, L"two"}},
+         header(1) + crlf2 + "one" + crlf2 + header(2) + crlf2 + "two" + crlf2},
+        {"no text at all", 2, {}, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = Path(QString("text%1.ofd").arg(&c - cases));
+        apptest::WritePackage(source, std::vector<TestPage>(static_cast<size_t>(c.pages)));
+        apptest::CMapTextSource texts;
+        texts.texts = c.texts;
+        CQD_OFD_ExportMgr manager(nullptr, &texts);
+        const QString target = source + ".txt";
+        ASSERT_TRUE(manager.ExportFileText(source, target));
+        EXPECT_EQ(apptest::ReadAll(target), c.want);
+    }
+}
+
+TEST_F(ExportMgrTest, TextExportFailuresLeaveNoFile) {
+    apptest::WritePackage(Path("two.ofd"), {TestPage{}, TestPage{}});
+    apptest::CMapTextSource texts;
+    texts.texts = {{0, L"one"}, {1, L"two"}};
+    apptest::CMapTextSource failing = texts;
+    failing.failPage = 1;
+    struct Case {
+        const char* name;
+        QString source;
+        QString target;
+        IPageTextSource* textSource;
+    };
+    const Case cases[] = {
+        {"missing source", Path("missing.ofd"), Path("a.txt"), &texts},
+        {"page text fails", Path("two.ofd"), Path("b.txt"), &failing},
+        {"no text source", Path("two.ofd"), Path("c.txt"), nullptr},
+        {"target folder missing", Path("two.ofd"), Path("nowhere/d.txt"), &texts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQD_OFD_ExportMgr manager(nullptr, c.textSource);
+        ExportReport report;
+        EXPECT_FALSE(manager.ExportFileText(c.source, c.target, &report));
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_FALSE(report.notes.isEmpty());
+    }
+
+    // A failed export leaves an existing target as it was.
+    ASSERT_TRUE(apptest::WriteFile(Path("keep.txt"), "old"));
+    CQD_OFD_ExportMgr manager(nullptr, &failing);
+    EXPECT_FALSE(manager.ExportFileText(Path("two.ofd"), Path("keep.txt")));
+    EXPECT_EQ(apptest::ReadAll(Path("keep.txt")), QByteArray("old"));
+}
+
+}  // namespace

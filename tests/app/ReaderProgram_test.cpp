@@ -1,0 +1,79 @@
+// The reader program as built, run as a user runs it: without a display and
+// without QT_QPA_PLATFORM, with its data folder in a temporary place.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+RunResult RunProgram(const QStringList& arguments, const QString& dataHome) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    environment.insert("XDG_DATA_HOME", dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(KR_READER_PROGRAM, arguments);
+    RunResult result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return result;
+    result.code = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+TEST(ReaderProgram, ExitCodesWithoutADisplay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(apptest::WriteFile(dir.filePath("garbage.ofd"), "no package"));
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int code;
+        const char* printed;  // expected in stdout + stderr
+    };
+    const Case cases[] = {
+        {"help", {}, 0, "[Sourcefile.ofd] /e dpi=300"},
+        {"missing file", {dir.filePath("missing.ofd"), "/e", "dir=" + dir.filePath("out")}, 1, "missing.ofd"},
+        {"not a package", {dir.filePath("garbage.ofd"), "/e", "dir=" + dir.filePath("out")}, 1, "garbage.ofd"},
+        {"usage", {KR_SAMPLE_HELLO, "/e", "dpi=x"}, 2, "dpi=x"},
+        {"print", {KR_SAMPLE_HELLO, "/p"}, 2, "not available"},
+        {"copy", {KR_SAMPLE_HELLO, "/a", "file=" + dir.filePath("copy.ofd")}, 0, "copy.ofd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult result = RunProgram(c.arguments, dir.filePath("data"));
+        EXPECT_EQ(result.code, c.code) << result.err.toStdString();
+        EXPECT_TRUE((result.out + result.err).contains(c.printed)) << (result.out + result.err).toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("copy.ofd")));
+}
+
+// The first command of the README, on the project's own sample document.
+TEST(ReaderProgram, ExportsTheSampleDocument) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath("OUT");
+    const RunResult result =
+        RunProgram({KR_SAMPLE_HELLO, "/e", "dpi=96", "format=png", "dir=" + out}, dir.filePath("data"));
+    ASSERT_EQ(result.code, 0) << result.err.toStdString();
+    EXPECT_EQ(apptest::FileNames(out), (QStringList{"Page_1.png", "Page_2.png"}));
+    const QImage second(out + "/Page_2.png");
+    ASSERT_EQ(second.size(), QSize(794, 1123));
+    // The red disc of page two, centred at (105, 110) mm, and white paper.
+    EXPECT_EQ(second.pixel(397, 416), qRgb(200, 40, 40));
+    EXPECT_EQ(second.pixel(20, 20), qRgb(255, 255, 255));
+}
+
+}  // namespace
