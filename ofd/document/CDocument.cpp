@@ -13,6 +13,7 @@
 #include "ofd/package/CSaveContext.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
+#include "ofd/page/CDocFontEmbedder.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CResources.h"
 #include "ofd/page/CTemplatePage.h"
@@ -724,7 +725,9 @@ bool CDocument::WritePart(CSaveContext* context) {
 }
 
 bool CDocument::EmbedFonts() {
-    // Nothing to embed until the font subsystem lands; the save goes on.
+    if (m_fontEmbedMode == 2) return false;
+    CDocFontEmbedder embedder(this);
+    embedder.Run();
     return true;
 }
 

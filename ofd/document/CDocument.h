@@ -527,8 +527,9 @@ public:
     // the walk had to read, stored and unchanged, are unloaded again. A
     // removed entry's file is deleted on save only when no entry that stays
     // names it and it can be read; a file given up for a shared one only
-    // when no entry that stays names it any more. The page resources are
-    // walked for lookups but never cleaned.
+    // when that entry was its one user. Byte equality is checked after the
+    // MD5 digests match. The page resources are searched by the walk but
+    // never cleaned.
     void CleanUpResources(uint32_t flags = 0);
 
     // ---- saving --------------------------------------------------------------
@@ -536,9 +537,10 @@ public:
     bool WritePart(CSaveContext* context) override;
     // Every package path the document references.
     void ListPartPaths(std::vector<std::wstring>& paths);
-    // Embeds the fonts the document uses before a save; the creators call it
-    // unless the font-embedding mode is 2. No work is done yet (the font
-    // subsystem fills it in): always true.
+    // Embeds the fonts the document uses before a save (CDocFontEmbedder);
+    // the creators call it unless the font-embedding mode is 2. False, and
+    // nothing done, in mode 2; true otherwise, also when some fonts could
+    // not be embedded.
     bool EmbedFonts();
     // The DocBody of OFD.xml the document was read from; null for a document
     // made anew. The creators copy what they do not build from it.

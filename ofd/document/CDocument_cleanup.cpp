@@ -184,7 +184,7 @@ void CollectUsed(CDocument& document, uint32_t flags, UsedResources& used) {
 // digested; then, in walk order, each entry whose bytes equal an earlier
 // entry's (of another path) takes that entry's file.
 void MergeIdenticalFiles(std::vector<FileResource*>& members,
-                         std::unordered_map<std::wstring, int>& pathUsers) {
+                         const std::unordered_map<std::wstring, int>& pathUsers) {
     struct Candidate {
         FileResource* entry;
         CStreamRef stream;
@@ -224,13 +224,10 @@ void MergeIdenticalFiles(std::vector<FileResource*>& members,
         const FileResource& owner = *first->entry;
         if (member.path == owner.path) continue;  // shares the file already
         if (!SameBytes(candidate.stream.Get(), first->stream.Get())) continue;
-        // The old file goes when this was its last user.
-        int& users = pathUsers[member.path];
-        const bool lastUser = users <= 1;
-        if (!ShareFile(member, owner, lastUser)) continue;
-        users = lastUser ? 0 : users - 1;
-        member.path = owner.path;
-        ++pathUsers[owner.path];
+        // The old file goes only when this entry was its one user.
+        const auto users = pathUsers.find(member.path);
+        const bool onlyUser = users != pathUsers.end() && users->second == 1;
+        if (ShareFile(member, owner, onlyUser)) member.path = owner.path;
     }
 }
 

@@ -10,17 +10,21 @@
 #include "ofd/page/CBorder.h"
 #include "ofd/page/CClips.h"
 #include "ofd/page/CColor.h"
+#include "ofd/page/CColorSpace.h"
 #include "ofd/page/CCompositeObject.h"
 #include "ofd/page/CCompositeUnit.h"
 #include "ofd/page/CDrawParam.h"
+#include "ofd/page/CFont.h"
 #include "ofd/page/CGraphicUnit.h"
 #include "ofd/page/CImageObject.h"
 #include "ofd/page/CKeptElement.h"
 #include "ofd/page/CLayer.h"
+#include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathObject.h"
 #include "ofd/page/CPattern.h"
+#include "ofd/page/CResource.h"
 #include "ofd/page/CResources.h"
 #include "ofd/page/CTextObject.h"
 
@@ -268,6 +272,31 @@ CResourceObject* UsedResources::FindResource(int type, uint32_t id, bool& firstV
     if (!found || found->GetType() != type) return nullptr;
     firstVisit = m_visitedDocument.insert(found.get()).second;
     return found.get();
+}
+
+// ---- resource files ----------------------------------------------------------------
+
+void ListResourceFilePaths(CResources* resources, std::vector<std::wstring>& paths) {
+    if (!resources) return;
+    for (int p = 0; p < resources->GetItemCount(); ++p) {
+        CResource* part = resources->GetItemAt(p);
+        for (int r = 0; part && r < part->GetResourceCount(); ++r) {
+            const CResourceObject* object = part->GetResourceAt(r);
+            if (!object) continue;
+            std::wstring path;
+            switch (object->GetType()) {
+            case kResourceFont: path = static_cast<const CFont*>(object)->GetFontFilePath(); break;
+            case kResourceMultimedia:
+                path = static_cast<const CMultimedia*>(object)->GetMediaFilePath();
+                break;
+            case kResourceColorSpace:
+                path = static_cast<const CColorSpace*>(object)->GetProfilePath();
+                break;
+            default: break;
+            }
+            if (!path.empty()) paths.push_back(std::move(path));
+        }
+    }
 }
 
 }  // namespace XK

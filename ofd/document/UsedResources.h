@@ -112,4 +112,9 @@ private:
     bool m_draining = false;
 };
 
+// Appends the package paths of the files that the entries of the list name:
+// font programs, media files and colour profiles (entries are parsed as
+// needed). Null is ignored.
+void ListResourceFilePaths(CResources* resources, std::vector<std::wstring>& paths);
+
 }  // namespace XK

@@ -48,29 +48,6 @@ bool HasPassingAnnot(CAnnots* list, uint32_t filter) {
 
 bool IsListEmpty(CAnnots* list) { return !list || list->GetAnnotCount() == 0; }
 
-// Reduces the page's content part to its Area and PageRes elements (the
-// page keeps its size and own resources, loses its layers, templates and
-// actions) and holds the result as the page's part.
-void ReducePageToAreaAndResources(CPage& page) {
-    XmlDocumentPtr xml(page.ReadContentXml());
-    if (!xml) {
-        // Nothing stored: an empty page part carries no content either.
-        return;
-    }
-    XmlNodePtr root = XmlGetRootElement(xml.get());
-    if (!root) return;
-    for (int i = XmlGetChildCount(root) - 1; i >= 0; --i) {
-        XmlNodePtr child = XmlGetChildAt(root, i);
-        const bool keep = XmlGetNodeType(child) == kXmlElementNode &&
-                          (XmlGetNodeName(child) == "Area" || XmlGetNodeName(child) == "PageRes");
-        if (!keep) XmlRemoveChildAt(root, i);
-    }
-    std::string text;
-    if (!XmlSaveToString(xml.get(), text)) return;
-    page.SetContentXml(std::move(text));
-    page.SetModified(true, false);
-}
-
 bool PageHasContent(const CPage& page) {
     XmlDocumentPtr xml(page.ReadContentXml());
     if (!xml) return false;
@@ -107,8 +84,9 @@ int32_t PrepareForExport(CParser& parser, CDocument& document, DocRef ref, uint3
     }
 
     if (document.GetTemplatePageCount() > 0) document.DeleteAllTemplatePages();
+    // Each page keeps its Area and its own resources, nothing else.
     for (int i = 0; i < document.GetPageCount(); ++i)
-        if (CPage* page = document.GetPage(i)) ReducePageToAreaAndResources(*page);
+        if (CPage* page = document.GetPage(i)) page->ReduceToParts(kSelectArea | kSelectPageRes);
 
     document.SetDocBodyModified(true);
     document.RemovePermissions();
@@ -118,6 +96,7 @@ int32_t PrepareForExport(CParser& parser, CDocument& document, DocRef ref, uint3
     document.RemoveAttachmentsDir();
     document.RemoveCustomTags();
     document.RemoveCustomTagsDir();
+    document.RemoveSignatures();
     document.RemoveExtensions();
 
     const int documents = parser.GetDocumentCount();
@@ -125,6 +104,9 @@ int32_t PrepareForExport(CParser& parser, CDocument& document, DocRef ref, uint3
         for (int i = documents - 1; i >= 0; --i)
             if (i != ref.index) parser.RemoveDocumentKey(i);
 
+    // Fonts and media only page content used go, and so does every part
+    // nothing references any more.
+    parser.CleanUpResources(CDocument::kCleanUpSkipPageContent);
     parser.PurgeUnreferencedParts();
     return kExchangeOk;
 }

@@ -114,7 +114,8 @@ public:
     // The highest N of the "Doc_N" folders in use; NewDocument takes N + 1.
     int GetLastDocumentNumber() const { return m_lastDocNumber; }
 
-    // ---- namespace check and repair, part purge (CParser_namespaces.cpp) ----
+    // ---- namespace check and repair, part purge, resource clean-up
+    //      (CParser_namespaces.cpp) ----
     // Reads the head (512 bytes) of every XML part of the package and
     // reports parts whose "ofd" namespace declaration is absent from the
     // first tag, unreadable or not the OFD namespace. True when every part

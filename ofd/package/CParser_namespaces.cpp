@@ -8,9 +8,15 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ofd/document/CBookmarksDir.h"
 #include "ofd/document/CDocInfo.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/document/COutlinesDir.h"
+#include "ofd/document/CPermissions.h"
+#include "ofd/document/CSplitPartDir.h"
+#include "ofd/document/CVPreferences.h"
 #include "ofd/document/CVersions.h"
+#include "ofd/document/UsedResources.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CFileStream.h"
@@ -18,6 +24,8 @@
 #include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/ZipArchive.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CTemplatePage.h"
 
 namespace XK {
 
@@ -130,6 +138,16 @@ std::wstring PurgeKey(std::wstring path) {
     return ToLowerW(path);
 }
 
+// The numbered files of a part stored split (read first when needed).
+template <class SplitDir>
+void AddSplitPartPaths(SplitDir* dir, std::vector<std::wstring>& paths) {
+    if (!dir) return;
+    const std::wstring folder = dir->ResolveFolder();
+    if (folder.empty()) return;
+    for (size_t i = 0; i < dir->GetEntryCount(); ++i)
+        if (const auto* entry = dir->GetEntry(i)) paths.push_back(JoinPackagePath(folder, entry->fileName));
+}
+
 void AddDocumentPaths(CDocument* document, std::unordered_set<std::wstring>& referenced) {
     std::vector<std::wstring> paths;
     if (CDocInfo* info = document->GetDocInfo(true)) {
@@ -142,6 +160,20 @@ void AddDocumentPaths(CDocument* document, std::unordered_set<std::wstring>& ref
         }
     }
     document->ListPartPaths(paths);
+    // The files the resources name (fonts, media, colour profiles) are
+    // parts too: of the document's resources and of every page's own.
+    ListResourceFilePaths(document->GetResources(), paths);
+    for (int i = 0; i < document->GetPageCount(); ++i)
+        if (CPage* page = document->GetPage(i)) ListResourceFilePaths(page->GetPageRes(), paths);
+    for (int i = 0; i < document->GetTemplatePageCount(); ++i)
+        if (CTemplatePage* page = document->GetTemplatePage(i))
+            ListResourceFilePaths(page->GetPageRes(), paths);
+    // The parts stored split are named by their folders only.
+    AddSplitPartPaths(document->GetDocInfoDir(), paths);
+    AddSplitPartPaths(document->GetPermissionsDir(), paths);
+    AddSplitPartPaths(document->GetVPreferencesDir(), paths);
+    AddSplitPartPaths(document->GetOutlinesDir(), paths);
+    AddSplitPartPaths(document->GetBookmarksDir(), paths);
     for (const std::wstring& path : paths)
         if (!path.empty()) referenced.insert(PurgeKey(path));
 }

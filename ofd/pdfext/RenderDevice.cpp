@@ -275,6 +275,18 @@ bool RenderDevice::FillRect(const FX_RECT& rect, uint32_t argb) {
     return DrawPath(path, nullptr, nullptr, argb, 0, kFillWinding);
 }
 
+bool RenderDevice::GetImageDeviceSize(const CFX_Matrix& matrix, int& width, int& height) {
+    fz_matrix m = fz_gridfit_matrix(0, ToFzMatrix(matrix));
+    float w = 0, h = 0;
+    if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f) w = std::fabs(m.a), h = std::fabs(m.d);
+    else if (std::fabs(m.a) < 1e-6f && std::fabs(m.d) < 1e-6f) w = std::fabs(m.b), h = std::fabs(m.c);
+    else return false;
+    if (!(w >= 1 && w < 1e8f) || !(h >= 1 && h < 1e8f)) return false;
+    width = static_cast<int>(std::lround(w));
+    height = static_cast<int>(std::lround(h));
+    return true;
+}
+
 int RenderDevice::MapBlendMode(int code) {
     if (code >= 1 && code <= 11) return code;
     if (code >= 21 && code <= 24) return code - 21 + FZ_BLEND_HUE;

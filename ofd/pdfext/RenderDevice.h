@@ -118,6 +118,13 @@ public:
     // formats.
     bool GetDIBits(CFX_DIBitmap* bitmap, int left, int top) const;
 
+    // The whole-pixel size an image covers when drawn through the matrix
+    // (its width and height in device pixels, edges widened to whole pixels
+    // as the draw device does): false unless the matrix is axis-aligned or a
+    // quarter turn. A bitmap of exactly that size is painted without
+    // resampling.
+    static bool GetImageDeviceSize(const CFX_Matrix& matrix, int& width, int& height);
+
     // MuPDF's blend-mode number for an OFD blend code: 1 ... 11 keep their
     // number, 21 ... 24 become 12 ... 15 (Hue, Saturation, Color,
     // Luminosity); 0 for normal and any other code.

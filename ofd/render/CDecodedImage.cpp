@@ -1,6 +1,7 @@
 #include "ofd/render/CDecodedImage.h"
 
 #include "ofd/page/CMultimedia.h"
+#include "ofd/pdfext/FzImageScale.h"
 
 namespace XK {
 
@@ -63,6 +64,22 @@ const CFX_DIBitmap* CDecodedImage::GetMaskBitmap() {
         if (m_info.components == 1) m_mask = m_bitmap->CloneConvert(DibFormat::kMask);
     }
     return m_mask.get();
+}
+
+std::shared_ptr<const CFX_DIBitmap> CDecodedImage::GetScaledBitmap(int width, int height) {
+    if (!m_bitmap) return nullptr;
+    // The record owns its bitmap for as long as it lives; the shared pointer
+    // without deleter lets callers hold either form the same way.
+    if (width >= m_bitmap->GetWidth() || height >= m_bitmap->GetHeight())
+        return std::shared_ptr<const CFX_DIBitmap>(std::shared_ptr<const CFX_DIBitmap>(), m_bitmap.get());
+    std::lock_guard lock(m_scaledLock);
+    for (const auto& scaled : m_scaled)
+        if (scaled && scaled->GetWidth() == width && scaled->GetHeight() == height) return scaled;
+    std::shared_ptr<const CFX_DIBitmap> scaled(ScaleBitmap(*m_bitmap, width, height));
+    if (!scaled) return nullptr;
+    m_scaled[1] = std::move(m_scaled[0]);
+    m_scaled[0] = scaled;
+    return scaled;
 }
 
 }  // namespace XK

@@ -55,6 +55,11 @@ public:
     // grey of a one-component image (white covers, black leaves). Null for
     // colour images, which cannot serve as masks, and when memory runs out.
     const CFX_DIBitmap* GetMaskBitmap();
+    // The bitmap shrunk to width x height for drawing at that device size,
+    // made once and kept (the two sizes asked for last), so that repeated
+    // renders do not resample the full image each time. The bitmap itself
+    // when it is not larger in both directions; null when memory runs out.
+    std::shared_ptr<const CFX_DIBitmap> GetScaledBitmap(int width, int height);
 
 private:
     CStreamRef m_stream;
@@ -66,6 +71,8 @@ private:
     std::mutex m_maskLock;
     bool m_maskMade = false;
     std::unique_ptr<CFX_DIBitmap> m_mask;
+    std::mutex m_scaledLock;
+    std::shared_ptr<const CFX_DIBitmap> m_scaled[2];  // most recent first
 };
 
 }  // namespace XK

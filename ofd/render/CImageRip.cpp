@@ -153,8 +153,18 @@ int CImageRip::Draw(int alpha, const CFX_GraphStateData* graphState) {
     bool rounded = false;
     bool hasBorder = BuildBorderPath(m_image->GetBorder(), rect, border, rounded);
     if (hasBorder && rounded) m_device->SetClip_PathFill(border, &m_matrix, kFillWinding);
+    CFX_Matrix placement = Placement();
+    // A large image drawn small, axis-aligned: the record keeps it shrunk to
+    // the device size, so repeated renders do not resample it each time.
+    std::shared_ptr<const CFX_DIBitmap> scaled;
+    int dw = 0, dh = 0;
+    if (!source.owned && RenderDevice::GetImageDeviceSize(placement, dw, dh) && dw < source.bitmap->GetWidth() &&
+        dh < source.bitmap->GetHeight()) {
+        scaled = source.image->GetScaledBitmap(dw, dh);
+        if (scaled) source.bitmap = scaled.get();
+    }
     const CFX_DIBitmap* src = Grey(source.bitmap, source.owned);
-    m_device->DrawBitmap(*src, DrawAlpha(), src->IsMask() ? 0xFF000000u : 0u, Placement(), m_image->GetBlendMode());
+    m_device->DrawBitmap(*src, DrawAlpha(), src->IsMask() ? 0xFF000000u : 0u, placement, m_image->GetBlendMode());
     if (hasBorder) DrawBorder(border, rect, m_image->GetBorder());
     m_device->RestoreState();
     return 0;

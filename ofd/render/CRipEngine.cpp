@@ -4,6 +4,7 @@
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/CRipPageState.h"
+#include "ofd/render/RipContent_p.h"
 
 namespace XK {
 

@@ -73,26 +73,6 @@ int GroupOf(int code, int fallback) { return code >= 0 && code <= 2 ? code : fal
 
 }  // namespace
 
-// ---- content cache -------------------------------------------------------------
-
-CRipContentCache::CRipContentCache() = default;
-CRipContentCache::~CRipContentCache() = default;
-
-CPageBlockObject* CRipContentCache::GetUnitContent(CCompositeUnit* unit) {
-    const CKeptElement* content = unit ? unit->GetContent() : nullptr;
-    if (!content) return nullptr;
-    auto it = m_blocks.find(content);
-    if (it != m_blocks.end()) return it->second.get();
-    // The unit's resource part owns its content (owner kind 4), so that
-    // draw parameters are found through the part's page or document.
-    auto* owner = static_cast<IContentOwner*>(unit->GetOwner());
-    std::unique_ptr<CPageBlockObject> block =
-        ReadKeptBlock(content, owner, owner ? kOwnerResourceFile : kOwnerNone, nullptr);
-    CPageBlockObject* raw = block.get();
-    m_blocks.emplace(content, std::move(block));
-    return raw;
-}
-
 // ---- page state ------------------------------------------------------------------
 
 CRipPageState::CRipPageState(CRipContext* context, CPage* page, RenderDevice* device, const CFX_RectF& rect,

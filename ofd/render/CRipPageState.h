@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "ofd/pdfext/CFX_GraphStateData.h"
@@ -33,24 +32,10 @@ class CKeptElement;
 class CLayer;
 class CPage;
 class CPageBlockObject;
+class CRipContentCache;
 class CRipContext;
 class RenderDevice;
 class RipOptions;
-
-// Page blocks read from kept content (composite units), shared by the states
-// of one render so that a unit placed many times is read once.
-class CRipContentCache {
-public:
-    CRipContentCache();
-    ~CRipContentCache();
-    CRipContentCache(const CRipContentCache&) = delete;
-    CRipContentCache& operator=(const CRipContentCache&) = delete;
-    // The unit's content as a page block; null when it has none.
-    CPageBlockObject* GetUnitContent(CCompositeUnit* unit);
-
-private:
-    std::unordered_map<const CKeptElement*, std::unique_ptr<CPageBlockObject>> m_blocks;
-};
 
 enum RipWorkKind : int { kWorkTemplate = 0, kWorkLayer = 1, kWorkAnnotations = 2, kWorkSeal = 3 };
 

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "ofd/package/XmlLayer.h"
+#include "ofd/page/CCompositeUnit.h"
 #include "ofd/page/CKeptElement.h"
 #include "ofd/page/CPageBlockObject.h"
+#include "ofd/page/CResource.h"
+#include "ofd/page/OwnerNotice.h"
 
 namespace XK {
 
@@ -40,6 +43,24 @@ std::unique_ptr<CPageBlockObject> ReadKeptBlock(const CKeptElement* element, voi
     XmlFreeNode(node);
     if (!ok) return nullptr;
     return block;
+}
+
+CRipContentCache::CRipContentCache() = default;
+CRipContentCache::~CRipContentCache() = default;
+
+CPageBlockObject* CRipContentCache::GetUnitContent(CCompositeUnit* unit) {
+    const CKeptElement* content = unit ? unit->GetContent() : nullptr;
+    if (!content) return nullptr;
+    auto it = m_blocks.find(content);
+    if (it != m_blocks.end()) return it->second.get();
+    // The unit's resource part owns its content (owner kind 4), so that
+    // draw parameters are found through the part's page or document.
+    auto* owner = static_cast<IContentOwner*>(unit->GetOwner());
+    std::unique_ptr<CPageBlockObject> block =
+        ReadKeptBlock(content, owner, owner ? kOwnerResourceFile : kOwnerNone, nullptr);
+    CPageBlockObject* raw = block.get();
+    m_blocks.emplace(content, std::move(block));
+    return raw;
 }
 
 }  // namespace XK

@@ -1,12 +1,15 @@
 // Helpers of the render engine shared by its files: the recursion guard of
-// template pages, composite units and pattern cells, and the page blocks
-// read from kept content elements (composite-unit content, pattern cells).
+// template pages, composite units and pattern cells, the page blocks read
+// from kept content elements (composite-unit content, pattern cells) and
+// the cache of composite-unit content of one render.
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 namespace XK {
 
+class CCompositeUnit;
 class CKeptElement;
 class CPageBlockObject;
 class ILayerLink;
@@ -39,5 +42,20 @@ private:
 // or it cannot be read.
 std::unique_ptr<CPageBlockObject> ReadKeptBlock(const CKeptElement* element, void* owner, int ownerKind,
                                                 ILayerLink* layer);
+
+// Page blocks read from kept content (composite units), shared by the states
+// of one render so that a unit placed many times is read once.
+class CRipContentCache {
+public:
+    CRipContentCache();
+    ~CRipContentCache();
+    CRipContentCache(const CRipContentCache&) = delete;
+    CRipContentCache& operator=(const CRipContentCache&) = delete;
+    // The unit's content as a page block; null when it has none.
+    CPageBlockObject* GetUnitContent(CCompositeUnit* unit);
+
+private:
+    std::unordered_map<const CKeptElement*, std::unique_ptr<CPageBlockObject>> m_blocks;
+};
 
 }  // namespace XK

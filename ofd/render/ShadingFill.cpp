@@ -170,6 +170,40 @@ uint32_t GetShadingColorAt(const std::vector<ShadingStop>& stops, float t, float
     return Interpolate(stops[c], stops[c + 1], t);
 }
 
+namespace {
+
+// The colours of t in [0, 1] sampled finely, for the per-pixel routes: a
+// table look-up instead of the segment search and four interpolations. The
+// table's steps (1 / 8191) are far below a pixel of any page; parameters
+// outside [0, 1] (extends, repeats) take the exact rule.
+class CShadingTable {
+public:
+    static constexpr int kSize = 8192;
+
+    CShadingTable(const std::vector<ShadingStop>& stops, float period, bool extendStart, bool extendEnd, int mapType)
+        : m_stops(stops), m_period(period), m_extendStart(extendStart), m_extendEnd(extendEnd), m_mapType(mapType) {
+        int cursor = 0;
+        for (int i = 0; i < kSize; ++i)
+            m_colors[static_cast<size_t>(i)] = GetShadingColorAt(stops, static_cast<float>(i) / (kSize - 1), period,
+                                                                 extendStart, extendEnd, mapType, cursor);
+    }
+
+    uint32_t At(double t, int& cursor) const {
+        if (t >= 0 && t <= 1) return m_colors[static_cast<size_t>(t * (kSize - 1) + 0.5)];
+        return GetShadingColorAt(m_stops, static_cast<float>(t), m_period, m_extendStart, m_extendEnd, m_mapType,
+                                 cursor);
+    }
+
+private:
+    const std::vector<ShadingStop>& m_stops;
+    float m_period;
+    bool m_extendStart, m_extendEnd;
+    int m_mapType;
+    std::vector<uint32_t> m_colors = std::vector<uint32_t>(kSize);
+};
+
+}  // namespace
+
 bool DrawAxialShading(CArgbBuffer& buffer, bool blackDefault, CAxialShading* shading, const CFX_Matrix& m) {
     std::vector<ShadingStop> stops;
     float period = 1;
@@ -204,9 +238,14 @@ bool DrawAxialShading(CArgbBuffer& buffer, bool blackDefault, CAxialShading* sha
         for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = colorAt(x, 0);
         for (int y = 0; y < h; ++y) std::copy(row.begin(), row.end(), buffer.GetRow(y));
     } else {
+        const CShadingTable table(stops, period, extendStart, extendEnd, mapType);
         for (int y = 0; y < h; ++y) {
             uint32_t* row = buffer.GetRow(y);
-            for (int x = 0; x < w; ++x) row[x] = colorAt(x, y);
+            for (int x = 0; x < w; ++x) {
+                float X = static_cast<float>(x), Y = static_cast<float>(y);
+                inv.TransformPoint(X, Y);
+                row[x] = table.At(((Y - sy) * (ey - sy) + (X - sx) * (ex - sx)) / len2, cursor);
+            }
         }
     }
     return true;
@@ -247,6 +286,7 @@ bool DrawRadialShading(const CFX_Matrix& m, bool blackDefault, CArgbBuffer& buff
     double A = dx * dx + dy * dy / k - (r0 - r1) * (r0 - r1);
     bool inner = r1 < r0 && std::trunc(std::sqrt(dx * dx + dy * dy / k)) < r0 - r1;
     int cursor = 0;
+    const CShadingTable table(stops, period, extendStart, extendEnd, mapType);
     int w = buffer.GetWidth(), h = buffer.GetHeight();
     const double invK = 1 / k;
     const double ex2 = Ex - Sx, ey2 = (Ey - Sy) * invK;
@@ -266,15 +306,17 @@ bool DrawRadialShading(const CFX_Matrix& m, bool blackDefault, CArgbBuffer& buff
                 s = -C / B;
             } else {
                 double D = B * B - 4 * A * C;
-                if (D < 0) continue;
-                double root = std::sqrt(D);
+                if (!(D >= 0)) continue;
+                // Single precision is plenty for a colour parameter and its
+                // square root is much quicker.
+                double root = std::sqrt(static_cast<float>(D));
                 double q1 = (-B - root) * invTwoA, q2 = (root - B) * invTwoA;
                 double hi = A > 0 ? q2 : q1, lo = A > 0 ? q1 : q2;
                 if (!inner) s = hi > 1 && !extendEnd ? lo : hi;
                 else s = lo < 0 && !extendStart ? hi : lo;
             }
             if (r0 + s * (r1 - r0) < 0) continue;
-            row[x] = GetShadingColorAt(stops, static_cast<float>(s), period, extendStart, extendEnd, mapType, cursor);
+            row[x] = table.At(s, cursor);
         }
     }
     return true;

@@ -6,7 +6,10 @@
 //
 // Every function works on the buffer it is given and keeps nothing; the
 // matrix maps the shading's space (the object's Boundary space) onto the
-// buffer's pixels. Pixel (x, y) is sampled at its integer coordinates.
+// buffer's pixels. Pixel (x, y) is sampled at its integer coordinates. The
+// per-pixel routes (radial, axial at an angle) look the colours of t in
+// [0, 1] up in a table of 8192 steps made by GetShadingColorAt; parameters
+// outside it take GetShadingColorAt itself.
 #pragma once
 
 #include <cstdint>

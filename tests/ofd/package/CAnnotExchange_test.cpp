@@ -231,6 +231,74 @@ TEST(AnnotExchangeExport, TheApplicationsDocumentIsLeftAsItWas) {
               std::string::npos);
 }
 
+// One page drawing text in font 2, its annotation drawing in font 3, an
+// unused font 4, and one signature.
+std::string SourceWithFontsAndSignature() {
+    auto part = [](const std::string& root, const std::string& body, const std::string& attributes = {}) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:") + root + " " +
+               test::kOfdNs + attributes + ">" + body + "</ofd:" + root + ">";
+    };
+    auto text = [](int font) {
+        return "<ofd:TextObject ID=\"" + std::to_string(50 + font) + "\" Boundary=\"0 0 50 10\" Font=\"" +
+               std::to_string(font) + "\" Size=\"5\"><ofd:TextCode X=\"0\" Y=\"5\">x</ofd:TextCode></ofd:TextObject>";
+    };
+    auto font = [](int id, const std::string& file) {
+        return "<ofd:Font ID=\"" + std::to_string(id) + "\" FontName=\"F\"><ofd:FontFile>" + file +
+               "</ofd:FontFile></ofd:Font>";
+    };
+    const std::string ofd =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:OFD ") + test::kOfdNs +
+        " DocType=\"OFD\" Version=\"1.0\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>x</ofd:DocID></ofd:DocInfo>"
+        "<ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot><ofd:Signatures>Doc_0/Signs/Signatures.xml"
+        "</ofd:Signatures></ofd:DocBody></ofd:OFD>";
+    return test::MakePackage(
+        {{"OFD.xml", ofd},
+         {"Doc_0/Document.xml",
+          test::DocumentXml("<ofd:MaxUnitID>100</ofd:MaxUnitID><ofd:PublicRes>PublicRes.xml</ofd:PublicRes>",
+                            "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>",
+                            "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>")},
+         {"Doc_0/PublicRes.xml",
+          part("Res", "<ofd:Fonts>" + font(2, "a.ttf") + font(3, "b.ttf") + font(4, "c.ttf") + "</ofd:Fonts>",
+               " BaseLoc=\"Res\"")},
+         {"Doc_0/Res/a.ttf", "font-a"},
+         {"Doc_0/Res/b.ttf", "font-b"},
+         {"Doc_0/Res/c.ttf", "font-c"},
+         {"Doc_0/Pages/Page_0/Content.xml",
+          part("Page", "<ofd:Content><ofd:Layer ID=\"40\">" + text(2) + "</ofd:Layer></ofd:Content>")},
+         {"Doc_0/Annots/Annotations.xml",
+          part("Annotations", "<ofd:Page PageID=\"1\"><ofd:FileLoc>Page_0/Annotation.xml</ofd:FileLoc></ofd:Page>")},
+         {"Doc_0/Annots/Page_0/Annotation.xml",
+          test::PageAnnotXml("<ofd:Annot ID=\"60\" Type=\"Link\"><ofd:Appearance Boundary=\"0 0 50 10\">" +
+                             text(3) + "</ofd:Appearance></ofd:Annot>")},
+         {"Doc_0/Signs/Signatures.xml",
+          part("Signatures", "<ofd:Signature ID=\"1\" Type=\"Seal\" BaseLoc=\"/Doc_0/Signs/Sign_0/Signature.xml\"/>")},
+         {"Doc_0/Signs/Sign_0/Signature.xml",
+          part("Signature", "<ofd:SignedInfo><ofd:Provider ProviderName=\"P\"/></ofd:SignedInfo>"
+                            "<ofd:SignedValue>/Doc_0/Signs/Sign_0/SignedValue.dat</ofd:SignedValue>")},
+         {"Doc_0/Signs/Sign_0/SignedValue.dat", "value"}});
+}
+
+TEST(AnnotExchangeExport, CarriesOnlyTheResourcesAnnotationsUseAndNoSignatures) {
+    const std::string source = SourceWithFontsAndSignature();
+    {
+        test::OpenedPackage check = test::OpenFirstDocument(source);
+        ASSERT_TRUE(check.document && check.document->GetSignatures());
+    }
+    const ExportResult exported = Export(source, nullptr);
+    ASSERT_EQ(exported.code, kExchangeOk);
+    EXPECT_EQ(test::ReadEntry(exported.bytes, "Doc_0/Res/b.ttf"), "font-b");
+    EXPECT_FALSE(test::HasEntry(exported.bytes, "Doc_0/Res/a.ttf"));
+    EXPECT_FALSE(test::HasEntry(exported.bytes, "Doc_0/Res/c.ttf"));
+    for (const std::string& name : test::EntryNames(exported.bytes))
+        EXPECT_EQ(name.find("Signs"), std::string::npos) << name;
+    EXPECT_EQ(test::ReadEntry(exported.bytes, "FFD.xml").find("Signatures"), std::string::npos);
+
+    OpenedExchange opened = OpenExchange(exported.bytes);
+    ASSERT_TRUE(opened.document);
+    EXPECT_EQ(opened.document->GetSignatures(), nullptr);
+    EXPECT_EQ(AnnotCounts(*opened.document), (std::vector<int>{1}));
+}
+
 // ---- exchange parser ---------------------------------------------------------
 
 TEST(FFDParser, DocTypeDefaultsToFFDAndOrdinaryPackagesDoNotOpen) {

@@ -175,6 +175,27 @@ TEST(RenderImages, MaskUseLeavesTheCachedImageUnchanged) {
     EXPECT_EQ(cached->GetBitmap()->GetFormat(), DibFormat::kGray);
 }
 
+TEST(RenderImages, LargeImageIsShrunkOnceForItsDeviceSize) {
+    test::DocSpec spec = ImageDoc(Image(57, 0, 0, 32, 32));
+    spec.resources.insert(spec.resources.find("</ofd:MultiMedias>"), Media(57, "big.png"));
+    spec.files.push_back({"big.png", test::EncodePng(256, 256, 3, [](int x, int) { return x < 128 ? kRed : kBlue; })});
+    test::RenderDoc doc = test::OpenDoc(spec);
+    auto first = test::RenderPage(doc.Page(0));
+    auto second = test::RenderPage(doc.Page(0));
+    for (auto* bitmap : {first.get(), second.get()}) {
+        EXPECT_PIXEL(*bitmap, 6, 16, kRed);
+        EXPECT_PIXEL(*bitmap, 26, 16, kBlue);
+        EXPECT_PIXEL(*bitmap, 40, 16, kWhite);
+    }
+    auto record = std::dynamic_pointer_cast<CDecodedImage>(GetDocumentRegistry()->GetBitmap(doc.document->GetDocumentKey(), 57));
+    ASSERT_TRUE(record);
+    auto scaled = record->GetScaledBitmap(32, 32);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->GetWidth(), 32);
+    EXPECT_EQ(record->GetScaledBitmap(32, 32), scaled);  // kept, not made again
+    EXPECT_EQ(record->GetBitmap()->GetWidth(), 256);
+}
+
 // A trace sink that hands back the page image's pixels inverted.
 class CInvertingSink : public IPDF_TraceSink {
 public:

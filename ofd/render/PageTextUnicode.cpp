@@ -1,0 +1,63 @@
+#include "ofd/render/PageTextUnicode.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace XK {
+
+namespace {
+
+struct CodeRange {
+    uint32_t first;
+    uint32_t last;
+};
+
+constexpr CodeRange kIdeographic[] = {
+    {0x1100, 0x11FF},   {0x2018, 0x2019},   {0x201C, 0x201D}, {0x2E80, 0x2FFF},
+    {0x3005, 0x3006},   {0x3021, 0x3029},   {0x3031, 0x3035}, {0x3040, 0x9FBF},
+    {0xAC00, 0xD7AF},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F}, {0xFF66, 0xFF9D},
+    {0x20000, 0x2A6DF}, {0x2F800, 0x2FA1F},
+};
+
+// Bidirectional classes R and AL, from the Unicode Character Database
+// (DerivedBidiClass, Unicode 14: unassigned code points of the Hebrew,
+// Arabic and other right-to-left blocks take the class of their block), as
+// Qt 6.4's QChar::direction reports them.
+constexpr CodeRange kRightToLeft[] = {
+    {0x0590, 0x0590},   {0x05BE, 0x05BE},   {0x05C0, 0x05C0},   {0x05C3, 0x05C3},
+    {0x05C6, 0x05C6},   {0x05C8, 0x05FF},   {0x0608, 0x0608},   {0x060B, 0x060B},
+    {0x060D, 0x060D},   {0x061B, 0x064A},   {0x066D, 0x066F},   {0x0671, 0x06D5},
+    {0x06E5, 0x06E6},   {0x06EE, 0x06EF},   {0x06FA, 0x0710},   {0x0712, 0x072F},
+    {0x074B, 0x07A5},   {0x07B1, 0x07EA},   {0x07F4, 0x07F5},   {0x07FA, 0x07FC},
+    {0x07FE, 0x0815},   {0x081A, 0x081A},   {0x0824, 0x0824},   {0x0828, 0x0828},
+    {0x082E, 0x0858},   {0x085C, 0x088F},   {0x0892, 0x0897},   {0x08A0, 0x08C9},
+    {0x200F, 0x200F},   {0xFB1D, 0xFB1D},   {0xFB1F, 0xFB28},   {0xFB2A, 0xFD3D},
+    {0xFD50, 0xFDCE},   {0xFDF0, 0xFDFC},   {0xFE70, 0xFEFE},   {0x10800, 0x1091E},
+    {0x10920, 0x10A00}, {0x10A04, 0x10A04}, {0x10A07, 0x10A0B}, {0x10A10, 0x10A37},
+    {0x10A3B, 0x10A3E}, {0x10A40, 0x10AE4}, {0x10AE7, 0x10B38}, {0x10B40, 0x10D23},
+    {0x10D28, 0x10D2F}, {0x10D3A, 0x10E5F}, {0x10E7F, 0x10EAA}, {0x10EAD, 0x10F45},
+    {0x10F51, 0x10F81}, {0x10F86, 0x10FFF}, {0x1E800, 0x1E8CF}, {0x1E8D7, 0x1E943},
+    {0x1E94B, 0x1EEEF}, {0x1EEF2, 0x1EFFF},
+};
+
+template <size_t N>
+bool InRanges(const CodeRange (&ranges)[N], uint32_t code) {
+    // The first range that does not end before the code.
+    const CodeRange* found = std::lower_bound(std::begin(ranges), std::end(ranges), code,
+                                              [](const CodeRange& r, uint32_t c) { return r.last < c; });
+    return found != std::end(ranges) && found->first <= code;
+}
+
+}  // namespace
+
+bool IsIdeographic(uint32_t code) { return InRanges(kIdeographic, code); }
+
+bool IsRightToLeft(uint32_t code) { return InRanges(kRightToLeft, code); }
+
+wchar_t PageTextUnit(uint32_t code) {
+    if (code == 0) return static_cast<wchar_t>(0xFFFD);
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return static_cast<wchar_t>(0x00B7);
+    return static_cast<wchar_t>(code);
+}
+
+}  // namespace XK
