@@ -105,9 +105,8 @@ bool ShareFile(const FileResource& member, const FileResource& first, bool delet
         ->CopyMediaFileFrom(static_cast<CMultimedia*>(first.object), deleteOld);
 }
 
-// Whether the walk should hand the page back after its visit: only a page
-// whose pieces the walk itself read, that is stored in the package, not
-// changed and not in use elsewhere.
+// Whether pieces of the page beyond its Area were read before the walk (the
+// application uses them): such a page is left as it is afterwards.
 bool PageWasRead(const CPage& page) {
     const uint32_t pieces = kPageLoadedTemplates | kPageLoadedPageRes | kPageLoadedContent |
                             kPageLoadedContentDir | kPageLoadedActions;
@@ -115,6 +114,8 @@ bool PageWasRead(const CPage& page) {
            (page.GetHeldMask() & ~static_cast<uint32_t>(kPageHeldArea)) != 0;
 }
 
+// Unloads a page the walk read, when it is stored in the package, unchanged
+// and in use nowhere else.
 void ReleasePageAfterWalk(CPage& page, bool readBefore) {
     if (readBefore || !page.IsLoadPending() || page.IsModified() || page.GetUseCount() != 0) return;
     page.Unload();
@@ -182,48 +183,36 @@ void CollectUsed(CDocument& document, uint32_t flags, UsedResources& used) {
 // Used entries of one kind that may share files: those whose files can be
 // read, grouped by size first so that only files that can be equal are
 // digested; then, in walk order, each entry whose bytes equal an earlier
-// entry's (of another path) takes that entry's file.
-void MergeIdenticalFiles(std::vector<FileResource*>& members,
+// entry's (of another path) takes that entry's file. Streams are opened one
+// or two at a time, never one per entry at once.
+void MergeIdenticalFiles(const std::vector<FileResource*>& members,
                          const std::unordered_map<std::wstring, int>& pathUsers) {
     struct Candidate {
         FileResource* entry;
-        CStreamRef stream;
         FileSize size;
-        bool digested = false;
-        Md5Digest digest{};
     };
     std::vector<Candidate> candidates;
     std::map<FileSize, int> sizeCounts;
     for (FileResource* entry : members) {
         CStreamRef stream = OpenFileOf(*entry);
-        if (!stream) continue;
-        const FileSize size = stream->GetSize();
+        const FileSize size = stream ? stream->GetSize() : -1;
         if (size < 0) continue;
-        candidates.push_back({entry, std::move(stream), size});
+        candidates.push_back({entry, size});
         ++sizeCounts[size];
     }
-    for (Candidate& candidate : candidates)
-        if (sizeCounts[candidate.size] > 1)
-            candidate.digested = StreamMd5(candidate.stream.Get(), candidate.digest);
 
-    // The first entry of each digest, in walk order.
-    std::vector<Candidate*> firsts;
-    for (Candidate& candidate : candidates) {
-        if (!candidate.digested) continue;
-        Candidate* first = nullptr;
-        for (Candidate* earlier : firsts)
-            if (earlier->size == candidate.size && earlier->digest == candidate.digest) {
-                first = earlier;
-                break;
-            }
-        if (!first) {
-            firsts.push_back(&candidate);
-            continue;
-        }
+    // The first entry of each (size, digest), in walk order.
+    std::map<std::pair<FileSize, Md5Digest>, FileResource*> firsts;
+    for (const Candidate& candidate : candidates) {
+        if (sizeCounts[candidate.size] < 2) continue;
+        Md5Digest digest{};
+        if (!StreamMd5(OpenFileOf(*candidate.entry).Get(), digest)) continue;
+        auto [at, inserted] = firsts.emplace(std::make_pair(candidate.size, digest), candidate.entry);
+        if (inserted) continue;
         FileResource& member = *candidate.entry;
-        const FileResource& owner = *first->entry;
+        const FileResource& owner = *at->second;
         if (member.path == owner.path) continue;  // shares the file already
-        if (!SameBytes(candidate.stream.Get(), first->stream.Get())) continue;
+        if (!SameBytes(OpenFileOf(member).Get(), OpenFileOf(owner).Get())) continue;
         // The old file goes only when this entry was its one user.
         const auto users = pathUsers.find(member.path);
         const bool onlyUser = users != pathUsers.end() && users->second == 1;

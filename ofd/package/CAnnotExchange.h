@@ -45,10 +45,12 @@ public:
     // reference is taken over, also on failure. output: the caller keeps its
     // reference. options may be null (no options). Stamps with Subtype
     // "SignAdjust" or "SignatureInFile" and Path annotations with Subtype
-    // "xkj" are never exported. Only the document this call loads from
-    // source changes; another parser's document over the same bytes stays as
-    // it was. kExchangeNotWritten when a step of the save fails: the output
-    // then holds nothing usable.
+    // "xkj" are never exported. The package carries no signatures, and of
+    // the document's fonts and media only those that annotations and the
+    // document's actions use; parts nothing references are left out. Only
+    // the document this call loads from source changes; another parser's
+    // document over the same bytes stays as it was. kExchangeNotWritten
+    // when a step of the save fails: the output then holds nothing usable.
     int32_t ExportAnnotations(IFileStream* source, DocRef ref, IFileStream* output,
                               const uint32_t* options);
 

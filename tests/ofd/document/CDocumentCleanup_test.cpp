@@ -253,6 +253,12 @@ TEST(ResourceCleanUp, EveryKindOfUserKeepsItsResources) {
                               "</ofd:Action></ofd:Actions>";
          }),
          {}, {"5"}},
+        {"sound action of an outline entry", Layer(""),
+         with([](Spec& s) {
+             s.documentRest = "<ofd:Outlines><ofd:OutlineElem Title=\"a\"><ofd:OutlineElem Title=\"b\">" +
+                              SoundAction(6) + "</ofd:OutlineElem></ofd:OutlineElem></ofd:Outlines>";
+         }),
+         {}, {"6"}},
         {"action of a graphic object",
          Layer(PathWith("<ofd:Actions><ofd:Action Event=\"CLICK\"><ofd:Sound ResourceID=\"5\"/></ofd:Action>"
                         "</ofd:Actions>")),
