@@ -7,6 +7,7 @@
 #include "app/AppDirs.h"
 #include "app/AppLog.h"
 #include "app/CQD_CommandLine.h"
+#include "app/OfdPageTextSource.h"
 #include "ofd/package/Library.h"
 
 bool NeedsOffscreenPlatform(bool windowless) {
@@ -36,8 +37,12 @@ int ReaderMain(int argc, char** argv) {
     WriteLog(QStringLiteral("ReaderMain-start %1").arg(QGuiApplication::applicationVersion()),
              QStringLiteral("OFD_General"));
 
-    // argv as given (UTF-8), less the options Qt takes for itself.
-    CQD_CommandLine commandLine;
+    // argv as given (UTF-8), less the options Qt takes for itself. The text
+    // export reads the pages through the library's text extraction.
+    OfdPageTextSource textSource;
+    CommandLineServices services;
+    services.textSource = &textSource;
+    CQD_CommandLine commandLine(services);
     const int code = commandLine.Process(QGuiApplication::arguments(), out, err);
     out.flush();
     err.flush();

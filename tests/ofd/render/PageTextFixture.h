@@ -5,8 +5,6 @@
 // reaches from 8 mm above the baseline to 2 mm below it. Header-only.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <utility>

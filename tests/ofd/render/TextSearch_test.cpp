@@ -25,7 +25,7 @@ SearchPage MakeSearch(const std::vector<std::string>& lines) {
 }
 
 // The results of a run of steps: 'N' FindNext, 'P' FindPrev.
-std::vector<int> Run(CTextSearch& search, const std::string& steps) {
+std::vector<int> Steps(CTextSearch& search, const std::string& steps) {
     std::vector<int> results;
     for (char step : steps) results.push_back(step == 'N' ? search.FindNext() : search.FindPrev());
     return results;
@@ -64,7 +64,7 @@ TEST(TextSearch, FindByTable) {
         SearchPage s = MakeSearch(c.lines);
         ASSERT_TRUE(s.search);
         ASSERT_EQ(s.search->SetPattern(c.options, c.pattern), 0);
-        EXPECT_EQ(Run(*s.search, c.steps), c.want);
+        EXPECT_EQ(Steps(*s.search, c.steps), c.want);
     }
 }
 
@@ -165,7 +165,7 @@ TEST(TextSearch, PatternsAndEmptyPages) {
     EXPECT_EQ(s.search->FindPrev(), -1);
     EXPECT_EQ(s.search->SetPattern(0, L""), -1);
     ASSERT_EQ(s.search->SetPattern(0, L"ab"), 0);
-    EXPECT_EQ(Run(*s.search, "NN"), (std::vector<int>{0, 2}));
+    EXPECT_EQ(Steps(*s.search, "NN"), (std::vector<int>{0, 2}));
     // A pattern set again starts a new search in both directions.
     ASSERT_EQ(s.search->SetPattern(0, L"ab"), 0);
     EXPECT_EQ(s.search->FindNext(), 0);

@@ -45,9 +45,9 @@ TEST(TextSelection, BetweenTwoPoints) {
     };
     const std::vector<CFX_RectF> threeLineRects = {{30, 12, 30, 10}, {10, 32, 50, 10}, {10, 52, 25, 10}};
     const Case cases[] = {
-        {"middle of line 1 to middle of line 3", {32, 17}, {32, 57}, true,
+        {"middle of line 1 to middle of line 3", {32, 17}, {33, 57}, true,
          "EFGHIJKLMNOPQRSTabcde", threeLineRects},
-        {"the same dragged upwards", {32, 57}, {32, 17}, true, "EFGHIJKLMNOPQRSTabcde", threeLineRects},
+        {"the same dragged upwards", {33, 57}, {32, 17}, true, "EFGHIJKLMNOPQRSTabcde", threeLineRects},
         {"one line, lower point a little left of the upper", {42, 16}, {27, 18}, true, "DEFG",
          {{25, 12, 20, 10}}},
         {"start outside the visible box stays at (0, 0)", {-5, 47}, {32, 57}, true,
