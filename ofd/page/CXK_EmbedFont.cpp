@@ -28,7 +28,10 @@ int32_t CXK_EmbedFont::MapCode(uint32_t glyph) const {
 IFileStream* CXK_EmbedFont::BuildSubset() {
     std::vector<uint8_t> bytes;
     if (!m_subset || !m_subset->Build(bytes)) return nullptr;
-    return CreateMemoryStreamCopy(bytes.data(), bytes.size()).Detach();
+    CStreamRef stream = CreateMemoryStreamCopy(bytes.data(), bytes.size());
+    if (!stream) return nullptr;
+    m_subset->Commit();
+    return stream.Detach();
 }
 
 bool CXK_EmbedFont::MarkGlyph(uint32_t glyph) { return m_subset && m_subset->MarkGlyph(glyph); }

@@ -20,8 +20,9 @@ int32_t CXK_EmbedFontEx::MapCode(uint32_t glyph) const {
 bool CXK_EmbedFontEx::WriteSubset(IFileStream* stream) {
     if (!stream) return false;
     std::vector<uint8_t> bytes;
-    if (!m_subset->Build(bytes)) return false;
-    return stream->WriteBlock(bytes.data(), bytes.size());
+    if (!m_subset->Build(bytes) || !stream->WriteBlock(bytes.data(), bytes.size())) return false;
+    m_subset->Commit();
+    return true;
 }
 
 bool CXK_EmbedFontEx::MarkGlyph(uint32_t glyph) { return m_subset->MarkGlyph(glyph); }

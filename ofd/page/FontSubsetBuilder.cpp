@@ -132,7 +132,6 @@ bool CFontSubsetBuilder::Build(std::vector<uint8_t>& out) {
         } else if (!CopyFaceTables(m_hb->face, out)) {
             return false;
         }
-        m_built = true;
         return true;
     }
     if (m_glyphs.empty()) return false;
@@ -177,9 +176,14 @@ bool CFontSubsetBuilder::Build(std::vector<uint8_t>& out) {
     }
     hb_subset_plan_destroy(plan);
     if (!ok) return false;
-    m_oldToNew = std::move(oldToNew);
-    m_built = true;
+    m_pending = std::move(oldToNew);
     return true;
+}
+
+void CFontSubsetBuilder::Commit() {
+    if (!m_symbol) m_oldToNew = std::move(m_pending);
+    m_pending.clear();
+    m_built = true;
 }
 
 int64_t CFontSubsetBuilder::Lookup(uint32_t glyph) const {

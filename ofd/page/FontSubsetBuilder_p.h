@@ -6,10 +6,11 @@
 // hb-subset numbers the kept glyphs by ascending source glyph over the
 // closure of the marks (composite components and CFF seac parts join it;
 // glyph 0 stays the missing glyph), and that numbering is known only once
-// the whole set is. So marking and numbering are two steps: mark every
-// glyph first, Build, then ask Lookup. Layout features are left out of the
-// closure: the text addresses glyphs directly, and substitution targets
-// would only grow the subset and shift the numbers.
+// the whole set is. So marking and numbering are separate steps: mark
+// every glyph first, Build, Commit once the program is safely handed on,
+// then ask Lookup. Layout features are left out of the closure: the text
+// addresses glyphs directly, and substitution targets would only grow the
+// subset and shift the numbers.
 //
 // Symbol fonts ("Symbol", "Wingdings", "Wingdings 2", "Wingdings 3",
 // "ZapfDingbats" as PostScript or family name, ASCII case ignored) are not
@@ -56,14 +57,17 @@ public:
     bool HasMarkedGlyphs() const { return !m_glyphs.empty(); }
     size_t GetMarkedGlyphCount() const { return m_glyphs.size(); }
 
-    // The subset program in out (replaced). False when no glyph is marked or
-    // HarfBuzz fails; out and the numbering from an earlier Build are then
-    // left as they were. Symbol fonts give their program.
+    // The subset program in out (replaced) and its numbering, held until
+    // Commit. False when no glyph is marked or HarfBuzz fails; out is then
+    // left as it was. Symbol fonts give their program.
     bool Build(std::vector<uint8_t>& out);
+    // Makes the numbering of the last successful Build the one Lookup
+    // answers: the caller has kept its program.
+    void Commit();
     bool IsBuilt() const { return m_built; }
-    // The subset's number of a source glyph after a Build; -1 before one,
-    // for glyph 0 and for glyphs the subset does not hold. Symbol fonts:
-    // the glyph itself.
+    // The subset's number of a source glyph after a committed Build; -1
+    // before one, for glyph 0 and for glyphs the subset does not hold.
+    // Symbol fonts: the glyph itself.
     int64_t Lookup(uint32_t glyph) const;
 
 private:
@@ -75,6 +79,7 @@ private:
     std::vector<uint8_t> m_glyphMarked;  // one flag per source glyph
     std::vector<uint32_t> m_codePoints;
     std::unordered_map<uint32_t, uint32_t> m_oldToNew;
+    std::unordered_map<uint32_t, uint32_t> m_pending;  // of the last Build
     std::string m_postscriptName;
     uint32_t m_glyphCount = 0;
     bool m_symbol = false;

@@ -145,31 +145,31 @@ struct EmbedPackage {
     std::vector<PartText> parts;  // further parts (font files, ...)
 };
 
-inline std::string MakeEmbedPackage(const EmbedPackage& spec) {
+inline std::string MakeEmbedPackage(const EmbedPackage& fixture) {
     std::string common =
         "<ofd:MaxUnitID>1000</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
         "</ofd:PageArea><ofd:PublicRes>PublicRes.xml</ofd:PublicRes>";
-    if (!spec.templateContent.empty())
+    if (!fixture.templateContent.empty())
         common += "<ofd:TemplatePage ID=\"9\" BaseLoc=\"Tpls/Tpl_0/Content.xml\"/>";
     std::vector<PartText> parts = {
         {"OFD.xml", OfdXml({"Doc_0/Document.xml"})},
         {"Doc_0/Document.xml",
          DocumentXml(common, "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>",
-                     spec.annots.empty() ? "" : "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>")},
-        {"Doc_0/PublicRes.xml", XmlPart("Res", spec.publicRes, " BaseLoc=\"Res\"")},
+                     fixture.annots.empty() ? "" : "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>")},
+        {"Doc_0/PublicRes.xml", XmlPart("Res", fixture.publicRes, " BaseLoc=\"Res\"")},
         {"Doc_0/Pages/Page_0/Content.xml",
-         XmlPart("Page", spec.pageExtra + "<ofd:Content>" + spec.content + "</ofd:Content>")},
+         XmlPart("Page", fixture.pageExtra + "<ofd:Content>" + fixture.content + "</ofd:Content>")},
     };
-    if (!spec.templateContent.empty())
+    if (!fixture.templateContent.empty())
         parts.push_back({"Doc_0/Tpls/Tpl_0/Content.xml",
-                         XmlPart("Page", "<ofd:Content>" + spec.templateContent + "</ofd:Content>")});
-    if (!spec.annots.empty()) {
+                         XmlPart("Page", "<ofd:Content>" + fixture.templateContent + "</ofd:Content>")});
+    if (!fixture.annots.empty()) {
         parts.push_back({"Doc_0/Annots/Annotations.xml",
                          XmlPart("Annotations", "<ofd:Page PageID=\"1\"><ofd:FileLoc>Page_0/Annotation.xml"
                                                 "</ofd:FileLoc></ofd:Page>")});
-        parts.push_back({"Doc_0/Annots/Page_0/Annotation.xml", XmlPart("PageAnnot", spec.annots)});
+        parts.push_back({"Doc_0/Annots/Page_0/Annotation.xml", XmlPart("PageAnnot", fixture.annots)});
     }
-    for (const PartText& part : spec.parts) parts.push_back(part);
+    for (const PartText& part : fixture.parts) parts.push_back(part);
     return MakePackage(parts);
 }
 

@@ -5,6 +5,7 @@
 #include <hb.h>
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -93,12 +94,17 @@ TEST(EmbedFontBuilder, SubsetGlyphsKeepOutlinesFlavourAndCharacterMap) {
     const Case cases[] = {
         {"DejaVuSans", U"Hello, world", U'Z', "\0\1\0\0"},
         {"NotoSansCJKsc-Regular", U"中文字体𠮟", U'国', "OTTO"},  // CFF in a collection
-        {"ARPLUKaiCN", U"楷书", U'国', "\0\1\0\0"},             // TrueType in a collection
+        {"UKaiTW", U"楷書", U'國', "\0\1\0\0"},                 // TrueType in a collection, face 2
     };
+    int checked = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.postscriptName);
         const test::InstalledProgram program = ReadInstalledProgram(c.postscriptName);
-        if (!program.found) continue;
+        if (!program.found) {
+            std::cout << "skipped: " << c.postscriptName << " is not installed\n";
+            continue;
+        }
+        ++checked;
         FtFace source(program.bytes, program.faceIndex);
         ASSERT_TRUE(source);
         std::unique_ptr<IXK_EmbedFontEx> builder =
@@ -128,6 +134,7 @@ TEST(EmbedFontBuilder, SubsetGlyphsKeepOutlinesFlavourAndCharacterMap) {
         }
         EXPECT_EQ(FT_Get_Char_Index(subset.Get(), c.unused), 0u);
     }
+    if (checked == 0) GTEST_SKIP() << "none of the fonts is installed";
 }
 
 TEST(EmbedFontBuilder, CompositeGlyphBringsItsComponents) {
