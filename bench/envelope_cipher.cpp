@@ -89,16 +89,3 @@ BENCHMARK(EnvelopeDecipher)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!XK::InitLibrary()) {
-        std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    XK::DestroyLibrary();
-    return 0;
-}

@@ -85,16 +85,3 @@ void EmbedPass(benchmark::State& state) {
 BENCHMARK(EmbedPass)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!XK::InitLibrary()) {
-        std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    XK::DestroyLibrary();
-    return 0;
-}

@@ -115,16 +115,3 @@ void FindAll1000Pages(benchmark::State& state) {
 BENCHMARK(FindAll1000Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!XK::InitLibrary()) {
-        std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    XK::DestroyLibrary();
-    return 0;
-}
