@@ -43,14 +43,17 @@ uint32_t ParseSignID(const std::wstring& text, bool& keepText) {
     const wchar_t lead = start < text.size() ? text[start] : L'\0';
     uint32_t number = 0;
     if ((lead >= L'0' && lead <= L'9') || lead == L'+' || lead == L'-' || lead == L'.') {
-        const float value = WStringToFloat(text);
-        if (std::isnan(value) || value <= 0) {
-            number = 0;
-        } else if (value >= static_cast<float>(kLargestID)) {
-            number = kLargestID;
-        } else {
-            number = static_cast<uint32_t>(value);
+        // The integer part, exact over the whole 32-bit range (a float would
+        // round IDs above 2^24); a negative number reads 0.
+        size_t i = start;
+        const bool negative = text[i] == L'-';
+        if (text[i] == L'+' || text[i] == L'-') ++i;
+        uint64_t value = 0;
+        for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+            value = value * 10 + static_cast<uint64_t>(text[i] - L'0');
+            if (value > kLargestID) value = kLargestID;
         }
+        number = negative ? 0 : static_cast<uint32_t>(value);
     } else {
         // Producers that write IDs such as "s001" count in the digits.
         size_t end = text.size();

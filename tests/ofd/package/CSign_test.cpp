@@ -108,6 +108,8 @@ TEST(ParseSignID, NumbersAndProducerTexts) {
         {L"7", 7, false},         {L"s001", 1, true},  {L"s4", 4, true},
         {L"12.9", 12, true},      {L"-3", 0, true},    {L"sign", 0, true},
         {L"99999999999", 0xFFFFFFFEu, true},
+        {L"16777217", 16777217u, false},  // exact above 2^24
+        {L"4294967293", 4294967293u, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << WideToUtf8(c.text));
