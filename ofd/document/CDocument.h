@@ -41,6 +41,7 @@
 namespace XK {
 
 class CDocFontCache;
+class CGlyphCache;
 class CPackageArchive;
 class CPage;
 class CResources;
@@ -210,6 +211,13 @@ public:
     // while holding GetFontLock().
     CDocFontCache* GetFontCache();
     LockWord* GetFontLock() const { return m_fontLock.get(); }
+
+    // ---- glyph outlines ------------------------------------------------------
+    // The document's cache of weighted glyph outlines (ofd/pdfext/
+    // CGlyphCache.h), shared by all text drawing of the document; made on
+    // the first call, from any thread. Defined with the text drawing
+    // (ofd/render/CTextRip.cpp).
+    CGlyphCache* GetGlyphCache();
 
     // ---- document information, permissions, viewer preferences --------------
     // (CDocument_info.cpp)
@@ -774,6 +782,9 @@ private:
     // Made by GetFontCache; a shared pointer so that this header needs no
     // definition of the cache.
     std::shared_ptr<CDocFontCache> m_fontCache;
+    // GetGlyphCache's cache and the word that guards its creation.
+    LockWordPtr m_glyphCacheLock = NewLockWord();
+    std::shared_ptr<CGlyphCache> m_glyphCache;
 
     int m_fontEmbedMode = 2;
     std::map<uint32_t, int> m_markedFonts;

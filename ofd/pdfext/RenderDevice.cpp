@@ -1,11 +1,13 @@
 #include "ofd/pdfext/RenderDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "ofd/pdfext/CFzContext.h"
 #include "ofd/pdfext/FzPathConversion.h"
+#include "ofd/pdfext/RenderDeviceFz.h"
 
 namespace XK {
 
@@ -354,19 +356,28 @@ bool RenderDevice::GetDIBits(CFX_DIBitmap* bitmap, int left, int top) const {
     DibFormat format = bitmap->GetFormat();
     if (format != DibFormat::kBgra && format != DibFormat::kBgr) return false;
     int bpp = bitmap->GetBytesPerPixel();
+    // The columns that lie inside the device.
+    const int64_t firstX = std::max<int64_t>(0, -int64_t{left});
+    const int64_t endX = std::min<int64_t>(bitmap->GetWidth(), int64_t{m_target->GetWidth()} - left);
     for (int y = 0; y < bitmap->GetHeight(); ++y) {
         uint8_t* dst = bitmap->GetScanline(y);
         std::memset(dst, 0, static_cast<size_t>(bitmap->GetPitch()));
         int64_t sy = int64_t{top} + y;
-        if (sy < 0 || sy >= m_target->GetHeight()) continue;
-        const uint8_t* src = m_target->GetScanline(static_cast<int>(sy));
-        for (int x = 0; x < bitmap->GetWidth(); ++x) {
-            int64_t sx = int64_t{left} + x;
-            if (sx < 0 || sx >= m_target->GetWidth()) continue;
-            std::memcpy(dst + static_cast<size_t>(x) * bpp, src + sx * 4, static_cast<size_t>(bpp));
+        if (sy < 0 || sy >= m_target->GetHeight() || endX <= firstX) continue;
+        const uint8_t* src = m_target->GetScanline(static_cast<int>(sy)) + (left + firstX) * 4;
+        if (bpp == 4) {
+            std::memcpy(dst + firstX * 4, src, static_cast<size_t>(endX - firstX) * 4);
+            continue;
         }
+        for (int64_t x = firstX; x < endX; ++x, src += 4) std::memcpy(dst + x * bpp, src, static_cast<size_t>(bpp));
     }
     return true;
 }
+
+// ---- the text drawing's access (RenderDeviceFz.h) ---------------------------------
+
+fz_context* PdfExt::RenderDeviceAccess::Context(const RenderDevice& device) { return device.m_impl->ctx; }
+fz_device* PdfExt::RenderDeviceAccess::Device(const RenderDevice& device) { return device.m_impl->device; }
+void PdfExt::RenderDeviceAccess::SetFailed(RenderDevice& device) { device.m_failed = true; }
 
 }  // namespace XK

@@ -37,6 +37,10 @@
 
 namespace XK {
 
+namespace PdfExt {
+struct RenderDeviceAccess;  // RenderDeviceFz.h: the text drawing's way to MuPDF
+}
+
 // Device classes. A printer device renders like a bitmap device (printing
 // rasterises pages at printer resolution); the class only selects the
 // printer routes of the drawing code.
@@ -131,6 +135,7 @@ public:
     static int MapBlendMode(int code);
 
 private:
+    friend struct PdfExt::RenderDeviceAccess;
     struct Impl;
     RenderDevice(CFX_DIBitmap* target, int deviceClass, std::unique_ptr<Impl> impl);
 

@@ -1,8 +1,8 @@
 // The render engine. Render fills the background for colour modes 1 to 4,
 // then draws each item of the context in order: a whole page in OFD's
 // order (Background templates, Background layers, Body templates, Body
-// layers, Foreground templates, Foreground layers, then annotations and
-// seals, which draw nothing yet), clipped to its visible box; or one object
+// layers, Foreground templates, Foreground layers, then the page's
+// annotations and signature seals), clipped to its visible box; or one object
 // of a page. The overlays are drawn once, after all items.
 //
 // Every page drawn is held in use while it is drawn: its content is loaded

@@ -22,6 +22,7 @@
 #include "ofd/render/CPathRip.h"
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/CRipPubFun.h"
+#include "ofd/render/CTextRip.h"
 #include "ofd/render/RipContent_p.h"
 #include "ofd/render/RipStyle.h"
 
@@ -154,7 +155,7 @@ void CRipPageState::BuildWorkList() {
         for (auto& entry : templates[group]) m_workList.push_back(std::move(entry));
         for (auto& entry : layers[group]) m_workList.push_back(std::move(entry));
     }
-    // Annotation and seal entries join here when their drawing lands.
+    AppendAnnotationEntries();
 }
 
 void CRipPageState::BeginPage() {
@@ -208,19 +209,6 @@ int CRipPageState::DrawLayerObjects(RipWorkEntry& entry) {
     return result;
 }
 
-int CRipPageState::DrawAnnotations(RipWorkEntry& entry) {
-    // Annotation appearances are drawn by the annotation drawing, which is
-    // not part of the engine yet: the entry is passed over.
-    entry.cursor = entry.end;
-    return 0;
-}
-
-int CRipPageState::DrawNextSeal(RipWorkEntry& entry, bool) {
-    // Seal pictures are drawn by the seal drawing, not part of the engine yet.
-    ++entry.cursor;
-    return 0;
-}
-
 int CRipPageState::DrawObject(CGraphicObject* object, const CFX_Matrix& matrix, int alpha,
                               const CFX_GraphStateData* graphState) {
     if (!m_page || !m_device || !m_context || !object) return -1;
@@ -256,10 +244,7 @@ int CRipPageState::DrawLeafObject(CGraphicObject* object, const CFX_Matrix& matr
     if (alpha <= 0) return 0;
     const RipOptions* options = GetOptions();
     switch (object->GetObjectKind()) {
-        case kObjectText:
-            // Text objects are drawn by the text drawing, which is not part
-            // of the engine yet: nothing is drawn.
-            return 0;
+        case kObjectText: return CTextRip(m_device, options, matrix, m_page, object).Draw(alpha, graphState);
         case kObjectPath: return CPathRip(m_device, options, matrix, m_page, object).Draw(alpha, graphState);
         case kObjectImage: return CImageRip(m_device, options, matrix, m_page, object).Draw(alpha, graphState);
         default: return -1;
@@ -313,15 +298,20 @@ int CRipPageState::ApplyClips(CGraphicObject* object, const CFX_Matrix& matrix) 
                 m.Concat(CFX_Matrix::Translation(box.x, box.y));
                 m.Concat(areaCtm);
                 areaPath.Transform(m);
+            } else if (text) {
+                // A text area clips to its glyph outlines (non-zero, as
+                // glyphs fill); one whose font cannot be had keeps its box.
+                CFX_Matrix m = ToMatrix(text->GetCTM());
+                m.Concat(CFX_Matrix::Translation(box.x, box.y));
+                m.Concat(areaCtm);
+                if (!CTextRip(m_device, GetOptions(), matrix, m_page, text).BuildTextOutline(nullptr, &m, areaPath)) {
+                    clipper.AddRect(areaBox, &q);
+                    continue;
+                }
             }
-            // Glyph outlines of a text area come with the text drawing;
-            // until then a text area clips to its box.
-            if (areaPath.IsEmpty()) {
-                if (text && !path) clipper.AddRect(areaBox, &q);
-                continue;
-            }
+            if (areaPath.IsEmpty()) continue;
             if (fill) {
-                clipper.AddFillPath(areaPath, &q, evenOdd, areaBox);
+                clipper.AddFillPath(areaPath, &q, text && !path ? false : evenOdd, areaBox);
             } else if (stroke) {
                 CFX_GraphStateData state;
                 GetGraphState(drawing, nullptr, state);
@@ -409,8 +399,7 @@ void CRipPageState::DrawOverlays() {
         switch (overlay->kind) {
             case kOverlayImage: CImageRip(m_device, options, matrix, m_page, nullptr).DrawOverlayImage(overlay.get()); break;
             case kOverlayPath: CPathRip(m_device, options, matrix, m_page, nullptr).DrawOverlayPath(overlay.get()); break;
-            // Text overlays are drawn by the text drawing, not part of the
-            // engine yet.
+            case kOverlayText: CTextRip(m_device, options, matrix, m_page, nullptr).DrawOverlay(overlay.get()); break;
             default: break;
         }
     }

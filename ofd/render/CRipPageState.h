@@ -25,8 +25,11 @@
 
 namespace XK {
 
+class CAnnot;
+class CAnnots;
 class CCompositeObject;
 class CCompositeUnit;
+class CFX_DIBitmap;
 class CGraphicObject;
 class CKeptElement;
 class CLayer;
@@ -34,6 +37,7 @@ class CPage;
 class CPageBlockObject;
 class CRipContentCache;
 class CRipContext;
+class CStamp;
 class RenderDevice;
 class RipOptions;
 
@@ -45,6 +49,7 @@ struct RipWorkEntry {
     int kind = kWorkLayer;
     std::unique_ptr<CRipPageState> sub;  // kWorkTemplate
     CLayer* layer = nullptr;             // kWorkLayer
+    CAnnots* annots = nullptr;           // kWorkAnnotations (kWorkSeal: cursor indexes the page's stamps)
     int cursor = 0;
     int end = 0;
 };
@@ -79,9 +84,18 @@ public:
     // The layer's objects from its cursor on; the last object's result (-1
     // for an empty layer).
     int DrawLayerObjects(RipWorkEntry& entry);
-    // Hooks of the annotation and seal drawing, which draws nothing yet.
+    // Annotations and seals (CRipPageState_annots.cpp). DrawAnnotations
+    // draws the visible annotations of the entry's list from its cursor to
+    // its end; DrawNextSeal the stamp its cursor names, between a device
+    // save and restore (CSealRip). Highlight appearances are multiplied
+    // into the page through a layer drawn by RenderAppearanceToBitmap: a
+    // nested render that keeps colour mode 5 and turns any other mode into
+    // 0 (false for a missing bitmap, appearance or page).
     int DrawAnnotations(RipWorkEntry& entry);
     int DrawNextSeal(RipWorkEntry& entry, bool gray);
+    int DrawAnnotation(CAnnot* annot, const CFX_Matrix& matrix);
+    bool RenderAppearanceToBitmap(CFX_DIBitmap* bitmap, CPageBlockObject* appearance, const CFX_Matrix& matrix);
+    int DrawSeal(CStamp* stamp, const CFX_Matrix& matrix, bool gray);
 
     int DrawObject(CGraphicObject* object, const CFX_Matrix& matrix, int alpha,
                    const CFX_GraphStateData* graphState);
@@ -107,6 +121,9 @@ public:
 
 private:
     void BeginPage();
+    // The work list's annotation entry and one seal entry per stamp of the
+    // page (CRipPageState_annots.cpp).
+    void AppendAnnotationEntries();
 
     CRipContext* m_context;
     CPage* m_page;

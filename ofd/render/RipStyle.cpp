@@ -57,9 +57,9 @@ uint32_t GetEffectiveARGB(CColor* color, uint8_t objectAlpha, uint8_t drawAlpha,
         uint8_t a = objectAlpha;
         if (drawAlpha != 255) a = static_cast<uint8_t>(a / 255.0 * drawAlpha);
         result = uint32_t{a} << 24;
-    } else {
-        return 0;
     }
+    // Nothing to draw (0) goes through the mapping too: colour mode 1 draws
+    // it in ForeColor (a text's Stroke without StrokeColor).
     if (options) result = options->MapColor(result, mapKind);
     return result;
 }

@@ -38,7 +38,8 @@ uint8_t CombineAlpha(uint8_t alpha, uint8_t fallback, uint8_t drawAlpha);
 // The colour to draw: the colour's ARGB (its own alpha, or the object's when
 // the colour's is 255, scaled by the draw alpha); without a colour black at
 // the object alpha when blackDefault is set, else 0 (nothing). With options
-// the result goes through RipOptions::MapColor with the map kind.
+// the result goes through RipOptions::MapColor with the map kind, 0
+// included (colour mode 1 turns it into ForeColor).
 uint32_t GetEffectiveARGB(CColor* color, uint8_t objectAlpha, uint8_t drawAlpha, bool blackDefault,
                           const RipOptions* options, int mapKind);
 

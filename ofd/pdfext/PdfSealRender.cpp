@@ -1,0 +1,449 @@
+#include "ofd/pdfext/PdfSealRender.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "ofd/package/IFileStream.h"
+#include "ofd/pdfext/FzPathConversion.h"
+#include "ofd/pdfext/PdfSealRender_p.h"
+#include "ofd/pdfext/SealBlend.h"
+
+namespace XK {
+
+using PdfExt::CFzContext;
+using PdfExt::FzCall;
+
+namespace PdfExt {
+
+namespace {
+
+// ---- a filtering device ------------------------------------------------------------
+//
+// Passes the calls it gets on to its target, except the drawing its mode
+// leaves out. Clips, groups, tiles and layers always pass, so that what is
+// drawn is clipped and grouped as without the filter; inside a soft mask's
+// definition everything passes, since the mask is made of all of it. The
+// fonts of the text that passes lose their fake bold.
+
+enum FilterMode : int {
+    kPassAll = 0,
+    kAllButImages = 1,
+    kOnlyImages = 2,
+};
+
+struct FilterDevice {
+    fz_device super;
+    fz_device* target;
+    int mode;
+    int maskDepth;
+    int images;  // images passed
+};
+
+FilterDevice* Self(fz_device* dev) { return reinterpret_cast<FilterDevice*>(dev); }
+
+bool PassesDrawing(fz_device* dev) {
+    FilterDevice* self = Self(dev);
+    return self->maskDepth > 0 || self->mode != kOnlyImages;
+}
+
+bool PassesImages(fz_device* dev) {
+    FilterDevice* self = Self(dev);
+    return self->maskDepth > 0 || self->mode != kAllButImages;
+}
+
+void Unbold(fz_context* ctx, const fz_text* text) {
+    for (const fz_text_span* span = text ? text->head : nullptr; span; span = span->next) {
+        if (!span->font) continue;
+        fz_font_flags_t* flags = fz_font_flags(span->font);
+        if (flags && flags->fake_bold) flags->fake_bold = 0;
+    }
+    (void)ctx;
+}
+
+void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
+              const float* color, float alpha, fz_color_params params) {
+    if (PassesDrawing(dev)) fz_fill_path(ctx, Self(dev)->target, path, evenOdd, ctm, cs, color, alpha, params);
+}
+
+void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
+                fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    if (PassesDrawing(dev)) fz_stroke_path(ctx, Self(dev)->target, path, stroke, ctm, cs, color, alpha, params);
+}
+
+void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect scissor) {
+    fz_clip_path(ctx, Self(dev)->target, path, evenOdd, ctm, scissor);
+}
+
+void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                    fz_matrix ctm, fz_rect scissor) {
+    fz_clip_stroke_path(ctx, Self(dev)->target, path, stroke, ctm, scissor);
+}
+
+void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+              const float* color, float alpha, fz_color_params params) {
+    if (!PassesDrawing(dev)) return;
+    Unbold(ctx, text);
+    fz_fill_text(ctx, Self(dev)->target, text, ctm, cs, color, alpha, params);
+}
+
+void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm,
+                fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    if (!PassesDrawing(dev)) return;
+    Unbold(ctx, text);
+    fz_stroke_text(ctx, Self(dev)->target, text, stroke, ctm, cs, color, alpha, params);
+}
+
+void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+    Unbold(ctx, text);
+    fz_clip_text(ctx, Self(dev)->target, text, ctm, scissor);
+}
+
+void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                    fz_matrix ctm, fz_rect scissor) {
+    Unbold(ctx, text);
+    fz_clip_stroke_text(ctx, Self(dev)->target, text, stroke, ctm, scissor);
+}
+
+void IgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    fz_ignore_text(ctx, Self(dev)->target, text, ctm);
+}
+
+void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params params) {
+    if (PassesDrawing(dev)) fz_fill_shade(ctx, Self(dev)->target, shade, ctm, alpha, params);
+}
+
+void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha, fz_color_params params) {
+    if (!PassesImages(dev)) return;
+    ++Self(dev)->images;
+    fz_fill_image(ctx, Self(dev)->target, image, ctm, alpha, params);
+}
+
+void FillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
+                   const float* color, float alpha, fz_color_params params) {
+    if (!PassesImages(dev)) return;
+    ++Self(dev)->images;
+    fz_fill_image_mask(ctx, Self(dev)->target, image, ctm, cs, color, alpha, params);
+}
+
+void ClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
+    fz_clip_image_mask(ctx, Self(dev)->target, image, ctm, scissor);
+}
+
+void PopClip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, Self(dev)->target); }
+
+void BeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs, const float* bc,
+               fz_color_params params) {
+    ++Self(dev)->maskDepth;
+    fz_begin_mask(ctx, Self(dev)->target, area, luminosity, cs, bc, params);
+}
+
+void EndMask(fz_context* ctx, fz_device* dev) {
+    if (Self(dev)->maskDepth > 0) --Self(dev)->maskDepth;
+    fz_end_mask(ctx, Self(dev)->target);
+}
+
+void BeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
+                int blendmode, float alpha) {
+    fz_begin_group(ctx, Self(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
+}
+
+void EndGroup(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, Self(dev)->target); }
+
+int BeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm,
+              int id) {
+    return fz_begin_tile_id(ctx, Self(dev)->target, area, view, xstep, ystep, ctm, id);
+}
+
+void EndTile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, Self(dev)->target); }
+
+void RenderFlags(fz_context* ctx, fz_device* dev, int set, int clear) {
+    fz_render_flags(ctx, Self(dev)->target, set, clear);
+}
+
+void SetDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* spaces) {
+    fz_set_default_colorspaces(ctx, Self(dev)->target, spaces);
+}
+
+void BeginLayer(fz_context* ctx, fz_device* dev, const char* name) { fz_begin_layer(ctx, Self(dev)->target, name); }
+
+void EndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, Self(dev)->target); }
+
+// Throws on a failed allocation: call under fz_try.
+fz_device* NewFilterDevice(fz_context* ctx, fz_device* target, int mode) {
+    FilterDevice* dev = fz_new_derived_device(ctx, FilterDevice);
+    dev->target = target;
+    dev->mode = mode;
+    dev->maskDepth = 0;
+    dev->images = 0;
+    dev->super.fill_path = FillPath;
+    dev->super.stroke_path = StrokePath;
+    dev->super.clip_path = ClipPath;
+    dev->super.clip_stroke_path = ClipStrokePath;
+    dev->super.fill_text = FillText;
+    dev->super.stroke_text = StrokeText;
+    dev->super.clip_text = ClipText;
+    dev->super.clip_stroke_text = ClipStrokeText;
+    dev->super.ignore_text = IgnoreText;
+    dev->super.fill_shade = FillShade;
+    dev->super.fill_image = FillImage;
+    dev->super.fill_image_mask = FillImageMask;
+    dev->super.clip_image_mask = ClipImageMask;
+    dev->super.pop_clip = PopClip;
+    dev->super.begin_mask = BeginMask;
+    dev->super.end_mask = EndMask;
+    dev->super.begin_group = BeginGroup;
+    dev->super.end_group = EndGroup;
+    dev->super.begin_tile = BeginTile;
+    dev->super.end_tile = EndTile;
+    dev->super.render_flags = RenderFlags;
+    dev->super.set_default_colorspaces = SetDefaultColorspaces;
+    dev->super.begin_layer = BeginLayer;
+    dev->super.end_layer = EndLayer;
+    return &dev->super;
+}
+
+// Runs the widget through a filter of the mode onto target; the number of
+// images that passed into images. False when MuPDF failed.
+bool RunFiltered(fz_context* ctx, pdf_annot* widget, fz_device* target, int mode, fz_matrix ctm, int& images) {
+    fz_device* filter = FzCall(ctx, [&] { return NewFilterDevice(ctx, target, mode); });
+    if (!filter) return false;
+    bool ok = FzCall(ctx, [&] {
+        pdf_run_annot(ctx, widget, filter, ctm, nullptr);
+        fz_close_device(ctx, filter);
+    });
+    images = Self(filter)->images;
+    fz_drop_device(ctx, filter);
+    return ok;
+}
+
+// The pixel box (inside the pixels) that the widget covers.
+fz_irect WidgetBox(fz_context* ctx, pdf_annot* widget, fz_matrix ctm, const CFX_DIBitmap& pixels) {
+    fz_rect bounds = fz_empty_rect;
+    FzCall(ctx, [&] { bounds = fz_transform_rect(pdf_bound_annot(ctx, widget), ctm); });
+    fz_irect box = fz_round_rect(bounds);
+    return fz_intersect_irect(box, fz_make_irect(0, 0, pixels.GetWidth(), pixels.GetHeight()));
+}
+
+// A signature widget: all but its images onto the page, then its images
+// alone into a transparent bitmap that is seal-blended into the pixels.
+bool RunSealWidget(fz_context* ctx, pdf_annot* widget, fz_device* pageDevice, CFX_DIBitmap& pixels, fz_matrix ctm,
+                   PdfSealStats& stats) {
+    int images = 0;
+    if (!RunFiltered(ctx, widget, pageDevice, kAllButImages, ctm, images)) return false;
+    fz_irect box = WidgetBox(ctx, widget, ctm, pixels);
+    if (fz_is_empty_irect(box)) return true;
+    const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+    std::unique_ptr<CFX_DIBitmap> seal = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
+    std::unique_ptr<CFX_DIBitmap> backdrop = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
+    // Without memory for the blend the images are painted as they are.
+    if (!seal || !backdrop) return RunFiltered(ctx, widget, pageDevice, kOnlyImages, ctm, images);
+    fz_pixmap* pixmap = FzCall(ctx, [&] {
+        return fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, seal->GetPitch(),
+                                       seal->GetBuffer());
+    });
+    if (!pixmap) return false;
+    fz_device* draw = FzCall(ctx, [&] {
+        return fz_new_draw_device(ctx, fz_translate(static_cast<float>(-box.x0), static_cast<float>(-box.y0)),
+                                  pixmap);
+    });
+    bool ok = false;
+    if (draw) {
+        ok = RunFiltered(ctx, widget, draw, kOnlyImages, ctm, images);
+        ok = FzCall(ctx, [&] { fz_close_device(ctx, draw); }) && ok;
+        fz_drop_device(ctx, draw);
+    }
+    fz_drop_pixmap(ctx, pixmap);
+    if (!ok) return false;
+    if (images == 0) return true;
+    // The page pixels under the widget, the seal blended in, and back.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(backdrop->GetScanline(y), pixels.GetScanline(box.y0 + y) + static_cast<size_t>(box.x0) * 4,
+                    rowBytes);
+    if (!BlendSealBitmap(*seal, *backdrop, false)) return true;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.GetScanline(box.y0 + y) + static_cast<size_t>(box.x0) * 4, backdrop->GetScanline(y),
+                    rowBytes);
+    stats.blendedImages += images;
+    return true;
+}
+
+// ---- reading an IFileStream as a MuPDF stream --------------------------------------------
+
+struct FileStreamState {
+    IFileStream* file;
+    int64_t position;
+    unsigned char buffer[65536];
+};
+
+int NextFromFile(fz_context*, fz_stream* stm, size_t) {
+    auto* state = static_cast<FileStreamState*>(stm->state);
+    size_t got = 0;
+    if (!state->file->ReadBlock(state->buffer, static_cast<FileSize>(state->position), sizeof state->buffer, &got))
+        got = 0;
+    stm->rp = state->buffer;
+    stm->wp = state->buffer + got;
+    state->position += static_cast<int64_t>(got);
+    stm->pos = state->position;
+    if (got == 0) return EOF;
+    return *stm->rp++;
+}
+
+void SeekInFile(fz_context*, fz_stream* stm, int64_t offset, int whence) {
+    auto* state = static_cast<FileStreamState*>(stm->state);
+    int64_t size = static_cast<int64_t>(state->file->GetSize());
+    int64_t base = whence == SEEK_END ? size : whence == SEEK_CUR ? stm->pos - (stm->wp - stm->rp) : 0;
+    int64_t target = std::clamp<int64_t>(base + offset, 0, size);
+    state->position = target;
+    stm->pos = target;
+    stm->rp = stm->wp = state->buffer;
+}
+
+void DropFileState(fz_context* ctx, void* opaque) {
+    auto* state = static_cast<FileStreamState*>(opaque);
+    state->file->Release();
+    fz_free(ctx, state);
+}
+
+// Takes one reference of the file; throws (call under fz_try).
+fz_stream* OpenFileStream(fz_context* ctx, IFileStream* file) {
+    auto* state = static_cast<FileStreamState*>(fz_malloc(ctx, sizeof(FileStreamState)));
+    state->file = file;
+    state->position = 0;
+    fz_stream* stm = nullptr;
+    fz_try(ctx) { stm = fz_new_stream(ctx, state, NextFromFile, DropFileState); }
+    fz_catch(ctx) {
+        fz_free(ctx, state);
+        fz_rethrow(ctx);
+    }
+    stm->seek = SeekInFile;
+    return stm;
+}
+
+}  // namespace
+
+bool IsSealWidget(fz_context* ctx, pdf_annot* widget) {
+    if (!widget) return false;
+    int seal = 0;
+    FzCall(ctx, [&] {
+        pdf_obj* type = pdf_dict_get(ctx, pdf_annot_obj(ctx, widget), PDF_NAME(FT));
+        seal = pdf_name_eq(ctx, type, PDF_NAME(Sig));
+    });
+    return seal != 0;
+}
+
+fz_device* NewPdfTextDevice(fz_context* ctx, fz_device* target) {
+    return FzCall(ctx, [&] { return NewFilterDevice(ctx, target, kPassAll); });
+}
+
+bool RunAnnotationsWithSealBlend(fz_context* ctx, pdf_page* page, fz_device* pageDevice, CFX_DIBitmap& pixels,
+                                 fz_matrix ctm, bool blendSeals, PdfSealStats* stats) {
+    if (!ctx || !page || !pageDevice || pixels.GetFormat() != DibFormat::kBgra) return false;
+    PdfSealStats counts;
+    bool ok = FzCall(ctx, [&] {
+        for (pdf_annot* annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
+            pdf_run_annot(ctx, annot, pageDevice, ctm, nullptr);
+            ++counts.annotations;
+        }
+    });
+    pdf_annot* widget = nullptr;
+    if (ok) ok = FzCall(ctx, [&] { widget = pdf_first_widget(ctx, page); });
+    while (ok && widget) {
+        ++counts.annotations;
+        if (blendSeals && IsSealWidget(ctx, widget)) {
+            ++counts.sealWidgets;
+            ok = RunSealWidget(ctx, widget, pageDevice, pixels, ctm, counts);
+        } else {
+            ok = FzCall(ctx, [&] { pdf_run_annot(ctx, widget, pageDevice, ctm, nullptr); });
+        }
+        if (ok) ok = FzCall(ctx, [&] { widget = pdf_next_widget(ctx, widget); });
+    }
+    if (stats) *stats = counts;
+    return ok;
+}
+
+}  // namespace PdfExt
+
+// ---- the renderer ---------------------------------------------------------------------------
+
+struct PdfSealRenderer::Impl {
+    PdfExt::CFzDocument document;
+    int pageCount = 0;
+};
+
+PdfSealRenderer::PdfSealRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+PdfSealRenderer::~PdfSealRenderer() = default;
+
+std::unique_ptr<PdfSealRenderer> PdfSealRenderer::Open(IFileStream* stream) {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!stream || !ctx) return nullptr;
+    IFileStream* file = stream->Retain();
+    fz_stream* stm = FzCall(ctx, [&] { return PdfExt::OpenFileStream(ctx, file); });
+    if (!stm) {
+        file->Release();
+        return nullptr;
+    }
+    fz_document* document = FzCall(ctx, [&] { return fz_open_document_with_stream(ctx, "application/pdf", stm); });
+    fz_drop_stream(ctx, stm);
+    if (!document) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->document = PdfExt::CFzDocument::Adopt(document);
+    bool isPdf = FzCall(ctx, [&] { return pdf_specifics(ctx, document) != nullptr; });
+    impl->pageCount = FzCall(ctx, [&] { return fz_count_pages(ctx, document); });
+    if (!isPdf || impl->pageCount <= 0) return nullptr;
+    return std::unique_ptr<PdfSealRenderer>(new PdfSealRenderer(std::move(impl)));
+}
+
+int PdfSealRenderer::GetPageCount() const { return m_impl->pageCount; }
+
+bool PdfSealRenderer::GetPageSize(int index, float& width, float& height) const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx || index < 0 || index >= m_impl->pageCount) return false;
+    fz_document* document = m_impl->document.Get();
+    PdfExt::CFzPage page = PdfExt::CFzPage::Adopt(FzCall(ctx, [&] { return fz_load_page(ctx, document, index); }));
+    if (!page) return false;
+    fz_rect bounds = fz_empty_rect;
+    if (!FzCall(ctx, [&] { bounds = fz_bound_page(ctx, page.Get()); })) return false;
+    width = bounds.x1 - bounds.x0;
+    height = bounds.y1 - bounds.y0;
+    return true;
+}
+
+bool PdfSealRenderer::RenderPage(int index, const CFX_Matrix& matrix, CFX_DIBitmap* target, unsigned flags,
+                                 PdfSealStats* stats) const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (stats) *stats = PdfSealStats{};
+    if (!ctx || !target || target->GetFormat() != DibFormat::kBgra) return false;
+    if (index < 0 || index >= m_impl->pageCount) return false;
+    fz_document* document = m_impl->document.Get();
+    PdfExt::CFzPage page = PdfExt::CFzPage::Adopt(FzCall(ctx, [&] { return fz_load_page(ctx, document, index); }));
+    if (!page) return false;
+    fz_pixmap* pixmap = FzCall(ctx, [&] {
+        return fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), target->GetWidth(), target->GetHeight(), nullptr, 1,
+                                       target->GetPitch(), target->GetBuffer());
+    });
+    if (!pixmap) return false;
+    fz_device* draw = FzCall(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pixmap); });
+    fz_device* text = draw ? PdfExt::NewPdfTextDevice(ctx, draw) : nullptr;
+    const fz_matrix ctm = PdfExt::ToFzMatrix(matrix);
+    bool ok = text != nullptr;
+    if (ok) ok = FzCall(ctx, [&] { fz_run_page_contents(ctx, page.Get(), text, ctm, nullptr); });
+    if (ok && !(flags & kPdfNoAnnotations)) {
+        pdf_page* pdfPage = FzCall(ctx, [&] { return pdf_page_from_fz_page(ctx, page.Get()); });
+        ok = pdfPage && PdfExt::RunAnnotationsWithSealBlend(ctx, pdfPage, text, *target, ctm,
+                                                            !(flags & kPdfNoSealBlend), stats);
+    }
+    if (text) {
+        ok = FzCall(ctx, [&] { fz_close_device(ctx, text); }) && ok;
+        fz_drop_device(ctx, text);
+    }
+    if (draw) {
+        ok = FzCall(ctx, [&] { fz_close_device(ctx, draw); }) && ok;
+        fz_drop_device(ctx, draw);
+    }
+    fz_drop_pixmap(ctx, pixmap);
+    return ok;
+}
+
+}  // namespace XK

@@ -1,0 +1,22 @@
+// The MuPDF side of RenderDevice, for drawing code inside ofd/pdfext/ that
+// makes MuPDF device calls of its own (the text device calls of
+// TextDevice.h): the MuPDF context and draw device of a render device.
+// Only code under ofd/pdfext/ includes this header.
+//
+// Calls made through it must leave MuPDF's clip and group stack as they
+// found it: the render device's bookkeeping does not see them.
+#pragma once
+
+#include "ofd/pdfext/CFzContext.h"
+#include "ofd/pdfext/RenderDevice.h"
+
+namespace XK::PdfExt {
+
+struct RenderDeviceAccess {
+    static fz_context* Context(const RenderDevice& device);
+    static fz_device* Device(const RenderDevice& device);
+    // Records a failed MuPDF call: the device draws nothing more.
+    static void SetFailed(RenderDevice& device);
+};
+
+}  // namespace XK::PdfExt

@@ -1,0 +1,80 @@
+// Real OFD files whose pages are mostly text render every page with their
+// fonts found and the device stack balanced, and their pages are not left
+// blank. Skipped without the corpus. With KR_RENDER_DUMP set to a folder,
+// the renders are written there as PNG files for a look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ofd/font/FontLookup.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CTextObject.h"
+#include "ofd/render/RenderPage.h"
+#include "tests/ofd/render/RenderFixture.h"
+
+namespace XK {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFolder = "ofd/ofdrw/ofdrw-converter/src/test/resources/";
+const char* const kFiles[] = {"999.ofd", "zsbk.ofd", "ano.ofd", "文字横向-数科.ofd", "透明度文字.ofd", "pattern类型.ofd"};
+
+TEST(TextDrawCorpus, TextPagesRenderWithTheirFonts) {
+    const fs::path folder = fs::path(KR_CORPUS_DIR) / kFolder;
+    if (!fs::exists(folder)) GTEST_SKIP() << "corpus not present";
+    const char* dump = std::getenv("KR_RENDER_DUMP");
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        const fs::path path = folder / fs::u8path(name);
+        if (!fs::exists(path)) continue;
+        std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
+        ASSERT_TRUE(parser);
+        CDocument* document = parser->GetDocument(DocRef{0, -1});
+        ASSERT_TRUE(document);
+        int texts = 0;
+        for (int i = 0; i < document->GetPageCount(); ++i) {
+            CPage* page = document->GetPage(i);
+            ASSERT_TRUE(page && page->LoadContent());
+            for (int l = 0; l < page->GetLayerCount(); ++l) {
+                CLayer* layer = page->GetLayer(l);
+                for (int o = 0; layer && o < layer->GetObjectCount(); ++o) {
+                    auto* text = dynamic_cast<CTextObject*>(layer->GetObject(o));
+                    if (!text) continue;
+                    ++texts;
+                    EXPECT_TRUE(GetTextObjectFont(page, text)) << "page " << i << " object " << text->GetID();
+                }
+            }
+            // 72 dpi.
+            CFX_RectF box;
+            page->GetVisibleBox(box);
+            const int w = std::max(1, static_cast<int>(box.width * 72 / 25.4f));
+            const int h = std::max(1, static_cast<int>(box.height * 72 / 25.4f));
+            test::RenderJob job;
+            job.items.push_back({page, nullptr});
+            job.matrix = GetPageFitMatrix(page, w, h, 0);
+            job.width = w;
+            job.height = h;
+            auto bitmap = test::Render(std::move(job));
+            bool ink = false;
+            for (int y = 0; y < h && !ink; ++y)
+                for (int x = 0; x < w && !ink; ++x) ink = bitmap->GetPixel(x, y) != test::kWhite;
+            EXPECT_TRUE(ink) << "page " << i << " is blank";
+            if (dump) {
+                const std::string file = fs::path(name).stem().string() + "_text_" + std::to_string(i) + ".png";
+                std::ofstream(fs::path(dump) / file, std::ios::binary)
+                    << test::EncodePng(w, h, 4, [&](int x, int y) { return bitmap->GetPixel(x, y); });
+            }
+        }
+        EXPECT_GT(texts, 0) << "no text objects";
+    }
+}
+
+}  // namespace
+}  // namespace XK
