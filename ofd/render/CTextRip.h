@@ -119,8 +119,6 @@ public:
     // group, TextCode or font, and for an empty text. Groups of one object
     // are built in order on one rip (X and Y carry over).
     bool BuildGlyphRuns(std::vector<GlyphRun>& runs, const CTextCodeGroup* group, GlyphRun& current);
-    // The weight put into glyph items (Draw sets the clamped Weight).
-    void SetWeight(int weight) { m_weight = weight; }
 
     // ---- fonts ----------------------------------------------------------------------
     // An installed font by family name, cached in the document (the first
