@@ -30,6 +30,7 @@
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/render/CTextRip.h"
 #include "ofd/render/RipOptions.h"
+#include "tests/ofd/font/TinyFont.h"
 #include "tests/ofd/render/RenderFixture.h"
 
 namespace XK::test {
@@ -67,46 +68,11 @@ inline DrawFontRecipe SymbolRecipe() {
 
 namespace drawfont {
 
-inline void U16(std::string& out, uint32_t v) {
-    out += static_cast<char>((v >> 8) & 0xFF);
-    out += static_cast<char>(v & 0xFF);
-}
-inline void U32(std::string& out, uint32_t v) {
-    U16(out, v >> 16);
-    U16(out, v & 0xFFFF);
-}
-inline std::string Utf16Be(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) U16(out, static_cast<unsigned char>(c));
-    return out;
-}
-
-// A format-4 subtable: one segment per mapped code, then the 0xFFFF end.
-inline std::string Format4(const std::map<uint16_t, uint16_t>& map) {
-    const auto segCount = static_cast<uint16_t>(map.size() + 1);
-    uint16_t searchRange = 2, entrySelector = 0;
-    while (searchRange * 2 <= segCount * 2) {
-        searchRange = static_cast<uint16_t>(searchRange * 2);
-        ++entrySelector;
-    }
-    std::string body;
-    U16(body, 4);
-    U16(body, static_cast<uint16_t>(16 + segCount * 8));
-    U16(body, 0);
-    U16(body, static_cast<uint16_t>(segCount * 2));
-    U16(body, searchRange);
-    U16(body, entrySelector);
-    U16(body, static_cast<uint16_t>(segCount * 2 - searchRange));
-    for (const auto& entry : map) U16(body, entry.first);
-    U16(body, 0xFFFF);
-    U16(body, 0);
-    for (const auto& entry : map) U16(body, entry.first);
-    U16(body, 0xFFFF);
-    for (const auto& entry : map) U16(body, static_cast<uint16_t>(entry.second - entry.first));
-    U16(body, 1);
-    for (size_t i = 0; i < segCount; ++i) U16(body, 0);
-    return body;
-}
+// The byte writers of the tiny test fonts.
+using tinyfont::Format4;
+using tinyfont::U16;
+using tinyfont::U32;
+using tinyfont::Utf16Be;
 
 // One glyph: a clockwise contour per rectangle, every point on the curve.
 inline std::string GlyphData(const DrawGlyph& glyph) {
