@@ -19,31 +19,31 @@
 namespace XK {
 namespace {
 
-struct SignSpec {
+struct SignSetup {
     std::string type;                // "" for none in the list
     std::vector<int> stampPages;     // one stamp per page ID
     std::vector<std::string> refs;   // FileRef values
 };
 
-// A package with pageCount pages and one stored signature per spec in
+// A package with pageCount pages and one stored signature per setup in
 // Doc_0/Signs/Sign_i, each with a seal file and a signed value.
-std::string PackageWithSigns(int pageCount, const std::vector<SignSpec>& specs,
+std::string PackageWithSigns(int pageCount, const std::vector<SignSetup>& setups,
                              bool publicRes = true) {
     std::string list;
     std::vector<test::PartText> files;
     int id = 0;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const SignSpec& spec = specs[i];
+    for (size_t i = 0; i < setups.size(); ++i) {
+        const SignSetup& setup = setups[i];
         const std::string dir = "Doc_0/Signs/Sign_" + std::to_string(i) + "/";
         list += "<ofd:Signature ID=\"" + std::to_string(++id) + "\"" +
-                (spec.type.empty() ? "" : " Type=\"" + spec.type + "\"") + " BaseLoc=\"/" + dir +
+                (setup.type.empty() ? "" : " Type=\"" + setup.type + "\"") + " BaseLoc=\"/" + dir +
                 "Signature.xml\"/>";
         std::string info = "<ofd:References CheckMethod=\"SHA256\">";
-        for (const std::string& ref : spec.refs)
+        for (const std::string& ref : setup.refs)
             info += "<ofd:Reference FileRef=\"" + ref +
                     "\"><ofd:CheckValue>x</ofd:CheckValue></ofd:Reference>";
         info += "</ofd:References>";
-        for (int page : spec.stampPages)
+        for (int page : setup.stampPages)
             info += "<ofd:StampAnnot ID=\"" + std::to_string(++id) + "\" PageRef=\"" +
                     std::to_string(page) + "\" Boundary=\"1 2 30 30\"/>";
         info += "<ofd:Seal><ofd:BaseLoc>/" + dir + "Seal.esl</ofd:BaseLoc></ofd:Seal>";
@@ -96,7 +96,7 @@ TEST(DocumentSigns, SetMaxUnitIDIsRefusedWhileTheListIsStored) {
 TEST(DocumentSigns, CheckAnnotationsSignedComparesNormalisedPaths) {
     struct Case {
         const char* what;
-        std::vector<SignSpec> signs;
+        std::vector<SignSetup> signs;
         int want;
     };
     const Case kCases[] = {
