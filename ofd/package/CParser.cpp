@@ -328,6 +328,9 @@ CDocument* CParser::FindLoadedDocument(int index) {
 
 void CParser::RemoveDocumentKey(int index) {
     if (index < 0 || static_cast<size_t>(index) >= m_keys.size()) return;
+    // A loaded document goes with its key; kept in the registry it would
+    // outlive the parser it reaches through.
+    GetDocumentRegistry()->CloseDocument(m_keys[static_cast<size_t>(index)]);
     m_keys.erase(m_keys.begin() + index);
     m_docBodyOrdinals.erase(m_docBodyOrdinals.begin() + index);
 }

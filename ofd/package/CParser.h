@@ -106,7 +106,8 @@ public:
     // The registered document of the index, without loading; null when out
     // of range, closed or not loaded.
     CDocument* FindLoadedDocument(int index);
-    // Erases the key at the index; nothing when out of range.
+    // Erases the key at the index, closing its document when it is loaded;
+    // nothing when out of range.
     void RemoveDocumentKey(int index);
     // One key per document in document order; a closed document leaves an
     // empty key.

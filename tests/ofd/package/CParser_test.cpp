@@ -277,6 +277,13 @@ TEST(CParser, ClosedIndexGivesNull) {
     EXPECT_EQ(parser->GetDocumentCount(), 1);
     ASSERT_NE(parser->GetDocument({0, -1}), nullptr);
     EXPECT_EQ(parser->GetDocument({0, -1})->GetMaxUnitID(), 20u);
+
+    // Removing the key of a loaded document closes the document too.
+    const std::string loadedKey = parser->GetDocumentKeys()[0];
+    ASSERT_NE(GetDocumentRegistry()->Find(loadedKey), nullptr);
+    parser->RemoveDocumentKey(0);
+    EXPECT_EQ(parser->GetDocumentCount(), 0);
+    EXPECT_EQ(GetDocumentRegistry()->Find(loadedKey), nullptr);
 }
 
 TEST(CParser, FailedReadLeavesKeyUnregisteredAndRetries) {
