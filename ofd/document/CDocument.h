@@ -559,6 +559,12 @@ private:
     // The first child of the stored Document.xml root named inlineName or
     // locName; null when there is none or no stored tree.
     XmlNodePtr FindStoredPart(const char* inlineName, const char* locName) const;
+    // The folder of a part stored in its split form ("<locName>" holding a
+    // folder path), asked once: false when asked before (changedBit), when
+    // there is no stored tree or when the part is stored inline; otherwise
+    // marks partBit present and gives the folder.
+    bool TakeStoredSplitFolder(const char* inlineName, const char* locName, uint32_t changedBit,
+                               uint32_t partBit, std::wstring& folder);
     // The first "DocInfo" or "DocInfoRoot" child of the DocBody read.
     XmlNodePtr FindDocBodyDocInfo() const;
     void LoadPermissions();

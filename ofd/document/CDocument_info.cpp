@@ -48,6 +48,17 @@ XmlNodePtr CDocument::FindStoredPart(const char* inlineName, const char* locName
     return FirstChildNamed(XmlGetRootElement(m_sourceDocumentXml.get()), inlineName, locName);
 }
 
+bool CDocument::TakeStoredSplitFolder(const char* inlineName, const char* locName,
+                                      uint32_t changedBit, uint32_t partBit, std::wstring& folder) {
+    if (!m_sourceDocumentXml || (m_loadAttemptedMask & changedBit)) return false;
+    XmlNodePtr element = FindStoredPart(inlineName, locName);
+    m_loadAttemptedMask |= changedBit;
+    if (!IsNamed(element, locName)) return false;
+    m_presentMask |= partBit;
+    folder = XmlGetText(element);
+    return true;
+}
+
 XmlNodePtr CDocument::FindDocBodyDocInfo() const {
     // The DocBody the document was read from, not the one at its index: a
     // document inserted before it shifts the indexes but not the element.
@@ -65,14 +76,13 @@ void CDocument::LoadPermissions() {
 }
 
 void CDocument::LoadPermissionsDir() {
-    if (m_permissionsDir) return;
-    if (!m_sourceDocumentXml || (m_loadAttemptedMask & kChangedPermissionsDir)) return;
-    XmlNodePtr element = FindStoredPart("Permissions", "PermissionsLoc");
-    m_loadAttemptedMask |= kChangedPermissionsDir;
-    if (!IsNamed(element, "PermissionsLoc")) return;
-    m_presentMask |= kPartPermissionsLoc;
+    std::wstring folder;
+    if (m_permissionsDir ||
+        !TakeStoredSplitFolder("Permissions", "PermissionsLoc", kChangedPermissionsDir,
+                               kPartPermissionsLoc, folder))
+        return;
     auto dir = std::make_unique<CPermissionsDir>(m_key);
-    if (dir->LoadFolder(XmlGetText(element))) m_permissionsDir = std::move(dir);
+    if (dir->LoadFolder(folder)) m_permissionsDir = std::move(dir);
 }
 
 void CDocument::LoadVPreferences() {
@@ -86,14 +96,13 @@ void CDocument::LoadVPreferences() {
 }
 
 void CDocument::LoadVPreferencesDir() {
-    if (m_vpreferencesDir) return;
-    if (!m_sourceDocumentXml || (m_loadAttemptedMask & kChangedVPreferencesDir)) return;
-    XmlNodePtr element = FindStoredPart("VPreferences", "VPreferencesLoc");
-    m_loadAttemptedMask |= kChangedVPreferencesDir;
-    if (!IsNamed(element, "VPreferencesLoc")) return;
-    m_presentMask |= kPartVPreferencesLoc;
+    std::wstring folder;
+    if (m_vpreferencesDir ||
+        !TakeStoredSplitFolder("VPreferences", "VPreferencesLoc", kChangedVPreferencesDir,
+                               kPartVPreferencesLoc, folder))
+        return;
     auto dir = std::make_unique<CVPreferencesDir>(m_key);
-    if (dir->LoadFolder(XmlGetText(element))) m_vpreferencesDir = std::move(dir);
+    if (dir->LoadFolder(folder)) m_vpreferencesDir = std::move(dir);
 }
 
 // ---- document information --------------------------------------------------------

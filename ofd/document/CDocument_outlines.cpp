@@ -42,16 +42,15 @@ void CDocument::LoadOutlines() {
 }
 
 void CDocument::LoadOutlinesDir() {
-    if (m_outlinesDir) return;
-    if (!m_sourceDocumentXml || (m_loadAttemptedMask & kChangedOutlinesDir)) return;
-    XmlNodePtr element = FindStoredPart("Outlines", "OutlinesLoc");
-    m_loadAttemptedMask |= kChangedOutlinesDir;
-    if (!IsNamed(element, "OutlinesLoc")) return;
-    m_presentMask |= kPartOutlinesLoc;
+    std::wstring folder;
+    if (m_outlinesDir ||
+        !TakeStoredSplitFolder("Outlines", "OutlinesLoc", kChangedOutlinesDir,
+                               kPartOutlinesLoc, folder))
+        return;
     // A folder that cannot be scanned holds nothing: the stored element is
     // then carried over as it is.
     auto dir = std::make_unique<COutlinesDir>(m_key);
-    if (dir->LoadFolder(XmlGetText(element))) m_outlinesDir = std::move(dir);
+    if (dir->LoadFolder(folder)) m_outlinesDir = std::move(dir);
 }
 
 void CDocument::LoadBookmarks() {
@@ -67,14 +66,13 @@ void CDocument::LoadBookmarks() {
 }
 
 void CDocument::LoadBookmarksDir() {
-    if (m_bookmarksDir) return;
-    if (!m_sourceDocumentXml || (m_loadAttemptedMask & kChangedBookmarksDir)) return;
-    XmlNodePtr element = FindStoredPart("Bookmarks", "BookmarksLoc");
-    m_loadAttemptedMask |= kChangedBookmarksDir;
-    if (!IsNamed(element, "BookmarksLoc")) return;
-    m_presentMask |= kPartBookmarksLoc;
+    std::wstring folder;
+    if (m_bookmarksDir ||
+        !TakeStoredSplitFolder("Bookmarks", "BookmarksLoc", kChangedBookmarksDir,
+                               kPartBookmarksLoc, folder))
+        return;
     auto dir = std::make_unique<CBookmarksDir>(m_key);
-    if (dir->LoadFolder(XmlGetText(element))) m_bookmarksDir = std::move(dir);
+    if (dir->LoadFolder(folder)) m_bookmarksDir = std::move(dir);
 }
 
 void CDocument::LoadActions() {
