@@ -4,8 +4,6 @@
 // decoded at reduction 3.
 #include <benchmark/benchmark.h>
 
-#include <jpeglib.h>
-#include <openjpeg.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "ofd/document/CDocument.h"
+#include "tests/ofd/render/ImageFiles.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
@@ -98,41 +97,18 @@ void PatternCellOverA4(benchmark::State& state) {
 }
 BENCHMARK(PatternCellOverA4)->Unit(benchmark::kMillisecond);
 
-std::vector<uint8_t> EncodeJpeg(int w, int h) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<uint8_t>(x);
-            row[3 * x + 1] = static_cast<uint8_t>(cinfo.next_scanline);
-            row[3 * x + 2] = static_cast<uint8_t>(x ^ cinfo.next_scanline);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
-}
+// The bytes of an encoded test image.
+std::vector<uint8_t> Bytes(const std::string& file) { return std::vector<uint8_t>(file.begin(), file.end()); }
 
 void DecodeJpeg4000x3000(benchmark::State& state) {
     Start();
-    std::vector<uint8_t> jpeg = EncodeJpeg(4000, 3000);
+    std::vector<uint8_t> jpeg = Bytes(XK::test::EncodeJpeg(
+        4000, 3000,
+        [](int x, int y) {
+            return 0xFF000000u | (static_cast<uint32_t>(x & 0xFF) << 16) |
+                   (static_cast<uint32_t>(y & 0xFF) << 8) | static_cast<uint32_t>((x ^ y) & 0xFF);
+        },
+        85));
     XK::CDocumentRegistry* registry = XK::GetDocumentRegistry();
     for (auto _ : state) {
         auto image = std::make_shared<XK::CDecodedImage>();
@@ -147,60 +123,12 @@ void DecodeJpeg4000x3000(benchmark::State& state) {
 }
 BENCHMARK(DecodeJpeg4000x3000)->Unit(benchmark::kMillisecond);
 
-std::vector<uint8_t> EncodeJpx(int w, int h) {
-    opj_image_cmptparm_t param;
-    std::memset(&param, 0, sizeof param);
-    param.dx = param.dy = 1;
-    param.w = static_cast<OPJ_UINT32>(w);
-    param.h = static_cast<OPJ_UINT32>(h);
-    param.prec = 8;
-    opj_image_t* image = opj_image_create(1, &param, OPJ_CLRSPC_GRAY);
-    image->x1 = static_cast<OPJ_UINT32>(w);
-    image->y1 = static_cast<OPJ_UINT32>(h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->comps[0].data[static_cast<size_t>(y) * w + x] = (x ^ y) & 0xFF;
-    opj_cparameters_t cp;
-    opj_set_default_encoder_parameters(&cp);
-    cp.tcp_numlayers = 1;
-    cp.tcp_rates[0] = 50;
-    cp.cp_disto_alloc = 1;
-    cp.irreversible = 1;
-    cp.numresolution = 6;
-    cp.cp_tdx = cp.cp_tdy = 1024;
-    cp.tile_size_on = OPJ_TRUE;
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
-    opj_setup_encoder(codec, &cp, image);
-    struct Sink {
-        std::vector<uint8_t> bytes;
-        OPJ_OFF_T pos = 0;
-    } sink;
-    opj_stream_t* stream = opj_stream_create(1 << 20, OPJ_FALSE);
-    opj_stream_set_user_data(stream, &sink, nullptr);
-    opj_stream_set_write_function(stream, [](void* buf, OPJ_SIZE_T n, void* user) -> OPJ_SIZE_T {
-        auto* s = static_cast<Sink*>(user);
-        if (s->bytes.size() < static_cast<size_t>(s->pos) + n) s->bytes.resize(static_cast<size_t>(s->pos) + n);
-        std::memcpy(s->bytes.data() + s->pos, buf, n);
-        s->pos += static_cast<OPJ_OFF_T>(n);
-        return n;
-    });
-    opj_stream_set_skip_function(stream, [](OPJ_OFF_T n, void* user) -> OPJ_OFF_T {
-        static_cast<Sink*>(user)->pos += n;
-        return n;
-    });
-    opj_stream_set_seek_function(stream, [](OPJ_OFF_T pos, void* user) -> OPJ_BOOL {
-        static_cast<Sink*>(user)->pos = pos;
-        return OPJ_TRUE;
-    });
-    bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    return ok ? sink.bytes : std::vector<uint8_t>();
-}
-
 void DecodeJpx5000Reduced(benchmark::State& state) {
     Start();
-    std::vector<uint8_t> jpx = EncodeJpx(5000, 5000);
+    std::vector<uint8_t> jpx = Bytes(XK::test::EncodeJpx(5000, 5000, 1, [](int x, int y) {
+        const uint32_t v = static_cast<uint32_t>((x ^ y) & 0xFF);
+        return 0xFF000000u | v << 16 | v << 8 | v;
+    }));
     for (auto _ : state) {
         XK::CDecodedImage image;
         image.SetData(jpx);
