@@ -323,10 +323,21 @@ bool CDocFontEmbedder::CollectText(CPage* page, CTextObject* text) {
     for (int g = 0; g < groups; ++g) {
         CTextCodeGroup* group = text->GetTextCodeGroup(g);
         if (!group) continue;
+        // Glyph indices of a CGTransform name glyphs of the producer's
+        // program, not of the installed font: the text is drawn through the
+        // character map, one character per glyph slot. A transform with
+        // more or fewer characters than glyphs places the characters in a
+        // way no CGTransform of the subset could give, so such a font stays
+        // as it is.
         for (int t = 0; t < group->GetCGTransformCount(); ++t) {
-            if (CCGTransform* transform = group->GetCGTransform(t))
-                for (int glyph : transform->GetGlyphs())
-                    if (glyph > 0) builder.MarkGlyph(static_cast<uint32_t>(glyph));
+            const CCGTransform* transform = group->GetCGTransform(t);
+            if (transform && !transform->GetGlyphs().empty() &&
+                std::max(transform->GetCodeCount(), 1) != transform->GetGlyphCount()) {
+                record->state = Record::kFailed;
+                Message("ID=" + std::to_string(record->resource->GetID()) +
+                        " the font is used with CGTransforms of more or fewer glyphs than characters\n");
+                return false;
+            }
         }
         CTextCode* code = group->GetTextCode();
         if (!code) continue;
@@ -415,34 +426,26 @@ void CDocFontEmbedder::StoreFiles() {
 
 void CDocFontEmbedder::RewriteText(const TextJob& job) {
     const IXK_EmbedFontEx& builder = *job.record->group->builder;
-    auto renumber = [&builder](int glyph) {
-        const int32_t fresh = glyph > 0 ? builder.MapCode(static_cast<uint32_t>(glyph)) : -1;
-        return fresh < 0 ? 0 : static_cast<int>(fresh);
-    };
     CTextObject* text = job.text;
     const int groups = std::min(text->GetTextCodeGroupCount(), static_cast<int>(job.glyphs.size()));
     bool missing = false;
     for (int g = 0; g < groups; ++g) {
         CTextCodeGroup* group = text->GetTextCodeGroup(g);
         if (!group) continue;
-        const bool hadTransforms = group->GetCGTransformCount() > 0;
-        for (int t = 0; t < group->GetCGTransformCount(); ++t) {
-            CCGTransform* transform = group->GetCGTransform(t);
-            if (!transform || transform->GetGlyphs().empty()) continue;
-            std::vector<int> glyphs = transform->GetGlyphs();
-            for (int& glyph : glyphs) glyph = renumber(glyph);
-            transform->SetGlyphs(glyphs);
-        }
+        // The CGTransforms of the installed font's text drew nothing of
+        // their own (one character per glyph slot through the character
+        // map, see CollectText): the subset's transform replaces them.
+        while (group->GetCGTransformCount() > 0) group->RemoveCGTransform(0);
         if (!group->GetTextCode()) continue;
         std::vector<int> fresh;
         for (uint32_t glyph : job.glyphs[static_cast<size_t>(g)]) {
             const int32_t number = glyph != 0 ? builder.MapCode(glyph) : -1;
             if (number < 1)
                 missing = true;
-            else if (!hadTransforms)
+            else
                 fresh.push_back(number);
         }
-        if (hadTransforms || fresh.empty() || missing) continue;
+        if (fresh.empty() || missing) continue;
         if (CCGTransform* transform = group->InsertCGTransform(-1)) {
             transform->SetCodeCount(static_cast<int>(fresh.size()));
             transform->SetGlyphs(fresh);

@@ -13,15 +13,19 @@
 // CGTransform glyph lists.
 //
 // It works in two passes. The first only collects: per PostScript name the
-// glyphs of existing CGTransforms and of each character's glyph in the
-// font's character map, and the characters themselves, touching no text.
-// The second writes each subset, stores it and only then rewrites the text
-// of the resources that received a file: existing CGTransform glyphs are
-// renumbered, and a TextCode without CGTransform gets one covering all its
-// characters (CodeCount = its code points). Once a character of a text
-// object has no glyph, no later TextCode of that object gets a new
-// CGTransform (the subset's character map still draws it). A subset that
-// cannot be made or stored leaves its fonts and their text as they were.
+// glyph of each character in the font's character map, and the characters
+// themselves, touching no text. The second writes each subset, stores it
+// and only then rewrites the text of the resources that received a file:
+// every TextCode gets one CGTransform covering all its characters
+// (CodeCount = its code points) in place of those it had. Glyph indices of
+// CGTransforms on a font without program name glyphs of the producer's
+// font, which nothing draws (the installed font draws the characters, one
+// per glyph slot); a font used with a CGTransform of more or fewer glyphs
+// than characters is not embedded, as no CGTransform of the subset would
+// place its characters alike. Once a character of a text object has no
+// glyph, no later TextCode of that object gets a new CGTransform (the
+// subset's character map still draws it). A subset that cannot be made or
+// stored leaves its fonts and their text as they were.
 //
 // The embedding mode is the document's: 2 embeds nothing (Run answers
 // false), 1 only the font resources whose numeric ID was marked

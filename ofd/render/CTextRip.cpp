@@ -146,6 +146,7 @@ bool CTextRip::BuildGlyphRuns(std::vector<GlyphRun>& runs, const CTextCodeGroup*
     if (code->HasAttribute(kTextCodeY)) m_lastY = y;
     else y = m_lastY;
     BuildGlyphMatrix(current.font);
+    m_slotShift = 0;
     for (size_t i = 0; i < text.size();) i += static_cast<size_t>(AddGlyphs(runs, group, code, text, i, x, y, current));
     return true;
 }
@@ -159,6 +160,15 @@ int CTextRip::AddGlyphs(std::vector<GlyphRun>& runs, const CTextCodeGroup* group
         const std::vector<int>& glyphs = transform->GetGlyphs();
         if (glyphs.empty()) break;
         const int consumed = std::max(transform->GetCodeCount(), 1);
+        // Glyph indices name glyphs of the font program they were taken
+        // from: only the document's own program has them. A substitute
+        // draws the characters the transform covers through its own
+        // character map, on the transform's DeltaX slots.
+        if (!current.font->IsEmbedded()) {
+            AddCoveredCharacters(runs, textCode, text, index, static_cast<size_t>(consumed), glyphs.size(), x, y,
+                                 current);
+            return consumed;
+        }
         for (size_t j = 0; j < glyphs.size(); ++j) {
             float dx = 0, dy = 0;
             GetGlyphDelta(runs, textCode, dx, dy, index == 0 && j == 0, current);
@@ -170,8 +180,54 @@ int CTextRip::AddGlyphs(std::vector<GlyphRun>& runs, const CTextCodeGroup* group
         }
         return consumed;
     }
+    AddCharacter(runs, textCode, static_cast<uint32_t>(text[index]), index == 0, true, x, y, current);
+    return 1;
+}
 
-    const auto ch = static_cast<uint32_t>(text[index]);
+void CTextRip::AddCoveredCharacters(std::vector<GlyphRun>& runs, const CTextCode* textCode, const std::wstring& text,
+                                    size_t index, size_t codeCount, size_t glyphCount, float& x, float& y,
+                                    GlyphRun& current) {
+    const size_t count = std::min(codeCount, text.size() - index);
+    // Where a character beyond the transform's slots goes: after the one
+    // before it, at that character's advance in the font that drew it.
+    float nextX = x, nextY = y;
+    for (size_t k = 0; k < count; ++k) {
+        const auto ch = static_cast<uint32_t>(text[index + k]);
+        PlacedGlyph placed;
+        if (k < glyphCount) {
+            placed = AddCharacter(runs, textCode, ch, index + k == 0, true, x, y, current);
+            nextX = x, nextY = y;
+        } else {
+            placed = AddCharacter(runs, textCode, ch, false, false, nextX, nextY, current);
+        }
+        float advanceX = 0, advanceY = 0;
+        GlyphAdvance(placed, advanceX, advanceY);
+        nextX += advanceX;
+        nextY += advanceY;
+    }
+    // Slots the producer gave more glyphs than characters stay empty; the
+    // pen still passes them, so the glyphs after the transform keep theirs.
+    for (size_t k = count; k < glyphCount; ++k) {
+        float dx = 0, dy = 0;
+        GetGlyphDelta(runs, textCode, dx, dy, false, current);
+        x += dx;
+        y += dy;
+        ++m_slotShift;
+    }
+}
+
+void CTextRip::GlyphAdvance(const PlacedGlyph& placed, float& dx, float& dy) const {
+    dx = dy = 0;
+    if (!placed.font || placed.glyph == kInvisibleGlyph || !m_text) return;
+    // The advance along the glyph's own x axis, turned, slanted and widened
+    // like the glyph itself; the negated size undoes the mirror.
+    const float advance = static_cast<float>(placed.font->GetGlyphWidth(placed.glyph)) / 1000.0f * -m_text->GetSize();
+    dx = advance * m_glyphMatrix.a;
+    dy = advance * m_glyphMatrix.b;
+}
+
+CTextRip::PlacedGlyph CTextRip::AddCharacter(std::vector<GlyphRun>& runs, const CTextCode* textCode, uint32_t ch,
+                                             bool first, bool onSlot, float& x, float& y, GlyphRun& current) {
     const FontTraits& traits = TraitsOf(current.font);
     uint32_t glyph = GlyphOf(*current.font, ch);
     const bool symbol = traits.symbol;
@@ -209,23 +265,32 @@ int CTextRip::AddGlyphs(std::vector<GlyphRun>& runs, const CTextCodeGroup* group
         // in the text's run, so that the glyphs after it keep their DeltaX
         // slots.
     }
-    float dx = 0, dy = 0;
-    GetGlyphDelta(runs, textCode, dx, dy, index == 0, *target);
-    x += dx;
-    y += dy;
+    if (onSlot) {
+        float dx = 0, dy = 0;
+        GetGlyphDelta(runs, textCode, dx, dy, first, *target);
+        x += dx;
+        y += dy;
+    } else {
+        // An item outside the DeltaX slots: the glyphs after it count as if
+        // it were not there.
+        --m_slotShift;
+    }
     AppendGlyph(glyph, glyph, x, y, ch, fallbackSymbol, *target);
+    const PlacedGlyph placed{target->font, target->items.back().glyphIndex};
     if (target == &fallback) runs.push_back(std::move(fallback));
-    return 1;
+    return placed;
 }
 
 void CTextRip::GetGlyphDelta(const std::vector<GlyphRun>& runs, const CTextCode* textCode, float& dx, float& dy,
                              bool first, const GlyphRun& run) const {
     dx = dy = 0;
     if (first || !textCode) return;
-    size_t count = run.items.size();
-    for (const GlyphRun& r : runs) count += r.items.size();
-    // The entry between the previous glyph item and the new one.
-    const int n = count == 0 ? 0 : static_cast<int>(std::min<size_t>(count - 1, 0x7FFFFFFF));
+    int64_t count = static_cast<int64_t>(run.items.size());
+    for (const GlyphRun& r : runs) count += static_cast<int64_t>(r.items.size());
+    // The entry between the previous slot and the new one; items placed
+    // outside the slots, and slots left empty, shift the count.
+    count += m_slotShift;
+    const int n = static_cast<int>(std::clamp<int64_t>(count - 1, 0, 0x7FFFFFFF));
     dx = textCode->GetDeltaX(n);
     dy = textCode->GetDeltaY(n);
 }
@@ -488,6 +553,7 @@ bool CTextRip::BuildReplacedGlyphs(std::vector<GlyphRun>& runs, const CTextCodeG
     float x = 0, y = 0;
     code->GetPosition(x, y);
     BuildGlyphMatrix(font);
+    m_slotShift = 0;
     for (size_t i = 0; i < record->codes.size() && record->codes[i] != 0; ++i) {
         const auto ch = static_cast<uint32_t>(record->codes[i]);
         const uint32_t glyph = GlyphOf(*font, ch);

@@ -6,10 +6,15 @@
 // further glyph moves by the next DeltaX / DeltaY entry, counted by glyph
 // items, not characters: glyph advance widths never move the pen, and
 // ReadDirection moves nothing. CGTransform entries replace CodeCount
-// characters from CodePosition on by their Glyphs. A glyph is turned by
-// CharDirection, slanted by Italic (unless the face is italic), widened by
-// HScale and scaled by Size; the text matrix (CTM moved by the Boundary
-// origin, then the rip matrix) takes the object's space to the device.
+// characters from CodePosition on by their Glyphs, when the font is the
+// document's own program; in any other font the glyph indices mean nothing,
+// and the covered characters are drawn through its character map on the
+// transform's DeltaX slots (one character per glyph slot; further
+// characters follow at their advance, slots without a character stay
+// empty). A glyph is turned by CharDirection, slanted by Italic (unless the
+// face is italic), widened by HScale and scaled by Size; the text matrix
+// (CTM moved by the Boundary origin, then the rip matrix) takes the
+// object's space to the device.
 //
 // Fonts. The text's font comes from the document's font cache. A character
 // the font lacks goes into a one-glyph run of a fallback font: for an
@@ -148,8 +153,27 @@ private:
     static void FallbackRequest(const Font* reference, uint32_t codePoint, std::string& family, uint32_t& flags,
                                 int& codePage);
 
+    // A glyph item made for a character, and the font it is drawn in.
+    struct PlacedGlyph {
+        const Font* font = nullptr;
+        uint32_t glyph = 0;
+    };
     int AddGlyphs(std::vector<GlyphRun>& runs, const CTextCodeGroup* group, const CTextCode* textCode,
                   const std::wstring& text, size_t index, float& x, float& y, GlyphRun& current);
+    // One character through the font's character map, or a fallback font:
+    // on its DeltaX slot (the pen moves to it), or else at (x, y) outside
+    // the slot count.
+    PlacedGlyph AddCharacter(std::vector<GlyphRun>& runs, const CTextCode* textCode, uint32_t ch, bool first,
+                             bool onSlot, float& x, float& y, GlyphRun& current);
+    // The characters of a CGTransform drawn in a font that is not the
+    // document's program: one per slot of the transform's glyphs, further
+    // characters at their advance after the slot, slots without a
+    // character left empty.
+    void AddCoveredCharacters(std::vector<GlyphRun>& runs, const CTextCode* textCode, const std::wstring& text,
+                              size_t index, size_t codeCount, size_t glyphCount, float& x, float& y,
+                              GlyphRun& current);
+    // The pen movement of a placed glyph's advance width, in object space.
+    void GlyphAdvance(const PlacedGlyph& placed, float& dx, float& dy) const;
     void GetGlyphDelta(const std::vector<GlyphRun>& runs, const CTextCode* textCode, float& dx, float& dy, bool first,
                        const GlyphRun& run) const;
     void AppendGlyph(uint32_t glyph, uint32_t externalId, float x, float y, uint32_t codePoint, bool symbol,
@@ -179,6 +203,10 @@ private:
     CFX_Matrix m_glyphMatrix;
     float m_lastX = 0.0f;
     float m_lastY = 0.0f;
+    // DeltaX slots minus glyph items of the TextCode being built: a
+    // CGTransform drawn by characters may place more or fewer items than
+    // its glyphs.
+    int m_slotShift = 0;
     int m_weight = 400;
     CGlyphCache* m_glyphCache = nullptr;
     bool m_glyphCacheLooked = false;

@@ -172,10 +172,11 @@ TEST(DocFontEmbedder, ResourcesOfOneNameShareOneSavedFile) {
     EXPECT_EQ(ProgramOf(FontOf(reopened.document, 4)), program);
 }
 
-// The glyph a text code draws for code point i: the CGTransform covering it
-// one to one, else the character map of the face.
-uint32_t DrawnGlyph(const CTextCodeGroup* group, size_t i, FT_Face face, char32_t codePoint) {
-    for (int t = 0; t < group->GetCGTransformCount(); ++t) {
+// The glyph a text code draws for code point i: in the document's own
+// program the CGTransform covering it one to one, else the character map
+// of the face (an installed face draws every character through its map).
+uint32_t DrawnGlyph(const CTextCodeGroup* group, size_t i, FT_Face face, char32_t codePoint, bool embedded) {
+    for (int t = 0; embedded && t < group->GetCGTransformCount(); ++t) {
         const CCGTransform* transform = group->GetCGTransform(t);
         const size_t from = transform->GetCodePosition();
         const size_t count = static_cast<size_t>(transform->GetCodeCount());
@@ -188,7 +189,7 @@ uint32_t DrawnGlyph(const CTextCodeGroup* group, size_t i, FT_Face face, char32_
 // The outline of every code point of every text object, as drawn.
 using Outlines = std::vector<std::vector<std::optional<test::Outline>>>;
 
-Outlines DrawnOutlines(const CTextObject* text, FT_Face face) {
+Outlines DrawnOutlines(const CTextObject* text, FT_Face face, bool embedded) {
     Outlines outlines;
     for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
         const CTextCodeGroup* group = text->GetTextCodeGroup(g);
@@ -197,7 +198,7 @@ Outlines DrawnOutlines(const CTextObject* text, FT_Face face) {
         const std::wstring chars = group->GetTextCode()->GetText();
         for (size_t i = 0; i < chars.size(); ++i)
             outlines.back().push_back(
-                GlyphOutline(face, DrawnGlyph(group, i, face, static_cast<char32_t>(chars[i]))));
+                GlyphOutline(face, DrawnGlyph(group, i, face, static_cast<char32_t>(chars[i]), embedded)));
     }
     return outlines;
 }
@@ -242,16 +243,17 @@ TEST(DocFontEmbedder, SavedTextKeepsEveryOutline) {
         ASSERT_TRUE(before);
         std::vector<Outlines> expected;
         for (size_t i = 0; i < c.texts.size(); ++i) {
-            expected.push_back(DrawnOutlines(PageText(opened.document, static_cast<int>(i)), before.Get()));
+            expected.push_back(DrawnOutlines(PageText(opened.document, static_cast<int>(i)), before.Get(), false));
             for (const auto& group : expected.back())
                 for (const auto& outline : group) ASSERT_TRUE(outline && !outline->coordinates.empty());
         }
-        // A group whose glyph is given by a CGTransform already.
+        // A group with a CGTransform of the producer's font: the installed
+        // font draws its character, and so does the subset.
         if (std::string(c.fontName) == "DejaVu Sans") {
             CTextCodeGroup* group = PageText(opened.document, 2)->GetTextCodeGroup(0);
             CCGTransform* transform = group->InsertCGTransform(-1);
             transform->SetGlyphs({static_cast<int>(FT_Get_Char_Index(before.Get(), 'B'))});
-            expected[2] = DrawnOutlines(PageText(opened.document, 2), before.Get());
+            expected[2] = DrawnOutlines(PageText(opened.document, 2), before.Get(), false);
         }
 
         opened.document->SetFontEmbedMode(0);
@@ -268,7 +270,7 @@ TEST(DocFontEmbedder, SavedTextKeepsEveryOutline) {
             SCOPED_TRACE("text object " + std::to_string(i));
             const CTextObject* text = PageText(reopened.document, static_cast<int>(i));
             ASSERT_TRUE(text);
-            EXPECT_EQ(DrawnOutlines(text, after.Get()), expected[i]);
+            EXPECT_EQ(DrawnOutlines(text, after.Get(), true), expected[i]);
             for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
                 const CTextCodeGroup* group = text->GetTextCodeGroup(g);
                 ASSERT_EQ(group->GetCGTransformCount(), 1) << "one CGTransform per TextCode, none doubled";
@@ -278,6 +280,30 @@ TEST(DocFontEmbedder, SavedTextKeepsEveryOutline) {
             }
         }
     }
+}
+
+TEST(DocFontEmbedder, FontWithLigatureTransformsStaysInstalled) {
+    // "fi" as one glyph of the producer's font: the installed font draws f
+    // and i, the second at its advance, which no CGTransform of a subset
+    // gives; the font is left as it is, text and all.
+    REQUIRE_FONT("DejaVuSans");
+    EmbedPackage fixture;
+    fixture.publicRes = "<ofd:Fonts>" + FontEntry(3, "DejaVu Sans") + FontEntry(4, "DejaVu Sans") + "</ofd:Fonts>";
+    fixture.content = Layer(TextObject(11, "3", {"fine"}) + TextObject(12, "4", {"fine"}));
+    test::OpenedDocument opened = test::OpenEmbedDocument(test::MakeEmbedPackage(fixture));
+    ASSERT_TRUE(opened.document);
+    CCGTransform* ligature = PageText(opened.document, 0)->GetTextCodeGroup(0)->InsertCGTransform(-1);
+    ligature->SetCodeCount(2);
+    ligature->SetGlyphs({191});
+    opened.document->SetFontEmbedMode(0);
+    std::vector<std::string> messages;
+    CDocFontEmbedder embedder(opened.document);
+    embedder.SetMessageCallback([&messages](const std::string& text) { messages.push_back(text); });
+    EXPECT_TRUE(embedder.Run());
+    EXPECT_TRUE(ProgramOf(FontOf(opened.document, 3)).empty());
+    EXPECT_EQ(PageText(opened.document, 0)->GetTextCodeGroup(0)->GetCGTransform(0)->GetGlyphs(), std::vector<int>{191});
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(ProgramOf(FontOf(opened.document, 4)).empty()) << "the other resource of the face is embedded";
 }
 
 TEST(DocFontEmbedder, CharacterWithoutGlyphEndsNewTransformsOfItsObject) {

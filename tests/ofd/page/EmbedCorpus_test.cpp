@@ -54,8 +54,10 @@ CFont* FontOf(CDocument* document, const std::string& idText) {
     return found && found->GetType() == kResourceFont ? static_cast<CFont*>(found.get()) : nullptr;
 }
 
-uint32_t DrawnGlyph(const CTextCodeGroup* group, size_t i, FT_Face face, char32_t codePoint) {
-    for (int t = 0; t < group->GetCGTransformCount(); ++t) {
+// The glyph of code point i: a one-to-one CGTransform's in the document's
+// own program, the character map's in an installed face.
+uint32_t DrawnGlyph(const CTextCodeGroup* group, size_t i, FT_Face face, char32_t codePoint, bool embedded) {
+    for (int t = 0; embedded && t < group->GetCGTransformCount(); ++t) {
         const CCGTransform* transform = group->GetCGTransform(t);
         const size_t from = transform->GetCodePosition();
         const size_t count = static_cast<size_t>(transform->GetCodeCount());
@@ -71,7 +73,7 @@ struct Drawn {
     bool operator==(const Drawn&) const = default;
 };
 
-std::vector<Drawn> DrawnText(const CTextObject* text, FT_Face face) {
+std::vector<Drawn> DrawnText(const CTextObject* text, FT_Face face, bool embedded) {
     std::vector<Drawn> drawn;
     for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
         const CTextCodeGroup* group = text->GetTextCodeGroup(g);
@@ -80,7 +82,7 @@ std::vector<Drawn> DrawnText(const CTextObject* text, FT_Face face) {
         code.text = group->GetTextCode()->GetText();
         for (size_t i = 0; i < code.text.size(); ++i)
             code.outlines.push_back(test::GlyphOutline(
-                face, face ? DrawnGlyph(group, i, face, static_cast<char32_t>(code.text[i])) : 0));
+                face, face ? DrawnGlyph(group, i, face, static_cast<char32_t>(code.text[i]), embedded) : 0));
         drawn.push_back(std::move(code));
     }
     return drawn;
@@ -126,7 +128,7 @@ TEST(EmbedCorpus, InvoiceSavedWithEmbeddedFontsDrawsTheSameText) {
         subsettable[id] = CreateEmbedFontExFromFont(installed.get()) != nullptr;
     }
     std::vector<std::vector<Drawn>> expected;
-    for (const CTextObject* text : texts) expected.push_back(DrawnText(text, before.Face(text->GetFont())));
+    for (const CTextObject* text : texts) expected.push_back(DrawnText(text, before.Face(text->GetFont()), false));
 
     opened.document->SetFontEmbedMode(0);
     const std::string saved = test::SaveWhole(opened.parser.get());
@@ -158,10 +160,10 @@ TEST(EmbedCorpus, InvoiceSavedWithEmbeddedFontsDrawsTheSameText) {
         const std::string& id = reread[i]->GetFont();
         if (!after.Face(id)) {
             // A font left installed draws as before.
-            EXPECT_EQ(DrawnText(reread[i], before.Face(id)), expected[i]);
+            EXPECT_EQ(DrawnText(reread[i], before.Face(id), false), expected[i]);
             continue;
         }
-        EXPECT_EQ(DrawnText(reread[i], after.Face(id)), expected[i]);
+        EXPECT_EQ(DrawnText(reread[i], after.Face(id), true), expected[i]);
     }
 }
 

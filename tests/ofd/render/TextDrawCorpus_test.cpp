@@ -16,6 +16,8 @@
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CTextObject.h"
 #include "ofd/render/RenderPage.h"
+#include "ofd/pdfext/Font.h"
+#include "ofd/render/CTextRip.h"
 #include "tests/ofd/render/RenderFixture.h"
 
 namespace XK {
@@ -74,6 +76,56 @@ TEST(TextDrawCorpus, TextPagesRenderWithTheirFonts) {
         }
         EXPECT_GT(texts, 0) << "no text objects";
     }
+}
+
+TEST(TextDrawCorpus, LigatureTransformsOnAnInstalledFontDrawTheirLetters) {
+    // z.ofd page 2: "He affixed his fine sign." in Times New Roman without a
+    // font program, both "fi" given as one glyph of the producer's font.
+    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / "z.ofd";
+    if (!fs::exists(path)) GTEST_SKIP() << "corpus not present";
+    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
+    ASSERT_TRUE(parser);
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    CPage* page = document->GetPage(1);
+    ASSERT_TRUE(page && page->LoadContent());
+    CTextObject* text = nullptr;
+    for (int l = 0; l < page->GetLayerCount() && !text; ++l)
+        for (int o = 0; o < page->GetLayer(l)->GetObjectCount() && !text; ++o) {
+            auto* candidate = dynamic_cast<CTextObject*>(page->GetLayer(l)->GetObject(o));
+            if (candidate && candidate->GetID() == 11077) text = candidate;
+        }
+    ASSERT_TRUE(text);
+    Font* font = GetTextObjectFont(page, text);
+    ASSERT_TRUE(font && !font->IsEmbedded());
+    CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
+    std::vector<GlyphRun> runs;
+    GlyphRun current;
+    current.font = font;
+    ASSERT_TRUE(rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(0), current));
+    runs.push_back(current);
+    std::u32string drawn;
+    std::vector<float> xs;
+    for (const GlyphRun& run : runs)
+        for (size_t i = 0; i < run.items.size(); ++i) {
+            drawn += static_cast<char32_t>(run.unicodes[i]);
+            xs.push_back(run.items[i].originX);
+            EXPECT_EQ(run.items[i].glyphIndex, run.font->GlyphFromCharCode(run.unicodes[i])) << i;
+            EXPECT_NE(run.items[i].glyphIndex, 0u) << i;
+        }
+    EXPECT_EQ(drawn, U"Heaffixedhisfinesign.");
+    ASSERT_EQ(xs.size(), 21u);
+    // Each "fi" takes one slot, and the letters after it stay on the
+    // producer's slots: its 'f' at the sum of the first four DeltaX
+    // entries, 'x' at the first five, 'n' of "fine" at the first twelve.
+    EXPECT_NEAR(xs[4], 10.75f + 10.25f + 6.52f + 4.74f, 1e-3);
+    EXPECT_NEAR(xs[6], 10.75f + 10.25f + 6.52f + 4.74f + 9.06f, 1e-3);
+    EXPECT_NEAR(xs[14], 10.75f + 10.25f + 6.52f + 4.74f + 9.06f + 7.36f + 6.61f + 12.09f + 7.45f + 4.06f + 9.49f +
+                            8.16f,
+                1e-3);
+    // 'i' of "affixed" follows its 'f' by the face's advance.
+    EXPECT_GT(xs[5], xs[4]);
+    EXPECT_LT(xs[5], xs[6]);
 }
 
 }  // namespace

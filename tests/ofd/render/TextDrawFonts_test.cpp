@@ -127,6 +127,10 @@ TEST(TextDrawFonts, MissingCharactersFallBackAlongTheChain) {
     const std::string parenthesizedFamily = families->FamilyForCharacter(0x2474, &charset);
     if (parenthesizedFamily.empty()) GTEST_SKIP() << "no installed family covers U+2474";
     const int parenthesizedCharset = charset;
+    // Thai: covered on machines with a Thai face; without one the fallback
+    // is the general one, which lacks it too.
+    const std::string thaiFamily = families->FamilyForCharacter(0x0E01, &charset);
+    const int thaiCharset = thaiFamily.empty() ? 0 : charset;
 
     struct Case {
         const char* name;
@@ -142,9 +146,7 @@ TEST(TextDrawFonts, MissingCharactersFallBackAlongTheChain) {
         {"another character the installed font lacks", "10", "DejaVu Sans", "A\xE2\x91\xB4", parenthesizedFamily,
          parenthesizedCharset},
         {"a font without program falls back at once", "20", "DejaVu Sans", "A\xE4\xB8\xAD", "宋体", 134},
-        // Thai: no installed family here covers it. The general fallback
-        // lacks it too and leaves an invisible item in its slot.
-        {"a character no family covers", "10", "DejaVu Sans", "A\xE0\xB8\x81", "", 0},
+        {"a Thai character", "10", "DejaVu Sans", "A\xE0\xB8\x81", thaiFamily, thaiCharset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ofd/font/FontLookup.h"
+#include "ofd/pdfext/Font.h"
 #include "ofd/pdfext/WeightedGlyph.h"
 #include "tests/ofd/render/TextDrawFixture.h"
 
@@ -107,6 +108,102 @@ TEST(TextDrawPositions, CharacterWithoutAnyFontKeepsTheLaterGlyphsInTheirSlots) 
     EXPECT_FLOAT_EQ(got[1].x, 11);
     EXPECT_EQ(got[2].glyph, 2u);
     EXPECT_FLOAT_EQ(got[2].x, 13);
+}
+
+TEST(TextDrawPositions, TransformsOnAnInstalledFontDrawTheirCharactersOnTheirSlots) {
+    // Font 20 has no font program: CGTransform glyph indices mean nothing in
+    // the installed font, whose character map draws the covered characters.
+    // A ligature's further characters follow at their advance without a
+    // slot of their own; glyph slots without a character stay empty.
+    struct Case {
+        const char* name;
+        std::string children;
+        // Per glyph: the character and where it starts; advanceFrom names
+        // the item whose advance is added to x (-1 none).
+        std::vector<std::pair<char, float>> want;
+        std::vector<int> advanceFrom;
+    };
+    const Case cases[] = {
+        {"one glyph per character",
+         "<ofd:CGTransform CodePosition=\"0\" CodeCount=\"3\" GlyphCount=\"3\"><ofd:Glyphs>7 8 9</ofd:Glyphs>"
+         "</ofd:CGTransform><ofd:TextCode X=\"10\" Y=\"20\" DeltaX=\"2 3\">ABC</ofd:TextCode>",
+         {{'A', 10}, {'B', 12}, {'C', 15}},
+         {-1, -1, -1}},
+        {"two characters in one glyph: the next glyph keeps its slot",
+         "<ofd:CGTransform CodePosition=\"1\" CodeCount=\"2\" GlyphCount=\"1\"><ofd:Glyphs>99</ofd:Glyphs>"
+         "</ofd:CGTransform><ofd:TextCode X=\"10\" Y=\"20\" DeltaX=\"2 3\">ABCA</ofd:TextCode>",
+         {{'A', 10}, {'B', 12}, {'C', 12}, {'A', 15}},
+         {-1, -1, 1, -1}},
+        {"one character in two glyphs: the second slot stays empty",
+         "<ofd:CGTransform CodePosition=\"0\" CodeCount=\"1\" GlyphCount=\"2\"><ofd:Glyphs>5 6</ofd:Glyphs>"
+         "</ofd:CGTransform><ofd:TextCode X=\"10\" Y=\"20\" DeltaX=\"2 3\">AB</ofd:TextCode>",
+         {{'A', 10}, {'B', 15}},
+         {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RenderDoc doc = test::OpenDoc(test::TextDocSpec(test::TextXml("", c.children, "20")));
+        CTextObject* text = test::FirstText(doc.Page(0));
+        ASSERT_TRUE(text);
+        Font* font = GetTextObjectFont(doc.Page(0), text);
+        ASSERT_TRUE(font);
+        ASSERT_FALSE(font->IsEmbedded());
+        CTextRip rip(nullptr, nullptr, CFX_Matrix(), doc.Page(0), text);
+        std::vector<test::CollectedGlyph> got = test::CollectGlyphs(rip, text, font);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const uint32_t ch = static_cast<unsigned char>(c.want[i].first);
+            EXPECT_EQ(got[i].unicode, ch);
+            EXPECT_EQ(got[i].glyph, font->GlyphFromCharCode(ch));
+            EXPECT_NE(got[i].glyph, 0u);
+            float x = c.want[i].second;
+            if (c.advanceFrom[i] >= 0)
+                x += static_cast<float>(font->GetGlyphWidth(got[static_cast<size_t>(c.advanceFrom[i])].glyph)) *
+                     10 / 1000.0f;
+            EXPECT_NEAR(got[i].x, x, 1e-4);
+            EXPECT_FLOAT_EQ(got[i].y, 20);
+        }
+    }
+}
+
+TEST(TextDrawPositions, TransformsChangeTheDrawingOnlyInTheDocumentsOwnFont) {
+    // The same text with and without a CGTransform naming other glyphs:
+    // identical pixels in an installed font, the given glyphs in the
+    // document's program (glyph 3 is the half-em square, unlike 'A').
+    struct Case {
+        const char* name;
+        const char* font;
+        bool same;
+    };
+    const Case cases[] = {{"installed font", "20", true}, {"font program of the document", "10", false}};
+    const std::string code = "<ofd:TextCode X=\"4\" Y=\"40\" DeltaX=\"12 12\">AAA</ofd:TextCode>";
+    const std::string transform =
+        "<ofd:CGTransform CodePosition=\"0\" CodeCount=\"3\" GlyphCount=\"3\"><ofd:Glyphs>3 3 3</ofd:Glyphs>"
+        "</ofd:CGTransform>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string second = test::TextXml("", transform + code, c.font);
+        second.replace(second.find("ID=\"5\""), 6, "ID=\"6\"");
+        test::RenderDoc doc = test::OpenDoc(test::TextDocSpec(test::TextXml("", code, c.font) + second));
+        CTextObject* plain = test::FirstText(doc.Page(0), 0);
+        CTextObject* transformed = test::FirstText(doc.Page(0), 1);
+        ASSERT_TRUE(plain && transformed);
+        auto a = test::DrawText(doc.Page(0), plain, 255, nullptr, 4.0f, 256);
+        auto b = test::DrawText(doc.Page(0), transformed, 255, nullptr, 4.0f, 256);
+        ASSERT_GT(test::FindInk(*a).count, 0);
+        int differing = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) differing += a->GetPixel(x, y) != b->GetPixel(x, y);
+        EXPECT_EQ(differing == 0, c.same) << differing << " pixels differ";
+        if (!c.same) {
+            Font* font = GetTextObjectFont(doc.Page(0), transformed);
+            ASSERT_TRUE(font && font->IsEmbedded());
+            CTextRip rip(nullptr, nullptr, CFX_Matrix(), doc.Page(0), transformed);
+            for (const test::CollectedGlyph& glyph : test::CollectGlyphs(rip, transformed, font))
+                EXPECT_EQ(glyph.glyph, 3u);
+        }
+    }
 }
 
 }  // namespace
