@@ -11,9 +11,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include "app/ExportNaming.h"
+#include "app/SafeFileWriter.h"
 
 namespace {
 
@@ -232,16 +232,11 @@ bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteA
     return false;
 }
 
-bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path) {
+bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path,
+                     TargetRule rule, QString* error) {
     QByteArray bytes;
     if (path.isEmpty() || !EncodeBitmap(bitmap, format, bytes)) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileSafely(path, bytes, rule, error);
 }
 
 bool WriteBitmap(const XK::CFX_DIBitmap* bitmap, int formatCode, const QString& path) {

@@ -2,8 +2,8 @@
 // through Qt's image writers, GIF through giflib (a 256-colour palette made
 // by median cut) and TIFF through libtiff (8-bit RGB, LZW).
 //
-// Each file is encoded in memory and then written through QSaveFile, so a
-// failed write leaves no file, and no half-written one, behind. The pixels
+// Each file is encoded in memory and then written through CSafeFileWriter,
+// so a failed write leaves no file, and no half-written one, behind. The pixels
 // are taken as opaque RGB; a kBgra pixel that is not opaque is composed
 // over white first.
 //
@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/SafeFileWriter.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 
 enum class ImageFileFormat { kJpeg, kBmp, kPng, kGif, kTiff };
@@ -28,9 +29,12 @@ std::optional<ImageFileFormat> ImageFileFormatFromSuffix(const QString& suffix);
 bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteArray& out);
 
 // Encodes and writes the file at path (its folder must exist). False, and no
-// file at path, when encoding, creating or writing fails; an existing file
-// is replaced only by a complete new one.
-bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path);
+// file at path, when encoding, creating or writing fails (the reason in
+// error, when one is given and the write failed); by rule, an existing
+// regular file is replaced only by a complete new one, or anything there is
+// kept and the write fails.
+bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path,
+                     TargetRule rule = TargetRule::kReplace, QString* error = nullptr);
 
 // The page-image writer by export format code (ExportNaming.h): kExportJpeg,
 // kExportBmp or kExportPng. False for a null bitmap, any other code (nothing is written)

@@ -8,6 +8,7 @@
 #include "app/CQD_OFD_ExportMgr.h"
 #include "app/ExportNaming.h"
 #include "app/PackageCopy.h"
+#include "app/SafeFileWriter.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ void PrintNotes(const ExportReport& report, QTextStream& err) {
     for (const QString& note : report.notes) err << "KelvaneReaderPer: " << note << Qt::endl;
 }
 
-int Usage(const QString& message, QTextStream& err) {
-    err << "KelvaneReaderPer: " << message << Qt::endl << Qt::endl << CQD_CommandLine::HelpText();
-    err.flush();
-    return kExitUsage;
-}
-
 }  // namespace
 
 bool ParseImageExportOptions(const QStringList& items, const QString& source,
@@ -47,11 +42,21 @@ bool ParseImageExportOptions(const QStringList& items, const QString& source,
 
     const QString joined = items.join(QLatin1Char(' ')).trimmed();
     QStringList parts = items;
-    if (joined.size() >= 2 && joined.startsWith(QLatin1Char('[')) && joined.endsWith(QLatin1Char(']')))
-        parts = joined.mid(1, joined.size() - 2).split(QLatin1Char(';'));
+    const bool opens = joined.startsWith(QLatin1Char('['));
+    const bool closes = joined.endsWith(QLatin1Char(']'));
+    if (opens != closes || (opens && joined.size() < 2)) {
+        error = opens ? QStringLiteral("the [ of the options is not closed")
+                      : QStringLiteral("the ] of the options has no [");
+        return false;
+    }
+    if (opens) parts = joined.mid(1, joined.size() - 2).split(QLatin1Char(';'));
 
     for (const QString& part : parts) {
         const QString item = part.trimmed();
+        if (item.startsWith(kFileKey)) {
+            error = QStringLiteral("file= comes right after /e, and then without page image options");
+            return false;
+        }
         const qsizetype equals = item.indexOf(QLatin1Char('='));
         if (equals <= 0) continue;
         const QString key = item.left(equals).trimmed().toLower();
@@ -91,56 +96,109 @@ bool CQD_CommandLine::IsCommandLineRun(const QStringList& arguments) {
     return false;
 }
 
-QString CQD_CommandLine::HelpText() {
-    return QStringLiteral(
-        "Usage:\n"
-        "  KelvaneReaderPer [Sourcefile.ofd] /e dpi=300 format=[png|bmp|jpg|gif|tiff] dir=[dirpath]\n"
-        "      writes every page as an image Page_1.png, Page_2.png, ... into dirpath\n"
-        "      (defaults: 300 dpi, png, the folder of the source file); the options\n"
-        "      may also be given as one item: [dpi=300;format=png;dir=dirpath]\n"
-        "  KelvaneReaderPer [Sourcefile.ofd] /e file=[target.txt]\n"
-        "      writes the text of every page into target.txt (an existing file is\n"
-        "      kept and the text goes to a copy name beside it)\n"
-        "  KelvaneReaderPer [Sourcefile.ofd] /a file=[target.ofd]\n"
-        "      saves a copy of the document as target.ofd\n"
-        "  KelvaneReaderPer [Sourcefile.ofd] /p printer=[name] copies=[n] layer=[n]\n"
-        "      prints without a dialog (not available yet)\n"
-        "  KelvaneReaderPer /register\n"
-        "      registers the reader for .ofd files (not available yet)\n"
-        "Exit codes: 0 done, 1 failed, 2 usage error or verb not available.\n");
+namespace {
+
+// The help, one entry per verb form; HelpText joins them in this order.
+struct HelpEntry {
+    const char* verb;
+    const char* lines;
+};
+constexpr HelpEntry kHelpEntries[] = {
+    {"/e",
+     "  KelvaneReaderPer [Sourcefile.ofd] /e dpi=300 format=[png|bmp|jpg|gif|tiff] dir=[dirpath]\n"
+     "      writes every page as an image Page_1.png, Page_2.png, ... into dirpath\n"
+     "      (defaults: 300 dpi, png, the folder of the source file); the options\n"
+     "      may also be given as one item: [dpi=300;format=png;dir=dirpath]\n"},
+    {"/e",
+     "  KelvaneReaderPer [Sourcefile.ofd] /e file=[target.txt]\n"
+     "      writes the text of every page into target.txt (an existing file is\n"
+     "      kept and the text goes to a copy name beside it)\n"},
+    {"/a",
+     "  KelvaneReaderPer [Sourcefile.ofd] /a file=[target.ofd]\n"
+     "      saves a copy of the document as target.ofd\n"},
+    {"/p",
+     "  KelvaneReaderPer [Sourcefile.ofd] /p printer=[name] copies=[n] layer=[n]\n"
+     "      prints without a dialog (not available yet)\n"},
+    {"/register",
+     "  KelvaneReaderPer /register\n"
+     "      registers the reader for .ofd files (not available yet)\n"},
+};
+constexpr const char* kHelpExitCodes = "Exit codes: 0 done, 1 failed, 2 usage error or verb not available.\n";
+
+// The help's lines for one verb; the whole help for an empty verb.
+QString HelpFor(const QString& verb) {
+    QString text = QStringLiteral("Usage:\n");
+    for (const HelpEntry& entry : kHelpEntries)
+        if (verb.isEmpty() || verb == QLatin1String(entry.verb)) text += QLatin1String(entry.lines);
+    return text + QLatin1String(kHelpExitCodes);
 }
+
+int Usage(const QString& verb, const QString& message, QTextStream& err) {
+    err << "KelvaneReaderPer: " << message << Qt::endl << Qt::endl << HelpFor(verb);
+    err.flush();
+    return kExitUsage;
+}
+
+// An argument written as a switch ("/name" or "-name", letters and digits),
+// which a file name given to the reader never is unless such a file exists.
+bool LooksLikeSwitch(const QString& argument) {
+    if (argument.size() < 2 || (argument[0] != QLatin1Char('/') && argument[0] != QLatin1Char('-')))
+        return false;
+    for (qsizetype i = 1; i < argument.size(); ++i)
+        if (!argument[i].isLetterOrNumber()) return false;
+    return !QFileInfo::exists(argument);
+}
+
+}  // namespace
+
+QString CQD_CommandLine::HelpText() { return HelpFor(QString()); }
 
 int CQD_CommandLine::Process(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     qsizetype verbIndex = -1;
-    for (qsizetype i = 1; i < arguments.size() && verbIndex < 0; ++i)
-        if (IsVerb(arguments[i])) verbIndex = i;
+    for (qsizetype i = 1; i < arguments.size() && verbIndex < 0; ++i) {
+        if (IsVerb(arguments[i])) {
+            verbIndex = i;
+        } else if (LooksLikeSwitch(arguments[i])) {
+            return Usage(QString(), QStringLiteral("%1 is not a verb of the reader").arg(arguments[i]), err);
+        }
+    }
     if (verbIndex < 0) {
+        // Nothing, or a file alone: the help. Anything more makes no command.
+        if (arguments.size() > 2)
+            return Usage(QString(), QStringLiteral("no verb is given"), err);
         out << HelpText();
         out.flush();
         return kExitOk;
     }
     const QString verb = arguments[verbIndex];
     WriteLog(QStringLiteral("CQD_CommandLine::Process-verb %1").arg(verb), QStringLiteral("OFD_General"));
+    for (qsizetype i = verbIndex + 1; i < arguments.size(); ++i)
+        if (IsVerb(arguments[i]))
+            return Usage(verb, QStringLiteral("one verb at a time: %1 after %2").arg(arguments[i], verb), err);
     if (verb == kVerbRegister || verb == kVerbPrint)
-        return Usage(QStringLiteral("%1 is not available yet").arg(verb), err);
+        return Usage(verb, QStringLiteral("%1 is not available yet").arg(verb), err);
     if (verbIndex != 2)
-        return Usage(QStringLiteral("%1 needs the source file before it").arg(verb), err);
+        return Usage(verb, QStringLiteral("%1 needs the source file before it").arg(verb), err);
 
     const QString source = arguments[1];
     const QStringList items = arguments.mid(3);
     if (verb == kVerbCopy) return SaveCopy(source, items, out, err);
-    const QString target = FileTarget(items);
-    if (!target.isEmpty()) return ExportText(source, target, out, err);
+    if (!items.isEmpty() && items.front().startsWith(kFileKey)) {
+        const QString target = FileTarget(items);
+        if (target.isEmpty()) return Usage(verb, QStringLiteral("file= needs the target file"), err);
+        return ExportText(source, target, out, err);
+    }
     return ExportImages(source, items, out, err);
 }
 
 int CQD_CommandLine::ExportText(const QString& source, const QString& target, QTextStream& out,
                                 QTextStream& err) {
     if (!m_services.textSource)
-        return Usage(QStringLiteral("text export is not available yet"), err);
+        return Usage(kVerbExport, QStringLiteral("text export is not available yet"), err);
     QString path = target;
-    if (QFileInfo::exists(path)) {
-        // An existing file is kept; the text goes to its copy name.
+    if (PathIsTaken(path)) {
+        // Whatever is there (a file, a link, a node) is kept; the text goes
+        // to its copy name.
         const QFileInfo info(path);
         path = MakeUniqueName(info.absolutePath() + QLatin1Char('/'), info.completeBaseName(),
                               FormatSuffix(kExportText));
@@ -158,7 +216,7 @@ int CQD_CommandLine::ExportImages(const QString& source, const QStringList& item
                                   QTextStream& err) {
     ImageExportOptions options;
     QString error;
-    if (!ParseImageExportOptions(items, source, options, error)) return Usage(error, err);
+    if (!ParseImageExportOptions(items, source, options, error)) return Usage(kVerbExport, error, err);
     CQD_OFD_ExportMgr manager(m_services.drawer, m_services.textSource);
     ExportReport report;
     const bool ok =
@@ -174,7 +232,8 @@ int CQD_CommandLine::ExportImages(const QString& source, const QStringList& item
 int CQD_CommandLine::SaveCopy(const QString& source, const QStringList& items, QTextStream& out,
                               QTextStream& err) {
     const QString target = FileTarget(items);
-    if (target.isEmpty()) return Usage(QStringLiteral("/a needs file=[target.ofd]"), err);
+    if (target.isEmpty() || items.size() != 1)
+        return Usage(kVerbCopy, QStringLiteral("/a needs file=[target.ofd] and nothing else"), err);
     QString error;
     if (!SavePackageCopy(source, target, error)) {
         err << "KelvaneReaderPer: " << error << Qt::endl;

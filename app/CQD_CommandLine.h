@@ -8,8 +8,10 @@
 //
 // The arguments are taken as the program got them (UTF-8, already split by
 // the shell). Exit codes: kExitOk when the verb succeeded, kExitFailed when
-// it failed (missing file, unreadable package, nothing written), kExitUsage
-// for arguments that make no command and for verbs not available.
+// it failed (missing file, unreadable package, a page not drawn, nothing
+// written), kExitUsage for arguments that make no command (an unknown verb,
+// a second verb, an empty or misplaced file=, an unclosed "[") and for verbs
+// not available; a usage error prints the help's lines for its verb.
 //
 // Runs on the main thread after the OFD library has started.
 #pragma once
@@ -44,7 +46,8 @@ struct ImageExportOptions {
 // one item. Items are key=value: "dpi" (a positive decimal number), "format"
 // and "dir" (a trailing double quote dropped); an empty value keeps the
 // default, other keys are ignored. False, with the reason in error, for a
-// dpi that is no positive number and a format that cannot be written.
+// dpi that is no positive number, a format that cannot be written, a "["
+// without its "]" (or the other way round) and a file= item.
 bool ParseImageExportOptions(const QStringList& items, const QString& source,
                              ImageExportOptions& options, QString& error);
 
@@ -60,7 +63,8 @@ public:
     static QString HelpText();
 
     // Runs the verb of the arguments (program first); messages go to out and
-    // err. Without a verb it prints the help and answers kExitOk.
+    // err. Without arguments, or with a file alone, it prints the help and
+    // answers kExitOk.
     int Process(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 private:

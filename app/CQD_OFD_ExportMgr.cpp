@@ -5,11 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/BitmapWriter.h"
 #include "app/CQD_SealProxy.h"
+#include "app/ExportNaming.h"
 #include "app/IPageTextSource.h"
+#include "app/SafeFileWriter.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
 
@@ -71,9 +72,9 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
     OpenedSource opened;
     if (!OpenSource(source, false, opened, report)) return false;
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Note(report, QStringLiteral("%1: cannot be created").arg(target));
+    CSafeFileWriter file;
+    if (!file.Open(target, TargetRule::kReplace)) {
+        Note(report, file.ErrorText());
         return false;
     }
     const int count = opened.document->GetPageCount();
@@ -81,19 +82,17 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
         std::wstring text;
         if (!m_textSource->GetPageText(opened.document, i, text)) {
             Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));
-            file.cancelWriting();
             return false;
         }
         if (text.empty()) continue;
         const QByteArray piece = PageTextPiece(i, text, i == count - 1);
-        if (file.write(piece) != piece.size()) {
-            Note(report, QStringLiteral("%1: cannot be written").arg(target));
-            file.cancelWriting();
+        if (!file.Write(piece)) {
+            Note(report, file.ErrorText());
             return false;
         }
     }
-    if (!file.commit()) {
-        Note(report, QStringLiteral("%1: cannot be written").arg(target));
+    if (!file.Commit()) {
+        Note(report, file.ErrorText());
         return false;
     }
     return true;
@@ -124,7 +123,10 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
 
     bool allWritten = true;
     for (int i = 0; i < count; ++i) {
-        const QString path = QStringLiteral("%1/Page_%2.%3").arg(folder).arg(i + 1).arg(format);
+        // A file (or link) already there is kept; the page goes to a copy
+        // name beside it.
+        const QString path = MakeUniqueName(folder + QLatin1Char('/'), QStringLiteral("Page_%1").arg(i + 1),
+                                            QLatin1Char('.') + format);
         QString error;
         PageBitmap bitmap =
             ::RenderOfdPageAtDpi(opened.document, i, dpi, true, true, true, true, m_drawer, &error);
@@ -133,8 +135,8 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
             if (report) ++report->pagesSkipped;
             continue;
         }
-        if (!WriteBitmapFile(*bitmap, *imageFormat, path)) {
-            Note(report, QStringLiteral("%1: cannot be written").arg(path));
+        if (!WriteBitmapFile(*bitmap, *imageFormat, path, TargetRule::kKeepExisting, &error)) {
+            Note(report, error.isEmpty() ? QStringLiteral("%1: cannot be written").arg(path) : error);
             allWritten = false;
         } else if (report) {
             ++report->pagesWritten;

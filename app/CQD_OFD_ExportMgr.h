@@ -2,8 +2,10 @@
 // the pages of an OFD file as images, or its text, without a window.
 //
 // The manager holds its page drawer and page text source (neither owned)
-// and keeps nothing from one call to the next. The operations write without
-// asking: an existing output file is replaced. They run on the calling
+// and keeps nothing from one call to the next. The text export replaces an
+// existing regular target file; the page images never replace anything (an
+// existing Page_N file or link is kept and the page goes to its copy name,
+// see MakeUniqueName). No device, FIFO or symbolic link is written through. They run on the calling
 // thread and report problems through their result and, when a report is
 // given, one note per problem (a page skipped, a file not written).
 #pragma once
@@ -48,7 +50,8 @@ public:
     bool ExportFileText(const QString& source, const QString& target, ExportReport* report = nullptr);
 
     // Every page of the source's first document at dpi into
-    // folder/Page_1.<format>, folder/Page_2.<format>, ... (the format text as
+    // folder/Page_1.<format>, folder/Page_2.<format>, ... or their copy names
+    // when taken (the format text as
     // given; its writer chosen by ImageFileFormatFromSuffix), all layers,
     // annotations, seals and templates drawn, each page unloaded after use.
     // The folder is made when missing. A page that cannot be drawn is skipped

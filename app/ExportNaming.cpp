@@ -1,6 +1,6 @@
 #include "app/ExportNaming.h"
 
-#include <QFileInfo>
+#include "app/SafeFileWriter.h"
 
 QString FormatSuffix(int formatCode) {
     switch (formatCode) {
@@ -16,10 +16,10 @@ QString FormatSuffix(int formatCode) {
 
 QString MakeUniqueName(const QString& folder, const QString& name, const QString& suffix) {
     QString candidate = folder + name + suffix;
-    if (!QFileInfo::exists(candidate)) return candidate;
+    if (!PathIsTaken(candidate)) return candidate;
     const QString copyName = name + QStringLiteral(" - 副本 ");
     candidate = folder + copyName + suffix;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
+    for (int n = 2; PathIsTaken(candidate); ++n)
         candidate = folder + copyName + QStringLiteral("(%1)").arg(n) + suffix;
     return candidate;
 }

@@ -20,6 +20,7 @@ QString FormatSuffix(int formatCode);
 
 // folder + name + suffix when no file is there; else name + " - 副本 " (a
 // blank, a hyphen, a blank, the two characters and a trailing blank); else
-// that name + "(2)", "(3)", ... : the first path that does not exist. The
+// that name + "(2)", "(3)", ... : the first path where nothing is (a
+// dangling symbolic link counts as something). The
 // parts are joined as given: the caller supplies the separator.
 QString MakeUniqueName(const QString& folder, const QString& name, const QString& suffix);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "app/CQD_SealProxy.h"
+#include "app/SafeFileWriter.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/SafeSave.h"
@@ -35,6 +36,9 @@ bool SavePackageCopy(const QString& source, const QString& target, QString& erro
         error = QStringLiteral("no target file is given");
         return false;
     }
+    // A device, FIFO or link at the target would be replaced by the copy
+    // (or written through): only a regular file is.
+    if (!IsReplaceableTarget(target, &error)) return false;
     if (targetInfo.exists() && sourceInfo.exists() &&
         sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath()) {
         error = QStringLiteral("%1: a copy cannot replace its own source").arg(target);

@@ -8,7 +8,8 @@
 
 // Copies source to target. False, with the reason in error, when the source
 // does not open or holds no readable document, the target is the source
-// itself, the copy cannot be written, or the written copy does not open with
+// itself or anything but a regular file (a device, FIFO, folder or link is
+// left as it was), the copy cannot be written, or the written copy does not open with
 // the same documents and page counts (such a copy is removed). On failure
 // before the copy was complete, an existing target is left as it was and a
 // missing one is not created.

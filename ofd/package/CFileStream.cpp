@@ -229,7 +229,9 @@ bool CFileStream::Attach(std::unique_ptr<IRawStore> store) {
 
 IFileStream* OpenFileStream(const std::wstring& path, int mode) {
     if (path.empty()) return nullptr;
-    int flags = O_CLOEXEC;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; the
+    // flag is cleared again once the file is known to be a regular one.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
     case kFileReadOnly: flags |= O_RDONLY; break;
     case kFileCreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
@@ -242,7 +244,10 @@ IFileStream* OpenFileStream(const std::wstring& path, int mode) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Only regular files: a device, FIFO or socket would block a read or
+    // take writes meant for a file.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }

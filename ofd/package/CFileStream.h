@@ -61,7 +61,8 @@ enum FileMode : int {
 };
 
 // A stream over a file, named with its path (UTF-8 to the OS); null when the
-// file cannot be opened.
+// file cannot be opened or is not a regular file (a device, FIFO, socket or
+// folder is never read or written).
 IFileStream* OpenFileStream(const std::wstring& path, int mode);
 
 // A stream over size bytes at buffer. With takeOver the stream owns the

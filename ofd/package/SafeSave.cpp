@@ -22,22 +22,6 @@ namespace XK {
 
 namespace {
 
-// The process umask from /proc (reading it with umask() would change it for
-// a moment under other threads); 077 when it cannot be read.
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "Umask:") != 0) continue;
-        mode_t mask = 0;
-        for (char c : line.substr(6)) {
-            if (c >= '0' && c <= '7') mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(c - '0'));
-        }
-        return mask & 0777;
-    }
-    return 077;
-}
-
 // Removes the temporary file unless it was renamed into place.
 class CTemporaryFile {
 public:
@@ -59,7 +43,7 @@ public:
         m_path.assign(buffer.data());
         struct stat existing {};
         const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                                   : (0666 & ~CurrentUmask());
+                                                                   : (0666 & ~ProcessUmask());
         const bool ok = ::fchmod(fd, mode) == 0;
         ::close(fd);
         return ok;
@@ -96,10 +80,33 @@ bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& optio
 
 }  // namespace
 
+// The process umask from /proc (reading it with umask() would change it for
+// a moment under other threads); 077 when it cannot be read.
+mode_t ProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") != 0) continue;
+        mode_t mask = 0;
+        for (char c : line.substr(6)) {
+            if (c >= '0' && c <= '7') mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(c - '0'));
+        }
+        return mask & 0777;
+    }
+    return 077;
+}
+
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
                        uint8_t entryFileMode) {
     if (!parser || path.empty() || !parser->GetArchive()) return false;
     const std::filesystem::path target(WideToUtf8(path));
+    // Only a regular file is replaced: renaming over a device or a FIFO
+    // would swap the node for a file.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISLNK(existing.st_mode))
+        return false;
     CTemporaryFile temporary;
     if (!temporary.Create(target)) return false;
     {

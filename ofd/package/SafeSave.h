@@ -5,6 +5,8 @@
 // target (often the package file itself) untouched.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,10 @@
 namespace XK {
 
 class CParser;
+
+// The process umask, read from /proc (reading it with umask() would change it
+// for a moment under other threads); 077 when it cannot be read.
+mode_t ProcessUmask();
 
 // Saves the parser's package to path (which may be the file the parser
 // reads) and Reopens the parser over the saved file. entryFileMode as

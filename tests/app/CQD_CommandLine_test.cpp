@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -9,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app/ExportRendering.h"
+#include "app/SafeFileWriter.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
 #include "tests/app/AppTestSupport.h"
@@ -63,7 +69,6 @@ TEST_F(CommandLineTest, ExportArgumentTable) {
     const QStringList png = {"Page_1.png", "Page_2.png"};
     const Case cases[] = {
         {"no options", {}, "", png, {591, 354}},
-        {"file= alone falls to the image form", {"file="}, "", png, {591, 354}},
         {"dpi, format and dir", {"dpi=150", "format=jpg", "dir=OUT"}, "OUT",
          {"Page_1.jpg", "Page_2.jpg"}, {295, 177}},
         {"bracketed items", {"[dpi=96;format=bmp]"}, "", {"Page_1.bmp", "Page_2.bmp"}, {189, 113}},
@@ -172,6 +177,53 @@ TEST_F(CommandLineTest, ExitCodesByTable) {
     EXPECT_EQ(FileNames(Path("ok")), (QStringList{"Page_1.png", "Page_2.png"}));
 }
 
+// Arguments that make no command: exit 2 with the help's lines for the verb,
+// and nothing written anywhere.
+TEST_F(CommandLineTest, UsageErrorsByTable) {
+    const QString source = Path("doc.ofd");
+    apptest::WritePackage(source, kTwoSmallPages);
+    const QString copyLine = "/a file=[target.ofd]";
+    const QString imageLine = "/e dpi=300 format=";
+    const QString textLine = "/e file=[target.txt]";
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QStringList helpLines;  // printed; the other verbs' lines are not
+    };
+    const Case cases[] = {
+        {"unknown verb", {source, "/x"}, {copyLine, imageLine, textLine}},
+        {"unknown verb alone", {"/export"}, {copyLine, imageLine, textLine}},
+        {"unknown switch before a verb", {source, "-q", "/e"}, {copyLine, imageLine}},
+        {"arguments without a verb", {source, "dpi=96"}, {copyLine, imageLine}},
+        {"second verb", {source, "/e", "dpi=96", "/a", "file=" + Path("c.ofd")}, {imageLine, textLine}},
+        {"second verb right after", {source, "/a", "/e"}, {copyLine}},
+        {"empty file=", {source, "/e", "file="}, {imageLine, textLine}},
+        {"file= after options", {source, "/e", "dpi=96", "file=" + Path("t.txt")}, {imageLine, textLine}},
+        {"file= inside brackets", {source, "/e", "[dpi=96;file=" + Path("t.txt") + "]"}, {imageLine}},
+        {"unclosed [", {source, "/e", "[dpi=96;format=png"}, {imageLine, textLine}},
+        {"unclosed [ over arguments", {source, "/e", "[dpi=96;", "format=png"}, {imageLine}},
+        {"] without [", {source, "/e", "dpi=96]"}, {imageLine}},
+        {"copy with empty file=", {source, "/a", "file="}, {copyLine}},
+        {"copy with file= not first", {source, "/a", "dpi=96", "file=" + Path("c.ofd")}, {copyLine}},
+        {"copy with more after file=", {source, "/a", "file=" + Path("c.ofd"), "x"}, {copyLine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.arguments), kExitUsage) << m_err.toStdString();
+        EXPECT_TRUE(m_err.contains("Usage:")) << m_err.toStdString();
+        for (const QString& line : c.helpLines) {
+            EXPECT_TRUE(m_err.contains(line)) << line.toStdString() << "\n" << m_err.toStdString();
+        }
+        // Errors of a verb show its lines only; the others show the whole help.
+        const bool whole = c.helpLines.contains(copyLine) && c.helpLines.contains(imageLine);
+        EXPECT_EQ(m_err.contains("/p printer"), whole) << m_err.toStdString();
+        if (!c.helpLines.contains(copyLine)) {
+            EXPECT_FALSE(m_err.contains(copyLine)) << m_err.toStdString();
+        }
+    }
+    EXPECT_EQ(FileNames(m_dir.path()), QStringList{"doc.ofd"});
+}
+
 TEST_F(CommandLineTest, HelpNamesTheVerbs) {
     ASSERT_EQ(Run({}), kExitOk);
     EXPECT_TRUE(m_out.contains("[Sourcefile.ofd] /e dpi=300 format=[png|bmp|jpg|gif|tiff] dir=[dirpath]"));
@@ -180,6 +232,161 @@ TEST_F(CommandLineTest, HelpNamesTheVerbs) {
     EXPECT_FALSE(CQD_CommandLine::IsCommandLineRun({"KelvaneReaderPer", "doc.ofd"}));
     for (const char* verb : {"/e", "/a", "/p", "/register"})
         EXPECT_TRUE(CQD_CommandLine::IsCommandLineRun({"KelvaneReaderPer", "doc.ofd", verb})) << verb;
+}
+
+// ---- safe writes ----------------------------------------------------------------
+
+// The kind of node at path, without following a link.
+mode_t NodeKind(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Every node the test makes is made in its own temporary folder.
+TEST_F(CommandLineTest, CopyRefusesTargetsThatAreNoRegularFile) {
+    const QString source = Path("doc.ofd");
+    apptest::WritePackage(source, kTwoSmallPages);
+    ASSERT_TRUE(apptest::WriteFile(Path("elsewhere.ofd"), "theirs"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Path("elsewhere.ofd"), Path("link.ofd")));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.ofd")));
+    struct Case {
+        const char* name;
+        mode_t kind;
+    };
+    std::vector<Case> cases = {{"fifo", S_IFIFO}, {"link.ofd", S_IFLNK}, {"folder.ofd", S_IFDIR}};
+    // A character device can be made only by root (which CI runs as).
+    if (::geteuid() == 0 &&
+        ::mknod(QFile::encodeName(Path("device")).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        cases.push_back({"device", S_IFCHR});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run({source, "/a", "file=" + Path(c.name)}), kExitFailed);
+        EXPECT_TRUE(m_err.contains(c.name)) << m_err.toStdString();
+        EXPECT_EQ(NodeKind(Path(c.name)), c.kind);
+    }
+    EXPECT_EQ(apptest::ReadAll(Path("elsewhere.ofd")), QByteArray("theirs"));
+    // No temporary file is left beside the targets.
+    EXPECT_EQ(QDir(m_dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{});
+}
+
+TEST_F(CommandLineTest, SourceThatIsNoRegularFileIsNotRead) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.ofd")).constData(), 0600), 0);
+    // Opening a FIFO for reading would wait for a writer for ever.
+    EXPECT_EQ(Run({Path("fifo.ofd"), "/e", "dir=" + Path("out")}), kExitFailed);
+    EXPECT_EQ(Run({Path("fifo.ofd"), "/a", "file=" + Path("c.ofd")}), kExitFailed);
+    EXPECT_EQ(Run({Path("fifo.ofd"), "/e", "file=" + Path("t.txt")}), kExitFailed);
+    EXPECT_EQ(FileNames(m_dir.path()), QStringList{});
+}
+
+// Page images never replace what is there: a planted link is not followed,
+// an existing page file is kept, and the new page goes to its copy name.
+TEST_F(CommandLineTest, PageImagesKeepWhatIsThere) {
+    const QString source = Path("doc.ofd");
+    apptest::WritePackage(source, kTwoSmallPages);
+    const QString out = Path("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(apptest::WriteFile(Path("victim"), "precious"));
+    ASSERT_TRUE(QFile::link(Path("victim"), out + "/Page_1.png"));
+    ASSERT_TRUE(QFile::link(Path("nowhere"), out + "/Page_2.png"));  // dangling
+    ASSERT_TRUE(apptest::WriteFile(out + "/Page_2 - 副本 .png", "mine"));
+
+    ASSERT_EQ(Run({source, "/e", "dpi=96", "dir=" + out}), kExitOk) << m_err.toStdString();
+    EXPECT_EQ(apptest::ReadAll(Path("victim")), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo::exists(Path("nowhere")));
+    EXPECT_EQ(NodeKind(out + "/Page_1.png"), S_IFLNK);
+    EXPECT_EQ(NodeKind(out + "/Page_2.png"), S_IFLNK);
+    EXPECT_EQ(apptest::ReadAll(out + "/Page_2 - 副本 .png"), QByteArray("mine"));
+    EXPECT_EQ(apptest::ImageFileSize(out + "/Page_1 - 副本 .png"), QSize(189, 113));
+    EXPECT_EQ(apptest::ImageFileSize(out + "/Page_2 - 副本 (2).png"), QSize(189, 113));
+
+    // A text target that is a link is kept too; the text goes to the copy name.
+    ASSERT_TRUE(QFile::link(Path("victim"), Path("t.txt")));
+    ASSERT_EQ(Run({source, "/e", "file=" + Path("t.txt")}), kExitOk) << m_err.toStdString();
+    EXPECT_EQ(apptest::ReadAll(Path("victim")), QByteArray("precious"));
+    EXPECT_TRUE(apptest::ReadAll(Path("t - 副本 .txt")).startsWith("第1页内容"));
+}
+
+// A full disk, simulated by failing every write past a byte limit: each
+// earlier file stays whole, no empty or partial file is committed, no
+// temporary file is left, and the command fails.
+TEST_F(CommandLineTest, FullDiskKeepsEarlierFilesAndFails) {
+    const QString source = Path("doc.ofd");
+    apptest::WritePackage(source, kTwoSmallPages);
+    const QString out = Path("out");
+    ASSERT_EQ(Run({source, "/e", "dpi=96", "dir=" + out}), kExitOk);
+    const QByteArray first = apptest::ReadAll(out + "/Page_1.png");
+    ASSERT_TRUE(apptest::WriteFile(Path("t.txt"), "earlier text"));
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"page images", {source, "/e", "dpi=96", "dir=" + out}},
+        {"text", {source, "/e", "file=" + Path("t.txt")}},
+    };
+    for (qint64 limit : {qint64(0), qint64(20)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(limit) + " bytes");
+            SetFileWriteLimitForTesting(limit);
+            const int code = Run(c.arguments);
+            SetFileWriteLimitForTesting(-1);
+            EXPECT_EQ(code, kExitFailed) << m_err.toStdString();
+            EXPECT_FALSE(m_err.isEmpty());
+        }
+    }
+    EXPECT_EQ(apptest::ReadAll(out + "/Page_1.png"), first);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Page_1.png", "Page_2.png"}));
+    EXPECT_EQ(apptest::ReadAll(Path("t.txt")), QByteArray("earlier text"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"doc.ofd", "t.txt"}));
+}
+
+// The same on a real full file system: a small tmpfs, where the test may
+// mount one (as root), filled up before the runs.
+TEST_F(CommandLineTest, FullFileSystemKeepsEarlierFilesAndFails) {
+    const QString source = Path("doc.ofd");
+    apptest::WritePackage(source, kTwoSmallPages);
+    const QString disk = Path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (::geteuid() != 0 ||
+        ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+
+    ASSERT_TRUE(apptest::WriteFile(disk + "/Page_1.png", "earlier page"));
+    ASSERT_TRUE(apptest::WriteFile(disk + "/t.txt", "earlier text"));
+    ASSERT_TRUE(apptest::WriteFile(disk + "/c.ofd", "earlier copy"));
+    {
+        QFile filler(disk + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {"page images", {source, "/e", "dpi=96", "dir=" + disk}},
+        {"text", {source, "/e", "file=" + disk + "/t.txt"}},
+        {"copy", {source, "/a", "file=" + disk + "/c.ofd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.arguments), kExitFailed) << m_err.toStdString();
+    }
+    EXPECT_EQ(apptest::ReadAll(disk + "/Page_1.png"), QByteArray("earlier page"));
+    EXPECT_EQ(apptest::ReadAll(disk + "/t.txt"), QByteArray("earlier text"));
+    EXPECT_EQ(apptest::ReadAll(disk + "/c.ofd"), QByteArray("earlier copy"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Page_1.png", "c.ofd", "filler", "t.txt"}));
 }
 
 // ---- real documents ------------------------------------------------------------------

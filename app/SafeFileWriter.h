@@ -1,0 +1,66 @@
+// Writing an output file so that nothing the user had is lost: the bytes go
+// to a new temporary file beside the target (made exclusively, so no link or
+// node planted there is followed), every write and the final flush to disk
+// are checked, and only a complete file takes the target's name. A failure
+// at any step removes the temporary file and leaves the target as it was.
+//
+// Reentrant; one writer is used by one thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What happens when the target's name is taken at the moment of the rename.
+enum class TargetRule {
+    kReplace,       // a regular file there is replaced
+    kKeepExisting,  // anything there is kept and the write fails
+};
+
+// Whether path can be written with TargetRule::kReplace: nothing is there, or
+// a regular file that is not a symbolic link. False for devices, FIFOs,
+// sockets, folders and links (also dangling ones), with the reason in error.
+bool IsReplaceableTarget(const QString& path, QString* error);
+
+// Whether anything is at path, a dangling symbolic link included.
+bool PathIsTaken(const QString& path);
+
+class CSafeFileWriter {
+public:
+    CSafeFileWriter() = default;
+    ~CSafeFileWriter();
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+    // Starts the temporary file for target. False when the target is not a
+    // regular file (with kReplace) or the folder cannot take a new file.
+    bool Open(const QString& target, TargetRule rule);
+    // Appends bytes; false (and the writer condemned) when not all of them
+    // could be written.
+    bool Write(const QByteArray& bytes);
+    // Flushes to disk and renames into place; false when anything failed,
+    // and then no file is left behind.
+    bool Commit();
+    // Drops the temporary file.
+    void Cancel();
+
+    // Why the last step failed.
+    const QString& ErrorText() const { return m_error; }
+
+private:
+    bool Fail(const QString& what, int error);
+
+    QString m_target;
+    QByteArray m_temporary;  // native path of the temporary file
+    TargetRule m_rule = TargetRule::kReplace;
+    int m_fd = -1;
+    bool m_failed = false;
+    QString m_error;
+};
+
+// Writes bytes as the file at path through CSafeFileWriter.
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule rule,
+                     QString* error = nullptr);
+
+// For tests of a full disk: after limit more bytes, every write of every
+// writer fails as on a full file system (ENOSPC). A negative limit ends it.
+void SetFileWriteLimitForTesting(qint64 limit);
