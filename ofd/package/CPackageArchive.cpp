@@ -1,5 +1,6 @@
 #include "ofd/package/CPackageArchive.h"
 
+#include <iostream>
 #include <utility>
 
 #include "ofd/package/CEncrypterMgr.h"
@@ -13,6 +14,17 @@ std::wstring NormalizeEntryPath(const std::wstring& path) {
     NormalizeSlashes(normalized);
     return StripLeadingChar(normalized, L'/');
 }
+
+namespace {
+
+// ASCII letters folded to lower case; other bytes (UTF-8 included) stay.
+std::string FoldAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
 
 CPackageArchive::CPackageArchive() : m_lock(NewSharedLockWord()) {}
 
@@ -37,6 +49,7 @@ bool CPackageArchive::Open(IFileStream* stream) {
         oldSource = std::exchange(m_source, CStreamRef::Share(stream));
         // Streams of the previous package must not answer for this one.
         oldCache.swap(m_cache);
+        ResetFoldedNames();
         opened = m_zip != nullptr;
     }
     oldCache.clear();
@@ -57,6 +70,7 @@ bool CPackageArchive::Rebind(IFileStream* stream) {
             opened = (m_zip = ZipOpenArchive(stream)) != nullptr;
         oldSource = std::exchange(m_source, CStreamRef::Share(stream));
         oldCache.swap(m_cache);
+        ResetFoldedNames();
     }
     // The old streams and the archive's reference to the old package go
     // here, outside the word.
@@ -108,11 +122,57 @@ IFileStream* CPackageArchive::OpenEntryAt(const ZipEntryRecord* record) {
     return m_zip ? ZipOpenEntryStream(m_zip, record, m_lock) : nullptr;
 }
 
+void CPackageArchive::ResetFoldedNames() {
+    m_folded.clear();
+    m_foldedBuilt = false;
+    m_foldsLogged.clear();
+}
+
+const ZipEntryRecord* CPackageArchive::FindRecordLocked(const std::wstring& name) {
+    if (!m_zip || name.empty()) return nullptr;
+    if (const ZipEntryRecord* exact = ZipFindEntry(m_zip, name)) return exact;
+    if (!m_foldedBuilt) {
+        m_foldedBuilt = true;
+        const uint64_t count = ZipGetEntryCount(m_zip);
+        for (uint64_t i = 0; i < count; ++i) {
+            const ZipEntryRecord* record = ZipGetEntryByIndex(m_zip, i);
+            std::string stored;
+            if (!record || !ZipGetEntryName(m_zip, record, stored)) continue;
+            const std::string folded = FoldAscii(WideToUtf8(NormalizeEntryPath(Utf8ToWide(stored))));
+            if (folded.empty()) continue;
+            auto [it, fresh] = m_folded.try_emplace(folded, static_cast<int64_t>(i));
+            if (!fresh && it->second != static_cast<int64_t>(i)) it->second = -1;
+        }
+    }
+    const std::string wanted = WideToUtf8(name);
+    auto found = m_folded.find(FoldAscii(wanted));
+    if (found == m_folded.end() || found->second < 0) return nullptr;
+    const ZipEntryRecord* record = ZipGetEntryByIndex(m_zip, static_cast<uint64_t>(found->second));
+    if (record && m_foldsLogged.insert(wanted).second) {
+        std::string stored;
+        ZipGetEntryName(m_zip, record, stored);
+        std::clog << "package: part \"" << wanted << "\" read from the entry \"" << stored
+                  << "\", whose name differs in letter case\n";
+    }
+    return record;
+}
+
 bool CPackageArchive::HasEntry(const std::wstring& path) {
     std::wstring name = NormalizeEntryPath(path);
     if (name.empty()) return false;
     CSpinLockGuard guard(m_lock.get());
-    return m_zip && ZipFindEntry(m_zip, name) != nullptr;
+    return FindRecordLocked(name) != nullptr;
+}
+
+std::wstring CPackageArchive::ResolveEntryName(const std::wstring& path) {
+    std::wstring name = NormalizeEntryPath(path);
+    if (name.empty()) return {};
+    CSpinLockGuard guard(m_lock.get());
+    const ZipEntryRecord* record = FindRecordLocked(name);
+    if (!record) return {};
+    std::string stored;
+    if (!ZipGetEntryName(m_zip, record, stored)) return {};
+    return NormalizeEntryPath(Utf8ToWide(stored));
 }
 
 IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
@@ -124,7 +184,7 @@ IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
     {
         CSpinLockGuard guard(m_lock.get());
         if (!m_zip) return nullptr;
-        const ZipEntryRecord* record = ZipFindEntry(m_zip, name);
+        const ZipEntryRecord* record = FindRecordLocked(name);
         if (record) entry = ZipOpenEntryStream(m_zip, record, m_lock);
     }
     if (!entry) return nullptr;

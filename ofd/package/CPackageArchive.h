@@ -3,12 +3,21 @@
 // opened here take the same word), a cache that shares one stream per part
 // among its users, and an optional decrypting filter.
 //
+// Part lookup. Every path is normalised (see NormalizeEntryPath) and looked
+// up as it is; when no entry has that name, the one entry whose normalised
+// name equals it with ASCII letters folded answers for it. Producers on
+// case-insensitive file systems write references such as "Doc_0/..." to
+// parts stored as "DOC_0/...". Two entries that differ only by letter case
+// make such a name ambiguous, and it finds nothing. Each name found by
+// folding is logged once.
+//
 // Threads: every operation may be called from any thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ofd/package/CSpinLockGuard.h"
 #include "ofd/package/IFileStream.h"
@@ -54,6 +63,9 @@ public:
 
     // Paths are normalised: '\' becomes '/' and leading '/' go.
     bool HasEntry(const std::wstring& path);
+    // The stored entry name (normalised) that answers for the path, by the
+    // lookup above; empty when none does.
+    std::wstring ResolveEntryName(const std::wstring& path);
     // A new stream over the entry (path normalised as for HasEntry),
     // deciphered when a filter is set; one reference for the caller; null
     // when absent or the filter fails. The stream reads through this
@@ -71,6 +83,11 @@ public:
     LockWord* GetLockWord() const { return m_lock.get(); }
 
 private:
+    // The entry of a normalised name, exact or by folding; m_lock held.
+    const ZipEntryRecord* FindRecordLocked(const std::wstring& name);
+    // Forgets the folded names of the previous package; m_lock held.
+    void ResetFoldedNames();
+
     // The shared stream cached under key, opening entryName on a miss. The
     // word guards the lookup and the insertion only, never the open.
     CStreamRef OpenCached(const std::wstring& entryName, const std::string& key);
@@ -80,6 +97,11 @@ private:
     SharedLockWord m_lock;  // entry streams opened here share it
     CEncrypter* m_filter = nullptr;
     std::unordered_map<std::string, CStreamRef> m_cache;  // guarded by m_lock
+    // Folded entry name -> entry index, -1 for a name two entries share;
+    // made on the first lookup that misses. Guarded by m_lock.
+    std::unordered_map<std::string, int64_t> m_folded;
+    bool m_foldedBuilt = false;
+    std::unordered_set<std::string> m_foldsLogged;  // guarded by m_lock
 };
 
 // The normalised entry path of a package path: '\' turned into '/', leading

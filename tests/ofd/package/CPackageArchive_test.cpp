@@ -91,7 +91,7 @@ TEST_F(CPackageArchiveTest, OpenEntryNormalisesThePath) {
 }
 
 TEST_F(CPackageArchiveTest, AbsentAndEmptyPathsGiveNothing) {
-    for (const wchar_t* path : {L"", L"/", L"\\\\", L"Doc_0/Missing.xml", L"doc_0/pages/page_0/content.xml"}) {
+    for (const wchar_t* path : {L"", L"/", L"\\\\", L"Doc_0/Missing.xml", L"doc_0/pages/page_1/content.xml"}) {
         SCOPED_TRACE(WideToUtf8(path));
         EXPECT_FALSE(archive.HasEntry(path));
         EXPECT_EQ(archive.OpenEntry(path), nullptr);
@@ -294,6 +294,59 @@ TEST(CPackageArchive, ConcurrentSharedOpensGiveOneStreamPerPath) {
             EXPECT_TRUE(readOk[t][i]);
         }
         EXPECT_EQ(archive.OpenEntryShared(Utf8ToWide(entries[i].name)).Get(), seen[0][i]);
+    }
+}
+
+TEST(CPackageArchive, NamesDifferingOnlyInLetterCaseFindTheOneStoredPart) {
+    // Producers on case-insensitive file systems refer to "Doc_0/Res/..." for
+    // parts stored as "DOC_0/Res/...". Only a unique match is taken: two
+    // entries that differ only by case are never guessed between, and an
+    // exact name always wins.
+    CPackageArchive archive;
+    CStreamRef package = StreamOf(MakeZip({{"OFD.xml", "<ofd:OFD/>"},
+                                           {"DOC_0/Res/Photo.JPEG", "photo", ZIP_CM_DEFLATE},
+                                           {"Doc_0/Tpls/Tpl_0/Content.xml", "template"},
+                                           {"Doc_0/Res/seal.png", "lower"},
+                                           {"Doc_0/Res/SEAL.png", "upper"},
+                                           {"Doc_0/Res/中文/Image.png", "wide"}}));
+    ASSERT_TRUE(archive.Open(package.Get()));
+    struct Case {
+        const wchar_t* path;
+        const char* bytes;      // null: nothing is found
+        const wchar_t* stored;  // ResolveEntryName
+    };
+    const Case cases[] = {
+        {L"Doc_0/Res/Photo.JPEG", "photo", L"DOC_0/Res/Photo.JPEG"},
+        {L"/doc_0/res/photo.jpeg", "photo", L"DOC_0/Res/Photo.JPEG"},
+        {L"Doc_0\\TPLS\\Tpl_0\\Content.xml", "template", L"Doc_0/Tpls/Tpl_0/Content.xml"},
+        {L"Doc_0/Res/seal.png", "lower", L"Doc_0/Res/seal.png"},
+        {L"Doc_0/Res/SEAL.png", "upper", L"Doc_0/Res/SEAL.png"},
+        {L"Doc_0/Res/Seal.png", nullptr, L""},
+        {L"doc_0/RES/中文/image.PNG", "wide", L"Doc_0/Res/中文/Image.png"},
+        {L"Doc_0/Res/Photo.JPG", nullptr, L""},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(WideToUtf8(c.path));
+            EXPECT_EQ(archive.HasEntry(c.path), c.bytes != nullptr);
+            EXPECT_EQ(archive.ResolveEntryName(c.path), c.stored);
+            CStreamRef plain = CStreamRef::Adopt(archive.OpenEntry(c.path));
+            CStreamRef shared = archive.OpenEntryShared(c.path);
+            if (!c.bytes) {
+                EXPECT_FALSE(plain);
+                EXPECT_FALSE(shared);
+                continue;
+            }
+            ASSERT_TRUE(plain && shared);
+            EXPECT_EQ(BytesOf(plain.Get()), c.bytes);
+            EXPECT_EQ(BytesOf(shared.Get()), c.bytes);
+        }
+        // A package opened anew answers by its own names.
+        CStreamRef other = StreamOf(MakeZip({{"OFD.xml", "<ofd:OFD/>"}, {"DOC_0/Res/Photo.JPEG", "photo"},
+                                             {"Doc_0/Tpls/Tpl_0/Content.xml", "template"},
+                                             {"Doc_0/Res/seal.png", "lower"}, {"Doc_0/Res/SEAL.png", "upper"},
+                                             {"Doc_0/Res/中文/Image.png", "wide"}}));
+        ASSERT_TRUE(archive.Rebind(other.Get()));
     }
 }
 

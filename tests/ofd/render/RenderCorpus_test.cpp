@@ -12,6 +12,8 @@
 
 #include "ofd/package/CParser.h"
 #include "ofd/package/TextEncoding.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CTemplatePage.h"
 #include "ofd/render/CRipPageState.h"
 #include "ofd/render/RenderPage.h"
 #include "tests/ofd/render/RenderFixture.h"
@@ -33,9 +35,8 @@ const CorpusFile kFiles[] = {
     {std::string(kConverter) + "testPathFillOpacity.ofd", true},
     {std::string(kConverter) + "pattern类型.ofd", false},  // text only, drawn by the text drawing
     {std::string(kConverter) + "rotate.ofd", true},
-    // Its images are stored under "DOC_0/Res/" while the document is "Doc_0":
-    // the package's entry names are matched exactly, so they are not found.
-    {std::string(kConverter) + "containsJPEG.ofd", false},
+    // Its images are stored under "DOC_0/Res/" while the document is "Doc_0".
+    {std::string(kConverter) + "containsJPEG.ofd", true},
     {std::string(kConverter) + "csfapiao1.ofd", true},
     {std::string(kConverter) + "y.ofd", true},
     {std::string(kConverter) + "999.ofd", true},
@@ -82,6 +83,54 @@ TEST(RenderCorpus, PagesRenderWithTheStackBalanced) {
             EXPECT_TRUE(anyInk) << "every page came out blank";
         }
     }
+}
+
+// The share of a page's pixels at 50 dpi that are not white.
+double InkShare(CPage* page) {
+    CFX_RectF box;
+    page->GetVisibleBox(box);
+    const int w = std::max(1, static_cast<int>(box.width * 50 / 25.4f));
+    const int h = std::max(1, static_cast<int>(box.height * 50 / 25.4f));
+    test::RenderJob job;
+    job.items.push_back({page, nullptr});
+    job.matrix = GetPageFitMatrix(page, w, h, 0);
+    job.width = w;
+    job.height = h;
+    auto bitmap = test::Render(std::move(job));
+    long ink = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ink += bitmap->GetPixel(x, y) != test::kWhite;
+    return static_cast<double>(ink) / (static_cast<double>(w) * h);
+}
+
+TEST(RenderCorpus, PartsNamedInAnotherLetterCaseAreFound) {
+    // containsJPEG.ofd refers to "Doc_0/Res/..." for images stored under
+    // "DOC_0/Res/"; v4signed.ofd to the template "TPLS/Tpl_0/Content.xml"
+    // stored as "Tpls/Tpl_0/Content.xml".
+    const fs::path corpus = KR_CORPUS_DIR;
+    const fs::path photos = corpus / kConverter / "containsJPEG.ofd";
+    const fs::path invoice = corpus / "ofd/ofdrw/ofdrw-sign/src/test/resources/v4signed.ofd";
+    if (!fs::exists(photos) || !fs::exists(invoice)) GTEST_SKIP() << "corpus not present";
+
+    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(photos.string())));
+    ASSERT_TRUE(parser);
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->GetPageCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_GT(InkShare(document->GetPage(i)), 0.2) << "page " << i << " lacks its photo";
+
+    parser.reset(CreateParser(Utf8ToWide(invoice.string())));
+    ASSERT_TRUE(parser);
+    document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    CPage* page = document->GetPage(0);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->GetTemplateCount(), 1u);
+    CTemplatePage* tpl = page->GetTemplatePage(0);
+    ASSERT_TRUE(tpl);
+    tpl->LoadContent();
+    ASSERT_GT(tpl->GetLayerCount(), 0);
+    EXPECT_GT(tpl->GetLayer(0)->GetObjectCount(), 10) << "the invoice form";
 }
 
 }  // namespace
