@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/AppLog.h"
+#include "app/helpers/AppLog.h"
 #include "app/BitmapWriter.h"
 #include "app/CQD_OFD_ExportMgr.h"
 #include "app/ExportNaming.h"

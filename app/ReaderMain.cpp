@@ -1,13 +1,16 @@
 #include "app/ReaderMain.h"
 
-#include <QGuiApplication>
+#include <memory>
+
+#include <QApplication>
 #include <QStringList>
 #include <QTextStream>
 
-#include "app/AppDirs.h"
-#include "app/AppLog.h"
+#include "app/CQD_App.h"
 #include "app/CQD_CommandLine.h"
 #include "app/OfdPageTextSource.h"
+#include "app/helpers/AppDirs.h"
+#include "app/helpers/AppLog.h"
 #include "ofd/package/Library.h"
 
 bool NeedsOffscreenPlatform(bool windowless) {
@@ -21,10 +24,11 @@ int ReaderMain(int argc, char** argv) {
     // No window is built in this program yet, so every run is window-less.
     if (NeedsOffscreenPlatform(true)) qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kelvane Reader Per"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kelvane Software"));
     QGuiApplication::setApplicationVersion(QStringLiteral(KR_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kelvane阅读器个人版"));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -36,6 +40,9 @@ int ReaderMain(int argc, char** argv) {
     SetupLog(GetConfigPath(), GetLogPath());
     WriteLog(QStringLiteral("ReaderMain-start %1").arg(QGuiApplication::applicationVersion()),
              QStringLiteral("OFD_General"));
+    // The application object goes before the library stops: its services
+    // hold library objects (the installed-font list).
+    auto app = std::make_unique<CQD_App>();
 
     // argv as given (UTF-8), less the options Qt takes for itself. The text
     // export reads the pages through the library's text extraction.
@@ -48,6 +55,7 @@ int ReaderMain(int argc, char** argv) {
     err.flush();
 
     WriteLog(QStringLiteral("ReaderMain-end %1").arg(code), QStringLiteral("OFD_General"));
+    app.reset();
     ShutdownLog();
     XK::DestroyLibrary();
     return code;

@@ -1,18 +1,23 @@
-// The main of the application tests: a Qt application object on the
-// offscreen platform (as a window-less run of the reader uses it), and the
-// OFD library started.
+// The main of the application tests: a Qt widget application on the
+// offscreen platform (as a window-less run of the reader uses it), the
+// standard folders and the settings store in Qt's test locations (never the
+// user's own), and the OFD library started.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QStandardPaths>
 
 #include "ofd/package/Library.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvane Reader Per"));
+    QApplication::setOrganizationName(QStringLiteral("Kelvane Software"));
     // Qt takes the user's locale; so do the library tests.
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);

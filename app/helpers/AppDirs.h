@@ -6,7 +6,9 @@
 #include <QString>
 
 // The folder of the running program, absolute, without a trailing separator.
-QString GetAppDir();
+// embedded asks for the folder of the host that embeds the reader; the
+// reader is never embedded on this platform, so the answer is the same.
+QString GetAppDir(bool embedded = false);
 
 // The user's data folder of the reader: the generic data location +
 // "/KelvaneReaderPer" (log file, auto-save copies, stamps).

@@ -1,4 +1,4 @@
-#include "app/AppLog.h"
+#include "app/helpers/AppLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/AppDirs.h"
+#include "app/helpers/AppDirs.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-QString GetAppDir() { return QCoreApplication::applicationDirPath(); }
+QString GetAppDir(bool /*embedded*/) { return QCoreApplication::applicationDirPath(); }
 
 QString GetDataDir() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

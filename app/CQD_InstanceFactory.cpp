@@ -1,0 +1,45 @@
+#include "app/CQD_InstanceFactory.h"
+
+#include <iterator>
+
+#include "app/IQD_Instance.h"
+
+namespace {
+
+using Creator = IQD_Instance* (*)(IQD_App* app);
+
+struct InstanceEntry {
+    const char* name;
+    Creator create;
+};
+
+// The modules built so far. A name of the start-up order without an entry
+// is skipped (and logged) by LoadSubInstances.
+const InstanceEntry kInstances[] = {
+    {"", nullptr},
+};
+
+}  // namespace
+
+const QStringList& StartupInstanceNames() {
+    static const QStringList names = {
+        QStringLiteral("OFD_Provider"),   QStringLiteral("PDF_Provider"),
+        QStringLiteral("OFD_BaseAnnot"),  QStringLiteral("OFD_Print"),
+        QStringLiteral("OFD_Seal"),       QStringLiteral("OFD_UndoRedo"),
+        QStringLiteral("OFD_TextSelect"), QStringLiteral("OFD_Convertor"),
+        QStringLiteral("OFD_OPG"),        QStringLiteral("OFD_Graphic"),
+        QStringLiteral("OFD_ProofRead"),  QStringLiteral("OFD_Popup"),
+        QStringLiteral("OFD_Stamp"),      QStringLiteral("OFD_FileAttachment"),
+        QStringLiteral("OFD_MultiDoc"),   QStringLiteral("Doc_Encrypt"),
+        QStringLiteral("OFD_LinkAnnot"),  QStringLiteral("OFD_PageObjectOperate"),
+        QStringLiteral("OFD_TextAnnot"),
+    };
+    return names;
+}
+
+IQD_Instance* CreateInstanceByName(const QString& name, IQD_App* app) {
+    if (name.isEmpty()) return nullptr;
+    for (const InstanceEntry& entry : kInstances)
+        if (entry.create && name == QLatin1String(entry.name)) return entry.create(app);
+    return nullptr;
+}

@@ -1,0 +1,48 @@
+// The main window as the application object and the modules see it: the
+// document windows of its document area, opening and saving, dock windows,
+// and the window-wide modes the application forwards to it. The main
+// window (CQD_MainWindow) implements it; every operation has a neutral
+// default so that stand-ins override only what they need. GUI thread only.
+#pragma once
+
+#include <QString>
+
+class IQD_Base_Document;
+class IQD_ChildFrame;
+class QColor;
+class QDockWidget;
+class QWidget;
+
+class IQD_MainFrame {
+public:
+    virtual ~IQD_MainFrame() = default;
+    virtual int GetChildFrameCount() { return 0; }
+    virtual IQD_ChildFrame* GetChildFrame(int /*index*/) { return nullptr; }
+    // The active document window; null when none is open.
+    virtual IQD_ChildFrame* GetActiveChildFrame() { return nullptr; }
+    virtual IQD_ChildFrame* FindChildFrameByDocument(IQD_Base_Document* /*document*/) { return nullptr; }
+    // False, without adding it, when 25 windows are open already.
+    virtual bool AddChildFrame(IQD_ChildFrame* /*frame*/) { return false; }
+    virtual void ActivateChildFrame(IQD_ChildFrame* /*frame*/) {}
+    virtual void CloseChildFrame(IQD_ChildFrame* /*frame*/) {}
+    virtual bool IsDocumentOpen(const QString& /*path*/) { return false; }
+    // True when the document is open afterwards; an open file's window is
+    // brought to the front instead.
+    virtual bool OpenDocument(const QString& /*path*/) { return false; }
+    virtual bool OpenDocumentWithDialog() { return false; }
+    virtual bool SaveDocumentAs(const QString& /*startFolder*/) { return false; }
+    virtual QString GetActiveDocumentPath() { return QString(); }
+    virtual void AddDockWidget(const QString& /*name*/, QDockWidget* /*dock*/) {}
+    virtual void RemoveDockWidget(const QString& /*name*/) {}
+
+    // What the application object forwards (IQD_App has the same names).
+    virtual void EnterFullScreen() {}
+    virtual void ExitFullScreen() {}
+    virtual void MinimizeRibbon() {}
+    virtual void CheckNameSpace() {}
+    // Shows the colour on the ribbon's text-colour button without telling
+    // the font-setting listeners.
+    virtual void SetTextColor(const QColor& /*color*/) {}
+    virtual void SetOverlayWidget(QWidget* /*overlay*/) {}
+    virtual void OpenPendingDocuments() {}
+};
