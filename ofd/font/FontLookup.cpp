@@ -11,7 +11,10 @@
 #include "ofd/page/CFont.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CTextObject.h"
+#include "ofd/package/TextEncoding.h"
 #include "ofd/pdfext/Font.h"
+#include "ofd/pdfext/FontAliases.h"
+#include "ofd/pdfext/FontCatalog.h"
 #include "ofd/render/CRipPubFun.h"
 
 namespace XK {
@@ -102,6 +105,24 @@ Font* GetCachedSystemFont(CPage* page, const std::string& familyName, uint32_t s
     CDocFontCache* cache = document->GetFontCache();
     if (Font* font = cache->FindSystemFont(familyName)) return font;
     return cache->AddSystemFont(familyName, LoadFamilyFont(familyName, styleFlags, codePage));
+}
+
+std::string GetLatinStandInFamily(const CFont* resource) {
+    if (!resource) return {};
+    const std::string fontName = WideToUtf8(resource->GetFontName());
+    uint32_t style = 0;
+    const std::string names[] = {fontName, SplitFontStyle(fontName, style), WideToUtf8(resource->GetFamilyName())};
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        const std::vector<std::string> standIns = LatinStandInsFor(name);
+        if (standIns.empty()) continue;
+        std::shared_ptr<const std::vector<InstalledFace>> faces = GetInstalledFaces();
+        for (const std::string& family : standIns)
+            for (const InstalledFace& face : faces ? *faces : std::vector<InstalledFace>{})
+                if (FaceHasFamily(face, family)) return family;
+        return {};
+    }
+    return {};
 }
 
 void ForgetDocumentFont(const std::string& documentKey, const std::string& fontIdText) {

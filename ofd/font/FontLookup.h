@@ -15,6 +15,7 @@
 
 namespace XK {
 
+class CFont;
 class CPage;
 class CTextObject;
 class Font;
@@ -38,6 +39,15 @@ Font* GetFontByID(CPage* page, const std::string& fontIdText);
 Font* GetCachedSystemFont(CPage* page, const std::string& familyName, uint32_t styleFlags, int codePage);
 // The same font, uncached: a new font owned by the caller.
 std::unique_ptr<Font> LoadFamilyFont(const std::string& familyName, uint32_t styleFlags, int codePage);
+
+// The installed half-width face that draws the characters below U+2E80 of
+// a font resource's text when no program of the document draws them: the
+// first installed Latin stand-in (FontAliases.h) of its FontName, of that
+// name without style words, or of its FamilyName. Empty when none applies
+// or none is installed.
+std::string GetLatinStandInFamily(const CFont* resource);
+// The characters that a Latin stand-in draws lie below this code point.
+constexpr uint32_t kLatinStandInLimit = 0x2E80;
 
 // Runs CDocFontCache::ForgetFont under the document's font lock; nothing
 // when the document is not open. The font-file operations of CFont call it

@@ -50,6 +50,10 @@ struct CDocFontEmbedder::Record {
     Font* font = nullptr;  // the document font cache's, valid until a file is stored
     Group* group = nullptr;
     bool stored = false;  // the resource received the group's file
+    // The characters below U+2E80 are drawn by a half-width face of their
+    // own (GetLatinStandInFamily), not by this font: they stay out of the
+    // subset, so that the saved text draws them from that face as before.
+    bool latinStandIn = false;
 };
 
 // One text object to rewrite: the source glyph of each code point of each
@@ -344,7 +348,8 @@ bool CDocFontEmbedder::CollectText(CPage* page, CTextObject* text) {
         std::vector<uint32_t>& glyphs = job->glyphs[static_cast<size_t>(g)];
         for (wchar_t unit : code->GetText()) {
             const auto codePoint = static_cast<uint32_t>(unit);
-            const uint32_t glyph = font.GlyphFromCharCode(codePoint);
+            const uint32_t glyph =
+                record->latinStandIn && codePoint < kLatinStandInLimit ? 0 : font.GlyphFromCharCode(codePoint);
             glyphs.push_back(glyph);
             if (glyph != 0 && builder.MarkGlyph(glyph)) builder.MarkCodePoint(codePoint);
         }
@@ -391,6 +396,7 @@ CDocFontEmbedder::Record* CDocFontEmbedder::GetEmbedFont(CPage* page, CFont* res
     raw->state = Record::kReady;
     raw->font = font;
     raw->group = group;
+    raw->latinStandIn = !GetLatinStandInFamily(resource).empty();
     return raw;
 }
 

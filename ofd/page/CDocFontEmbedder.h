@@ -24,8 +24,11 @@
 // than characters is not embedded, as no CGTransform of the subset would
 // place its characters alike. Once a character of a text object has no
 // glyph, no later TextCode of that object gets a new CGTransform (the
-// subset's character map still draws it). A subset that cannot be made or
-// stored leaves its fonts and their text as they were.
+// subset's character map still draws it). The characters that a half-width
+// Latin face draws in place of the font (GetLatinStandInFamily) count as
+// having no glyph, so the saved text still draws them from that face. A
+// subset that cannot be made or stored leaves its fonts and their text as
+// they were.
 //
 // The embedding mode is the document's: 2 embeds nothing (Run answers
 // false), 1 only the font resources whose numeric ID was marked

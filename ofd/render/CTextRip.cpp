@@ -241,13 +241,25 @@ CTextRip::PlacedGlyph CTextRip::AddCharacter(std::vector<GlyphRun>& runs, const 
     GlyphRun fallback;
     GlyphRun* target = &current;
     bool fallbackSymbol = symbol;
-    if (glyph == 0 && !traits.marlett) {
-        if (!current.items.empty()) {
-            runs.push_back(current);
-            current.items.clear();
-            current.unicodes.clear();
-        }
-        const bool embedded = current.font->IsEmbedded();
+    const bool embedded = current.font->IsEmbedded();
+    // Latin of an installed Song or Hei stand-in is proportional; the
+    // half-width face draws it where the document's program does not.
+    Font* latin = ch < kLatinStandInLimit && !symbol && (!embedded || glyph == 0) ? GetLatinStandInFont() : nullptr;
+    const uint32_t latinGlyph = latin ? GlyphOf(*latin, ch) : 0;
+    auto closeCurrent = [&] {
+        if (current.items.empty()) return;
+        runs.push_back(current);
+        current.items.clear();
+        current.unicodes.clear();
+    };
+    if (latinGlyph != 0) {
+        closeCurrent();
+        glyph = latinGlyph;
+        fallback.font = latin;
+        target = &fallback;
+        fallbackSymbol = false;
+    } else if (glyph == 0 && !traits.marlett) {
+        closeCurrent();
         Font* font = embedded ? GetStyledSystemFont() : GetFallbackFont(current.font, ch);
         if (font) {
             glyph = GlyphOf(*font, ch);
@@ -277,7 +289,15 @@ CTextRip::PlacedGlyph CTextRip::AddCharacter(std::vector<GlyphRun>& runs, const 
     }
     AppendGlyph(glyph, glyph, x, y, ch, fallbackSymbol, *target);
     const PlacedGlyph placed{target->font, target->items.back().glyphIndex};
-    if (target == &fallback) runs.push_back(std::move(fallback));
+    if (target == &fallback) {
+        // Characters in a row from one other font share its run.
+        if (current.items.empty() && !runs.empty() && runs.back().font == fallback.font) {
+            runs.back().items.push_back(fallback.items.back());
+            runs.back().unicodes.push_back(fallback.unicodes.back());
+        } else {
+            runs.push_back(std::move(fallback));
+        }
+    }
     return placed;
 }
 
@@ -332,6 +352,22 @@ Font* CTextRip::GetStyledSystemFont() {
     if (fontResource->IsItalic()) flags |= kFontFlagItalic;
     m_styledFont = GetSystemFont(WideToUtf8(fontResource->GetFontName()), flags, 0);
     return m_styledFont;
+}
+
+Font* CTextRip::GetLatinStandInFont() {
+    if (m_latinLooked) return m_latinFont;
+    m_latinLooked = true;
+    if (!m_text) return nullptr;
+    CResourceObject* resource = CRipPubFun::GetResourceByIDText(m_page, m_text->GetFont());
+    if (!resource || resource->GetType() != kResourceFont) return nullptr;
+    auto* fontResource = static_cast<CFont*>(resource);
+    const std::string family = GetLatinStandInFamily(fontResource);
+    if (family.empty()) return nullptr;
+    uint32_t flags = 0;
+    if (fontResource->IsBold()) flags |= kFontFlagBold;
+    if (fontResource->IsItalic()) flags |= kFontFlagItalic;
+    m_latinFont = GetSystemFont(family, flags, 0);
+    return m_latinFont;
 }
 
 void CTextRip::FallbackRequest(const Font* reference, uint32_t codePoint, std::string& family, uint32_t& flags,

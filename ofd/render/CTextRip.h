@@ -16,7 +16,10 @@
 // (CTM moved by the Boundary origin, then the rip matrix) takes the
 // object's space to the device.
 //
-// Fonts. The text's font comes from the document's font cache. A character
+// Fonts. The text's font comes from the document's font cache. Where no
+// program of the document draws them, the characters below U+2E80 of
+// Song, FangSong and Hei text come from an installed half-width face (the
+// Windows faces give ASCII half an em; see FontAliases.h). A character
 // the font lacks goes into a one-glyph run of a fallback font: for an
 // embedded font the installed font of its FontName, and when that lacks it
 // too, or for a font that is not embedded, SimSun's stand-in (宋体, code
@@ -132,6 +135,9 @@ public:
     // The installed font named like the text's font resource, in its Bold
     // and Italic; null when the Font names no font resource.
     virtual Font* GetStyledSystemFont();
+    // The installed half-width face for the characters below U+2E80 of the
+    // text (GetLatinStandInFamily); null when there is none.
+    virtual Font* GetLatinStandInFont();
     // A cached fallback font for a character the reference font lacks.
     virtual Font* GetFallbackFont(const Font* reference, uint32_t codePoint);
     // The same font, uncached: owned by the caller.
@@ -212,6 +218,8 @@ private:
     bool m_glyphCacheLooked = false;
     Font* m_styledFont = nullptr;
     bool m_styledLooked = false;
+    Font* m_latinFont = nullptr;
+    bool m_latinLooked = false;
     std::map<const Font*, FontTraits> m_traits;
     std::map<std::pair<const Font*, uint32_t>, Font*> m_fallbacks;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -137,27 +138,52 @@ TEST(FontMapper, ChineseNamesReachTheirStandIns) {
 }
 
 TEST(FontMapper, LatinNamesReachTheirMetricAliases) {
+    // Any face with the metrics of the Windows face is a right answer:
+    // fontconfig's choice among them depends on what the machine has.
+    const std::set<std::string> serif = {"Nimbus Roman", "Liberation Serif", "Tinos"};
+    const std::set<std::string> sans = {"Nimbus Sans", "Liberation Sans", "Arimo"};
+    const std::set<std::string> mono = {"Nimbus Mono PS", "Liberation Mono", "Cousine"};
     struct Case {
         const char* name;
-        const char* family;
+        const std::set<std::string>& families;
     };
     const Case cases[] = {
-        {"Times New Roman", "Nimbus Roman"},        {"Arial", "Nimbus Sans"},
-        {"Courier New", "Nimbus Mono PS"},          {"Helvetica-Bold", "Nimbus Sans"},
-        {"TimesNewRomanPS-BoldMT", "Nimbus Roman"},
+        {"Times New Roman", serif}, {"Arial", sans},  {"Courier New", mono},
+        {"Helvetica-Bold", sans},   {"TimesNewRomanPS-BoldMT", serif},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!Installed(c.family)) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+        if (std::none_of(c.families.begin(), c.families.end(), [](const std::string& f) { return Installed(f); }))
+            GTEST_SKIP() << "no metric-compatible family is installed";
         Font font;
         ASSERT_TRUE(font.LoadSubst(c.name, true, 0, 400, 0, 0, false));
         ASSERT_NE(font.GetSubstitute(), nullptr);
-        EXPECT_EQ(font.GetSubstitute()->family, c.family);
+        EXPECT_EQ(c.families.count(font.GetSubstitute()->family), 1u) << font.GetSubstitute()->family;
         EXPECT_FALSE(font.GetSubstitute()->generic);
     }
     Font bold;
     ASSERT_TRUE(bold.LoadSubst("Helvetica-Bold", true, 0, 400, 0, 0, false));
     EXPECT_TRUE(bold.IsBold());
+}
+
+TEST(FontMapper, ThaiAndTamilFacesReachTheirStandIns) {
+    struct Case {
+        const char* name;
+        uint32_t codePoint;  // a character of the script
+    };
+    const Case cases[] = {{"Angsana New", 0x0E24}, {"Cordia New", 0x0E01}, {"Latha", 0x0BAA}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::set<std::string> standIns = StandInsOf(c.name);
+        ASSERT_FALSE(standIns.empty());
+        if (std::none_of(standIns.begin(), standIns.end(), [](const std::string& f) { return Installed(f); }))
+            GTEST_SKIP() << "no face of the script is installed";
+        Font font;
+        ASSERT_TRUE(font.LoadSubst(c.name, true, 0, 400, 0, 0, false));
+        ASSERT_NE(font.GetSubstitute(), nullptr);
+        EXPECT_EQ(standIns.count(font.GetSubstitute()->family), 1u) << font.GetSubstitute()->family;
+        EXPECT_NE(font.GlyphFromCharCode(c.codePoint), 0u);
+    }
 }
 
 TEST(FontMapper, FZFamilyWithLatinCodePageStillGetsChineseFace) {

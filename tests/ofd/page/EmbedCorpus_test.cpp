@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ofd/document/CDocument.h"
+#include "ofd/font/FontLookup.h"
 #include "ofd/font/FontNames.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CLayer.h"
@@ -73,16 +74,23 @@ struct Drawn {
     bool operator==(const Drawn&) const = default;
 };
 
-std::vector<Drawn> DrawnText(const CTextObject* text, FT_Face face, bool embedded) {
+// The outline of every character as the face draws it; none for the
+// characters a half-width Latin face draws in its place (latinStandIn).
+std::vector<Drawn> DrawnText(const CTextObject* text, FT_Face face, bool embedded, bool latinStandIn) {
     std::vector<Drawn> drawn;
     for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
         const CTextCodeGroup* group = text->GetTextCodeGroup(g);
         if (!group->GetTextCode()) continue;
         Drawn code;
         code.text = group->GetTextCode()->GetText();
-        for (size_t i = 0; i < code.text.size(); ++i)
-            code.outlines.push_back(test::GlyphOutline(
-                face, face ? DrawnGlyph(group, i, face, static_cast<char32_t>(code.text[i]), embedded) : 0));
+        for (size_t i = 0; i < code.text.size(); ++i) {
+            const auto ch = static_cast<char32_t>(code.text[i]);
+            if (latinStandIn && ch < kLatinStandInLimit) {
+                code.outlines.push_back(std::nullopt);
+                continue;
+            }
+            code.outlines.push_back(test::GlyphOutline(face, face ? DrawnGlyph(group, i, face, ch, embedded) : 0));
+        }
         drawn.push_back(std::move(code));
     }
     return drawn;
@@ -113,6 +121,7 @@ TEST(EmbedCorpus, InvoiceSavedWithEmbeddedFontsDrawsTheSameText) {
     ASSERT_GT(texts.size(), 50u);
     Programs before;
     std::map<std::string, bool> subsettable;
+    std::map<std::string, bool> latinStandIn;
     for (const CTextObject* text : texts) {
         const std::string& id = text->GetFont();
         if (before.bytes.count(id)) continue;
@@ -126,9 +135,10 @@ TEST(EmbedCorpus, InvoiceSavedWithEmbeddedFontsDrawsTheSameText) {
         before.faces[id] = std::make_unique<test::FtFace>(
             bytes, test::FaceIndexByName(bytes, installed->GetPostScriptName()));
         subsettable[id] = CreateEmbedFontExFromFont(installed.get()) != nullptr;
+        latinStandIn[id] = !GetLatinStandInFamily(font).empty();
     }
     std::vector<std::vector<Drawn>> expected;
-    for (const CTextObject* text : texts) expected.push_back(DrawnText(text, before.Face(text->GetFont()), false));
+    for (const CTextObject* text : texts) expected.push_back(DrawnText(text, before.Face(text->GetFont()), false, latinStandIn[text->GetFont()]));
 
     opened.document->SetFontEmbedMode(0);
     const std::string saved = test::SaveWhole(opened.parser.get());
@@ -160,10 +170,10 @@ TEST(EmbedCorpus, InvoiceSavedWithEmbeddedFontsDrawsTheSameText) {
         const std::string& id = reread[i]->GetFont();
         if (!after.Face(id)) {
             // A font left installed draws as before.
-            EXPECT_EQ(DrawnText(reread[i], before.Face(id), false), expected[i]);
+            EXPECT_EQ(DrawnText(reread[i], before.Face(id), false, latinStandIn[id]), expected[i]);
             continue;
         }
-        EXPECT_EQ(DrawnText(reread[i], after.Face(id), true), expected[i]);
+        EXPECT_EQ(DrawnText(reread[i], after.Face(id), true, latinStandIn[id]), expected[i]);
     }
 }
 

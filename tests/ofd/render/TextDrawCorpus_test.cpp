@@ -17,6 +17,7 @@
 #include "ofd/page/CTextObject.h"
 #include "ofd/render/RenderPage.h"
 #include "ofd/pdfext/Font.h"
+#include "ofd/pdfext/WeightedGlyph.h"
 #include "ofd/render/CTextRip.h"
 #include "tests/ofd/render/RenderFixture.h"
 
@@ -126,6 +127,96 @@ TEST(TextDrawCorpus, LigatureTransformsOnAnInstalledFontDrawTheirLetters) {
     // 'i' of "affixed" follows its 'f' by the face's advance.
     EXPECT_GT(xs[5], xs[4]);
     EXPECT_LT(xs[5], xs[6]);
+}
+
+TEST(TextDrawCorpus, LatinInSongTextDoesNotOverlap) {
+    // 透明度文字.ofd: "OFD Reader&Writer" in file-less 宋体 at 1.5 mm steps
+    // of a Size of 3 mm: half an em per letter.
+    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / fs::u8path("透明度文字.ofd");
+    if (!fs::exists(path)) GTEST_SKIP() << "corpus not present";
+    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
+    ASSERT_TRUE(parser);
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    CPage* page = document->GetPage(0);
+    ASSERT_TRUE(page && page->LoadContent());
+    CTextObject* text = nullptr;
+    for (int l = 0; l < page->GetLayerCount() && !text; ++l)
+        for (int o = 0; o < page->GetLayer(l)->GetObjectCount() && !text; ++o) {
+            auto* candidate = dynamic_cast<CTextObject*>(page->GetLayer(l)->GetObject(o));
+            if (candidate && candidate->GetID() == 4) text = candidate;
+        }
+    ASSERT_TRUE(text);
+    Font* font = GetTextObjectFont(page, text);
+    ASSERT_TRUE(font);
+    CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
+    if (!rip.GetLatinStandInFont()) GTEST_SKIP() << "no half-width face is installed";
+    std::vector<GlyphRun> runs;
+    GlyphRun current;
+    current.font = font;
+    ASSERT_TRUE(rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(0), current));
+    runs.push_back(current);
+    struct Placed {
+        char32_t ch;
+        float left, right;  // ink, mm
+    };
+    std::vector<Placed> placed;
+    const float size = text->GetSize();
+    for (const GlyphRun& run : runs)
+        for (size_t i = 0; i < run.items.size(); ++i) {
+            FontGlyphBox box;
+            if (!run.font->GetGlyphBBox(run.items[i].glyphIndex, box)) continue;
+            placed.push_back({static_cast<char32_t>(run.unicodes[i]), run.items[i].originX + box.left * size / 1000,
+                              run.items[i].originX + box.right * size / 1000});
+        }
+    int letters = 0;
+    for (size_t i = 0; i + 1 < placed.size(); ++i) {
+        if (placed[i].ch >= 0x80 || placed[i + 1].ch >= 0x80 || placed[i].ch == ' ' || placed[i + 1].ch == ' ')
+            continue;
+        ++letters;
+        EXPECT_LE(placed[i].right, placed[i + 1].left + 0.05f)
+            << static_cast<char>(placed[i].ch) << " runs into " << static_cast<char>(placed[i + 1].ch);
+    }
+    EXPECT_GE(letters, 12);
+}
+
+TEST(TextDrawCorpus, ThaiAndTamilTextFindsFaces) {
+    // z.ofd pages 3 and 4: Thai in Tahoma, Tamil in Latha, neither embedded.
+    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / "z.ofd";
+    if (!fs::exists(path)) GTEST_SKIP() << "corpus not present";
+    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
+    ASSERT_TRUE(parser);
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    int scriptGlyphs = 0;
+    for (int index : {2, 3}) {
+        CPage* page = document->GetPage(index);
+        ASSERT_TRUE(page && page->LoadContent());
+        for (int l = 0; l < page->GetLayerCount(); ++l)
+            for (int o = 0; o < page->GetLayer(l)->GetObjectCount(); ++o) {
+                auto* text = dynamic_cast<CTextObject*>(page->GetLayer(l)->GetObject(o));
+                if (!text) continue;
+                Font* font = GetTextObjectFont(page, text);
+                ASSERT_TRUE(font);
+                CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
+                for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
+                    std::vector<GlyphRun> runs;
+                    GlyphRun current;
+                    current.font = font;
+                    rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(g), current);
+                    runs.push_back(current);
+                    for (const GlyphRun& run : runs)
+                        for (size_t i = 0; i < run.items.size(); ++i) {
+                            const uint32_t ch = run.unicodes[i];
+                            if (!((ch >= 0x0E00 && ch <= 0x0E7F) || (ch >= 0x0B80 && ch <= 0x0BFF))) continue;
+                            ++scriptGlyphs;
+                            EXPECT_NE(run.items[i].glyphIndex, kInvisibleGlyph)
+                                << "page " << index + 1 << " U+" << std::hex << ch;
+                        }
+                }
+            }
+    }
+    EXPECT_EQ(scriptGlyphs, 8);
 }
 
 }  // namespace

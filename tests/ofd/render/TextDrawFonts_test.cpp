@@ -175,6 +175,50 @@ TEST(TextDrawFonts, MissingCharactersFallBackAlongTheChain) {
     }
 }
 
+TEST(TextDrawFonts, LatinOfInstalledSongTextIsHalfWidth) {
+    // The Windows Song face gives 'W' half an em; the stand-in's own Latin
+    // is wider. Hei keeps the CJK face's ideographs and draws its Latin from
+    // a half-width face as well; 微软雅黑 keeps proportional Latin.
+    struct Case {
+        const char* fontName;
+        bool halfWidth;
+    };
+    const Case cases[] = {{"宋体", true}, {"SimSun", true}, {"仿宋_GB2312", true}, {"黑体", true}, {"微软雅黑", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fontName);
+        test::TextDocFonts fonts;
+        fonts.installedName = c.fontName;
+        test::RenderDoc doc = test::OpenDoc(test::TextDocSpec(
+            test::TextXml("", "<ofd:TextCode X=\"4\" Y=\"40\" DeltaX=\"12\">W\xE4\xB8\xAD</ofd:TextCode>", "20"), fonts));
+        CPage* page = doc.Page(0);
+        CTextObject* text = test::FirstText(page);
+        ASSERT_TRUE(text);
+        CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
+        Font* latin = rip.GetLatinStandInFont();
+        if (!c.halfWidth) EXPECT_FALSE(latin);
+        if (c.halfWidth && !latin) GTEST_SKIP() << "no half-width face is installed for " << c.fontName;
+        Font* font = GetTextObjectFont(page, text);
+        ASSERT_TRUE(font);
+        std::vector<test::CollectedGlyph> got = test::CollectGlyphs(rip, text, font);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].font, c.halfWidth ? latin : font) << "W";
+        EXPECT_EQ(got[1].font, font) << "the ideograph stays in the CJK stand-in";
+        if (!c.halfWidth) continue;
+        // The ink of "W" at Size 10: at most 5.5 mm wide (4 pixels per mm).
+        auto bitmap = test::DrawText(page, text, 255, nullptr, 4.0f, 256);
+        test::InkBox ink;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 4 * 15; ++x)
+                if (!test::Near(bitmap->GetPixel(x, y), test::kWhite, 8)) {
+                    if (ink.count++ == 0) ink = {x, y, x, y, 1};
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                }
+        ASSERT_GT(ink.count, 0);
+        EXPECT_LE(ink.right - ink.left + 1, 22) << "pixels at 4 per mm";
+    }
+}
+
 // A trace sink that replaces every character by 'C' in a font of its own.
 class CReplacingSink : public IPDF_TraceSink {
 public:
