@@ -94,6 +94,112 @@ int GetSignerCertV1(const uint8_t* buffer, int length, std::vector<uint8_t>& cer
 int GetSignatureVersion(const uint8_t* buffer, int length);
 
 // ---------------------------------------------------------------------------
+// Seal-signature verifier
+
+// Flags of VerifySealSignature.
+inline constexpr int kSkipMakerIssuerCheck = 0x04;
+inline constexpr int kCheckProperty = 0x08;
+inline constexpr int kFailExpiredSeal = 0x10;
+inline constexpr int kFailExpiredSigner = 0x20;
+inline constexpr int kFailSignedOutsideSigner = 0x40;
+inline constexpr int kFailExpiredSealSignedOutside = 0x80;
+inline constexpr int kFailExpiredSignerSignedOutside = 0x100;
+inline constexpr int kCheckCertList = 0x200;
+
+// Issuer-check kinds: 0 to 4 a built-in issuer set, 5 none, 6 the root
+// configuration given (every built-in set without one), any other every
+// built-in set in turn.
+inline constexpr int kIssuerNone = 5;
+inline constexpr int kIssuerConfigured = 6;
+
+// Verifies the signed value of a seal signature, or of a detached PKCS#7
+// signature, against the digest of the signed data. Arguments, in order:
+// two unused integers; the document property text; the digest (or data)
+// the signature covers; the sign method and sign time texts (they must be
+// there); the signed value; flags (above); the issuer-check kind; the
+// signer and seal-maker root configurations (JSON texts, or null). 0 when
+// it verifies, else a result code (GetVerifyResultText).
+//
+// The data hash must equal the digest in length and bytes, and a PKCS#7
+// value's signer passes the same issuer check as a seal signer.
+int VerifySealSignature(int reserved1, int reserved2, const char* property, int propertyLength,
+                        const uint8_t* digest, int digestLength, const char* signMethod,
+                        int signMethodLength, const char* signTime, int signTimeLength,
+                        const uint8_t* signedValue, int signedValueLength, int flags,
+                        int issuerKind, const char* signerRoots, const char* makerRoots);
+
+// The issuer check of a DER certificate by kind (above), chains checked
+// without their validity times: 0 when it passes, else 22.
+int CheckCertificateIssuer(const uint8_t* certificate, int length, int kind,
+                           const char* rootConfig);
+
+// The built-in issuer sets, rows 0 to 4: Base64 texts of DER certificates,
+// of row 4 a PEM certificate. A test may put its own root into a row;
+// ResetIssuerSetsForTesting restores the shipped table.
+void SetIssuerSetsForTesting(int row, const std::vector<std::string>& certificatesBase64);
+void ResetIssuerSetsForTesting();
+
+// ---------------------------------------------------------------------------
+// PKCS#7, CMS and certificate services
+
+// Verifies a signature over data: PKCS#7 SignedData (GM/T 0010 SignedData
+// included) with the signer certificates it carries, else CMS with the
+// roots. rootConfig is a JSON text {"ROOTCERTNUM":.., "ROOTCERT":[Base64
+// DER, ...]} or null; when it yields roots, the signer must chain to one.
+// Flag 0x20 skips the CMS signer's chain check. 0, 39 invalid, 40 neither
+// PKCS#7 nor CMS, 41 bad argument or unusable, 48 certificate chain, 49
+// content digest, 51 expired signer.
+int VerifyPkcs7WithRoots(const uint8_t* data, int length, const uint8_t* signature,
+                         int signatureLength, const char* rootConfig, int flags);
+// Signs data with the key and certificate of a PKCS#12 file: mode 1 a
+// detached PKCS#7 SignedData without signed attributes, any other mode a
+// detached CMS SignedData. SM2 keys are signed through the SM2 door with
+// SM3 and the default ID. 0 with the DER in signature; 21 for missing
+// arguments, an unreadable PKCS#12 file or a PKCS#7 failure; 38 for a CMS
+// failure.
+int SignWithPfx(const uint8_t* pfx, int pfxLength, const char* password, const uint8_t* data,
+                int length, int mode, std::vector<uint8_t>& signature);
+// Verifies a PKCS#7 SignedData without trust store: over data when it is
+// detached (its own flag, or detached == 1), else over its own content.
+// 0, 52 missing argument, 53 unreadable, 54 invalid.
+int VerifyPkcs7Signature(const uint8_t* data, int length, const uint8_t* pkcs7, int pkcs7Length,
+                         int detached);
+// The first signer's certificate (DER) of a PKCS#7 SignedData: 0 (nothing
+// given out for an empty signer list), or -1.
+int GetPkcs7SignerCert(const uint8_t* pkcs7, int length, std::vector<uint8_t>& certificate);
+// The first certificate of a CMS SignedData: 0, or -1 (also for a GM/T 0010
+// "gmcms-signedData").
+int GetCmsSignerCert(const uint8_t* cms, int length, std::vector<uint8_t>& certificate);
+// 0 while the DER certificate's not-after time lies ahead, 23 after; 2 for
+// no bytes, 21 for an unreadable certificate.
+int CheckCertNotExpired(const uint8_t* certificate, int length);
+// The dotted signature algorithm of the PKCS#12 file's certificate: 0, or
+// 2. The password must have passwordLength > 0 bytes.
+int GetPfxSignMethod(const uint8_t* pfx, int length, const char* password, int passwordLength,
+                     std::string& method);
+// Verifies an RSA PKCS#1 v1.5 signature over a digest value with the key
+// of a DER certificate; digestName is "sha256", "sha1", "sha384", "sha512"
+// or "ripemd160". 0, 19 invalid, 20 no RSA certificate.
+int VerifyRsaSignature(const uint8_t* certificate, int certificateLength, const uint8_t* digest,
+                       int digestLength, const char* digestName, int nameLength,
+                       const uint8_t* signature, int signatureLength);
+// The SM3 digest of the data (whatever method names) into digest, which
+// holds digestLength bytes (32 needed); with a null digest only the length,
+// 32, is given. 0, or 2.
+int ComputeDigest(const uint8_t* data, int length, const char* method, int methodLength,
+                  uint8_t* digest, int* digestLength);
+// The signing time text (MakeSignTimeText) without terminator into buffer
+// of size bytes; with a null buffer only its length. 0, or 2.
+int GetSignTimeText(char* buffer, int* size);
+// The roots of a root configuration (decoded DER); false when the text is
+// no JSON. Without "ROOTCERTNUM" no root is added.
+bool ReadRootConfig(const char* json, std::vector<std::vector<uint8_t>>& roots);
+// True when the DER certificate chains to one of the roots (validity times
+// not checked).
+bool VerifyChainToRoots(const uint8_t* certificate, int length,
+                        const std::vector<std::vector<uint8_t>>& roots);
+
+// ---------------------------------------------------------------------------
 // Text utilities
 
 // One node of a JSON document (RFC 8259). Members of an object keep their
