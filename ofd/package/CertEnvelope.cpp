@@ -63,6 +63,106 @@ KeyKind KindOf(EVP_PKEY* key) {
     return KeyKind::kNone;
 }
 
+// ---------------------------------------------------------------------------
+// GM/T 0010 content types. A GM/T 0010 envelopedData is PKCS#7's with
+// other object identifiers for the envelopedData and data content types;
+// it is made and opened as PKCS#7 with the two identifiers swapped.
+
+const uint8_t kPkcs7DataOid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x01};
+const uint8_t kPkcs7EnvelopedOid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x03};
+// 1.2.156.10197.6.1.4.2.1 and 1.2.156.10197.6.1.4.2.3
+const uint8_t kGmDataOid[] = {0x2A, 0x81, 0x1C, 0xCF, 0x55, 0x06, 0x01, 0x04, 0x02, 0x01};
+const uint8_t kGmEnvelopedOid[] = {0x2A, 0x81, 0x1C, 0xCF, 0x55, 0x06, 0x01, 0x04, 0x02, 0x03};
+
+struct OidPair {
+    const uint8_t* enveloped;
+    const uint8_t* data;
+    size_t envelopedSize;
+    size_t dataSize;
+};
+const OidPair kPkcs7Types = {kPkcs7EnvelopedOid, kPkcs7DataOid, sizeof kPkcs7EnvelopedOid,
+                             sizeof kPkcs7DataOid};
+const OidPair kGmTypes = {kGmEnvelopedOid, kGmDataOid, sizeof kGmEnvelopedOid, sizeof kGmDataOid};
+
+// One DER element inside [begin, end): its tag, content and end.
+struct Element {
+    uint8_t tag = 0;
+    const uint8_t* content = nullptr;
+    const uint8_t* end = nullptr;
+};
+
+bool ReadElement(const uint8_t* begin, const uint8_t* end, Element& out) {
+    if (!begin || end - begin < 2) return false;
+    const uint8_t* p = begin + 1;
+    size_t length = *p++;
+    if (length & 0x80) {
+        const size_t octets = length & 0x7F;
+        if (octets == 0 || octets > 4 || static_cast<size_t>(end - p) < octets) return false;
+        length = 0;
+        for (size_t i = 0; i < octets; ++i) length = (length << 8) | *p++;
+    }
+    if (length > static_cast<size_t>(end - p)) return false;
+    out.tag = *begin;
+    out.content = p;
+    out.end = p + length;
+    return true;
+}
+
+void AppendElement(uint8_t tag, const std::vector<uint8_t>& content, std::vector<uint8_t>& out) {
+    out.push_back(tag);
+    const size_t n = content.size();
+    if (n < 0x80) {
+        out.push_back(static_cast<uint8_t>(n));
+    } else {
+        uint8_t bytes[sizeof(size_t)];
+        int count = 0;
+        for (size_t v = n; v; v >>= 8) bytes[count++] = static_cast<uint8_t>(v & 0xFF);
+        out.push_back(static_cast<uint8_t>(0x80 | count));
+        while (count) out.push_back(bytes[--count]);
+    }
+    out.insert(out.end(), content.begin(), content.end());
+}
+
+bool IsOid(const Element& e, const uint8_t* oid, size_t size) {
+    return e.tag == 0x06 && static_cast<size_t>(e.end - e.content) == size &&
+           std::memcmp(e.content, oid, size) == 0;
+}
+
+// ContentInfo { from.enveloped, [0] EnvelopedData { version, recipients,
+// EncryptedContentInfo { from.data, ... } } } with the two content types
+// of to; empty when the bytes are not of that form.
+std::vector<uint8_t> SwapContentTypes(const uint8_t* der, size_t length, const OidPair& from,
+                                      const OidPair& to) {
+    Element outer, type, explicitZero, enveloped, version, recipients, encrypted, dataType;
+    if (!ReadElement(der, der + length, outer) || outer.tag != 0x30 ||
+        !ReadElement(outer.content, outer.end, type) ||
+        !IsOid(type, from.enveloped, from.envelopedSize) ||
+        !ReadElement(type.end, outer.end, explicitZero) || explicitZero.tag != 0xA0 ||
+        !ReadElement(explicitZero.content, explicitZero.end, enveloped) || enveloped.tag != 0x30 ||
+        !ReadElement(enveloped.content, enveloped.end, version) || version.tag != 0x02 ||
+        !ReadElement(version.end, enveloped.end, recipients) || recipients.tag != 0x31 ||
+        !ReadElement(recipients.end, enveloped.end, encrypted) || encrypted.tag != 0x30 ||
+        !ReadElement(encrypted.content, encrypted.end, dataType) ||
+        !IsOid(dataType, from.data, from.dataSize))
+        return {};
+    std::vector<uint8_t> encryptedContent;
+    AppendElement(0x06, std::vector<uint8_t>(to.data, to.data + to.dataSize), encryptedContent);
+    encryptedContent.insert(encryptedContent.end(), dataType.end, encrypted.end);
+    std::vector<uint8_t> envelopedContent(enveloped.content, recipients.end);
+    AppendElement(0x30, encryptedContent, envelopedContent);
+    envelopedContent.insert(envelopedContent.end(), encrypted.end, enveloped.end);
+    std::vector<uint8_t> envelopedElement;
+    AppendElement(0x30, envelopedContent, envelopedElement);
+    std::vector<uint8_t> outerContent;
+    AppendElement(0x06, std::vector<uint8_t>(to.enveloped, to.enveloped + to.envelopedSize),
+                  outerContent);
+    AppendElement(0xA0, envelopedElement, outerContent);
+    outerContent.insert(outerContent.end(), explicitZero.end, outer.end);
+    std::vector<uint8_t> out;
+    AppendElement(0x30, outerContent, out);
+    return out;
+}
+
 // Drops what OpenSSL queued for a failure that is answered by a code.
 template <typename T>
 T Failed(T answer) {
@@ -157,23 +257,26 @@ bool DecipherContentKey(EVP_PKEY* key, const ASN1_OCTET_STRING* enciphered,
     return true;
 }
 
-// CBC with the fill done by hand (padding off).
+// CBC with the fill done by hand (format 0), or with the cipher's standard
+// padding (format 1, as CMS enciphers content).
 bool RunCbc(const EVP_CIPHER* cipher, bool encipher, const uint8_t* key, const uint8_t* iv,
-            const uint8_t* input, size_t length, std::vector<uint8_t>& out) {
+            const uint8_t* input, size_t length, std::vector<uint8_t>& out, bool pad = false) {
     if (length > INT_MAX) return false;
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context ||
         EVP_CipherInit_ex(context.get(), cipher, nullptr, key, iv, encipher ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+        EVP_CIPHER_CTX_set_padding(context.get(), pad ? 1 : 0) != 1)
         return false;
-    out.assign(length, 0);
+    out.assign(length + (pad && encipher ? kCipherBlock : 0), 0);
     int written = 0;
     int tail = 0;
     if (length &&
         EVP_CipherUpdate(context.get(), out.data(), &written, input, static_cast<int>(length)) != 1)
         return false;
     if (EVP_CipherFinal_ex(context.get(), out.data() + written, &tail) != 1) return false;
-    return static_cast<size_t>(written + tail) == length;
+    if (!pad) return static_cast<size_t>(written + tail) == length;
+    out.resize(static_cast<size_t>(written + tail));
+    return true;
 }
 
 bool MatchesCertificate(const PKCS7_RECIP_INFO* recipient, X509* certificate) {
@@ -183,7 +286,7 @@ bool MatchesCertificate(const PKCS7_RECIP_INFO* recipient, X509* certificate) {
            ASN1_INTEGER_cmp(id->serial, X509_get0_serialNumber(certificate)) == 0;
 }
 
-PKCS7_RECIP_INFO* NewRecipientInfo(X509* certificate, const uint8_t* contentKey) {
+PKCS7_RECIP_INFO* NewRecipientInfo(X509* certificate, const uint8_t* contentKey, int format) {
     std::unique_ptr<PKCS7_RECIP_INFO, RecipInfoDeleter> info(PKCS7_RECIP_INFO_new());
     EVP_PKEY* key = X509_get0_pubkey(certificate);
     std::vector<uint8_t> enciphered;
@@ -199,8 +302,9 @@ PKCS7_RECIP_INFO* NewRecipientInfo(X509* certificate, const uint8_t* contentKey)
     const bool rsa = KindOf(key) == KeyKind::kRsa;
     ASN1_OBJECT* algorithm =
         rsa ? OBJ_nid2obj(NID_rsaEncryption) : OBJ_txt2obj(kSm2EncryptionOid, 1);
-    if (!algorithm || X509_ALGOR_set0(info->key_enc_algor, algorithm,
-                                      rsa ? V_ASN1_NULL : V_ASN1_UNDEF, nullptr) != 1) {
+    // GM/T 0010 writes NULL parameters for SM2 recipients as well.
+    const int parameter = rsa || format == kEnvelopeFormatCms ? V_ASN1_NULL : V_ASN1_UNDEF;
+    if (!algorithm || X509_ALGOR_set0(info->key_enc_algor, algorithm, parameter, nullptr) != 1) {
         ASN1_OBJECT_free(algorithm);
         return nullptr;
     }
@@ -217,7 +321,7 @@ struct RecipientSet {
 };
 
 RecipientSet* NewRecipientSet(int format) {
-    if (format != kEnvelopeFormatPkcs7) return nullptr;
+    if (format != kEnvelopeFormatPkcs7 && format != kEnvelopeFormatCms) return nullptr;
     auto* set = new RecipientSet();
     set->format = format;
     return set;
@@ -252,7 +356,9 @@ int EncryptForRecipients(RecipientSet* set, const uint8_t* data, size_t length,
     if (!EnsureOpenSslProviders()) return -1;
     std::string text;
     if (!Base64EncodeString(data, length, text)) return -1;
-    if (const size_t partial = text.size() % kCipherBlock) {
+    // Format 1 enciphers the text as it is; format 0 completes it first.
+    const size_t partial = text.size() % kCipherBlock;
+    if (set->format == kEnvelopeFormatPkcs7 && partial) {
         const size_t fill = kCipherBlock - partial;
         text.append(fill, static_cast<char>(fill));
     }
@@ -263,7 +369,8 @@ int EncryptForRecipients(RecipientSet* set, const uint8_t* data, size_t length,
     bool ok = CryptoRandomBytes(contentKey, sizeof contentKey) &&
               CryptoRandomBytes(iv, sizeof iv) &&
               RunCbc(EVP_sm4_cbc(), true, contentKey, iv,
-                     reinterpret_cast<const uint8_t*>(text.data()), text.size(), enciphered);
+                     reinterpret_cast<const uint8_t*>(text.data()), text.size(), enciphered,
+                     set->format == kEnvelopeFormatCms);
     WipeString(text);
 
     std::unique_ptr<PKCS7, Pkcs7Deleter> envelope(ok ? PKCS7_new() : nullptr);
@@ -272,7 +379,8 @@ int EncryptForRecipients(RecipientSet* set, const uint8_t* data, size_t length,
     PKCS7_ENC_CONTENT* content = enveloped ? enveloped->enc_data : nullptr;
     ok = ok && content && content->algorithm;
     for (size_t i = 0; ok && i < set->certificates.size(); ++i) {
-        PKCS7_RECIP_INFO* recipient = NewRecipientInfo(set->certificates[i].get(), contentKey);
+        PKCS7_RECIP_INFO* recipient =
+            NewRecipientInfo(set->certificates[i].get(), contentKey, set->format);
         ok = recipient && sk_PKCS7_RECIP_INFO_push(enveloped->recipientinfo, recipient) > 0;
         if (!ok) PKCS7_RECIP_INFO_free(recipient);
     }
@@ -294,11 +402,21 @@ int EncryptForRecipients(RecipientSet* set, const uint8_t* data, size_t length,
     if (size <= 0) return Failed(-1);
     out.assign(der, der + size);
     OPENSSL_free(der);
+    if (set->format == kEnvelopeFormatCms) {
+        out = SwapContentTypes(out.data(), out.size(), kPkcs7Types, kGmTypes);
+        if (out.empty()) return -1;
+    }
     return 0;
 }
 
-int DecryptPkcs7WithPfx(const uint8_t* pfx, size_t pfxLength, const char* password,
-                        const uint8_t* data, size_t length, std::vector<uint8_t>& out) {
+namespace {
+
+// Opens PKCS#7 envelopedData DER (see DecryptPkcs7WithPfx). With
+// removeFill the content was completed by hand (format 0) and its fill is
+// removed after deciphering; without, the cipher's standard padding
+// (format 1) is.
+int OpenEnvelope(const uint8_t* pfx, size_t pfxLength, const char* password, const uint8_t* data,
+                 size_t length, bool removeFill, std::vector<uint8_t>& out) {
     out.clear();
     if (!pfx || pfxLength == 0 || !password || !data || length == 0 || length > LONG_MAX) return -1;
     std::string text(password);
@@ -311,8 +429,11 @@ int DecryptPkcs7WithPfx(const uint8_t* pfx, size_t pfxLength, const char* passwo
     const unsigned char* cursor = data;
     std::unique_ptr<PKCS7, Pkcs7Deleter> envelope(
         d2i_PKCS7(nullptr, &cursor, static_cast<long>(length)));
-    if (!envelope || !PKCS7_type_is_enveloped(envelope.get()) || !envelope->d.enveloped)
-        return Failed(-1);
+    if (!envelope) return Failed(-1);
+    // Another kind of content (a GM/T 0010 envelope among them) is not for
+    // this reader.
+    if (!PKCS7_type_is_enveloped(envelope.get()) || !envelope->d.enveloped)
+        return Failed(kEnvelopeNotForThisKey);
     PKCS7_ENVELOPE* enveloped = envelope->d.enveloped;
     PKCS7_ENC_CONTENT* content = enveloped->enc_data;
     if (!content || !content->algorithm || !content->enc_data) return Failed(-1);
@@ -341,13 +462,13 @@ int DecryptPkcs7WithPfx(const uint8_t* pfx, size_t pfxLength, const char* passwo
     std::vector<uint8_t> plain;
     ok = ok && RunCbc(cipher, false, contentKey.data(),
                       ASN1_STRING_get0_data(parameter->value.octet_string),
-                      ASN1_STRING_get0_data(enciphered), cipherLength, plain);
+                      ASN1_STRING_get0_data(enciphered), cipherLength, plain, !removeFill);
     WipeVector(contentKey);
     if (!ok) return Failed(kEnvelopeNotForThisKey);
 
     // A fill of 1 to 15 bytes; a last byte of 16 or more is base64 text, or
     // a whole fill block that the base64 decoder skips.
-    if (!plain.empty()) {
+    if (removeFill && !plain.empty()) {
         const uint8_t fill = plain.back();
         if (fill >= 1 && fill <= 15 && fill <= plain.size()) plain.resize(plain.size() - fill);
     }
@@ -356,10 +477,21 @@ int DecryptPkcs7WithPfx(const uint8_t* pfx, size_t pfxLength, const char* passwo
     return 0;
 }
 
-int DecryptCmsWithPfx(const uint8_t*, size_t, const char*, const uint8_t*, size_t,
-                      std::vector<uint8_t>& out) {
+}  // namespace
+
+int DecryptPkcs7WithPfx(const uint8_t* pfx, size_t pfxLength, const char* password,
+                        const uint8_t* data, size_t length, std::vector<uint8_t>& out) {
+    return OpenEnvelope(pfx, pfxLength, password, data, length, true, out);
+}
+
+int DecryptCmsWithPfx(const uint8_t* pfx, size_t pfxLength, const char* password,
+                      const uint8_t* data, size_t length, std::vector<uint8_t>& out) {
     out.clear();
-    return -1;
+    if (!pfx || pfxLength == 0 || !password || !data || length == 0) return -1;
+    const std::vector<uint8_t> pkcs7 = SwapContentTypes(data, length, kGmTypes, kPkcs7Types);
+    if (pkcs7.empty()) return -1;
+    const int answer = OpenEnvelope(pfx, pfxLength, password, pkcs7.data(), pkcs7.size(), false, out);
+    return answer == 0 ? 0 : -1;
 }
 
 }  // namespace XK

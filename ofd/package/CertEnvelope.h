@@ -9,8 +9,10 @@
 // (1.2.156.10197.1.301.3, its ciphertext as OpenSSL encodes it). The
 // enciphered plaintext is the base64 text of the data, completed by n bytes
 // of value n (n = 16 - length mod 16) unless its length is a multiple of 16.
-// Format 1 (a GmSSL CMS envelopedData) is not supported here: it can be
-// neither made nor opened.
+// Format 1 is GM/T 0010 envelopedData ("gmcms-envelopedData"): the same
+// structure under the GM content types 1.2.156.10197.6.1.4.2.3
+// (envelopedData) and 1.2.156.10197.6.1.4.2.1 (data), SM2 recipients with
+// NULL algorithm parameters, and the base64 text enciphered without fill.
 //
 // Every function may run on any thread; a recipient set is used by one
 // thread at a time.
@@ -30,7 +32,7 @@ constexpr int kEnvelopeNotForThisKey = -5;
 
 struct RecipientSet;
 
-// A new recipient set of format 0; null for any other format.
+// A new recipient set of format 0 or 1; null for any other format.
 RecipientSet* NewRecipientSet(int format);
 // Releases the set; null is allowed.
 void FreeRecipientSet(RecipientSet* set);
@@ -54,12 +56,14 @@ int EncryptForRecipients(RecipientSet* set, const uint8_t* data, size_t length,
 // Opens the PKCS#7 envelopedData with the key and certificate of the PKCS#12
 // file (password NUL-terminated): removes a trailing fill whose last byte is
 // 1 to 15, decodes the base64 text and answers 0 with the bytes in out.
-// kEnvelopeNotForThisKey when no recipient is the certificate or its key
-// does not open the content; -1 for missing arguments, a PKCS#12 file that
-// does not open, or data that is no PKCS#7 envelopedData.
+// kEnvelopeNotForThisKey when no recipient is the certificate, its key
+// does not open the content, or the data holds another kind of content (a
+// format 1 envelope among them); -1 for missing arguments, a PKCS#12 file
+// that does not open, or data that is no PKCS#7 content at all.
 int DecryptPkcs7WithPfx(const uint8_t* pfx, size_t pfxLength, const char* password,
                         const uint8_t* data, size_t length, std::vector<uint8_t>& out);
-// The GmSSL CMS form: not supported, always -1.
+// Opens a format 1 envelope the same way (no fill is removed); -1 for any
+// failure, and for data that is no GM/T 0010 envelopedData.
 int DecryptCmsWithPfx(const uint8_t* pfx, size_t pfxLength, const char* password,
                       const uint8_t* data, size_t length, std::vector<uint8_t>& out);
 

@@ -480,10 +480,17 @@ TEST(CertificateEnvelope, CoderAnswers) {
     EnvelopeCoderPtr noRecipients(NewRecipientEncoder(0));
     EXPECT_EQ(CoderEncode(noRecipients.get(), "abc"), "");
     EXPECT_EQ(CoderEncodeText(noRecipients.get(), "abc", 0), "");
-    EnvelopeCoderPtr cms(NewRecipientEncoder(1));  // the GmSSL form is not made here
-    EXPECT_EQ(
+    // The GM/T 0010 form: made, then found by the decoder after the PKCS#7
+    // reader declines it.
+    EnvelopeCoderPtr cms(NewRecipientEncoder(1));
+    ASSERT_EQ(
         CoderAddRecipientPfx(cms.get(), pfxBytes, pfx.size(), password.data(), password.size()),
-        -1);
+        0);
+    const std::string gmEnveloped = CoderEncode(cms.get(), "payload");
+    ASSERT_FALSE(gmEnveloped.empty());
+    EnvelopeCoderPtr gmDecoder(NewPfxDecoder(pfxBytes, pfx.size(), test::kPfxPassword));
+    EXPECT_EQ(CoderDecode(gmDecoder.get(), gmEnveloped), "payload");
+    EXPECT_EQ(gmDecoder->format, 1);
     EnvelopeCoderPtr pkcs7(NewRecipientEncoder(0));
     EXPECT_EQ(CoderAddRecipientPfx(pkcs7.get(), pfxBytes, pfx.size(), password.data(), 0), -1);
     EXPECT_EQ(CoderAddRecipientPfx(pkcs7.get(), pfxBytes, pfx.size(), "wrong", 5), -1);
@@ -524,7 +531,6 @@ TEST(CertificateEnvelope, RsaEnvelopeOpensWithOpenSsl) {
     const test::TestIdentity& rsa = test::Identity(test::KeyKind::kRsa);
     RecipientSet* set = NewRecipientSet(0);
     ASSERT_TRUE(set);
-    EXPECT_FALSE(NewRecipientSet(1));
     ASSERT_EQ(AddRecipientCertificateToSet(set, reinterpret_cast<const uint8_t*>(rsa.der.data()),
                                            rsa.der.size()),
               0);
