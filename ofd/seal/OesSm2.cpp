@@ -12,8 +12,11 @@
 #include <openssl/x509.h>
 
 #include "ofd/package/OpenSslSupport.h"
+#include "ofd/seal/Oes_p.h"
 
 namespace XK {
+
+using oes::Failed;
 
 namespace {
 
@@ -40,17 +43,8 @@ struct PointDeleter {
 struct SigDeleter {
     void operator()(ECDSA_SIG* s) const noexcept { ECDSA_SIG_free(s); }
 };
-struct X509Deleter {
-    void operator()(X509* x) const noexcept { X509_free(x); }
-};
 using MdContextPtr = std::unique_ptr<EVP_MD_CTX, MdContextDeleter>;
 using BnPtr = std::unique_ptr<BIGNUM, BnDeleter>;
-
-template <typename T>
-T Failed(T answer) {
-    ERR_clear_error();
-    return answer;
-}
 
 // r and s as unsigned big-endian integers, in their canonical DER form.
 bool PairToDer(const uint8_t* r, const uint8_t* s, std::vector<uint8_t>& der) {
@@ -151,8 +145,7 @@ bool Sm2VerifyWithCertificate(const uint8_t* certificate, size_t certificateLeng
                               size_t signatureLength) {
     if (!certificate || certificateLength == 0 || certificateLength > LONG_MAX) return false;
     const unsigned char* cursor = certificate;
-    std::unique_ptr<X509, X509Deleter> x509(
-        d2i_X509(nullptr, &cursor, static_cast<long>(certificateLength)));
+    oes::X509Ptr x509(d2i_X509(nullptr, &cursor, static_cast<long>(certificateLength)));
     if (!x509) return Failed(false);
     return Sm2Verify(X509_get0_pubkey(x509.get()), data, length, signature, signatureLength);
 }

@@ -117,47 +117,27 @@ bool ReadExtension(CChildWalk& walk, OesElement& out) {
     return true;
 }
 
-// A GB/T 38540 SES_Seal at node; end becomes the offset just past its
-// signed value.
-bool ReadSealV4Node(const CDerNode* seal, OesSealRecord& r, int& end) {
-    r.edition = 4;
+// A seal at node, GB/T 38540 SES_Seal (edition 4) or GM/T 0031 SESeal
+// (edition 1); end becomes the offset just past its signed value. Edition 1
+// has no certificate-list type, UTCTime dates, and its signing information
+// (certificate, algorithm, signature data) in a SEQUENCE of its own.
+bool ReadSealNode(const CDerNode* seal, int edition, OesSealRecord& r, int& end) {
+    r.edition = edition;
     if (!seal || seal->GetTag() != kSequence) return false;
+    const bool v4 = edition == 4;
+    const uint8_t timeTag = v4 ? kGeneralizedTime : kUtcTime;
     CChildWalk walk(seal);
     CChildWalk info(walk.Take(kSequence));
     if (!ReadSealHeader(info, r)) return false;
     CChildWalk property(info.Take(kSequence));
     const bool propertyRead =
         property.Record(kInteger, r.type) && property.Record(kUtf8String, r.name) &&
-        property.Record(kInteger, r.certListType) && property.Record(kSequence, r.certList) &&
-        property.Record(kGeneralizedTime, r.createDate) &&
-        property.Record(kGeneralizedTime, r.validStart) &&
-        property.Record(kGeneralizedTime, r.validEnd);
+        (!v4 || property.Record(kInteger, r.certListType)) &&
+        property.Record(kSequence, r.certList) && property.Record(timeTag, r.createDate) &&
+        property.Record(timeTag, r.validStart) && property.Record(timeTag, r.validEnd);
     if (!propertyRead || !ReadPicture(info, r) || !ReadExtension(info, r.extension)) return false;
-    const CDerNode* value = nullptr;
-    const bool signRead = walk.Record(kOctetString, r.makerCert) &&
-                          walk.Record(kOid, r.signAlgorithm) &&
-                          (value = walk.Peek()) != nullptr && walk.Record(kBitString, r.signedValue);
-    if (!signRead) return false;
-    end = EndOf(value);
-    return true;
-}
-
-// A GM/T 0031 SESeal at node: the seal information, then the signing
-// information (certificate, algorithm, signature data) in a SEQUENCE of
-// its own.
-bool ReadSealV1Node(const CDerNode* seal, OesSealRecord& r, int& end) {
-    r.edition = 1;
-    if (!seal || seal->GetTag() != kSequence) return false;
-    CChildWalk walk(seal);
-    CChildWalk info(walk.Take(kSequence));
-    if (!ReadSealHeader(info, r)) return false;
-    CChildWalk property(info.Take(kSequence));
-    const bool propertyRead =
-        property.Record(kInteger, r.type) && property.Record(kUtf8String, r.name) &&
-        property.Record(kSequence, r.certList) && property.Record(kUtcTime, r.createDate) &&
-        property.Record(kUtcTime, r.validStart) && property.Record(kUtcTime, r.validEnd);
-    if (!propertyRead || !ReadPicture(info, r) || !ReadExtension(info, r.extension)) return false;
-    CChildWalk signInfo(walk.Take(kSequence));
+    CChildWalk signInfo(v4 ? seal : walk.Take(kSequence));
+    if (v4) signInfo.Take(kSequence);  // the seal information, read above
     const CDerNode* value = nullptr;
     const bool signRead = signInfo.Record(kOctetString, r.makerCert) &&
                           signInfo.Record(kOid, r.signAlgorithm) &&
@@ -215,7 +195,7 @@ int ReadSealV4(const uint8_t* buffer, int length, OesSealRecord& record) {
     if (!buffer || length < kMinSealLength) return -1;
     std::unique_ptr<CDerNode> root = ParseFirstElement(buffer, length);
     int end = 0;
-    return ReadSealV4Node(root.get(), record, end) ? end : -1;
+    return ReadSealNode(root.get(), 4, record, end) ? end : -1;
 }
 
 int ReadSealV1(const uint8_t* buffer, int length, OesSealRecord& record) {
@@ -223,7 +203,7 @@ int ReadSealV1(const uint8_t* buffer, int length, OesSealRecord& record) {
     if (!buffer || length < kMinSealLength) return -1;
     std::unique_ptr<CDerNode> root = ParseFirstElement(buffer, length);
     int end = 0;
-    return ReadSealV1Node(root.get(), record, end) ? end : -1;
+    return ReadSealNode(root.get(), 1, record, end) ? end : -1;
 }
 
 int ReadSignatureV4(const uint8_t* buffer, int length, OesSignatureRecord& record) {
@@ -238,7 +218,7 @@ int ReadSignatureV4(const uint8_t* buffer, int length, OesSignatureRecord& recor
     // layout that this reader does not know.
     if (record.version.content.empty() || record.version.content[0] <= 3) return -1;
     int sealEnd = 0;
-    if (!ReadSealV4Node(tbs.Take(kSequence), record.seal, sealEnd)) return -1;
+    if (!ReadSealNode(tbs.Take(kSequence), 4, record.seal, sealEnd)) return -1;
     if (!tbs.Record(kGeneralizedTime, record.signTime) || !tbs.Record(kBitString, record.dataHash) ||
         !tbs.Record(kIa5String, record.propertyInfo) || !ReadExtension(tbs, record.extension))
         return -1;
@@ -266,7 +246,7 @@ int ReadSignatureV1(const uint8_t* buffer, int length, OesSignatureRecord& recor
     CChildWalk tbs(toBeSigned);
     if (!tbs.Record(kInteger, record.version)) return -1;
     int sealEnd = 0;
-    if (!ReadSealV1Node(tbs.Take(kSequence), record.seal, sealEnd)) return -1;
+    if (!ReadSealNode(tbs.Take(kSequence), 1, record.seal, sealEnd)) return -1;
     if (!tbs.Record(kBitString, record.signTime) || !tbs.Record(kBitString, record.dataHash) ||
         !tbs.Record(kIa5String, record.propertyInfo) ||
         !tbs.Record(kOctetString, record.signerCert) || !tbs.Record(kOid, record.signAlgorithm))

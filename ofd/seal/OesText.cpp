@@ -10,6 +10,8 @@
 #include <limits>
 #include <string_view>
 
+#include "ofd/package/TextEncoding.h"
+
 namespace XK {
 
 namespace {
@@ -188,21 +190,7 @@ private:
     }
 
     static void AppendUtf8(uint32_t code, std::string& out) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
     }
 
     // The string at the opening quote, up to the closing one (or the end of
@@ -451,19 +439,9 @@ int GetVerifyResultText(int code, char* buffer, int* size) {
         return 0;
     }
     if (*size < room) return 2;
-    int n = 0;
-    for (const char16_t unit : units) {
-        if (unit < 0x80) {
-            buffer[n++] = static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            buffer[n++] = static_cast<char>(0xC0 | (unit >> 6));
-            buffer[n++] = static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            buffer[n++] = static_cast<char>(0xE0 | (unit >> 12));
-            buffer[n++] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            buffer[n++] = static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
+    // The table holds no surrogates: each unit is one character.
+    const std::string utf8 = WideToUtf8(std::wstring(units.begin(), units.end()));
+    std::memcpy(buffer, utf8.data(), utf8.size());
     *size = room + 1;
     return 0;
 }

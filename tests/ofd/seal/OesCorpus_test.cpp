@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/ec.h>
 #include <openssl/x509.h>
 
 #include <filesystem>
@@ -161,6 +162,17 @@ TEST(OesCorpus, RealSignaturesAgainstTheirSignatureXml) {
                 EXPECT_TRUE(Sm2Verify(key, tbs.data(), tbs.size(), sig.data(), sig.size()));
                 EXPECT_FALSE(Sm2Verify(key, tbs.data(), tbs.size(), sig.data(), sig.size(), ""));
                 X509_free(signer);
+                if (row.file.find("/keyword.ofd") != std::string::npos) {
+                    // Raw r || s led by 0x03: not DER, so a reader that took
+                    // every value with a non-zero first byte as DER would
+                    // refuse it.
+                    ASSERT_EQ(sig.size(), 64u);
+                    EXPECT_EQ(sig[0], 0x03);
+                    const unsigned char* p = sig.data();
+                    ECDSA_SIG* der = d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(sig.size()));
+                    EXPECT_EQ(der, nullptr);
+                    ECDSA_SIG_free(der);
+                }
                 break;
             }
             case Kind::kSignedData:
