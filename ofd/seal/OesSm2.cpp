@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -9,10 +10,12 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/params.h>
 #include <openssl/x509.h>
 
 #include "ofd/package/OpenSslSupport.h"
 #include "ofd/seal/Oes_p.h"
+#include "ofd/seal/SealReaders.h"
 
 namespace XK {
 
@@ -89,6 +92,51 @@ MdContextPtr NewDigestContext(EVP_PKEY* key, bool sign, std::string_view id) {
     return context;
 }
 
+struct PkeyDeleter {
+    void operator()(EVP_PKEY* k) const noexcept { EVP_PKEY_free(k); }
+};
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+
+// The SM2 key of a certificate straight from its subjectPublicKeyInfo
+// (id-ecPublicKey with the SM2 curve, an uncompressed point). OpenSSL 3.0
+// decodes a whole certificate's key through its decoder search, which
+// costs several times an SM2 check; a seal check reads two certificates.
+// Null when the certificate holds no such key; the caller then reads it
+// the general way.
+PkeyPtr Sm2KeyFromCertificate(const uint8_t* certificate, size_t length) {
+    std::unique_ptr<CDerNode> root = ParseDer(certificate, length);
+    const CDerNode* tbs = root && root->GetTag() == 0x30 ? root->GetFirstChild() : nullptr;
+    if (!tbs || tbs->GetTag() != 0x30) return nullptr;
+    const CDerNode* first = tbs->GetFirstChild();
+    const CDerNode* spki = first ? first->GetSibling(first->GetTag() == 0xA0 ? 6 : 5) : nullptr;
+    const CDerNode* algorithm = spki && spki->GetTag() == 0x30 ? spki->GetFirstChild() : nullptr;
+    const CDerNode* point = algorithm ? algorithm->GetNextSibling() : nullptr;
+    const CDerNode* type = algorithm && algorithm->GetTag() == 0x30 ? algorithm->GetFirstChild() : nullptr;
+    const CDerNode* curve = type ? type->GetNextSibling() : nullptr;
+    auto oid = [](const CDerNode* node) {
+        return node && node->GetTag() == 0x06
+                   ? OidToText(node->GetContent(), static_cast<size_t>(node->GetContentLength()))
+                   : std::string();
+    };
+    if (oid(type) != "1.2.840.10045.2.1" || oid(curve) != "1.2.156.10197.1.301" || !point ||
+        point->GetTag() != 0x03 || point->GetContentLength() != 66 || point->GetContent()[0] != 0 ||
+        point->GetContent()[1] != 0x04)
+        return nullptr;
+    std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter> context(
+        EVP_PKEY_CTX_new_from_name(nullptr, "SM2", nullptr));
+    char group[] = "SM2";
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, group, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY,
+                                          const_cast<uint8_t*>(point->GetContent() + 1), 65),
+        OSSL_PARAM_construct_end()};
+    EVP_PKEY* key = nullptr;
+    if (!context || EVP_PKEY_fromdata_init(context.get()) != 1 ||
+        EVP_PKEY_fromdata(context.get(), &key, EVP_PKEY_PUBLIC_KEY, params) != 1)
+        return Failed(PkeyPtr());
+    return PkeyPtr(key);
+}
+
 bool AppendFixed(const BIGNUM* value, std::vector<uint8_t>& out) {
     uint8_t bytes[kHalf];
     if (BN_bn2binpad(value, bytes, kHalf) != static_cast<int>(kHalf)) return false;
@@ -144,6 +192,9 @@ bool Sm2VerifyWithCertificate(const uint8_t* certificate, size_t certificateLeng
                               const uint8_t* data, size_t length, const uint8_t* signature,
                               size_t signatureLength) {
     if (!certificate || certificateLength == 0 || certificateLength > LONG_MAX) return false;
+    if (!EnsureOpenSslProviders()) return false;
+    if (PkeyPtr key = Sm2KeyFromCertificate(certificate, certificateLength))
+        return Sm2Verify(key.get(), data, length, signature, signatureLength);
     const unsigned char* cursor = certificate;
     oes::X509Ptr x509(d2i_X509(nullptr, &cursor, static_cast<long>(certificateLength)));
     if (!x509) return Failed(false);

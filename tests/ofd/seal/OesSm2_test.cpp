@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/support/PfxFixture.h"
 #include "tests/support/SealFixtureBuilder.h"
 
 namespace XK {
@@ -46,6 +47,14 @@ TEST(OesSm2, TheDefaultIdDecides) {
     EXPECT_TRUE(Sm2Verify(key, data.data(), data.size(), withDefaultId.data(), withDefaultId.size()));
     EXPECT_TRUE(Sm2VerifyWithCertificate(user.der.data(), user.der.size(), data.data(), data.size(),
                                          withDefaultId.data(), withDefaultId.size()));
+
+    // A certificate cut short, or one with an RSA key, gives no SM2 key.
+    EXPECT_FALSE(Sm2VerifyWithCertificate(user.der.data(), user.der.size() - 1, data.data(), data.size(),
+                                          withDefaultId.data(), withDefaultId.size()));
+    const std::string& rsa = test::Identity(test::KeyKind::kRsa).der;
+    EXPECT_FALSE(Sm2VerifyWithCertificate(reinterpret_cast<const uint8_t*>(rsa.data()), rsa.size(),
+                                          data.data(), data.size(), withDefaultId.data(),
+                                          withDefaultId.size()));
 
     // Z computed here is the one OpenSSL prepends: SM3(Z || data) verifies
     // as a plain digest.
