@@ -376,6 +376,10 @@ public:
     CAnnotationsDir* CreateAnnotationsDir();
     CAnnotationsDir* GetAnnotationsDir() const { return m_annotationsDir.get(); }
     bool RemoveAnnotationsDir();
+    // The page's annotation lists, in drawing order: the index's, then that
+    // of every index of the directory in turn (each read on first use).
+    // Indexes without a list for the page give none.
+    std::vector<CAnnots*> GetPageAnnotLists(CPage* page) const;
     // The page writer's step: the page's lists of the index and of every
     // index of the directory (loaded first when the context regenerates
     // parts).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ofd/document/CAnnotationsDir.h"
 #include "ofd/document/PartWriting.h"
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CSaveContext.h"
@@ -108,6 +109,18 @@ CAnnotationsDir* CDocument::CreateAnnotationsDir() {
     m_partPaths[kPartAnnotationsDir] = kDefaultFolder;
     NotePartCreated(kPartAnnotationsDir, kChangedAnnotationsDir);
     return m_annotationsDir.get();
+}
+
+std::vector<CAnnots*> CDocument::GetPageAnnotLists(CPage* page) const {
+    std::vector<CAnnots*> lists;
+    if (!page) return lists;
+    if (m_annotations)
+        if (CAnnots* list = m_annotations->GetPageAnnotsByPage(page)) lists.push_back(list);
+    if (m_annotationsDir)
+        for (int i = 0; i < m_annotationsDir->GetIndexCount(); ++i)
+            if (CAnnotations* index = m_annotationsDir->GetIndex(i))
+                if (CAnnots* list = index->GetPageAnnotsByPage(page)) lists.push_back(list);
+    return lists;
 }
 
 bool CDocument::RemoveAnnotationsDir() {

@@ -166,13 +166,13 @@ bool CDocFontEmbedder::CollectPage(CPage* page) {
     const int layers = page->GetLayerCount();
     for (int i = 0; i < layers; ++i) CollectLayer(page, page->GetLayer(i));
     if (page->IsTemplatePage()) return true;
-    CAnnotations* annotations = m_document->GetAnnotations();
-    CAnnots* list = annotations ? annotations->GetPageAnnotsByPage(page) : nullptr;
-    if (!list) return true;
-    const int annots = list->GetAnnotCount();
-    for (int i = 0; i < annots; ++i) {
-        CAnnot* annot = list->GetAnnot(i);
-        if (annot && annot->GetAppearance()) CollectBlock(page, annot->GetAppearance());
+    // Every annotation set of the page: the index's and the directory's.
+    for (CAnnots* list : m_document->GetPageAnnotLists(page)) {
+        const int annots = list->GetAnnotCount();
+        for (int i = 0; i < annots; ++i) {
+            CAnnot* annot = list->GetAnnot(i);
+            if (annot && annot->GetAppearance()) CollectBlock(page, annot->GetAppearance());
+        }
     }
     return true;
 }

@@ -267,6 +267,9 @@ void CDataManager::ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<C
     const float cellTop = -k * ascent;
     const float cellHeight = boundary.height > 0 ? k * (ascent - descent) : 0.0f;
 
+    // The characters of the TextCode being read, lined up when it ends.
+    std::vector<CTextChar> codeChars;
+    std::vector<CCharEntry> codeEntries;
     auto place = [&](float x, float y, uint32_t code, float advance) {
         CTextChar character;
         character.code = code;
@@ -289,7 +292,8 @@ void CDataManager::ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<C
         entry.originX = character.originX;
         entry.originY = character.originY;
         entry.box = character.box;
-        AddCharacter(character, std::move(entry), tolerance);
+        codeChars.push_back(character);
+        codeEntries.push_back(std::move(entry));
     };
 
     // Drawing carries the last X and Y given over to a TextCode without them.
@@ -354,14 +358,45 @@ void CDataManager::ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<C
             advancePen();
             ++c;
         }
+        AddTextCodeCharacters(codeChars, codeEntries, tolerance);
     }
+}
+
+void CDataManager::AddTextCodeCharacters(std::vector<CTextChar>& characters, std::vector<CCharEntry>& entries,
+                                         unsigned tolerance) {
+    // A column: every step of the pen moves it the same way down or up the
+    // page (steps that stay put aside), and the whole TextCode spans more
+    // than the tolerance. A TextCode wrapped into several lines of its own
+    // moves along x between its breaks and is no column.
+    const auto limit = static_cast<float>(tolerance);
+    constexpr float kStill = 0.01f;  // mm
+    int direction = 0;
+    bool column = characters.size() > 1;
+    for (size_t i = 1; i < characters.size() && column; ++i) {
+        const float dx = characters[i].originX - characters[i - 1].originX;
+        const float dy = characters[i].originY - characters[i - 1].originY;
+        if (std::fabs(dx) < kStill && std::fabs(dy) < kStill) continue;
+        const int step = dy >= kStill ? 1 : (dy <= -kStill ? -1 : 0);
+        if (step == 0 || (direction != 0 && step != direction)) column = false;
+        direction = step;
+    }
+    column = column && std::fabs(characters.back().originY - characters.front().originY) >= limit;
+    if (column) {
+        const float key = characters.front().originY;
+        m_textLines.push_back(CTextLine{key, std::move(characters), true});
+        m_entryLines.push_back(CCharEntryLine{key, std::move(entries), true});
+    } else {
+        for (size_t i = 0; i < characters.size(); ++i) AddCharacter(characters[i], std::move(entries[i]), tolerance);
+    }
+    characters.clear();
+    entries.clear();
 }
 
 void CDataManager::AddCharacter(const CTextChar& character, CCharEntry entry, unsigned tolerance) {
     const auto limit = static_cast<float>(tolerance);
     size_t line = 0;
     for (; line < m_textLines.size(); ++line)
-        if (std::fabs(m_textLines[line].keyY - character.originY) < limit) break;
+        if (!m_textLines[line].inTextOrder && std::fabs(m_textLines[line].keyY - character.originY) < limit) break;
     if (line == m_textLines.size()) {
         m_textLines.push_back(CTextLine{character.originY, {}});
         m_entryLines.push_back(CCharEntryLine{character.originY, {}});
@@ -384,8 +419,9 @@ bool CDataManager::BuildPageText(wchar_t separator, std::wstring& text, std::vec
         if (line.chars.empty()) continue;
         if (storeMatrix)
             for (CTextChar& c : line.chars) c.orderMatrix = matrix;
-        std::stable_sort(line.chars.begin(), line.chars.end(),
-                         [](const CTextChar& a, const CTextChar& b) { return OrderKey(a) < OrderKey(b); });
+        if (!line.inTextOrder)
+            std::stable_sort(line.chars.begin(), line.chars.end(),
+                             [](const CTextChar& a, const CTextChar& b) { return OrderKey(a) < OrderKey(b); });
 
         lineText.clear();
         lineRects.clear();
@@ -451,8 +487,9 @@ bool CDataManager::BuildSelectionData(std::vector<CCharEntry>& entries,
     std::stable_sort(m_entryLines.begin(), m_entryLines.end(),
                      [](const CCharEntryLine& a, const CCharEntryLine& b) { return a.keyY < b.keyY; });
     for (CCharEntryLine& line : m_entryLines) {
-        std::stable_sort(line.entries.begin(), line.entries.end(),
-                         [](const CCharEntry& a, const CCharEntry& b) { return a.originX < b.originX; });
+        if (!line.inTextOrder)
+            std::stable_sort(line.entries.begin(), line.entries.end(),
+                             [](const CCharEntry& a, const CCharEntry& b) { return a.originX < b.originX; });
         if (line.entries.empty()) continue;
         entries.insert(entries.end(), line.entries.begin(), line.entries.end());
         lines.push_back(line.entries);

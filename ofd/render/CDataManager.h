@@ -61,6 +61,10 @@ struct CTextChar {
 struct CTextLine {
     float keyY = 0.0f;  // origin y of the character that opened the line
     std::vector<CTextChar> chars;
+    // The characters of one TextCode whose pen moves down or up the page
+    // (a column, or text turned by its CTM): they keep their text order and
+    // share the line with no other character.
+    bool inTextOrder = false;
 };
 
 // One character as the selection sees it.
@@ -75,6 +79,7 @@ struct CCharEntry {
 struct CCharEntryLine {
     float keyY = 0.0f;
     std::vector<CCharEntry> entries;
+    bool inTextOrder = false;  // as CTextLine
 };
 
 class CDataManager {
@@ -135,6 +140,11 @@ private:
     void ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<CGraphicObject>& object,
                      const CTextObject& text, unsigned tolerance);
     void AddCharacter(const CTextChar& character, CCharEntry entry, unsigned tolerance);
+    // The characters of one TextCode: one line of their own, in text order,
+    // when their origins span the tolerance in y; else each by the line
+    // rule.
+    void AddTextCodeCharacters(std::vector<CTextChar>& characters, std::vector<CCharEntry>& entries,
+                               unsigned tolerance);
 
     CPage* m_page;
     std::vector<CTextLine> m_textLines;

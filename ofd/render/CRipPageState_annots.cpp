@@ -73,8 +73,8 @@ void CRipPageState::AppendAnnotationEntries() {
     // have neither.
     if (!m_page || m_page->IsTemplatePage()) return;
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_page->GetDocumentKey());
-    CAnnotations* annotations = document ? document->GetAnnotations() : nullptr;
-    if (CAnnots* list = annotations ? annotations->GetPageAnnotsByPage(m_page) : nullptr) {
+    // The index's list, then those of the annotation directory's indexes.
+    for (CAnnots* list : document ? document->GetPageAnnotLists(m_page) : std::vector<CAnnots*>{}) {
         RipWorkEntry entry;
         entry.kind = kWorkAnnotations;
         entry.annots = list;

@@ -349,8 +349,7 @@ bool CRipPubFun::RunTrace() {
     }
     // The annotations' appearances of the page.
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_page->GetDocumentKey());
-    CAnnotations* annotations = document ? document->GetAnnotations() : nullptr;
-    if (CAnnots* list = annotations ? annotations->GetPageAnnotsByPage(m_page) : nullptr) {
+    for (CAnnots* list : document ? document->GetPageAnnotLists(m_page) : std::vector<CAnnots*>{}) {
         for (int i = 0; i < list->GetAnnotCount(); ++i) {
             CAnnot* annot = list->GetAnnot(i);
             CAnnotAppearance* appearance = annot ? annot->GetAppearance() : nullptr;

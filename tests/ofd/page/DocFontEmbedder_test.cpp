@@ -387,6 +387,13 @@ std::vector<PlaceCase> PlaceCases() {
         cases.push_back(c);
     }
     {
+        PlaceCase c{"annotation appearance in the annotation directory", {}, "Doc_0/AnnotsDir/Page_0/Annotation.xml"};
+        c.fixture.publicRes = fonts;
+        c.fixture.dirAnnots = "<ofd:Annot ID=\"51\" Type=\"Stamp\"><ofd:Appearance Boundary=\"0 0 50 50\">" + text +
+                              "</ofd:Appearance></ofd:Annot>";
+        cases.push_back(c);
+    }
+    {
         PlaceCase c{"page block nested twice", {}, "Doc_0/Pages/Page_0/Content.xml"};
         c.fixture.publicRes = fonts;
         c.fixture.content = Layer("<ofd:PageBlock ID=\"41\"><ofd:PageBlock ID=\"42\">" + text +

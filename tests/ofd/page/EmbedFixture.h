@@ -142,6 +142,7 @@ struct EmbedPackage {
     std::string pageExtra;   // children of Page before Content (Template, PageRes)
     std::string templateContent;  // inner XML of template page 9's Content; none when empty
     std::string annots;           // children of page 1's PageAnnot; none when empty
+    std::string dirAnnots;        // the same in an index of the annotation directory
     std::vector<PartText> parts;  // further parts (font files, ...)
 };
 
@@ -155,7 +156,8 @@ inline std::string MakeEmbedPackage(const EmbedPackage& fixture) {
         {"OFD.xml", OfdXml({"Doc_0/Document.xml"})},
         {"Doc_0/Document.xml",
          DocumentXml(common, "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>",
-                     fixture.annots.empty() ? "" : "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>")},
+                     std::string(fixture.annots.empty() ? "" : "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>") +
+                         (fixture.dirAnnots.empty() ? "" : "<ofd:AnnotationsDir>AnnotsDir</ofd:AnnotationsDir>"))},
         {"Doc_0/PublicRes.xml", XmlPart("Res", fixture.publicRes, " BaseLoc=\"Res\"")},
         {"Doc_0/Pages/Page_0/Content.xml",
          XmlPart("Page", fixture.pageExtra + "<ofd:Content>" + fixture.content + "</ofd:Content>")},
@@ -168,6 +170,12 @@ inline std::string MakeEmbedPackage(const EmbedPackage& fixture) {
                          XmlPart("Annotations", "<ofd:Page PageID=\"1\"><ofd:FileLoc>Page_0/Annotation.xml"
                                                 "</ofd:FileLoc></ofd:Page>")});
         parts.push_back({"Doc_0/Annots/Page_0/Annotation.xml", XmlPart("PageAnnot", fixture.annots)});
+    }
+    if (!fixture.dirAnnots.empty()) {
+        parts.push_back({"Doc_0/AnnotsDir/annotations_0.xml",
+                         XmlPart("Annotations", "<ofd:Page PageID=\"1\"><ofd:FileLoc>Page_0/Annotation.xml"
+                                                "</ofd:FileLoc></ofd:Page>")});
+        parts.push_back({"Doc_0/AnnotsDir/Page_0/Annotation.xml", XmlPart("PageAnnot", fixture.dirAnnots)});
     }
     for (const PartText& part : fixture.parts) parts.push_back(part);
     return MakePackage(parts);

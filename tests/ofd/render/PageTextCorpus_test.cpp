@@ -42,7 +42,9 @@ TEST(PageTextCorpus, KnownKeywordsAreFound) {
     };
     const Case cases[] = {
         {"ofd/ofdrw/ofdrw-reader/src/test/resources/keyword.ofd", 1,
-         {{0, L"中国建设银行股份有限公司泰安分行", 1}, {0, L"李伟", 1}, {0, L"泰安市不动产证明", 1}}},
+         // "事由户籍办理房产证明" is turned 45 degrees: one line of its own.
+         {{0, L"中国建设银行股份有限公司泰安分行", 1}, {0, L"李伟", 1}, {0, L"泰安市不动产证明", 1},
+          {0, L"事由户籍办理房产证明", 1}}},
         {"ofd/ofdrw/ofdrw-reader/src/test/resources/multiKeywordInTextCode.ofd", 1,
          {{0, L"打发", 7}, {0, L"哈哈", 5}}},
         {"ofd/ofdrw/ofdrw-sign/src/test/resources/doc1File.ofd", 11,

@@ -54,6 +54,51 @@ TEST(PageText, LinesByBaseline) {
     }
 }
 
+TEST(PageText, ColumnsAreOneLineInTextOrder) {
+    // A TextCode whose pen moves down (DeltaY) or across the page at a turn
+    // of its CTM is one line in its own order, which no other character
+    // joins; a TextCode wrapped into lines of its own stays several lines.
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::u32string> lines;  // in creation order
+        std::wstring text;                  // the page text
+    };
+    const Case cases[] = {
+        {"a column beside a line that crosses it",
+         BodyLayer(TextObj(1, "<ofd:TextCode X=\"100\" Y=\"20\" DeltaX=\"g 3 0\" DeltaY=\"12\">ABCD</ofd:TextCode>") +
+                   TextObj(2, Code("EF", "10", "32"))),
+         {U"ABCD", U"EF"},
+         L"ABCD\nEF"},
+        {"turned 45 degrees upwards",
+         BodyLayer(TextObj(1, Code("ABC", "0", "0", "10"), " CTM=\"0.7071 -0.7071 0.7071 0.7071 50 100\"")),
+         {U"ABC"},
+         L"ABC"},
+        {"a TextCode wrapped into two lines",
+         BodyLayer(TextObj(1, "<ofd:TextCode X=\"10\" Y=\"20\" DeltaX=\"6 -6 6\" DeltaY=\"0 8 0\">ABCD</ofd:TextCode>")),
+         {U"AB", U"CD"},
+         L"AB\nCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::OnePageText page = ExtractContent(c.content);
+        ASSERT_TRUE(page.data);
+        EXPECT_EQ(LineCodes(*page.data), c.lines);
+        std::wstring text;
+        std::vector<CFX_RectF> rects;
+        ASSERT_TRUE(page.data->BuildPageText(L'\n', text, rects, CFX_Matrix()));
+        EXPECT_EQ(text, c.text);
+        std::vector<CCharEntry> entries;
+        std::vector<std::vector<CCharEntry>> lines;
+        ASSERT_TRUE(page.data->BuildSelectionData(entries, lines));
+        std::u32string selected;
+        for (const CCharEntry& entry : entries) selected.push_back(static_cast<char32_t>(entry.code));
+        std::u32string all;
+        for (const std::u32string& line : c.lines) all += line;
+        EXPECT_EQ(selected, all) << "the selection reads in the same order";
+    }
+}
+
 // Pen positions and codes: DeltaX, TextCodes without X or Y, CGTransforms
 // and the symbol fonts. The plain test font maps A-H to glyphs 1-8; glyphs
 // 9-11 have no code.

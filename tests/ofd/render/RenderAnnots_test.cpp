@@ -185,5 +185,31 @@ TEST(RenderAnnots, HighlightFollowsTurnedMatrix) {
     EXPECT_PIXEL(*bitmap, dx, dy, kWhite);
 }
 
+TEST(RenderAnnots, EveryAnnotationSetOfThePageIsDrawn) {
+    // A document keeps its annotations in the index or in the further
+    // indexes of its annotation directory: a yellow or a red appearance.
+    const std::string yellow = test::AnnotXml("Path", "Boundary=\"10 10 10 10\"", FilledRect(501, 0, 0, 10, 10, "255 255 0"));
+    const std::string red = test::AnnotXml("Path", "Boundary=\"40 40 10 10\"", FilledRect(601, 0, 0, 10, 10, "255 0 0"));
+    struct Case {
+        const char* name;
+        std::string index, directory;
+        uint32_t first, second;  // (15, 15) and (45, 45)
+    };
+    const Case cases[] = {
+        {"the index", yellow, {}, kYellow, kWhite},
+        {"the directory", {}, red, kWhite, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RenderDoc doc = test::OpenAnnotDoc({test::Content(test::Layer(""))}, c.index, {},
+                                                 "<ofd:PhysicalBox>0 0 64 64</ofd:PhysicalBox>", c.directory);
+        auto bitmap = RenderFirstPage(doc, nullptr);
+        ASSERT_TRUE(bitmap);
+        EXPECT_PIXEL(*bitmap, 15, 15, c.first);
+        EXPECT_PIXEL(*bitmap, 45, 45, c.second);
+        EXPECT_PIXEL(*bitmap, 30, 30, kWhite);
+    }
+}
+
 }  // namespace
 }  // namespace XK

@@ -47,9 +47,12 @@ inline std::string AnnotXml(const std::string& type, const std::string& appearan
 // A document of pages (inner XML of each page part) whose first page holds
 // the annotations (Annot elements; none: no annotation index at all).
 // resources: the inner XML of a DocumentRes part (none when empty).
+// dirAnnots: Annot elements of the first page in an index of an annotation
+// directory (none when empty).
 inline RenderDoc OpenAnnotDoc(const std::vector<std::string>& pages, const std::string& annots,
                               const std::string& resources = {},
-                              const std::string& pageArea = "<ofd:PhysicalBox>0 0 64 64</ofd:PhysicalBox>") {
+                              const std::string& pageArea = "<ofd:PhysicalBox>0 0 64 64</ofd:PhysicalBox>",
+                              const std::string& dirAnnots = {}) {
     std::vector<PartText> parts = {{"OFD.xml", OfdXml({"Doc_0/Document.xml"})}, {"Doc_0/Document.xml", ""}};
     std::string common = "<ofd:PageArea>" + pageArea + "</ofd:PageArea><ofd:MaxUnitID>1000</ofd:MaxUnitID>";
     if (!resources.empty()) {
@@ -73,6 +76,16 @@ inline RenderDoc OpenAnnotDoc(const std::vector<std::string>& pages, const std::
         parts.push_back({"Doc_0/Annots/Page_0/Annotation.xml",
                          std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:PageAnnot ") + kNs + ">" +
                              annots + "</ofd:PageAnnot>"});
+    }
+    if (!dirAnnots.empty()) {
+        rest += "<ofd:AnnotationsDir>AnnotsDir</ofd:AnnotationsDir>";
+        parts.push_back({"Doc_0/AnnotsDir/annotations_0.xml",
+                         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Annotations ") + kNs +
+                             "><ofd:Page PageID=\"1\"><ofd:FileLoc>Page_0/Annotation.xml</ofd:FileLoc></ofd:Page>"
+                             "</ofd:Annotations>"});
+        parts.push_back({"Doc_0/AnnotsDir/Page_0/Annotation.xml",
+                         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:PageAnnot ") + kNs + ">" +
+                             dirAnnots + "</ofd:PageAnnot>"});
     }
     parts[1].text = DocumentXml(common, records, rest);
     RenderDoc doc;
