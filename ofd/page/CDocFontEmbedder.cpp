@@ -379,6 +379,17 @@ CDocFontEmbedder::Record* CDocFontEmbedder::GetEmbedFont(CPage* page, CFont* res
         Message("ID=" + std::to_string(resource->GetID()) + " the font resource can't build IXK_EmbedFont\n");
         return raw;
     }
+    // A bold or italic style that the installed face lacks is drawn
+    // synthetically on the installed font only; an embedded subset is drawn
+    // as its program is, so the text would lose the style.
+    if (const FontSubstitute* substitute = font->GetSubstitute();
+        substitute && ((substitute->weight > 400 && !font->IsBold()) ||
+                       (substitute->italicAngle != 0 && !font->IsItalic()))) {
+        raw->state = Record::kFailed;
+        Message("ID=" + std::to_string(resource->GetID()) +
+                " the font's bold or italic style is synthetic and would be lost in an embedded font\n");
+        return raw;
+    }
     std::string name = font->GetPostScriptName();
     if (name.empty()) name = font->GetFaceName();
 

@@ -30,6 +30,10 @@
 // subset that cannot be made or stored leaves its fonts and their text as
 // they were.
 //
+// A font drawn with a synthetic bold or italic (the installed face lacks
+// the style the resource asks for) is not embedded: an embedded program is
+// drawn as it is, so the saved copy would lose the style.
+//
 // The embedding mode is the document's: 2 embeds nothing (Run answers
 // false), 1 only the font resources whose numeric ID was marked
 // (CDocument::MarkFontForEmbedding), any other value every font resource

@@ -20,7 +20,9 @@
 #include "ofd/page/CResources.h"
 #include "ofd/page/CTextObject.h"
 #include "ofd/page/IXK_EmbedFontEx.h"
+#include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/Font.h"
+#include "ofd/render/RenderPage.h"
 #include "tests/ofd/page/EmbedFixture.h"
 
 namespace XK {
@@ -487,6 +489,71 @@ TEST(DocFontEmbedder, FailingSubsetLeavesTextAndFontUntouched) {
         EXPECT_TRUE(FontOf(opened.document, 5)->OpenFontFileStream());
         EXPECT_EQ(TransformCounts(PageText(opened.document, 2)), std::vector<int>{1});
     }
+}
+
+// The first page at 2 pixels per mm on white.
+std::unique_ptr<CFX_DIBitmap> RenderFirstPage(CDocument* document) {
+    CPage* page = document ? document->GetPage(0) : nullptr;
+    if (!page) return nullptr;
+    return RenderPageToNewBitmap(page, CFX_Matrix(2, 0, 0, 2, 0, 0), 420, 594, 0xFFFFFFFF, nullptr);
+}
+
+TEST(DocFontEmbedder, SavedCopyDrawsAsTheOriginalPixelForPixel) {
+    // Text in installed fonts as the renderer draws them: a plain face, an
+    // italic asked of a face that has none (drawn slanted), Song text with
+    // its half-width Latin, and a CGTransform of the producer's font.
+    REQUIRE_FONT("DejaVuSans");
+    std::string slantedFamily;
+    for (const char* family : {"Lohit Tamil", "DejaVu Math TeX Gyre", "WenQuanYi Zen Hei Sharp"}) {
+        std::unique_ptr<Font> probe = LoadSystemFont(family, kFontFlagItalic, family, 0);
+        if (probe && probe->GetSubstitute() && probe->GetSubstitute()->family == family &&
+            probe->GetSubstitute()->italicAngle != 0 && !probe->IsItalic() && probe->GlyphFromCharCode('A') != 0) {
+            slantedFamily = family;
+            break;
+        }
+    }
+    auto text = [](uint32_t id, const char* font, float y, const std::string& children) {
+        return "<ofd:TextObject ID=\"" + std::to_string(id) + "\" Boundary=\"10 " + std::to_string(y) +
+               " 190 20\" Font=\"" + font + "\" Size=\"8\">" + children + "</ofd:TextObject>";
+    };
+    EmbedPackage fixture;
+    fixture.publicRes = "<ofd:Fonts>" + FontEntry(3, "DejaVu Sans") +
+                        (slantedFamily.empty() ? "" : "<ofd:Font ID=\"4\" FontName=\"" + slantedFamily + "\" Italic=\"true\"/>") +
+                        FontEntry(5, "宋体") + FontEntry(6, "DejaVu Serif") + "</ofd:Fonts>";
+    std::string objects =
+        text(11, "3", 10, "<ofd:TextCode X=\"0\" Y=\"8\" DeltaX=\"g 9 5\">Plain text</ofd:TextCode>") +
+        text(13, "5", 70, "<ofd:TextCode X=\"0\" Y=\"8\" DeltaX=\"g 11 4\">OFD 宋体 Reader</ofd:TextCode>") +
+        text(14, "6", 100,
+             "<ofd:CGTransform CodePosition=\"0\" CodeCount=\"3\" GlyphCount=\"3\"><ofd:Glyphs>77 78 79</ofd:Glyphs>"
+             "</ofd:CGTransform><ofd:TextCode X=\"0\" Y=\"8\" DeltaX=\"g 4 5\">Serif</ofd:TextCode>");
+    if (!slantedFamily.empty())
+        objects += text(12, "4", 40, "<ofd:TextCode X=\"0\" Y=\"8\" DeltaX=\"g 8 6\">Slant AA</ofd:TextCode>");
+    fixture.content = Layer(objects);
+    test::OpenedDocument opened = test::OpenEmbedDocument(test::MakeEmbedPackage(fixture));
+    ASSERT_TRUE(opened.document);
+    std::unique_ptr<CFX_DIBitmap> before = RenderFirstPage(opened.document);
+    ASSERT_TRUE(before);
+
+    opened.document->SetFontEmbedMode(0);
+    const std::string saved = test::SaveWhole(opened.parser.get());
+    ASSERT_FALSE(saved.empty());
+    test::OpenedDocument reopened = test::OpenEmbedDocument(saved);
+    ASSERT_TRUE(reopened.document);
+    EXPECT_FALSE(ProgramOf(FontOf(reopened.document, 3)).empty()) << "the plain font is embedded";
+    EXPECT_FALSE(ProgramOf(FontOf(reopened.document, 6)).empty()) << "the serif font is embedded";
+    if (!slantedFamily.empty())
+        EXPECT_TRUE(ProgramOf(FontOf(reopened.document, 4)).empty()) << "the synthetic italic stays installed";
+    std::unique_ptr<CFX_DIBitmap> after = RenderFirstPage(reopened.document);
+    ASSERT_TRUE(after);
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 594; ++y)
+        for (int x = 0; x < 420; ++x) {
+            differing += before->GetPixel(x, y) != after->GetPixel(x, y);
+            ink += before->GetPixel(x, y) != 0xFFFFFFFF;
+        }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(differing, 0);
+    if (slantedFamily.empty()) GTEST_SKIP() << "no installed face without an italic style to check a synthetic one";
 }
 
 TEST(DocFontEmbedder, DocumentStepRunsUnlessModeIsTwo) {
