@@ -1,5 +1,6 @@
 #include "app/CQD_CommandLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,6 +8,8 @@
 #include "app/BitmapWriter.h"
 #include "app/CQD_OFD_ExportMgr.h"
 #include "app/ExportNaming.h"
+#include "app/IQD_PrintMgr.h"
+#include "app/IQD_RegistryManager.h"
 #include "app/PackageCopy.h"
 #include "app/SafeFileWriter.h"
 
@@ -17,6 +20,10 @@ const QString kVerbCopy = QStringLiteral("/a");
 const QString kVerbPrint = QStringLiteral("/p");
 const QString kVerbRegister = QStringLiteral("/register");
 const QString kFileKey = QStringLiteral("file=");
+// Switches of a window run, which Process leaves to the program.
+const QString kSwitchRegisterSilently = QStringLiteral("-register");
+const QString kSwitchFromUpdater = QStringLiteral("/fromUpdaterInstall");
+const QString kQuietPrinter = QStringLiteral("quietprinter");
 
 bool IsVerb(const QString& argument) {
     return argument == kVerbExport || argument == kVerbCopy || argument == kVerbPrint ||
@@ -118,23 +125,28 @@ constexpr HelpEntry kHelpEntries[] = {
      "      saves a copy of the document as target.ofd\n"},
     {"/p",
      "  KelvaneReaderPer [Sourcefile.ofd] /p printer=[name] copies=[n] layer=[n]\n"
-     "      prints without a dialog (not available yet)\n"},
+     "      prints without a dialog with the stored print settings%1\n"},
     {"/register",
      "  KelvaneReaderPer /register\n"
-     "      registers the reader for .ofd files (not available yet)\n"},
+     "      registers the reader for .ofd, .opg and .pdf files of this user\n"},
 };
 constexpr const char* kHelpExitCodes = "Exit codes: 0 done, 1 failed, 2 usage error or verb not available.\n";
 
 // The help's lines for one verb; the whole help for an empty verb.
-QString HelpFor(const QString& verb) {
+QString HelpFor(const QString& verb, bool printAvailable) {
     QString text = QStringLiteral("Usage:\n");
-    for (const HelpEntry& entry : kHelpEntries)
-        if (verb.isEmpty() || verb == QLatin1String(entry.verb)) text += QLatin1String(entry.lines);
+    for (const HelpEntry& entry : kHelpEntries) {
+        if (!verb.isEmpty() && verb != QLatin1String(entry.verb)) continue;
+        QString lines = QString::fromUtf8(entry.lines);
+        if (lines.contains(QLatin1String("%1")))
+            lines = lines.arg(printAvailable ? QString() : QStringLiteral(" (not available yet)"));
+        text += lines;
+    }
     return text + QLatin1String(kHelpExitCodes);
 }
 
-int Usage(const QString& verb, const QString& message, QTextStream& err) {
-    err << "KelvaneReaderPer: " << message << Qt::endl << Qt::endl << HelpFor(verb);
+int Usage(const QString& verb, const QString& message, QTextStream& err, bool printAvailable = false) {
+    err << "KelvaneReaderPer: " << message << Qt::endl << Qt::endl << HelpFor(verb, printAvailable);
     err.flush();
     return kExitUsage;
 }
@@ -151,31 +163,33 @@ bool LooksLikeSwitch(const QString& argument) {
 
 }  // namespace
 
-QString CQD_CommandLine::HelpText() { return HelpFor(QString()); }
+QString CQD_CommandLine::HelpText(bool printAvailable) { return HelpFor(QString(), printAvailable); }
 
 int CQD_CommandLine::Process(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     qsizetype verbIndex = -1;
     for (qsizetype i = 1; i < arguments.size() && verbIndex < 0; ++i) {
         if (IsVerb(arguments[i])) {
             verbIndex = i;
+        } else if (arguments[i] == kSwitchRegisterSilently || arguments[i] == kSwitchFromUpdater) {
+            continue;
         } else if (LooksLikeSwitch(arguments[i])) {
-            return Usage(QString(), QStringLiteral("%1 is not a verb of the reader").arg(arguments[i]), err);
+            return Usage(QString(), QStringLiteral("%1 is not a verb of the reader").arg(arguments[i]), err,
+                         m_services.printMgr != nullptr);
         }
     }
-    if (verbIndex < 0) {
-        // Nothing, or a file alone: the help. Anything more makes no command.
-        if (arguments.size() > 2)
-            return Usage(QString(), QStringLiteral("no verb is given"), err);
-        out << HelpText();
-        out.flush();
-        return kExitOk;
-    }
+    // No verb: the files are for the window.
+    if (verbIndex < 0) return kNotHandled;
     const QString verb = arguments[verbIndex];
     WriteLog(QStringLiteral("CQD_CommandLine::Process-verb %1").arg(verb), QStringLiteral("OFD_General"));
     for (qsizetype i = verbIndex + 1; i < arguments.size(); ++i)
         if (IsVerb(arguments[i]))
             return Usage(verb, QStringLiteral("one verb at a time: %1 after %2").arg(arguments[i], verb), err);
-    if (verb == kVerbRegister || verb == kVerbPrint)
+    if (verb == kVerbRegister) {
+        if (arguments.size() != 2)
+            return Usage(verb, QStringLiteral("/register takes no further arguments"), err);
+        return Register(false, out, err);
+    }
+    if (verb == kVerbPrint && !m_services.printMgr)
         return Usage(verb, QStringLiteral("%1 is not available yet").arg(verb), err);
     if (verbIndex != 2)
         return Usage(verb, QStringLiteral("%1 needs the source file before it").arg(verb), err);
@@ -183,6 +197,7 @@ int CQD_CommandLine::Process(const QStringList& arguments, QTextStream& out, QTe
     const QString source = arguments[1];
     const QStringList items = arguments.mid(3);
     if (verb == kVerbCopy) return SaveCopy(source, items, out, err);
+    if (verb == kVerbPrint) return PrintQuietly(source, items, out, err);
     if (!items.isEmpty() && items.front().startsWith(kFileKey)) {
         const QString target = FileTarget(items);
         if (target.isEmpty()) return Usage(verb, QStringLiteral("file= needs the target file"), err);
@@ -240,5 +255,63 @@ int CQD_CommandLine::SaveCopy(const QString& source, const QStringList& items, Q
         return kExitFailed;
     }
     out << QDir::toNativeSeparators(target) << Qt::endl;
+    return kExitOk;
+}
+
+int CQD_CommandLine::PrintQuietly(const QString& source, const QStringList& items, QTextStream& out,
+                                  QTextStream& err) {
+    QString printer;
+    int copies = 0;  // 0: not given
+    bool printerGiven = false;
+    for (const QString& item : items) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QString key = item.left(equals).trimmed().toLower();
+        const QString value = equals < 0 ? QString() : item.mid(equals + 1).trimmed();
+        if (equals <= 0)
+            return Usage(kVerbPrint, QStringLiteral("%1 is no name=value option").arg(item), err, true);
+        if (key == QLatin1String("printer")) {
+            printer = value;
+            printerGiven = true;
+        } else if (key == QLatin1String("copies")) {
+            bool ok = false;
+            copies = value.toInt(&ok, 10);
+            if (!ok || copies <= 0)
+                return Usage(kVerbPrint, QStringLiteral("copies=%1 is not a positive whole number").arg(value),
+                             err, true);
+        } else if (key == QLatin1String("layer")) {
+            // No stored print setting takes a layer.
+            WriteLog(QStringLiteral("CQD_CommandLine::PrintQuietly-layer ignored %1").arg(value),
+                     QStringLiteral("OFD_General"));
+        } else {
+            return Usage(kVerbPrint, QStringLiteral("%1 is no option of /p").arg(key), err, true);
+        }
+    }
+    if (!QFileInfo(source).isFile()) {
+        err << "KelvaneReaderPer: " << QDir::toNativeSeparators(source) << " is no file to print" << Qt::endl;
+        return kExitFailed;
+    }
+    if (m_services.settings) {
+        if (printerGiven) m_services.settings->SetValue(QStringLiteral("PrinterName"), printer, kQuietPrinter);
+        // The key that silent printing reads its copies from.
+        if (copies > 0) m_services.settings->SetValue(QStringLiteral("PrintCopiesPrintDuplex"), copies, kQuietPrinter);
+    }
+    // The print manager applies what a window open refuses (protection,
+    // the print permission, the copies the document allows).
+    m_services.printMgr->PrintFileQuietly(source);
+    out << QDir::toNativeSeparators(source) << Qt::endl;
+    return kExitOk;
+}
+
+int CQD_CommandLine::Register(bool silent, QTextStream& out, QTextStream& err) {
+    const QString program =
+        m_services.programPath.isEmpty() ? QCoreApplication::applicationFilePath() : m_services.programPath;
+    QString error;
+    if (!RegisterFileAssociation(program, m_services.association, error)) {
+        if (!silent) err << "KelvaneReaderPer: the file association was not written: " << error << Qt::endl;
+        return kExitFailed;
+    }
+    if (!silent)
+        out << "registered " << QDir::toNativeSeparators(program) << " under "
+            << QDir::toNativeSeparators(FileAssociationDataHome(m_services.association)) << Qt::endl;
     return kExitOk;
 }

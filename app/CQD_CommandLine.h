@@ -4,14 +4,21 @@
 //   KelvaneReaderPer FILE /e [dpi=N] [format=F] [dir=D] page images
 //   KelvaneReaderPer FILE /e [dpi=N;format=F;dir=D]   the same, one item
 //   KelvaneReaderPer FILE /a file=TARGET.ofd          a copy of FILE
-//   KelvaneReaderPer FILE /p ...  and  /register      not available yet
+//   KelvaneReaderPer FILE /p [printer=P] [copies=N] [layer=L]
+//                                                     prints FILE silently
+//   KelvaneReaderPer /register                        file association
+//
+// Without a verb the run is a window run (files to open, "-register",
+// "/fromUpdaterInstall"): Process answers kNotHandled and the program goes
+// on to its window.
 //
 // The arguments are taken as the program got them (UTF-8, already split by
 // the shell). Exit codes: kExitOk when the verb succeeded, kExitFailed when
 // it failed (missing file, unreadable package, a page not drawn, nothing
 // written), kExitUsage for arguments that make no command (an unknown verb,
-// a second verb, an empty or misplaced file=, an unclosed "[") and for verbs
-// not available; a usage error prints the help's lines for its verb.
+// a second verb, an empty or misplaced file=, an unclosed "[", a copies=
+// that is no positive number) and for verbs not available ("/p" without a
+// print manager); a usage error prints the help's lines for its verb.
 //
 // Runs on the main thread after the OFD library has started.
 #pragma once
@@ -20,18 +27,27 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "app/FileAssociation.h"
 #include "app/RenderPageToBitmap.h"
 
 class IPageTextSource;
+class IQD_PrintMgr;
+class IQD_RegistryManager;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// Process's answer for a run that is no command-line run.
+inline constexpr int kNotHandled = -1;
 
-// What the verbs work with; neither is owned.
+// What the verbs work with; nothing is owned.
 struct CommandLineServices {
     PageDrawer drawer = nullptr;             // null: the render engine
     IPageTextSource* textSource = nullptr;   // null: no text export
+    IQD_RegistryManager* settings = nullptr; // "/p" writes "quietprinter" here
+    IQD_PrintMgr* printMgr = nullptr;        // null: no "/p"
+    FileAssociationServices association;     // "/register"
+    QString programPath;                     // empty: the running program
 };
 
 // The options of the page-image export and their defaults.
@@ -59,13 +75,17 @@ public:
     // "/p", which make the run a command-line run.
     static bool IsCommandLineRun(const QStringList& arguments);
 
-    // The command-line help of the reader.
-    static QString HelpText();
+    // The command-line help of the reader; "/p" is marked as not available
+    // without a print manager.
+    static QString HelpText(bool printAvailable = false);
 
     // Runs the verb of the arguments (program first); messages go to out and
-    // err. Without arguments, or with a file alone, it prints the help and
-    // answers kExitOk.
+    // err. Without a verb it answers kNotHandled, unless an argument is a
+    // switch the reader does not know (a usage error).
     int Process(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+    // Registers the file association; silent prints nothing.
+    int Register(bool silent, QTextStream& out, QTextStream& err);
 
 private:
     int ExportText(const QString& source, const QString& target, QTextStream& out,
@@ -74,6 +94,8 @@ private:
                      QTextStream& err);
     int SaveCopy(const QString& source, const QStringList& items, QTextStream& out,
                  QTextStream& err);
+    int PrintQuietly(const QString& source, const QStringList& items, QTextStream& out,
+                     QTextStream& err);
 
     CommandLineServices m_services;
 };

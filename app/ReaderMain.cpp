@@ -49,8 +49,19 @@ int ReaderMain(int argc, char** argv) {
     OfdPageTextSource textSource;
     CommandLineServices services;
     services.textSource = &textSource;
+    services.settings = app->GetRegistryManager();
+    services.printMgr = app->GetPrintMgr();
     CQD_CommandLine commandLine(services);
-    const int code = commandLine.Process(QGuiApplication::arguments(), out, err);
+    const QStringList arguments = QGuiApplication::arguments();
+    int code = commandLine.Process(arguments, out, err);
+    if (code == kNotHandled) {
+        if (arguments.contains(QStringLiteral("-register")))
+            code = commandLine.Register(true, out, err);
+        else {
+            out << CQD_CommandLine::HelpText(services.printMgr != nullptr);
+            code = kExitOk;
+        }
+    }
     out.flush();
     err.flush();
 

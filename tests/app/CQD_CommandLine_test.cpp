@@ -136,8 +136,9 @@ TEST_F(CommandLineTest, ExitCodesByTable) {
         IPageTextSource* texts = nullptr;
     };
     const Case cases[] = {
-        {"nothing: the help", {}, kExitOk},
-        {"a file without a verb: the help", {source}, kExitOk},
+        {"nothing: a window run", {}, kNotHandled},
+        {"a file without a verb: a window run", {source}, kNotHandled},
+        {"arguments without a verb: files for the window", {source, "dpi=96"}, kNotHandled},
         {"images written", {source, "/e", "dpi=96", "dir=" + Path("ok")}, kExitOk},
         {"missing source", {Path("missing.ofd"), "/e", "dir=" + Path("x1")}, kExitFailed},
         {"not a package", {Path("garbage.ofd"), "/e", "dir=" + Path("x2")}, kExitFailed},
@@ -156,8 +157,8 @@ TEST_F(CommandLineTest, ExitCodesByTable) {
         {"verb before the source", {"/e", source}, kExitUsage},
         {"copy without target", {source, "/a"}, kExitUsage},
         {"copy onto its source", {source, "/a", "file=" + source}, kExitFailed},
-        {"print", {source, "/p", "printer=x"}, kExitUsage},
-        {"register", {"/register"}, kExitUsage},
+        {"print without a print manager", {source, "/p", "printer=x"}, kExitUsage},
+        {"register with more", {"/register", source}, kExitUsage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +195,6 @@ TEST_F(CommandLineTest, UsageErrorsByTable) {
         {"unknown verb", {source, "/x"}, {copyLine, imageLine, textLine}},
         {"unknown verb alone", {"/export"}, {copyLine, imageLine, textLine}},
         {"unknown switch before a verb", {source, "-q", "/e"}, {copyLine, imageLine}},
-        {"arguments without a verb", {source, "dpi=96"}, {copyLine, imageLine}},
         {"second verb", {source, "/e", "dpi=96", "/a", "file=" + Path("c.ofd")}, {imageLine, textLine}},
         {"second verb right after", {source, "/a", "/e"}, {copyLine}},
         {"empty file=", {source, "/e", "file="}, {imageLine, textLine}},
@@ -225,10 +225,12 @@ TEST_F(CommandLineTest, UsageErrorsByTable) {
 }
 
 TEST_F(CommandLineTest, HelpNamesTheVerbs) {
-    ASSERT_EQ(Run({}), kExitOk);
-    EXPECT_TRUE(m_out.contains("[Sourcefile.ofd] /e dpi=300 format=[png|bmp|jpg|gif|tiff] dir=[dirpath]"));
+    ASSERT_EQ(Run({}), kNotHandled);
+    EXPECT_TRUE(m_out.isEmpty());
+    const QString help = CQD_CommandLine::HelpText();
+    EXPECT_TRUE(help.contains("[Sourcefile.ofd] /e dpi=300 format=[png|bmp|jpg|gif|tiff] dir=[dirpath]"));
     for (const char* verb : {"/e file=", "/a file=", "/p ", "/register"})
-        EXPECT_TRUE(m_out.contains(verb)) << verb;
+        EXPECT_TRUE(help.contains(verb)) << verb;
     EXPECT_FALSE(CQD_CommandLine::IsCommandLineRun({"KelvaneReaderPer", "doc.ofd"}));
     for (const char* verb : {"/e", "/a", "/p", "/register"})
         EXPECT_TRUE(CQD_CommandLine::IsCommandLineRun({"KelvaneReaderPer", "doc.ofd", verb})) << verb;
