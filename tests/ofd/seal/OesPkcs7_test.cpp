@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/pkcs7.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <cstring>
 #include <string>
@@ -159,6 +161,58 @@ TEST(OesPkcs7, ConfiguredRootsMustIssueTheSigner) {
     EXPECT_TRUE(VerifyChainToRoots(signer.der.data(), static_cast<int>(signer.der.size()), roots));
     EXPECT_FALSE(VerifyChainToRoots(signer.der.data(), static_cast<int>(signer.der.size()), {other.der}));
     EXPECT_FALSE(VerifyChainToRoots(signer.der.data(), static_cast<int>(signer.der.size()), {}));
+}
+
+// A CMS SignedData whose signer is named by its key identifier, which
+// PKCS#7 cannot read: the CMS check and its failure codes.
+TEST(OesPkcs7, CmsSignaturesByTable) {
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048});
+    X509* certificate = X509_new();
+    ASSERT_TRUE(key && certificate);
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 31);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600L * 24);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("CMS signer"), -1,
+                               -1, 0);
+    X509_set_issuer_name(certificate, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION* ski = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_key_identifier, "hash");
+    X509_add_ext(certificate, ski, -1);
+    X509_EXTENSION_free(ski);
+    ASSERT_GT(X509_sign(certificate, key, EVP_sha256()), 0);
+    BIO* content = BIO_new_mem_buf(kData.data(), static_cast<int>(kData.size()));
+    CMS_ContentInfo* cms =
+        CMS_sign(certificate, key, nullptr, content, CMS_DETACHED | CMS_BINARY | CMS_USE_KEYID);
+    BIO_free(content);
+    ASSERT_NE(cms, nullptr);
+    unsigned char* der = nullptr;
+    const int size = i2d_CMS_ContentInfo(cms, &der);
+    const std::vector<uint8_t> signature(der, der + size);
+    OPENSSL_free(der);
+    CMS_ContentInfo_free(cms);
+    const Bytes certificateDer = test::CertificateDer(certificate);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+
+    std::string text;
+    Base64EncodeToString(static_cast<int>(certificateDer.size()), certificateDer.data(), text);
+    const std::string roots = "{\"ROOTCERTNUM\": 1, \"ROOTCERT\": [\"" + text + "\"]}";
+    Bytes other = kData;
+    other[2] ^= 1;
+    std::vector<uint8_t> unused;
+    ASSERT_EQ(GetPkcs7SignerCert(signature.data(), static_cast<int>(signature.size()), unused), -1);
+    EXPECT_EQ(VerifyOver(kData, signature), 48);  // no root to chain to
+    EXPECT_EQ(VerifyOver(kData, signature, nullptr, 0x20), 0);
+    EXPECT_EQ(VerifyOver(kData, signature, roots.c_str()), 0);
+    EXPECT_EQ(VerifyOver(other, signature, roots.c_str()), 49);
+    std::vector<uint8_t> first;
+    EXPECT_EQ(GetCmsSignerCert(signature.data(), static_cast<int>(signature.size()), first), 0);
+    EXPECT_EQ(Bytes(first.begin(), first.end()), certificateDer);
 }
 
 TEST(OesPkcs7, CertificateServices) {

@@ -230,6 +230,16 @@ TEST_F(OesSealVerify, IssuerKindsByTable) {
         EXPECT_EQ(Verify(call), c.want);
     }
 
+    // Rows 0 to 3 hold DER certificates.
+    SetIssuerSetsForTesting(1, {Base64(pki.otherRoot.der), Base64(pki.root.der)});
+    Call derRow;
+    derRow.value = ours;
+    derRow.kind = 1;
+    EXPECT_EQ(Verify(derRow), 0);
+    derRow.kind = 2;
+    EXPECT_EQ(Verify(derRow), 9);
+    ResetIssuerSetsForTesting();
+
     // A PKCS#7 value passes the same issuer check as a seal signer.
     const Bytes pfx = test::ReadFixtureFile("USER.p12");
     std::vector<uint8_t> pkcs7;
