@@ -1,12 +1,16 @@
 #include "app/CQD_InstanceFactory.h"
 
-#include <iterator>
-
+#include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 
 namespace {
 
 using Creator = IQD_Instance* (*)(IQD_App* app);
+
+template <typename Module>
+IQD_Instance* Create(IQD_App* app) {
+    return new Module(app);
+}
 
 struct InstanceEntry {
     const char* name;
@@ -16,7 +20,7 @@ struct InstanceEntry {
 // The modules built so far. A name of the start-up order without an entry
 // is skipped (and logged) by LoadSubInstances.
 const InstanceEntry kInstances[] = {
-    {"", nullptr},
+    {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
 };
 
 }  // namespace
@@ -40,6 +44,6 @@ const QStringList& StartupInstanceNames() {
 IQD_Instance* CreateInstanceByName(const QString& name, IQD_App* app) {
     if (name.isEmpty()) return nullptr;
     for (const InstanceEntry& entry : kInstances)
-        if (entry.create && name == QLatin1String(entry.name)) return entry.create(app);
+        if (name == QLatin1String(entry.name)) return entry.create(app);
     return nullptr;
 }
