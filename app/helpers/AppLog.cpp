@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace {
 
@@ -56,6 +57,19 @@ void WriteLog(const QString& text, const QString& category) {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                          QStringLiteral(" ---") + text + QLatin1Char('\n');
     file.write(line.toUtf8());
+}
+
+void WriteLog(const std::string& utf8, const QString& category) { WriteLog(QString::fromStdString(utf8), category); }
+
+void WriteLogText(const QString& text, const QString& category) { WriteLog(text, category); }
+
+void WriteLogBytes(const char* bytes, size_t length, const QString& category) {
+    if (!bytes || length == 0) return;
+    const QByteArray raw = QByteArray::fromRawData(bytes, static_cast<qsizetype>(length));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(raw);
+    // Bytes that are not UTF-8 would come out as replacement characters.
+    WriteLog(decoder.hasError() ? QString::fromLatin1(raw.toHex()) : text, category);
 }
 
 void ShutdownLog() {

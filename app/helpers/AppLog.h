@@ -8,6 +8,9 @@
 // from any thread.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include <QString>
 
 // Reads the settings from configPath (an INI file; missing means logging
@@ -17,6 +20,16 @@ void SetupLog(const QString& configPath, const QString& logPath);
 
 // Appends a line when logging and the category are switched on.
 void WriteLog(const QString& text, const QString& category);
+// The same for narrow UTF-8 text.
+void WriteLog(const std::string& utf8, const QString& category);
+inline void WriteLog(const char* utf8, const QString& category) {
+    WriteLog(QString::fromUtf8(utf8), category);
+}
+// The same as WriteLog (the name the modules use).
+void WriteLogText(const QString& text, const QString& category);
+// A line holding raw bytes: as UTF-8 text when they are valid UTF-8,
+// otherwise as their lower-case hex digits. Nothing for length 0.
+void WriteLogBytes(const char* bytes, size_t length, const QString& category);
 
 // Switches logging off until the next SetupLog.
 void ShutdownLog();

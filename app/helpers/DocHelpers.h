@@ -1,0 +1,38 @@
+// Helpers over the OFD document model that several tools share: the RGB
+// colour space and font resources new content refers to, the box of a
+// path object, and the dates of the document information. They run on the
+// document's thread.
+#pragma once
+
+#include <cstdint>
+
+#include <QDateTime>
+#include <QString>
+
+#include "ofd/package/NumberText.h"
+
+namespace XK {
+class CDocument;
+class CPathObject;
+class CResources;
+}  // namespace XK
+
+// The ID of the first RGB colour-space resource; one is added when there is
+// none. 0 for a null list or when no resource can be added.
+uint32_t GetRgbColorSpaceId(XK::CResources* resources);
+
+// The ID of the first font resource whose FontName or FamilyName equals
+// name; when there is none a font resource with that FontName and
+// FamilyName is added. 0 for a null list, an empty name or when no
+// resource can be added.
+uint32_t GetFontResourceId(XK::CResources* resources, const QString& name);
+
+// The box of the path's outline points moved by the object's Boundary
+// origin, then mapped through its CTM when applyCtm is set; the Boundary
+// when the path has no points; a zero box for a null object.
+XK::OfdBox GetPathObjectBounds(XK::CPathObject* object, bool applyCtm);
+
+// Stamps now ("yyyy-MM-ddThh:mm:ss") into the document information: the
+// creation date when it is empty, the modification date always. False
+// when the document has no inline document information to stamp.
+bool TouchDocInfoDates(XK::CDocument* document, const QDateTime& now = QDateTime::currentDateTime());
