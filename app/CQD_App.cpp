@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include <QDir>
-
 #include "app/CQD_CoverupOverlayMgr.h"
 #include "app/CQD_FontMgr.h"
 #include "app/CQD_ProviderMgr.h"
 #include "app/CQD_RegistryManager.h"
 #include "app/IQD_Instance.h"
 #include "app/IQD_MainFrame.h"
+#include "app/PreferenceKeys.h"
 #include "app/ReadingHistory.h"
 #include "app/helpers/AppLog.h"
 #include "docview/FileFilterItem.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-const QString kPreferences = QStringLiteral("prefersetting");
 const QString kGeneral = QStringLiteral("OFD_General");
 
 }  // namespace
@@ -193,14 +191,15 @@ bool CQD_App::OpenDocumentFromBuffer(const char* data, qint64 size, const QStrin
 
 QString CQD_App::GetUserName() {
     if (!m_userName.isEmpty()) return m_userName;
-    const QString home = QDir::homePath().section(QLatin1Char('/'), -1);
-    const QString stored = m_registry->Value(QStringLiteral("qsUserName"), home, kPreferences).toString();
+    const QString home = PreferenceDefault(QStringLiteral("qsUserName")).toString();
+    const QString stored = m_registry->Value(QStringLiteral("qsUserName"), home, kGroupPreferences).toString();
     m_userName = stored.isEmpty() ? home : stored;
     return m_userName;
 }
 
 bool CQD_App::IsSnapshotToFile() {
-    return m_registry->Value(QStringLiteral("bSnapshotToFile"), true, kPreferences).toBool();
+    const QString key = QStringLiteral("bSnapshotToFile");
+    return m_registry->Value(key, PreferenceDefault(key), kGroupPreferences).toBool();
 }
 
 QString CQD_App::GetVersionText() { return QStringLiteral(KR_VERSION); }

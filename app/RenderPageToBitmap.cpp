@@ -41,7 +41,7 @@ PageDrawer DefaultPageDrawer() { return &EngineDrawer; }
 bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int pageIndex,
                         const XK::FX_RECT& target, const PageRenderOptions& options,
                         bool wholePageBox, bool showAnnotations, bool showSeals, bool showTemplates,
-                        PageDrawer drawer) {
+                        PageDrawer drawer, XK::CFX_Matrix* displayMatrix) {
     if (!document || pageIndex < 0 || pageIndex >= document->GetPageCount()) return false;
     if (bitmap.GetFormat() != XK::DibFormat::kBgra || target.IsEmpty()) return false;
     XK::CPage* page = document->GetPage(pageIndex);
@@ -93,6 +93,7 @@ bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int p
     job.showSeals = showSeals;
     job.showTemplates = showTemplates;
 
+    if (displayMatrix) *displayMatrix = job.matrix;
     FillRect(bitmap, job.clip, options.background);
     return (drawer ? drawer : DefaultPageDrawer())(bitmap, job);
 }

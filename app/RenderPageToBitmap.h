@@ -61,8 +61,10 @@ struct PageRenderOptions {
 // show flags hide annotations, signature seals and template pages, each on
 // its own. A null drawer means DefaultPageDrawer(). False for a null
 // document, a page index out of range, a non-kBgra bitmap, an empty target
-// or page box, and when the drawer fails.
+// or page box, and when the drawer fails. displayMatrix, when given,
+// receives the matrix from page millimetres to bitmap pixels once it is
+// known (also when the drawer then fails).
 bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int pageIndex,
                         const XK::FX_RECT& target, const PageRenderOptions& options,
                         bool wholePageBox, bool showAnnotations, bool showSeals, bool showTemplates,
-                        PageDrawer drawer = nullptr);
+                        PageDrawer drawer = nullptr, XK::CFX_Matrix* displayMatrix = nullptr);

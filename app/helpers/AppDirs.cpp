@@ -1,6 +1,8 @@
 #include "app/helpers/AppDirs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 QString GetAppDir(bool /*embedded*/) { return QCoreApplication::applicationDirPath(); }
@@ -13,3 +15,9 @@ QString GetDataDir() {
 QString GetConfigPath() { return GetAppDir() + QStringLiteral("/config.ini"); }
 
 QString GetLogPath() { return GetDataDir() + QStringLiteral("/KelvaneReaderPer.log"); }
+
+QString GetConfigUserId(const QString& configPath) {
+    if (!QFileInfo::exists(configPath)) return QString();
+    const QSettings config(configPath, QSettings::IniFormat);
+    return config.value(QStringLiteral("oes/userid")).toString();
+}

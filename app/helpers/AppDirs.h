@@ -19,3 +19,8 @@ QString GetConfigPath();
 
 // The log file in the data folder.
 QString GetLogPath();
+
+// "userid" of group "oes" of the read-only configPath ("config.ini" in the
+// program folder): the user whose seal list the seal providers offer.
+// Empty when the file or the key is missing.
+QString GetConfigUserId(const QString& configPath = GetConfigPath());

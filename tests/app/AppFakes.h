@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/CQD_ProviderMgr.h"
+#include "app/IQD_App.h"
 #include "app/IQD_Instance.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_RegistryManager.h"
@@ -241,6 +243,142 @@ private:
     static QString Path(const QString& key, const QString& group) {
         return group.isEmpty() ? key : group + QLatin1Char('/') + key;
     }
+};
+
+// An application object for module tests: settings in memory, a provider
+// manager, modules registered by hand (never made), a main frame to set,
+// the installed services stored, and the forwarded calls counted. It owns
+// the modules registered with it.
+class FakeApp : public IQD_App {
+public:
+    ~FakeApp() override {
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it) (*it)->Release();
+    }
+
+    IQD_UIMgr* GetUIMgr() override { return uiMgr; }
+    IQD_MainFrame* GetMainFrame() override { return mainFrame; }
+    QWidget* GetMainWindow() override { return mainWindow; }
+    IQD_RegistryManager* GetRegistryManager() override { return &registry; }
+    IQD_ProviderMgr* GetProviderMgr() override { return &providers; }
+    CQD_FontMgr* GetFontMgr() override { return fontMgr; }
+    IQD_Base_Document* GetActiveDocument() override {
+        if (activeDocument) return activeDocument;
+        IQD_ChildFrame* frame = mainFrame ? mainFrame->GetActiveChildFrame() : nullptr;
+        return frame ? frame->GetDocument() : nullptr;
+    }
+    IQD_Instance* GetInstance(const QString& name) override { return FindInstance(name); }
+    IQD_Instance* FindInstance(const QString& name) override {
+        for (IQD_Instance* module : modules)
+            if (module->GetName() == name) return module;
+        return nullptr;
+    }
+    bool RegisterInstance(IQD_Instance* module) override {
+        if (!module || FindInstance(module->GetName())) return false;
+        modules.push_back(module);
+        return true;
+    }
+    void RegisterFileTypeControl(IQD_FileTypeControl* control) override {
+        if (control) controls.push_back(control);
+    }
+    IQD_FileTypeControl* FindFileTypeControl(const QString& path) override {
+        for (IQD_FileTypeControl* control : controls) {
+            bool package = false;
+            if (control->GetFilterForFile(path, package)) return control;
+        }
+        return nullptr;
+    }
+    QStringList GetFileFilters() override { return {}; }
+    bool OpenDocumentFromBuffer(const char*, qint64, const QString& name) override {
+        openedBuffers.append(name);
+        return openBufferResult;
+    }
+    QString GetUserName() override { return userName; }
+    void SetUserName(const QString& name) override { userName = name; }
+    bool IsSnapshotToFile() override { return registry.Value("bSnapshotToFile", true, "prefersetting").toBool(); }
+    QString GetVersionText() override { return QStringLiteral("0.0.0"); }
+    QString GetOfdVersionText() override { return QStringLiteral("0.0.0"); }
+    float ConvertUnit(float value, int from, int to) override {
+        const float perInch[] = {72.0f, 1.0f, 2.54f, 25.4f};
+        if (from < 0 || from > 3) return 0.0f;
+        const float toSize = (to == 0 || to == 2 || to == 3) ? perInch[to] : 1.0f;
+        return value / perInch[from] * toSize;
+    }
+    bool IsEmbedded() override { return false; }
+    bool IsFullScreen() override { return fullScreen; }
+    bool IsReadingMode() override { return readingMode; }
+    uint8_t IsContextMenuEnabled() override { return 1; }
+    bool IsAnnotEditBlocked() override { return false; }
+    void SetShowMessagesFlag(bool show) override { showMessages = show; }
+    bool GetShowMessagesFlag() override { return showMessages; }
+    void SetUndoMgr(IUndoMgr* value) override { undo = value; }
+    IUndoMgr* GetUndoMgr() override { return undo; }
+    void SetEncryptService(IQD_EncryptMgr* value) override { encrypt = value; }
+    IQD_EncryptMgr* GetEncryptService() override { return encrypt; }
+    void SetSealTransition(IQD_SealTransition* value) override { seal = value; }
+    IQD_SealTransition* GetSealTransition() override { return seal; }
+    void SetAnnotPropertyMgr(IQD_AnnotPropertyMgr* value) override { annotProperties = value; }
+    IQD_AnnotPropertyMgr* GetAnnotPropertyMgr() override { return annotProperties; }
+    void SetPageObjectPropertyMgr(IQD_PageObjectPropertyMgr* value) override { objectProperties = value; }
+    IQD_PageObjectPropertyMgr* GetPageObjectPropertyMgr() override { return objectProperties; }
+    void SetPageObjectOperate(IQD_PageObjectOperate* value) override { objectOperate = value; }
+    IQD_PageObjectOperate* GetPageObjectOperate() override { return objectOperate; }
+    void SetPrintMgr(IQD_PrintMgr* value) override { print = value; }
+    IQD_PrintMgr* GetPrintMgr() override { return print; }
+    void SetFindMgr(IQD_FindMgr* value) override { find = value; }
+    IQD_FindMgr* GetFindMgr() override { return find; }
+    void RegisterFontSettingNotify(IQD_FontSettingNotify* listener) override { fontListeners.push_back(listener); }
+    const std::vector<IQD_FontSettingNotify*>& GetFontSettingNotifies() override { return fontListeners; }
+    void SetTraceSourceCode(const QString& code) override { traceSource = code; }
+    QString GetTraceSourceCode() override { return traceSource; }
+    void EnterFullScreen() override { calls.append("EnterFullScreen"); }
+    void ExitFullScreen() override { calls.append("ExitFullScreen"); }
+    void MinimizeRibbon() override { calls.append("MinimizeRibbon"); }
+    void CheckNameSpace() override { calls.append("CheckNameSpace"); }
+    void SetTextColor(const QColor&) override { calls.append("SetTextColor"); }
+    void SetOverlayWidget(QWidget*) override { calls.append("SetOverlayWidget"); }
+    void OpenPendingDocuments() override { calls.append("OpenPendingDocuments"); }
+    uint8_t AddCoverupOverlays(int, XK::CRipContext*, int purpose) override {
+        coverupPurposes.push_back(purpose);
+        return 0;
+    }
+    void DrawWatermark(int, XK::CPdfRenderContext*, XK::RenderDevice*, int) override {}
+    void DoNothing(CQD_RenderPage*, int) override {}
+    void SaveReadingHistory(const ReadingHistoryRecord& record) override { history[record.path] = record; }
+    bool LoadReadingHistory(const QString& path, ReadingHistoryRecord& record) override {
+        const auto found = history.find(path);
+        if (found == history.end()) return false;
+        record = found->second;
+        return true;
+    }
+
+    MemoryRegistry registry;
+    CQD_ProviderMgr providers;
+    CQD_FontMgr* fontMgr = nullptr;
+    IQD_UIMgr* uiMgr = nullptr;
+    IQD_MainFrame* mainFrame = nullptr;
+    QWidget* mainWindow = nullptr;
+    IQD_Base_Document* activeDocument = nullptr;  // else the main frame's
+    std::vector<IQD_Instance*> modules;
+    std::vector<IQD_FileTypeControl*> controls;
+    std::vector<IQD_FontSettingNotify*> fontListeners;
+    std::vector<int> coverupPurposes;
+    std::map<QString, ReadingHistoryRecord> history;
+    QStringList openedBuffers;
+    QStringList calls;
+    QString userName = QStringLiteral("tester");
+    QString traceSource;
+    bool openBufferResult = true;
+    bool fullScreen = false;
+    bool readingMode = false;
+    bool showMessages = true;
+    IUndoMgr* undo = nullptr;
+    IQD_EncryptMgr* encrypt = nullptr;
+    IQD_SealTransition* seal = nullptr;
+    IQD_AnnotPropertyMgr* annotProperties = nullptr;
+    IQD_PageObjectPropertyMgr* objectProperties = nullptr;
+    IQD_PageObjectOperate* objectOperate = nullptr;
+    IQD_PrintMgr* print = nullptr;
+    IQD_FindMgr* find = nullptr;
 };
 
 }  // namespace apptest

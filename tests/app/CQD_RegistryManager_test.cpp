@@ -114,3 +114,28 @@ TEST_F(RegistryTest, RegistryThreadsReadWhileAnotherWrites) {
 }
 
 }  // namespace
+
+#include "app/PreferenceKeys.h"
+
+namespace {
+
+TEST(PreferenceKeys, TheTableOfPreferSetting) {
+    EXPECT_EQ(PreferenceKeys().size(), 31u);
+    struct Case {
+        const char* key;
+        QVariant want;
+    };
+    const Case cases[] = {
+        {"bCheckOFDA", true},      {"AutoSaveTime", 3},           {"PageLayout", 0},
+        {"ZoomTo", 100.0f},        {"PageBgColor", 0xFFFFFFu},    {"TextColor", 0u},
+        {"bSetGrey", true},        {"bCoverupPrint_Print", true}, {"bShowSnapShotMsg", true},
+        {"bSnapshotToFile", true}, {"NotAKey", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(PreferenceDefault(c.key), c.want);
+    }
+    EXPECT_FALSE(PreferenceDefault("qsUserName").toString().isEmpty());
+}
+
+}  // namespace

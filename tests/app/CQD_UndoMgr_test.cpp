@@ -287,4 +287,16 @@ TEST(CQD_UndoRedo_Instance, InstallsTheServiceAndRunsTheActiveDocumentsSteps) {
     app.SetMainWindow(nullptr, nullptr);
 }
 
+// The module on the stand-in application: installed while it lives.
+TEST(CQD_UndoRedo_Instance, UninstallsTheServiceWhenReleased) {
+    apptest::FakeApp app;
+    auto* module = new CQD_UndoRedo_Instance(&app);
+    EXPECT_EQ(app.GetUndoMgr(), &module->GetUndoMgr());
+    FakeDocument document(&app);
+    app.activeDocument = &document;
+    EXPECT_FALSE(module->ExecuteCommand(CQD_UndoRedo_Instance::kCommandUndo));
+    module->Release();
+    EXPECT_EQ(app.GetUndoMgr(), nullptr);
+}
+
 }  // namespace

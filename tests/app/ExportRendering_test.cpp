@@ -173,6 +173,26 @@ bool RefuseToDraw(XK::CFX_DIBitmap&, const PageDrawJob&) { return false; }
 // A4 fitted into a 1000 x 1000 target at (100, 50) of a larger bitmap: the
 // page area (708 x 1000 pixels, centred) is filled with the background and
 // nothing outside it is touched.
+// The matrix the caller gets back maps the page's corners onto the page
+// area of the fit above.
+TEST_F(PageRenderTest, RenderPageToBitmapHandsBackTheDisplayMatrix) {
+    Open({TestPage{}});
+    std::unique_ptr<XK::CFX_DIBitmap> bitmap = XK::CFX_DIBitmap::Create(1200, 1100, XK::DibFormat::kBgra);
+    ASSERT_TRUE(bitmap);
+    XK::CFX_Matrix matrix;
+    ASSERT_TRUE(RenderPageToBitmap(*bitmap, m_document, 0, XK::FX_RECT{100, 50, 1100, 1050}, PageRenderOptions{},
+                                   false, true, true, true, &DrawNothing, &matrix));
+    float x = 0, y = 0;
+    matrix.TransformPoint(x, y);
+    EXPECT_NEAR(x, 246.0f, 0.01f);
+    EXPECT_NEAR(y, 50.0f, 0.01f);
+    x = 210;
+    y = 297;
+    matrix.TransformPoint(x, y);
+    EXPECT_NEAR(x, 954.0f, 0.01f);
+    EXPECT_NEAR(y, 1050.0f, 0.01f);
+}
+
 TEST_F(PageRenderTest, RenderPageToBitmapFitsAndCentres) {
     Open({TestPage{}});
     std::unique_ptr<XK::CFX_DIBitmap> bitmap = XK::CFX_DIBitmap::Create(1200, 1100, XK::DibFormat::kBgra);
