@@ -21,18 +21,15 @@ QString CQD_UndoRedo_Instance::GetCommandText(int commandId) {
     }
 }
 
-bool CQD_UndoRedo_Instance::ExecuteCommand(int commandId) {
+bool CQD_UndoRedo_Instance::RunCommand(int commandId, bool execute) {
+    const bool redo = commandId == kCommandRedo;
+    if (!redo && commandId != kCommandUndo) return false;
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!document) return false;
-    if (commandId == kCommandUndo) return m_undo.Undo(document);
-    if (commandId == kCommandRedo) return m_undo.Redo(document);
-    return false;
+    if (execute) return redo ? m_undo.Redo(document) : m_undo.Undo(document);
+    return redo ? m_undo.CanRedo(document) : m_undo.CanUndo(document);
 }
 
-bool CQD_UndoRedo_Instance::IsCommandEnabled(int commandId) {
-    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!document) return false;
-    if (commandId == kCommandUndo) return m_undo.CanUndo(document);
-    if (commandId == kCommandRedo) return m_undo.CanRedo(document);
-    return false;
-}
+bool CQD_UndoRedo_Instance::ExecuteCommand(int commandId) { return RunCommand(commandId, true); }
+
+bool CQD_UndoRedo_Instance::IsCommandEnabled(int commandId) { return RunCommand(commandId, false); }

@@ -34,6 +34,9 @@ public:
     CQD_UndoMgr& GetUndoMgr() { return m_undo; }
 
 private:
+    // Runs the command (execute) or answers whether it is enabled.
+    bool RunCommand(int commandId, bool execute);
+
     IQD_App* m_app;
     CQD_UndoMgr m_undo;
 };

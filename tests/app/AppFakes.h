@@ -56,7 +56,8 @@ public:
     }
 
     int readyCount = 0;
-    void* found = nullptr;  // what onMade looked up, for the test to read
+    void* found = nullptr;    // what onMade looked up, for the test to read
+    void* service = nullptr;  // likewise
 
 private:
     void Record(const char* what) {

@@ -86,12 +86,51 @@ TEST(CQD_App, MakesItsServicesInOrderAndDeletesTheOverlayManagerAfterTheFontMana
     EXPECT_EQ(log, want);
 }
 
+TEST(CQD_App, CoverupOverlaysGoToTheOverlayManagerUnchanged) {
+    struct Call {
+        int page;
+        XK::CRipContext* context;
+        int purpose;
+    };
+    class Overlays : public CQD_CoverupOverlayMgr {
+    public:
+        Overlays(IQD_App* app, std::vector<Call>* calls) : CQD_CoverupOverlayMgr(app), m_calls(calls) {}
+        uint8_t AddCoverupOverlays(int page, XK::CRipContext* context, int purpose) override {
+            m_calls->push_back({page, context, purpose});
+            return 7;
+        }
+
+    private:
+        std::vector<Call>* m_calls;
+    };
+    TestApp fixture;
+    std::vector<Call> calls;
+    CQD_AppParts parts = fixture.Parts();
+    parts.overlayMgr = [&](IQD_App* app) { return std::make_unique<Overlays>(app, &calls); };
+    CQD_App app(std::move(parts));
+    auto* context = reinterpret_cast<XK::CRipContext*>(&calls);
+    EXPECT_EQ(app.AddCoverupOverlays(3, context, 1), 7);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].page, 3);
+    EXPECT_EQ(calls[0].context, context);
+    EXPECT_EQ(calls[0].purpose, 1);
+    // The manager as built adds nothing yet.
+    CQD_CoverupOverlayMgr plain(&app);
+    EXPECT_EQ(plain.AddCoverupOverlays(0, nullptr, 0), 0);
+}
+
 TEST(CQD_App, LoadsModulesInOrderThenTellsThemReady) {
     TestApp fixture;
     fixture.known = {"OFD_Provider", "PDF_Provider", "OFD_Seal", "OFD_Graphic", "OFD_TextAnnot"};
-    // The PDF provider finds the OFD provider made before it.
+    // The OFD provider registers its provider; the PDF provider, made after
+    // it, finds that service (and the module) in its constructor.
+    static int ofdProvider = 0;
+    fixture.onMade["OFD_Provider"] = [](IQD_App& app, FakeInstance&) {
+        app.GetProviderMgr()->SetOFDProvider(reinterpret_cast<IQD_OFD_Provider*>(&ofdProvider));
+    };
     fixture.onMade["PDF_Provider"] = [](IQD_App& app, FakeInstance& self) {
         self.found = app.FindInstance("OFD_Provider");
+        self.service = app.GetProviderMgr()->GetOFDProvider();
     };
     // The seal module asks for a later module while the modules are made:
     // it is made and registered then (before the seal module, whose
@@ -108,6 +147,7 @@ TEST(CQD_App, LoadsModulesInOrderThenTellsThemReady) {
         auto* pdf = static_cast<FakeInstance*>(app.FindInstance("PDF_Provider"));
         ASSERT_NE(pdf, nullptr);
         EXPECT_EQ(pdf->found, app.FindInstance("OFD_Provider"));
+        EXPECT_EQ(pdf->service, static_cast<void*>(&ofdProvider));
         auto* seal = static_cast<FakeInstance*>(app.FindInstance("OFD_Seal"));
         ASSERT_NE(seal, nullptr);
         EXPECT_EQ(seal->found, app.FindInstance("OFD_Graphic"));
