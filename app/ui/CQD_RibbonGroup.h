@@ -1,0 +1,36 @@
+// A titled group of a ribbon page. Large items take the group's full
+// height, small ones stack three to a column. GUI thread only; the page
+// owns its groups.
+#pragma once
+
+#include <vector>
+
+#include <QWidget>
+
+class CQD_RibbonItem;
+class QGridLayout;
+class QLabel;
+
+class CQD_RibbonGroup : public QWidget {
+public:
+    CQD_RibbonGroup(const QString& name, const QString& title, QWidget* parent = nullptr);
+
+    QString GetName() const { return objectName(); }
+    QString GetTitle() const;
+    // Takes the item over and lays it out after the others.
+    void AddItem(CQD_RibbonItem* item);
+    CQD_RibbonItem* FindItem(const QString& name) const;
+    const std::vector<CQD_RibbonItem*>& Items() const { return m_items; }
+    // True when some item is not hidden.
+    bool HasVisibleItem() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QGridLayout* m_grid;
+    QLabel* m_title;
+    std::vector<CQD_RibbonItem*> m_items;
+    int m_column = 0;    // next free column
+    int m_smallRow = 0;  // next row in the current small column, 0 when none is open
+};

@@ -1,0 +1,128 @@
+#include "app/ui/CQD_RibbonItem.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+#include "app/ui/CQD_RibbonMenu.h"
+#include "app/ui/UiDescription.h"
+
+CQD_RibbonItem::CQD_RibbonItem(const QString& name, int kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
+    setObjectName(name);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    switch (kind) {
+    case kUiLineEdit:
+        m_lineEdit = new QLineEdit(this);
+        m_lineEdit->setObjectName(name);
+        m_lineEdit->setMinimumWidth(150);
+        layout->addWidget(m_lineEdit);
+        break;
+    case kUiComboBox:
+        m_comboBox = new QComboBox(this);
+        m_comboBox->setObjectName(name);
+        m_comboBox->setMinimumWidth(80);
+        layout->addWidget(m_comboBox);
+        break;
+    default:
+        m_button = new QToolButton(this);
+        m_button->setObjectName(name);
+        m_button->setAutoRaise(true);
+        layout->addWidget(m_button);
+        if (kind == kUiColorButton) {
+            m_color = Qt::black;
+            UpdateColorIcon();
+            connect(m_button, &QToolButton::clicked, this, [this] { PickColor(); });
+        }
+        break;
+    }
+    SetLarge(true);
+}
+
+void CQD_RibbonItem::SetAction(QAction* action) {
+    if (!m_button || !action) return;
+    m_action = action;
+    m_button->setDefaultAction(action);
+    setVisible(action->isVisible());
+    connect(action, &QAction::changed, this, [this] {
+        if (m_action && isHidden() == m_action->isVisible()) setVisible(m_action->isVisible());
+    });
+}
+
+void CQD_RibbonItem::SetMenu(CQD_RibbonMenu* menu, int popupMode) {
+    if (!m_button) return;
+    m_menu = menu;
+    m_button->setMenu(menu);
+    m_button->setPopupMode(popupMode == 2 ? QToolButton::InstantPopup
+                                          : (popupMode == 1 ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup));
+}
+
+void CQD_RibbonItem::SetLarge(bool large) {
+    m_large = large;
+    if (!m_button) return;
+    if (large) {
+        m_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        m_button->setIconSize(QSize(32, 32));
+        m_button->setMinimumSize(QSize(46, 66));
+    } else {
+        m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_button->setIconSize(QSize(16, 16));
+        m_button->setMinimumSize(QSize(0, 22));
+    }
+    m_button->setSizePolicy(QSizePolicy::Preferred, large ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+}
+
+void CQD_RibbonItem::SetColor(const QColor& color) {
+    m_color = color;
+    UpdateColorIcon();
+}
+
+void CQD_RibbonItem::Activate() {
+    if (m_lineEdit) {
+        m_lineEdit->setFocus(Qt::ShortcutFocusReason);
+        m_lineEdit->selectAll();
+    } else if (m_comboBox) {
+        m_comboBox->setFocus(Qt::ShortcutFocusReason);
+        m_comboBox->showPopup();
+    } else if (m_button && m_button->isEnabled()) {
+        if (m_menu && !m_action)
+            m_button->showMenu();
+        else
+            m_button->click();
+    }
+}
+
+void CQD_RibbonItem::PickColor() {
+    const QColor color = QColorDialog::getColor(m_color.isValid() ? m_color : QColor(Qt::black), this, QString(),
+                                                QColorDialog::DontUseNativeDialog);
+    if (!color.isValid()) return;
+    SetColor(color);
+    emit colorChanged(color);
+}
+
+void CQD_RibbonItem::UpdateColorIcon() {
+    if (!m_button) return;
+    // The letter "A" over a bar of the current colour; an invalid colour
+    // (text without a fill) leaves the bar empty.
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawText(QRect(0, 0, 32, 24), Qt::AlignCenter, QStringLiteral("A"));
+    painter.setPen(QColor(120, 120, 120));
+    painter.setBrush(m_color.isValid() ? QBrush(m_color) : QBrush(Qt::NoBrush));
+    painter.drawRect(QRect(4, 25, 24, 5));
+    painter.end();
+    m_button->setIcon(QIcon(pixmap));
+}

@@ -1,0 +1,328 @@
+#include "app/ui/CQD_UI_Engine.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include "app/CQD_FontMgr.h"
+#include "app/IQD_App.h"
+#include "app/IQD_FontSettingNotify.h"
+#include "app/ui/CQD_ActionProxy.h"
+#include "app/ui/CQD_RibbonBackstageView.h"
+#include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_RibbonGroup.h"
+#include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_RibbonMenu.h"
+#include "app/ui/CQD_RibbonTab.h"
+#include "app/ui/UiCommandSet.h"
+
+namespace {
+
+const QString kFontNameItem = QStringLiteral("Ribbon_Item_Format_Font_FontName");
+const QString kFontSizeItem = QStringLiteral("Ribbon_Item_Format_Font_FontSize");
+const QString kTextColorItem = QStringLiteral("Ribbon_Item_Format_Font_TextColor");
+
+// Groups of up to this many items show them large.
+constexpr size_t kLargeItemLimit = 4;
+
+QIcon Icon(const QString& path) { return path.isEmpty() ? QIcon() : QIcon(path); }
+
+bool IsButtonKind(int type) { return type == kUiButton || type == kUiCheck || type == kUiMenuButton || type == kUiColorButton; }
+
+// The find box answers Enter itself (its own command), so the Enter keys
+// of its buttons are not made shortcuts.
+bool IsEnterKey(const QString& shortcut) {
+    const QString key = shortcut.trimmed().toUpper();
+    return key == QLatin1String("ENTER") || key == QLatin1String("RETURN");
+}
+
+}  // namespace
+
+int CQD_BuiltMenu::Dispatch(QAction* chosen) {
+    if (!chosen) return 0;
+    const auto it = proxies.find(chosen);
+    if (it == proxies.end()) return 0;
+    it->second->Trigger();
+    return it->second->CommandId();
+}
+
+CQD_UI_Engine::CQD_UI_Engine(IQD_App* app, QObject* parent)
+    : QObject(parent), m_app(app), m_timer(new CQD_ActionProxyTimer(this)) {
+    m_timer->SetAfterTick([this] { UpdateGroups(); });
+}
+
+CQD_UI_Engine::~CQD_UI_Engine() { m_timer->Stop(); }
+
+QString CQD_UI_Engine::Tr(const QString& text) {
+    return text.isEmpty() ? text : QCoreApplication::translate("CQD_UI_Engine", text.toUtf8().constData());
+}
+
+void CQD_UI_Engine::Load(const QString& path) { m_description = LoadUiDescription(path); }
+
+void CQD_UI_Engine::SetDescription(UiDescription description) { m_description = std::move(description); }
+
+CQD_ActionProxy* CQD_UI_Engine::MakeProxy(const UiItemDesc& desc) {
+    if (desc.cmdid == 0) return nullptr;
+    m_proxies.push_back(std::make_unique<CQD_ActionProxy>(m_app, CQD_ActionProxy::TuplesFor(desc.instance, desc.cmdid)));
+    CQD_ActionProxy* proxy = m_proxies.back().get();
+    m_timer->Add(proxy);
+    return proxy;
+}
+
+QAction* CQD_UI_Engine::MakeAction(const UiItemDesc& desc, QObject* parent, CQD_ActionProxy* proxy,
+                                   QWidget* shortcutWidget, Qt::ShortcutContext context) {
+    auto* action = new QAction(Icon(desc.icon), Tr(desc.title), parent);
+    action->setObjectName(desc.name);
+    action->setData(desc.cmdid);
+    action->setToolTip(Tr(desc.tooltip.isEmpty() ? desc.title : desc.tooltip));
+    action->setCheckable(desc.checkable);
+    if (!desc.shortcut.isEmpty() && shortcutWidget) {
+        action->setShortcut(QKeySequence(desc.shortcut));
+        action->setShortcutContext(context);
+        shortcutWidget->addAction(action);
+    }
+    if (proxy) {
+        proxy->BindAction(action);
+        connect(action, &QAction::triggered, this, [this, proxy, action] {
+            proxy->Trigger();
+            // The command may change the states at once (a tool chosen).
+            proxy->UpdateState();
+            if (action->isCheckable() && action->isChecked() != proxy->IsChecked()) action->setChecked(proxy->IsChecked());
+        });
+    }
+    return action;
+}
+
+CQD_RibbonItem* CQD_UI_Engine::MakeItem(const UiItemDesc& desc, QWidget* parent, bool large, bool findGroup) {
+    auto* item = new CQD_RibbonItem(desc.name, desc.type, parent);
+    item->SetKeyTip(desc.keytip);
+    item->setToolTip(Tr(desc.tooltip));
+    CQD_ActionProxy* proxy = MakeProxy(desc);
+    const bool button = IsButtonKind(desc.type) && desc.type != kUiColorButton;
+    if (button) {
+        item->SetLarge(large);
+        QWidget* keyHost = m_shortcutHost;
+        Qt::ShortcutContext context = Qt::WindowShortcut;
+        if (findGroup && m_findEdit) {
+            keyHost = IsEnterKey(desc.shortcut) ? nullptr : m_findEdit.data();
+            context = Qt::WidgetShortcut;
+        }
+        QAction* action = MakeAction(desc, item, proxy, keyHost, context);
+        if (desc.type != kUiMenuButton || proxy) item->SetAction(action);
+        if (desc.type == kUiMenuButton) {
+            auto* menu = new CQD_RibbonMenu(desc.name, item);
+            for (const UiItemDesc& child : desc.children) {
+                if (child.kind == UiItemDesc::Kind::Separator) {
+                    menu->addSeparator();
+                    continue;
+                }
+                CQD_ActionProxy* childProxy = MakeProxy(child);
+                QAction* entry = menu->AddItem(
+                    Tr(child.title), child.name, child.cmdid, [childProxy] { if (childProxy) childProxy->Trigger(); },
+                    childProxy ? std::function<bool()>([childProxy] {
+                        childProxy->UpdateState();
+                        return childProxy->IsChecked();
+                    })
+                               : std::function<bool()>(),
+                    child.checkable);
+                if (!child.icon.isEmpty()) entry->setIcon(Icon(child.icon));
+                if (childProxy) childProxy->BindAction(entry);
+            }
+            item->SetMenu(menu, 2);
+            if (!proxy) {
+                // A menu button without a command of its own shows its
+                // icon and text directly.
+                item->GetToolButton()->setIcon(Icon(desc.icon));
+                item->GetToolButton()->setText(Tr(desc.title));
+                item->GetToolButton()->setToolTip(Tr(desc.tooltip));
+            }
+            if (const auto set = FindCommandSet(desc.instance); set && set->buildMenu)
+                set->buildMenu(m_app, desc.cmdid, item->GetToolButton());
+        }
+        return item;
+    }
+    if (desc.type == kUiColorButton) {
+        item->SetLarge(large);
+        item->GetToolButton()->setText(Tr(desc.title));
+        item->GetToolButton()->setToolTip(Tr(desc.tooltip));
+    }
+    if (proxy) proxy->BindWidget(item);
+    if (QLineEdit* edit = item->GetLineEdit()) {
+        edit->setToolTip(Tr(desc.tooltip));
+        const QString instance = desc.instance;
+        const int id = desc.cmdid;
+        connect(edit, &QLineEdit::textChanged, this, [this, instance, id](const QString& text) {
+            if (const auto set = FindCommandSet(instance); set && set->textChanged) set->textChanged(m_app, id, text);
+        });
+        if (proxy) connect(edit, &QLineEdit::returnPressed, this, [proxy] { proxy->Trigger(); });
+    }
+    BindFontControls(item);
+    return item;
+}
+
+void CQD_UI_Engine::BindFontControls(CQD_RibbonItem* item) {
+    const QString name = item->GetName();
+    IQD_App* app = m_app;
+    if (name == kFontNameItem && item->GetComboBox()) {
+        m_fontNameItem = item;
+        QComboBox* combo = item->GetComboBox();
+        combo->setMinimumWidth(140);
+        connect(combo, &QComboBox::activated, this, [app, combo](int) {
+            if (!app) return;
+            for (IQD_FontSettingNotify* listener : app->GetFontSettingNotifies())
+                listener->OnFontNameChanged(combo->currentText());
+        });
+    } else if (name == kFontSizeItem && item->GetComboBox()) {
+        QComboBox* combo = item->GetComboBox();
+        combo->setEditable(true);
+        combo->setMinimumWidth(64);
+        for (const char* size : {"5", "5.5", "6.5", "7.5", "8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20",
+                                 "22", "24", "26", "28", "36", "42", "48", "72"})
+            combo->addItem(QLatin1String(size));
+        // The size is taken once the box has lost the focus (or Enter).
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [app, combo] {
+            if (!app) return;
+            bool ok = false;
+            const float size = combo->currentText().toFloat(&ok);
+            if (!ok) return;
+            for (IQD_FontSettingNotify* listener : app->GetFontSettingNotifies()) listener->OnFontSizeChanged(size);
+        });
+    } else if (name == kTextColorItem && item->GetKind() == kUiColorButton) {
+        connect(item, &CQD_RibbonItem::colorChanged, this, [app](const QColor& color) {
+            if (!app) return;
+            for (IQD_FontSettingNotify* listener : app->GetFontSettingNotifies()) listener->OnFontColorChanged(color);
+        });
+    }
+}
+
+void CQD_UI_Engine::FillFontNames() {
+    if (m_fontNamesFilled || !m_fontNameItem || !m_app || !m_app->GetFontMgr()) return;
+    m_fontNamesFilled = true;
+    QComboBox* combo = m_fontNameItem->GetComboBox();
+    const QString current = combo->currentText();
+    for (const QString& family : m_app->GetFontMgr()->GetFontNames())
+        if (combo->findText(family, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) combo->addItem(family);
+    combo->setCurrentIndex(combo->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void CQD_UI_Engine::BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost) {
+    if (!bar) return;
+    m_bar = bar;
+    m_shortcutHost = shortcutHost ? shortcutHost : bar->window();
+    bar->SetBackstageTitle(Tr(m_description.backstageTitle), m_description.backstageKeytip);
+
+    for (const UiItemDesc& desc : m_description.quickAccess) {
+        CQD_RibbonItem* item = MakeItem(desc, bar, false, false);
+        bar->AddQuickAccessItem(item);
+        if (QToolButton* button = item->GetToolButton()) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+
+    CQD_RibbonBackstageView* backstage = bar->GetBackstageView();
+    for (const UiItemDesc& desc : m_description.backstage) {
+        CQD_ActionProxy* proxy = MakeProxy(desc);
+        QAction* action = proxy ? MakeAction(desc, backstage, proxy, m_shortcutHost, Qt::WindowShortcut) : nullptr;
+        backstage->AddItem(desc.name, Tr(desc.title), Tr(desc.tooltip), desc.icon, action);
+    }
+
+    for (const UiPageDesc& pageDesc : m_description.pages) {
+        CQD_RibbonTab* tab = bar->AddTab(pageDesc.name, Tr(pageDesc.title));
+        tab->SetKeyTip(pageDesc.keytip);
+        for (const UiGroupDesc& groupDesc : pageDesc.groups) {
+            CQD_RibbonGroup* group = tab->AddGroup(groupDesc.name, Tr(groupDesc.title));
+            const bool findGroup = groupDesc.type == kUiFindGroup;
+            const bool large = !findGroup && groupDesc.items.size() <= kLargeItemLimit;
+            m_findEdit = nullptr;
+            for (const UiItemDesc& desc : groupDesc.items) {
+                CQD_RibbonItem* item = MakeItem(desc, group, large, findGroup);
+                if (findGroup && item->GetLineEdit() && !m_findEdit) m_findEdit = item->GetLineEdit();
+                if (!desc.visible) item->setVisible(false);
+                group->AddItem(item);
+            }
+            if (!groupDesc.visible) group->setVisible(false);
+        }
+        if (!pageDesc.visible) tab->GetWidget()->setVisible(false);
+    }
+    m_findEdit = nullptr;
+    connect(bar, &CQD_RibbonBar::currentTabChanged, this, [this](const QString& name) {
+        if (!m_fontNameItem || m_fontNamesFilled) return;
+        const CQD_RibbonTab* tab = m_bar ? m_bar->FindTab(name) : nullptr;
+        if (tab && m_fontNameItem->parentWidget() && tab->GetWidget()->isAncestorOf(m_fontNameItem)) FillFontNames();
+    });
+    UpdateStates();
+    if (!bar->GetCurrentTab() && !bar->Tabs().empty()) bar->SetCurrentTab(bar->Tabs().front()->GetName());
+    m_timer->Start();
+}
+
+void CQD_UI_Engine::UpdateStates() {
+    for (const auto& proxy : m_proxies) proxy->UpdateState();
+    UpdateGroups();
+}
+
+void CQD_UI_Engine::UpdateGroups() {
+    if (!m_bar) return;
+    for (const auto& tab : m_bar->Tabs()) {
+        bool anyGroup = false;
+        for (CQD_RibbonGroup* group : tab->Groups()) {
+            // A menu button without a command of its own shows while one
+            // of its entries does.
+            for (CQD_RibbonItem* item : group->Items()) {
+                if (item->GetKind() != kUiMenuButton || item->GetAction() || !item->GetMenu()) continue;
+                bool anyEntry = false;
+                for (QAction* entry : item->GetMenu()->actions()) anyEntry = anyEntry || (!entry->isSeparator() && entry->isVisible());
+                if (item->isHidden() == anyEntry) item->setVisible(anyEntry);
+            }
+            const bool visible = group->HasVisibleItem();
+            if (group->isHidden() == visible) group->setVisible(visible);
+            anyGroup = anyGroup || visible;
+        }
+        tab->SetAutoHidden(!anyGroup);
+    }
+}
+
+void CQD_UI_Engine::AddMenuEntries(QMenu* menu, const std::vector<UiItemDesc>& entries, CQD_BuiltMenu& built) const {
+    for (const UiItemDesc& entry : entries) {
+        if (entry.kind == UiItemDesc::Kind::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (entry.kind == UiItemDesc::Kind::Submenu) {
+            auto* submenu = new QMenu(Tr(entry.title), menu);
+            submenu->setObjectName(entry.name);
+            AddMenuEntries(submenu, entry.children, built);
+            if (submenu->actions().isEmpty())
+                delete submenu;
+            else
+                menu->addMenu(submenu);
+            continue;
+        }
+        if (entry.cmdid == 0) continue;
+        auto proxy = std::make_unique<CQD_ActionProxy>(m_app, CQD_ActionProxy::TuplesFor(entry.instance, entry.cmdid), true);
+        proxy->UpdateState();
+        if (!proxy->IsVisible()) continue;
+        QAction* action = menu->addAction(Icon(entry.icon), Tr(entry.title));
+        action->setObjectName(entry.name);
+        action->setData(entry.cmdid);
+        action->setEnabled(proxy->IsEnabled());
+        if (entry.checkable) {
+            action->setCheckable(true);
+            action->setChecked(proxy->IsChecked());
+        }
+        built.proxies.emplace(action, std::move(proxy));
+    }
+}
+
+std::unique_ptr<CQD_BuiltMenu> CQD_UI_Engine::BuildMenu(const QString& name, QWidget* parent) const {
+    const UiMenuDesc* desc = m_description.FindMenu(name);
+    if (!desc) return nullptr;
+    auto built = std::make_unique<CQD_BuiltMenu>();
+    (void)parent;  // the menu is a top-level popup the built menu owns
+    built->menu = std::make_unique<QMenu>();
+    built->menu->setObjectName(name);
+    built->menu->setSeparatorsCollapsible(true);
+    AddMenuEntries(built->menu.get(), desc->items, *built);
+    if (built->proxies.empty()) return nullptr;
+    return built;
+}

@@ -1,0 +1,85 @@
+// Builds the reader's user interface from its description: the ribbon
+// pages, groups and items, the quick-access row, the backstage items, the
+// shortcuts (actions of the host window) and, on request, the context
+// menus. Every item with a command id gets a CQD_ActionProxy over its
+// instance's command set and the application's; one 100 ms timer keeps
+// their states current, and a group or page left without a visible item
+// is hidden with it.
+//
+// Texts pass through the translation context "CQD_UI_Engine". GUI thread
+// only; the engine owns its proxies and timer, the ribbon bar owns the
+// widgets.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "app/ui/CQD_ActionProxy.h"
+#include "app/ui/UiDescription.h"
+
+class CQD_RibbonBar;
+class CQD_RibbonItem;
+class IQD_App;
+class QAction;
+class QMenu;
+class QWidget;
+
+// A context menu made from the description, with the proxies of its items.
+struct CQD_BuiltMenu {
+    std::unique_ptr<QMenu> menu;
+    std::map<QAction*, std::unique_ptr<CQD_ActionProxy>> proxies;
+    // Runs the chosen action's command through its instance (menu forms);
+    // its command id, 0 for none.
+    int Dispatch(QAction* chosen);
+};
+
+class CQD_UI_Engine : public QObject {
+public:
+    explicit CQD_UI_Engine(IQD_App* app, QObject* parent = nullptr);
+    ~CQD_UI_Engine() override;
+
+    // Reads the description (see LoadUiDescription: a broken file leaves an
+    // empty description and a log line).
+    void Load(const QString& path);
+    void SetDescription(UiDescription description);
+    const UiDescription& Description() const { return m_description; }
+
+    // Fills the bar; the shortcuts become actions of shortcutHost (the
+    // bar's window when null). Starts the state timer after one update.
+    void BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost = nullptr);
+    // One state update of every proxy, then groups and pages.
+    void UpdateStates();
+    CQD_ActionProxyTimer* GetTimer() const { return m_timer; }
+    const std::vector<std::unique_ptr<CQD_ActionProxy>>& Proxies() const { return m_proxies; }
+
+    // The named context menu with the items that are visible now, disabled
+    // ones greyed; null for an unknown name or an empty menu.
+    std::unique_ptr<CQD_BuiltMenu> BuildMenu(const QString& name, QWidget* parent) const;
+
+    static QString Tr(const QString& text);
+
+private:
+    CQD_ActionProxy* MakeProxy(const UiItemDesc& desc);
+    QAction* MakeAction(const UiItemDesc& desc, QObject* parent, CQD_ActionProxy* proxy, QWidget* shortcutWidget,
+                        Qt::ShortcutContext context);
+    CQD_RibbonItem* MakeItem(const UiItemDesc& desc, QWidget* parent, bool large, bool findGroup);
+    void BindFontControls(CQD_RibbonItem* item);
+    void FillFontNames();
+    void UpdateGroups();
+    void AddMenuEntries(QMenu* menu, const std::vector<UiItemDesc>& entries, CQD_BuiltMenu& built) const;
+
+    IQD_App* m_app;
+    UiDescription m_description;
+    CQD_ActionProxyTimer* m_timer;
+    std::vector<std::unique_ptr<CQD_ActionProxy>> m_proxies;
+    QPointer<CQD_RibbonBar> m_bar;
+    QPointer<QWidget> m_shortcutHost;
+    QPointer<CQD_RibbonItem> m_fontNameItem;
+    bool m_fontNamesFilled = false;
+    // The line edit of the find box, which carries the find group's keys.
+    QPointer<QWidget> m_findEdit;
+};

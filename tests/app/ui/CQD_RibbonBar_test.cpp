@@ -1,0 +1,284 @@
+#include "app/ui/CQD_RibbonBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "app/ui/CQD_RibbonBackstageView.h"
+#include "app/ui/CQD_RibbonBackstageWidgets.h"
+#include "app/ui/CQD_RibbonGroup.h"
+#include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_RibbonMenu.h"
+#include "app/ui/CQD_RibbonTab.h"
+#include "tests/app/ui/UiTestSupport.h"
+
+namespace {
+
+using apptest::RibbonHost;
+using apptest::ScopedCommandSets;
+
+CQD_RibbonGroup* Group(CQD_RibbonBar* bar, const char* page, const char* group) {
+    CQD_RibbonTab* tab = bar->FindTab(page);
+    return tab ? tab->FindGroup(group) : nullptr;
+}
+
+TEST(CQD_RibbonBar, ClickingAnItemReachesItsCommandSet) {
+    ScopedCommandSets sets;
+    auto graphic = sets.Add("OFD_Graphic");
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    host.bar->SetCurrentTab("Ribbon_Page_Annot");
+    CQD_RibbonItem* line = host.bar->FindItem("Ribbon_Item_Line");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isVisible());
+    QTest::mouseClick(line->GetToolButton(), Qt::LeftButton);
+    EXPECT_EQ(graphic->executed, std::vector<int>{10501});
+    // Its checked state follows the set at once.
+    graphic->checked = {10502};
+    QTest::mouseClick(host.bar->FindItem("Ribbon_Item_Arrow")->GetToolButton(), Qt::LeftButton);
+    EXPECT_TRUE(host.bar->FindItem("Ribbon_Item_Arrow")->GetAction()->isChecked());
+    EXPECT_FALSE(line->GetAction()->isChecked());
+}
+
+TEST(CQD_RibbonBar, ShortcutsOfTheHostWindowReachTheirCommands) {
+    RibbonHost host;
+    ScopedCommandSets sets;
+    auto app = sets.Add("OFD_App");
+    auto undo = sets.Add("OFD_UndoRedo");
+    host.Build();
+    host.Show();
+    QTest::keyClick(&host.window, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&host.window, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&host.window, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(&host.window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&host.window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(app->executed, (std::vector<int>{10002, 10003, 10005}));
+    EXPECT_EQ(undo->executed, (std::vector<int>{10020, 10021}));
+}
+
+TEST(CQD_RibbonBar, AltThenKeyTipsTriggerTheItem) {
+    ScopedCommandSets sets;
+    auto seal = sets.Add("OFD_Seal");
+    auto graphic = sets.Add("OFD_Graphic");
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    QTest::keyClick(&host.window, Qt::Key_Alt);
+    EXPECT_TRUE(host.bar->IsKeyTipsShown());
+    QTest::keyClicks(&host.window, "H");
+    QTest::keyClicks(&host.window, "VS");
+    EXPECT_EQ(seal->executed, std::vector<int>{11072});
+    EXPECT_FALSE(host.bar->IsKeyTipsShown());
+    // A page tip makes that page current; a two-letter item tip then runs.
+    QTest::keyClick(&host.window, Qt::Key_Alt);
+    QTest::keyClicks(&host.window, "AGR");
+    EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Annot");
+    EXPECT_EQ(graphic->executed, std::vector<int>{10503});
+    // Escape leaves without running anything.
+    QTest::keyClick(&host.window, Qt::Key_Alt);
+    QTest::keyClick(&host.window, Qt::Key_Escape);
+    QTest::keyClick(&host.window, Qt::Key_Escape);
+    EXPECT_FALSE(host.bar->IsKeyTipsShown());
+}
+
+TEST(CQD_RibbonBar, HidingAPageWidgetHidesItsTab) {
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    CQD_RibbonTab* format = host.bar->FindTab("Ribbon_Page_Format");
+    ASSERT_NE(format, nullptr);
+    QTabBar* tabs = host.bar->findChild<QTabBar*>("RibbonTabBar");
+    const int index = static_cast<int>(std::find_if(host.bar->Tabs().begin(), host.bar->Tabs().end(),
+                                                    [&](const auto& tab) { return tab.get() == format; }) -
+                                       host.bar->Tabs().begin());
+    EXPECT_FALSE(tabs->isTabVisible(index));  // hidden at start
+    QSignalSpy changed(host.bar, &CQD_RibbonBar::currentTabChanged);
+    format->GetWidget()->setVisible(true);
+    host.bar->SetCurrentTab("Ribbon_Page_Format");
+    EXPECT_TRUE(tabs->isTabVisible(index));
+    EXPECT_EQ(host.bar->GetCurrentTab(), format);
+    EXPECT_TRUE(format->GetWidget()->isVisible());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toString(), "Ribbon_Page_Format");
+    format->GetWidget()->setVisible(false);
+    host.bar->SetCurrentTab("Ribbon_Page_Home");
+    EXPECT_FALSE(tabs->isTabVisible(index));
+    EXPECT_FALSE(format->GetWidget()->isVisible());
+    EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Home");
+    EXPECT_EQ(host.bar->FindTab("Ribbon_Page_Nothing"), nullptr);
+}
+
+TEST(CQD_RibbonBar, FontComboFoundByNameTakesAnAppendedEntry) {
+    RibbonHost host;
+    host.Build();
+    CQD_RibbonGroup* font = Group(host.bar, "Ribbon_Page_Format", "Ribbon_Group_Format_Font");
+    ASSERT_NE(font, nullptr);
+    QComboBox* names = font->FindItem("Ribbon_Item_Format_Font_FontName")->GetComboBox();
+    ASSERT_NE(names, nullptr);
+    const QString missing = QString::fromUtf8("不存在的字体");
+    ASSERT_LT(names->findText(missing), 0);
+    names->addItem(missing);
+    names->setCurrentIndex(names->findText(missing));
+    EXPECT_EQ(names->currentText(), missing);
+    QComboBox* sizes = font->FindItem("Ribbon_Item_Format_Font_FontSize")->GetComboBox();
+    EXPECT_TRUE(sizes->isEditable());
+    EXPECT_EQ(sizes->itemText(0), "5");
+    EXPECT_EQ(sizes->itemText(sizes->count() - 1), "72");
+    CQD_RibbonItem* color = font->FindItem("Ribbon_Item_Format_Font_TextColor");
+    QSignalSpy picked(color, &CQD_RibbonItem::colorChanged);
+    color->SetColor(QColor(200, 10, 10));
+    EXPECT_EQ(color->GetColor(), QColor(200, 10, 10));
+    EXPECT_EQ(picked.count(), 0);  // shown, not picked
+}
+
+TEST(CQD_RibbonBar, MenuTickedCallbackSetsTheMarkWhenShown) {
+    CQD_RibbonMenu menu("Test");
+    bool ticked = false;
+    int triggered = 0;
+    QAction* item = menu.AddItem("one", "One", 7, [&] { ++triggered; }, [&] { return ticked; }, true);
+    EXPECT_EQ(item->data().toInt(), 7);
+    EXPECT_EQ(menu.FindItem("One"), item);
+    ticked = true;
+    EXPECT_FALSE(item->isChecked());
+    emit menu.aboutToShow();
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_EQ(triggered, 1);
+
+    // The page-background menu ticks the stored colour mode.
+    RibbonHost host;
+    host.registry->SetValue("ColorMode", 2, "prefersetting");
+    apptest::FakeDocument document;
+    apptest::ViewFrame frame(&document);
+    host.mainFrame.active = &frame;
+    host.Build();
+    CQD_RibbonMenu* background = host.bar->FindItem("Ribbon_Item_PageBackground")->GetMenu();
+    ASSERT_NE(background, nullptr);
+    emit background->aboutToShow();
+    EXPECT_FALSE(background->FindItem("Ribbon_Item_PageBackground_Day")->isChecked());
+    EXPECT_TRUE(background->FindItem("Ribbon_Item_PageBackground_EyeCare")->isChecked());
+    // The custom entry waits for its runner (the preferences dialog).
+    EXPECT_FALSE(background->FindItem("Ribbon_Item_PageBackground_Custom")->isVisible());
+}
+
+TEST(CQD_RibbonBar, OnlyItemsOfRegisteredSetsShow) {
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    CQD_RibbonBar* bar = host.bar;
+    EXPECT_FALSE(bar->FindTab("Ribbon_Page_Annot")->IsTabVisible());
+    for (const char* group : {"Ribbon_Group_Find", "Ribbon_Group_Verify", "Ribbon_Group_Convert", "Ribbon_Group_SNAPSHOT"})
+        EXPECT_TRUE(Group(bar, "Ribbon_Page_Home", group)->isHidden()) << group;
+    EXPECT_FALSE(Group(bar, "Ribbon_Page_Home", "Ribbon_Group_Tool")->isHidden());
+    EXPECT_FALSE(Group(bar, "Ribbon_Page_Home", "Ribbon_Group_View")->isHidden());
+    EXPECT_TRUE(bar->FindItem("Ribbon_Item_HomeToolText")->isHidden());  // text selection's module is not there
+    EXPECT_FALSE(bar->FindItem("Ribbon_QA_Undo")->isHidden());
+    EXPECT_TRUE(bar->FindItem("Ribbon_QA_Print")->isHidden());  // no print runner yet
+
+    ScopedCommandSets sets;
+    sets.Add("OFD_Graphic");
+    SetCommandRunner(kCmdPrint, [](IQD_App*) {});
+    host.engine.UpdateStates();
+    EXPECT_TRUE(bar->FindTab("Ribbon_Page_Annot")->IsTabVisible());
+    EXPECT_FALSE(Group(bar, "Ribbon_Page_Annot", "Ribbon_Group_Graphic")->isHidden());
+    EXPECT_TRUE(Group(bar, "Ribbon_Page_Annot", "Ribbon_Group_Stamp")->isHidden());
+    EXPECT_FALSE(bar->FindItem("Ribbon_QA_Print")->isHidden());
+    SetCommandRunner(kCmdPrint, {});
+}
+
+// The share of pixels in r that differ from the background colour.
+double InkShare(const QImage& image, const QRect& r, QRgb background) {
+    int ink = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++all)
+            if (qGray(image.pixel(x, y)) < qGray(background) - 40) ++ink;
+    return all ? static_cast<double>(ink) / all : 0.0;
+}
+
+TEST(CQD_RibbonBar, GrabbedRibbonDrawsEveryVisibleItem) {
+    ScopedCommandSets sets;
+    for (const char* name : {"OFD_Seal", "OFD_Export", "OFD_SnapShot", "OFD_Find", "OFD_TextSelect"}) sets.Add(name);
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    const QImage image = host.bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(QDir::temp().filePath("kr_ribbon_home.png"));
+    const QRgb background = image.pixel(image.width() - 40, image.height() - 30);
+    int checked = 0;
+    std::vector<CQD_RibbonItem*> items = host.bar->QuickAccessItems();
+    for (CQD_RibbonGroup* group : host.bar->GetCurrentTab()->Groups())
+        for (CQD_RibbonItem* item : group->Items()) items.push_back(item);
+    for (CQD_RibbonItem* item : items) {
+        if (!item->isVisible()) continue;
+        const QRect r(item->mapTo(host.bar, QPoint()), item->size());
+        ASSERT_TRUE(image.rect().contains(r)) << item->GetName().toStdString();
+        EXPECT_GT(InkShare(image, r, background), 0.02) << item->GetName().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 25);
+}
+
+TEST(CQD_RibbonBar, BackstageItemsRunTheirCommandOrShowTheirPage) {
+    RibbonHost host;
+    ScopedCommandSets sets;
+    auto app = sets.Add("OFD_App");
+    host.Build();
+    host.Show();
+    CQD_RibbonBackstageView* backstage = host.bar->GetBackstageView();
+    QSignalSpy shown(backstage, &CQD_RibbonBackstageView::aboutToShow);
+    QTest::mouseClick(host.bar->GetBackstageButton(), Qt::LeftButton);
+    EXPECT_TRUE(backstage->IsVisible());
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_FALSE(shown[0][0].toBool());
+    EXPECT_EQ(backstage->geometry(), host.window.rect());
+    QToolButton* docProperty = backstage->FindItemButton("Ribbon_Backstage_Item_DocProperty");
+    EXPECT_TRUE(docProperty->isHidden());  // neither page nor command yet
+    QTest::mouseClick(backstage->FindItemButton("Ribbon_Backstage_Item_Open"), Qt::LeftButton);
+    EXPECT_EQ(app->executed, std::vector<int>{10002});
+    EXPECT_FALSE(backstage->IsVisible());
+
+    auto* page = new CQD_RibbonBackstagePage;
+    backstage->AddPage("Ribbon_Backstage_Item_DocProperty", 0, QString(), QString(), page);
+    host.bar->ShowBackstage(false);
+    EXPECT_FALSE(docProperty->isHidden());
+    QTest::mouseClick(docProperty, Qt::LeftButton);
+    EXPECT_EQ(backstage->GetCurrentPage(), page);
+    EXPECT_TRUE(backstage->IsVisible());
+    backstage->Close();
+    backstage->Close();  // closed already: nothing
+    EXPECT_FALSE(backstage->IsVisible());
+}
+
+TEST(CQD_RibbonBar, FindBoxTalksToTheFindSet) {
+    ScopedCommandSets sets;
+    auto find = sets.Add("OFD_Find");
+    RibbonHost host;
+    host.Build();
+    EXPECT_EQ(find->menusBuilt, std::vector<int>{11173});
+    QLineEdit* edit = host.bar->FindItem("Ribbon_Item_Find_Edit")->GetLineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setText("合同");
+    ASSERT_FALSE(find->texts.empty());
+    EXPECT_EQ(find->texts.back(), (std::pair<int, QString>{11172, QString::fromUtf8("合同")}));
+}
+
+TEST(CQD_RibbonBar, MinimizeHidesThePages) {
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    const int full = host.bar->sizeHint().height();
+    host.bar->Minimize();
+    EXPECT_TRUE(host.bar->IsMinimized());
+    EXPECT_LT(host.bar->sizeHint().height(), full);
+    host.bar->Minimize(false);
+    EXPECT_FALSE(host.bar->IsMinimized());
+}
+
+}  // namespace
