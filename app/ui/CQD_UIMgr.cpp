@@ -1,0 +1,74 @@
+#include "app/ui/CQD_UIMgr.h"
+
+#include <QMenu>
+
+#include "app/ui/CQD_ContextMenu.h"
+#include "app/ui/CQD_RibbonBackstageView.h"
+#include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_RibbonMenu.h"
+#include "app/ui/CQD_UIProgress.h"
+#include "app/ui/CQD_UI_Engine.h"
+
+CQD_UIMgr::CQD_UIMgr(IQD_App* app, QWidget* mainWindow)
+    : m_app(app), m_mainWindow(mainWindow), m_engine(new CQD_UI_Engine(app, this)) {
+    m_ribbonBar = new CQD_RibbonBar(mainWindow);
+    m_defaultMenu = std::make_unique<CQD_ContextMenu>(this, QStringLiteral("Default"));
+}
+
+CQD_UIMgr::~CQD_UIMgr() = default;
+
+void CQD_UIMgr::Build(const QString& descriptionPath) {
+    m_engine->Load(descriptionPath);
+    m_engine->BuildRibbon(m_ribbonBar, m_mainWindow);
+}
+
+void CQD_UIMgr::SetStatusBar(QWidget* statusBar, IQD_StatusBarMgr* manager) {
+    m_statusBar = statusBar;
+    m_statusBarMgr = manager;
+}
+
+CQD_RibbonBar* CQD_UIMgr::GetRibbonBar() { return m_ribbonBar; }
+
+CQD_RibbonMenu* CQD_UIMgr::CreateRibbonMenu(const QString& name, QWidget* parent) {
+    return new CQD_RibbonMenu(name, parent);
+}
+
+IQD_ContextMenu* CQD_UIMgr::GetDefaultContextMenu() { return m_defaultMenu.get(); }
+
+IQD_RibbonBackstageView* CQD_UIMgr::GetBackstageView() {
+    return m_ribbonBar ? m_ribbonBar->GetBackstageView() : nullptr;
+}
+
+QAction* CQD_UIMgr::Run(CQD_BuiltMenu& menu, QWidget* widget, int x, int y) {
+    const QPoint global = widget ? widget->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+    QAction* chosen = m_chooser ? m_chooser(menu.menu.get(), global) : menu.menu->exec(global);
+    if (!chosen || !chosen->isEnabled()) return nullptr;
+    return menu.Dispatch(chosen) ? chosen : nullptr;
+}
+
+int CQD_UIMgr::ShowContextMenu(const QString& name, QWidget* widget, int x, int y) {
+    if (name.isEmpty()) return 0;
+    std::unique_ptr<CQD_BuiltMenu> menu = m_engine->BuildMenu(name, widget);
+    if (!menu) return 0;
+    QAction* chosen = Run(*menu, widget, x, y);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+IQD_UIProgress* CQD_UIMgr::CreateProgress(const QString& text, QWidget* parent, bool cancelButton) {
+    QWidget* main = m_mainWindow;
+    auto* progress = new CQD_UIProgress(parent ? parent : main, cancelButton);
+    progress->SetMinimumDuration(1000);
+    progress->SetText(text);
+    progress->SetRange(0, 100);
+    progress->SetValue(0);
+    // Right edge 25 pixels inside the main window's, bottom edge 33 above.
+    if (QWidget* anchor = main ? main : parent) {
+        const QPoint corner = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
+        progress->move(corner.x() - 25 - progress->width(), corner.y() - 33 - progress->height());
+    }
+    return progress;
+}
+
+void CQD_UIMgr::CloseProgress(IQD_UIProgress* progress) {
+    if (auto* window = dynamic_cast<CQD_UIProgress*>(progress)) window->close();
+}

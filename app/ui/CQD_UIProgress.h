@@ -1,0 +1,49 @@
+// The progress window: a small frameless box with a text, a bar and an
+// optional cancel button. It shows itself once the operation lasts long
+// enough: at the minimum duration at the latest (a timer), earlier when
+// the progress so far predicts a longer run. While modal it processes
+// events on every progress step. Closing deletes it. GUI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include "app/ui/IQD_UIProgress.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+class CQD_UIProgress : public QDialog, public IQD_UIProgress {
+public:
+    CQD_UIProgress(QWidget* parent, bool showCancel);
+    ~CQD_UIProgress() override;
+
+    void SetText(const QString& text) override;
+    void SetRange(int minimum, int maximum) override;
+    void SetValue(int value) override;
+    int GetValue() override;
+    bool IsCanceled() override { return m_canceled; }
+    void SetMinimumDuration(int milliseconds) override;
+    void ProcessEvents() override;
+
+    bool WasShown() const { return m_shown; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ForceShow();
+    void ShowNow();
+
+    QLabel* m_label;
+    QProgressBar* m_bar;
+    QToolButton* m_cancel;
+    QTimer* m_forceShow;
+    QElapsedTimer m_clock;
+    int m_minimumDuration = 0;
+    bool m_shown = false;
+    bool m_canceled = false;
+};
