@@ -2,6 +2,7 @@
 
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
+#include "docview/CQD_OFDProviderInstance.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ struct InstanceEntry {
 // The modules built so far. A name of the start-up order without an entry
 // is skipped (and logged) by LoadSubInstances.
 const InstanceEntry kInstances[] = {
+    {"OFD_Provider", &Create<CQD_OFDProviderInstance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
 };
 

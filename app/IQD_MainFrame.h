@@ -45,4 +45,7 @@ public:
     virtual void SetTextColor(const QColor& /*color*/) {}
     virtual void SetOverlayWidget(QWidget* /*overlay*/) {}
     virtual void OpenPendingDocuments() {}
+    // Hands an event record (its XML text) to the host the reader is
+    // embedded in; the stand-alone window has none and ignores it.
+    virtual void PostHostEvent(const QString& /*eventName*/, const QString& /*xml*/) {}
 };

@@ -1,0 +1,211 @@
+#include "docview/CQD_OFDProviderInstance.h"
+
+#include <algorithm>
+#include <string>
+
+#include <QDateTime>
+
+#include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/CQD_OFD_BaseTools.h"
+#include "docview/IQD_OFD_DocEventHandler.h"
+#include "docview/IQD_ToolHandler.h"
+#include "ofd/package/XmlLayer.h"
+
+namespace {
+
+// The sender the seal records name.
+const char kEventSender[] = "KelvaneReaderPer";
+
+std::wstring Wide(const QString& text) { return text.toStdWString(); }
+
+// A new "parameter" element named name holding text.
+XK::XmlNodePtr NewParameter(const QString& name, const QString& text) {
+    XK::XmlNodePtr parameter = XK::XmlNewElement("parameter");
+    XK::XmlSetAttribute(parameter, "name", Wide(name));
+    XK::XmlSetText(parameter, Wide(text));
+    return parameter;
+}
+
+}  // namespace
+
+CQD_OFDProviderInstance::CQD_OFDProviderInstance(IQD_App* app) : m_app(app) {
+    if (IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr)
+        providers->SetOFDProvider(this);
+    RegisterToolHandler(new CQD_OFD_Hand_ToolHandler());
+    RegisterToolHandler(new CQD_OFD_Coverup_ToolHandler());
+}
+
+CQD_OFDProviderInstance::~CQD_OFDProviderInstance() {
+    if (IQD_ToolHandler* current = GetCurrentToolHandler()) current->Deactivate();
+    m_tools.clear();
+    XK::XmlFreeDocument(m_events);
+    if (IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr)
+        if (providers->GetOFDProvider() == this) providers->SetOFDProvider(nullptr);
+}
+
+QString CQD_OFDProviderInstance::GetName() { return QStringLiteral("OFD_Provider"); }
+
+void CQD_OFDProviderInstance::RegisterToolHandler(IQD_ToolHandler* tool) {
+    if (!tool) return;
+    std::unique_ptr<IQD_ToolHandler> owned(tool);
+    const QString name = tool->GetName();
+    auto taken = std::find_if(m_tools.begin(), m_tools.end(),
+                              [&](const std::unique_ptr<IQD_ToolHandler>& t) { return t->GetName() == name; });
+    if (taken != m_tools.end()) {
+        if (taken->get() == tool) {
+            owned.release();  // the same tool again: already filed
+            return;
+        }
+        if (!name.isEmpty() && name == m_currentTool) (*taken)->Deactivate();
+        *taken = std::move(owned);
+        return;
+    }
+    m_tools.push_back(std::move(owned));
+}
+
+IQD_ToolHandler* CQD_OFDProviderInstance::GetToolHandler(const QString& name) {
+    if (name.isEmpty()) return nullptr;
+    for (const auto& tool : m_tools)
+        if (tool->GetName() == name) return tool.get();
+    return nullptr;
+}
+
+IQD_ToolHandler* CQD_OFDProviderInstance::GetCurrentToolHandler() { return GetToolHandler(m_currentTool); }
+
+void CQD_OFDProviderInstance::SetCurrentTool(const QString& name) {
+    if (name == m_currentTool) return;
+    if (IQD_ToolHandler* old = GetCurrentToolHandler()) old->Deactivate();
+    m_currentTool = name;
+    if (IQD_ToolHandler* tool = GetCurrentToolHandler()) tool->Activate();
+}
+
+void CQD_OFDProviderInstance::RegisterDocEventHandler(IQD_OFD_DocEventHandler* handler) {
+    if (!handler) return;
+    if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end()) return;
+    m_handlers.push_back(handler);
+}
+
+template <typename Event, typename... Args>
+void CQD_OFDProviderInstance::Broadcast(Event event, Args... args) {
+    // By index: a handler may register another one while it is told.
+    for (size_t i = 0; i < m_handlers.size(); ++i) (m_handlers[i]->*event)(args...);
+}
+
+void CQD_OFDProviderInstance::BroadcastDocumentOpened(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentOpened, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentClosing(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentClosing, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentClosed(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentClosed, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentSaving(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentSaving, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentSaved(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentSaved, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentActivated(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentActivated, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentDeactivated(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentDeactivated, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentPrinting(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentPrinting, document);
+}
+void CQD_OFDProviderInstance::BroadcastDocumentExporting(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnDocumentExporting, document);
+}
+void CQD_OFDProviderInstance::BroadcastPagesChanging(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnPagesChanging, document);
+}
+void CQD_OFDProviderInstance::BroadcastPageContentChanged(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnPageContentChanged, document);
+}
+void CQD_OFDProviderInstance::BroadcastViewResized(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnViewResized, document);
+}
+void CQD_OFDProviderInstance::BroadcastZoomChanged(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnZoomChanged, document);
+}
+void CQD_OFDProviderInstance::BroadcastLayoutChanged(IQD_Base_Document* document) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnLayoutChanged, document);
+}
+void CQD_OFDProviderInstance::BroadcastPageRendering(int pageIndex, XK::CRipContext* context) {
+    Broadcast(&IQD_OFD_DocEventHandler::OnPageVisibilityChanged, pageIndex, context);
+}
+
+IQD_AnnotHandlerMgr* CQD_OFDProviderInstance::GetAnnotModule() {
+    if (!m_app || !m_app->FindInstance(QStringLiteral("OFD_BaseAnnot"))) return nullptr;
+    return m_annotModule;
+}
+
+IQD_PageObjectHandlerMgr* CQD_OFDProviderInstance::GetPageObjectModule() {
+    if (!m_app || !m_app->FindInstance(QStringLiteral("OFD_PageObjectOperate"))) return nullptr;
+    return m_pageObjectModule;
+}
+
+IQD_OFD_FileAttachmentMgr* CQD_OFDProviderInstance::GetAttachmentModule() {
+    if (!m_attachmentModule && m_app) m_app->GetInstance(QStringLiteral("OFD_FileAttachment"));
+    return m_attachmentModule;
+}
+
+IQD_OFD_ExportMgr* CQD_OFDProviderInstance::GetExportModule() {
+    if (!m_exportModule && m_app) m_app->GetInstance(QStringLiteral("OFD_Export"));
+    return m_exportModule;
+}
+
+void CQD_OFDProviderInstance::SetBusy(bool busy) {
+    m_busy = busy;
+    if (!busy && m_app) m_app->OpenPendingDocuments();
+}
+
+void CQD_OFDProviderInstance::SetEventDocument(bool keep) {
+    if (keep == (m_events != nullptr)) return;
+    if (keep)
+        m_events = XK::XmlNewDocument("", "events");
+    else {
+        XK::XmlFreeDocument(m_events);
+        m_events = nullptr;
+    }
+}
+
+QString CQD_OFDProviderInstance::GetEventDocumentText() {
+    std::string text;
+    if (!m_events || !XK::XmlSaveToString(m_events, text)) return QString();
+    return QString::fromStdString(text);
+}
+
+void CQD_OFDProviderInstance::PostPrintEvent(XK::XmlNodeTag* event) {
+    if (!event) return;
+    if (!m_events) {
+        XK::XmlFreeNode(event);
+        return;
+    }
+    if (!m_title.isEmpty()) XK::XmlAppendChild(event, NewParameter(QStringLiteral("title"), m_title));
+    if (!XK::XmlAppendChild(XK::XmlGetRootElement(m_events), event)) {
+        XK::XmlFreeNode(event);
+        return;
+    }
+    if (IQD_MainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr)
+        frame->PostHostEvent(QStringLiteral("OnPrint"), GetEventDocumentText());
+}
+
+void CQD_OFDProviderInstance::PostSealEvent(const QString& result, const QString& action, const QString& name,
+                                            const QString& value) {
+    if (!m_events) return;
+    XK::XmlNodePtr seal = XK::XmlNewElement("Seal");
+    XK::XmlNodePtr event = XK::XmlNewElement("event");
+    XK::XmlSetAttribute(event, "name", Wide(action));
+    XK::XmlSetAttributeA(event, "sender", kEventSender);
+    XK::XmlSetAttribute(event, "time",
+                        Wide(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    XK::XmlAppendChild(event, NewParameter(QStringLiteral("result"), result));
+    if (!name.isEmpty() && !value.isEmpty()) XK::XmlAppendChild(event, NewParameter(name, value));
+    XK::XmlAppendChild(seal, event);
+    if (!XK::XmlAppendChild(XK::XmlGetRootElement(m_events), seal)) XK::XmlFreeNode(seal);
+}
