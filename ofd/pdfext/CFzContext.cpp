@@ -73,6 +73,11 @@ bool FzTryCall(fz_context* ctx, void (*fn)(fz_context*, void*), void* data,
     return true;
 }
 
+std::unique_lock<std::recursive_mutex> LockPdfInterpreter() {
+    static std::recursive_mutex interpreter;
+    return std::unique_lock(interpreter);
+}
+
 fz_context* CFzContext::ForThisThread() {
     // Fast path without the mutex: this thread's clone of the current base.
     if (t_context.ctx && t_context.generation == g_generation.load(std::memory_order_acquire))

@@ -11,6 +11,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -23,6 +24,16 @@ public:
     // started. The pointer stays valid until the thread ends or MuPDF stops.
     static fz_context* ForThisThread();
 };
+
+// MuPDF 1.21 finds cached resources in the store that every thread's context
+// shares by comparing keys object by object. A key that is a direct PDF object
+// (a font dictionary written inline in a page's resources) is compared with
+// the objects of other documents, which their own threads may be changing or
+// freeing at that moment. PDF documents are therefore opened, interpreted and
+// dropped under this one process-wide lock; drawing into pixmaps and OFD
+// rendering do not need it. Recursive, so that a PDF drawn while another is
+// being interpreted does not deadlock its own thread.
+std::unique_lock<std::recursive_mutex> LockPdfInterpreter();
 
 // Runs fn(ctx, data) inside fz_try in its own frame. False, with MuPDF's
 // message in *error when given, when MuPDF raised an error.

@@ -373,11 +373,15 @@ struct PdfSealRenderer::Impl {
 };
 
 PdfSealRenderer::PdfSealRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-PdfSealRenderer::~PdfSealRenderer() = default;
+PdfSealRenderer::~PdfSealRenderer() {
+    auto lock = PdfExt::LockPdfInterpreter();
+    m_impl.reset();
+}
 
 std::unique_ptr<PdfSealRenderer> PdfSealRenderer::Open(IFileStream* stream) {
     fz_context* ctx = CFzContext::ForThisThread();
     if (!stream || !ctx) return nullptr;
+    auto lock = PdfExt::LockPdfInterpreter();
     IFileStream* file = stream->Retain();
     fz_stream* stm = FzCall(ctx, [&] { return PdfExt::OpenFileStream(ctx, file); });
     if (!stm) {
@@ -400,6 +404,7 @@ int PdfSealRenderer::GetPageCount() const { return m_impl->pageCount; }
 bool PdfSealRenderer::GetPageSize(int index, float& width, float& height) const {
     fz_context* ctx = CFzContext::ForThisThread();
     if (!ctx || index < 0 || index >= m_impl->pageCount) return false;
+    auto lock = PdfExt::LockPdfInterpreter();
     fz_document* document = m_impl->document.Get();
     PdfExt::CFzPage page = PdfExt::CFzPage::Adopt(FzCall(ctx, [&] { return fz_load_page(ctx, document, index); }));
     if (!page) return false;
@@ -416,6 +421,7 @@ bool PdfSealRenderer::RenderPage(int index, const CFX_Matrix& matrix, CFX_DIBitm
     if (stats) *stats = PdfSealStats{};
     if (!ctx || !target || target->GetFormat() != DibFormat::kBgra) return false;
     if (index < 0 || index >= m_impl->pageCount) return false;
+    auto lock = PdfExt::LockPdfInterpreter();
     fz_document* document = m_impl->document.Get();
     PdfExt::CFzPage page = PdfExt::CFzPage::Adopt(FzCall(ctx, [&] { return fz_load_page(ctx, document, index); }));
     if (!page) return false;

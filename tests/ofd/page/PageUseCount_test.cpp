@@ -46,12 +46,14 @@ TEST(PageUseCountRace, ContentInUseIsNeverReleased) {
         }
         drawing = false;
     });
+    // At least one release, even when a loaded machine lets the renderer
+    // finish before this thread first runs.
     int releases = 0;
-    while (drawing) {
+    do {
         page->ReleaseContentIfUnused();
         ++releases;
         std::this_thread::yield();
-    }
+    } while (drawing);
     renderer.join();
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(objectsSeen, kDraws * 20);

@@ -11,16 +11,20 @@
 namespace XK::PdfExt {
 namespace {
 
-// A one-page PDF with a filled square and a line of Helvetica text.
+// A one-page PDF with a filled square and a line of Helvetica text. The font
+// is an indirect object, as producers write it: MuPDF's shared store compares
+// inline font dictionaries with other documents' objects, so PDFs with those
+// are drawn under LockPdfInterpreter (the render tests cover that case).
 const char kPdf[] =
     "%PDF-1.4\n"
     "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
     "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]/Contents 4 0 R"
-    "/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n"
+    "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
     "4 0 obj<</Length 58>>stream\n"
     "1 0 0 rg 10 10 50 50 re f BT /F1 12 Tf 10 80 Td (Hi) Tj ET\n"
     "endstream endobj\n"
+    "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
     "trailer<</Root 1 0 R>>\n%%EOF\n";
 
 // Opens the PDF and renders its page on the calling thread's context;

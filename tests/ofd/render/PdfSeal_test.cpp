@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -214,6 +215,38 @@ TEST(PdfSeal, RefusesWhatIsNotAPdfOrAPage) {
     EXPECT_FALSE(renderer->RenderPage(0, CFX_Matrix(), rgb.get()));
     EXPECT_FALSE(renderer->RenderPage(0, CFX_Matrix(), nullptr));
     EXPECT_FALSE(renderer->GetPageSize(3, w, h));
+}
+
+// Pages whose font dictionary is written inline in their resources, drawn on
+// two threads at once, each with documents of its own: MuPDF's shared store
+// compares such keys with the other thread's objects unless PDF work is
+// serialised, which crashed about one run in two before.
+TEST(RenderThreads, PdfPagesWithInlineFontsDrawOnTwoThreads) {
+    const std::string pdf = SealPdf("BT /F1 30 Tf 0 0 0 rg 12 42 Td (HH) Tj ET", kSealEntries, kImageForm,
+                                    kWhiteRedImage);
+    const Rendered reference = RenderPdf(pdf);
+    ASSERT_TRUE(reference.bitmap);
+    std::vector<int> mismatches(2, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                CStreamRef stream = CreateMemoryStreamCopy(pdf.data(), pdf.size());
+                std::unique_ptr<PdfSealRenderer> renderer = PdfSealRenderer::Open(stream.Get());
+                auto bitmap = CFX_DIBitmap::Create(100, 100, DibFormat::kBgra);
+                bitmap->Clear(kWhite);
+                if (!renderer || !renderer->RenderPage(0, CFX_Matrix(), bitmap.get())) {
+                    ++mismatches[t];
+                    continue;
+                }
+                if (bitmap->GetPixel(20, 50) != reference.bitmap->GetPixel(20, 50) ||
+                    bitmap->GetPixel(70, 50) != reference.bitmap->GetPixel(70, 50))
+                    ++mismatches[t];
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
 }
 
 }  // namespace
