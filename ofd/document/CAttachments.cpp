@@ -78,12 +78,15 @@ void MarkFileDeleted(const CAttachments& list, const CAttachment& attachment) {
 
 }  // namespace
 
-bool CAttachments::RemoveAttachment(int index) {
-    if (index < 0 || index >= GetCount()) return false;
-    MarkFileDeleted(*this, *m_attachments[static_cast<size_t>(index)]);
+bool CAttachments::RemoveAttachment(int index) { return RemoveAt(index) != nullptr; }
+
+std::unique_ptr<CAttachment> CAttachments::RemoveAt(int index) {
+    if (index < 0 || index >= GetCount()) return nullptr;
+    std::unique_ptr<CAttachment> taken = std::move(m_attachments[static_cast<size_t>(index)]);
+    MarkFileDeleted(*this, *taken);
     m_attachments.erase(m_attachments.begin() + index);
     ReportChange();
-    return true;
+    return taken;
 }
 
 bool CAttachments::RemoveAll() {

@@ -50,6 +50,10 @@ public:
     // Deletes the attachment; a file stored in the package is deleted on
     // save. False for a bad index.
     bool RemoveAttachment(int index);
+    // Takes the attachment out of the list without destroying it: the
+    // caller owns it (an undo keeps it to put it back). Its stored file is
+    // deleted on save and the list is marked changed. Null for a bad index.
+    std::unique_ptr<CAttachment> RemoveAt(int index);
     // Deletes every attachment, as RemoveAttachment; true.
     bool RemoveAll();
 

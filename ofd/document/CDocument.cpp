@@ -367,6 +367,11 @@ std::wstring CDocument::GetDocRootPath() {
     return ResolvePartPath(L"", m_docRootPath);
 }
 
+std::wstring CDocument::GetDocRootFromDocBody() const {
+    XmlNodePtr docRoot = m_docBody ? XmlFindFirstChild(m_docBody, "DocRoot") : nullptr;
+    return docRoot ? ResolvePartPath(L"", XmlGetText(docRoot)) : std::wstring();
+}
+
 std::wstring CDocument::GetDocDir() { return ParentPath(GetDocRootPath()); }
 
 IFileStream* CDocument::OpenPartEntry(const std::wstring& path) {
@@ -440,7 +445,7 @@ void CDocument::AddPartStreamIfAbsent(const std::wstring& path, const CStreamRef
     m_addedStreams.emplace(std::move(key), stream);
 }
 
-CStreamRef CDocument::GetAddedPartStream(const std::wstring& path) {
+CStreamRef CDocument::FindAddedPartStream(const std::wstring& path) {
     std::string key = EntryKeyOf(path);
     CSpinLockGuard guard(m_addedLock.get());
     auto it = m_addedStreams.find(key);

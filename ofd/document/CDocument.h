@@ -143,6 +143,10 @@ public:
     // document that was not loaded and has none gets "Doc_N/Document.xml"
     // first (and is marked modified and DocBody dirty).
     std::wstring GetDocRootPath();
+    // The DocRoot text of the DocBody the document was read from, joined to
+    // the empty base (a chosen version may have named another root); empty
+    // without a DocBody or a DocRoot in it.
+    std::wstring GetDocRootFromDocBody() const;
     // The folder of GetDocRootPath, e.g. "Doc_0".
     std::wstring GetDocDir();
     int GetDocBodyNumber() const { return m_docBodyNumber; }
@@ -161,7 +165,7 @@ public:
     std::set<std::string> GetPartsToDelete();
     void AddPartStream(const std::wstring& path, const CStreamRef& stream);
     void AddPartStreamIfAbsent(const std::wstring& path, const CStreamRef& stream);
-    CStreamRef GetAddedPartStream(const std::wstring& path);
+    CStreamRef FindAddedPartStream(const std::wstring& path);
     void SetSignatureStream(const std::wstring& path, const CStreamRef& stream);
     CStreamRef GetSignatureStream(const std::wstring& path);
     void ClearSignatureStreams();
@@ -178,6 +182,8 @@ public:
     bool HasPageAreaRotate() const { return m_pageArea.HasRotate(); }
     int GetPageAreaRotate() const { return m_pageArea.GetRotate(); }
     uint32_t GetDefaultCS() const { return m_defaultCs; }
+    // Stores the DefaultCS colour-space ID (0: none); marks nothing.
+    void SetDefaultCS(uint32_t id) { m_defaultCs = id; }
     // The resource file list of CommonData, in document order.
     struct ResourceFileEntry {
         int kind;          // 1 PublicRes, 0 DocumentRes

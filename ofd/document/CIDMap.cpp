@@ -1,5 +1,6 @@
 #include "ofd/document/CIDMap.h"
 
+#include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/page/CPage.h"
 
@@ -65,11 +66,13 @@ int64_t CIDMap::MapStampID(uint32_t id) {
     Table& table = m_tables[kStamp];
     auto it = table.map.find(id);
     if (it != table.map.end()) return it->second;
-    // Stamp IDs come from the target's signature counter; without a
-    // signature list every stamp maps to none.
-    table.map.emplace(id, -1);
+    // Stamp IDs come from the target's signature counter (MaxSignId), not
+    // from its unit IDs; without a signature list every stamp maps to none.
+    std::shared_ptr<CDocument> target = GetDocumentRegistry()->FindShared(m_targetKey);
+    const int64_t fresh = target ? target->NewSignID() : -1;
+    table.map.emplace(id, fresh);
     table.order.push_back(id);
-    return -1;
+    return fresh;
 }
 
 int64_t CIDMap::FindID(int kind, uint32_t id) const {

@@ -83,8 +83,8 @@ public:
     // Kinds 6, 7: kept in the same document, else recorded or drawn.
     virtual int64_t MapTemplatePageID(uint32_t id);
     virtual int64_t MapAttachmentID(uint32_t id);
-    // Kind 8: always renumbered, from the target's signature counter. The
-    // signature list does not exist yet, so this gives -1 for now.
+    // Kind 8: always renumbered, from the target's signature counter
+    // (CDocument::NewSignID); -1 when the target has no signature list.
     virtual int64_t MapStampID(uint32_t id);
 
     // The new ID recorded for an old one of the kind; -1 when none. Never

@@ -155,7 +155,7 @@ CStreamRef CDocumentRegistry::OpenPartShared(const std::string& key, const std::
     if (path.empty()) return {};
     std::shared_ptr<CDocument> document = FindShared(key);
     if (!document) return {};
-    if (fromAdded == 1) return document->GetAddedPartStream(path);
+    if (fromAdded == 1) return document->FindAddedPartStream(path);
     return document->OpenPartStream(path);
 }
 

@@ -316,10 +316,16 @@ bool CSign::SetSealFile(const CStreamRef& stream) {
 CStreamRef CSign::GetSealFile() const {
     std::shared_ptr<CDocument> document = FindDocument(GetDocumentKey());
     if (!document) return {};
-    if (m_sealFlags & 2) return document->GetAddedPartStream(m_resolvedSeal);
+    if (m_sealFlags & 2) return document->FindAddedPartStream(m_resolvedSeal);
     const std::wstring& path = (m_sealFlags & 1) ? m_resolvedSeal : m_sealLoc;
     if (path.empty()) return {};
     return document->OpenPartStream(path);
+}
+
+IFileStream* CSign::PeekSealFile() const {
+    // Both sources keep a reference of their own: the document's added part
+    // streams and the archive's shared part streams.
+    return GetSealFile().Get();
 }
 
 bool CSign::SetSignedValue(const uint8_t* bytes, size_t length) {
@@ -334,7 +340,7 @@ CStreamRef CSign::ReadSignatureFile() const {
     std::shared_ptr<CDocument> document = FindDocument(GetDocumentKey());
     CStreamRef source;
     if (document && m_loaded) source = document->OpenPartStream(m_resolvedFile);
-    if (!source && document && !m_loaded) source = document->GetAddedPartStream(m_resolvedFile);
+    if (!source && document && !m_loaded) source = document->FindAddedPartStream(m_resolvedFile);
     if (!source) source = m_builtFile;
     return source ? CopyToMemory(source.Get()) : CStreamRef();
 }

@@ -154,6 +154,11 @@ public:
     bool SetSealFile(const CStreamRef& stream);
     // The new seal file, else the package part; empty without owner or file.
     CStreamRef GetSealFile() const;
+    // The same stream without a reference of the caller's: it stays valid
+    // while the document holds the new seal file or the package's part
+    // cache holds the part (until the cache is emptied or the package is
+    // reopened). Null without owner or file.
+    IFileStream* PeekSealFile() const;
     void GetSignedValue(std::vector<uint8_t>& out) const { out = m_signedValue; }
     const std::vector<uint8_t>& PeekSignedValue() const { return m_signedValue; }
     // Replaces the signed value; ignored (false) for null bytes or length 0.

@@ -494,8 +494,6 @@ void CPage::Unload() {
     if (m_trace) m_trace->ClearCaches();
 }
 
-void CPage::SetTraceObject(std::unique_ptr<IPageTrace> trace) { m_trace = std::move(trace); }
-
 // ---- part text and IDs ------------------------------------------------------------------
 
 void CPage::SetContentXml(std::string text) {

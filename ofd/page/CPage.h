@@ -41,6 +41,9 @@
 
 namespace XK {
 
+class CRipPubFun;
+class IPDF_TraceSink;
+
 class CActions;
 class CContent;
 class CContentDir;
@@ -228,9 +231,15 @@ public:
     // parsed part (the Area, the stamps and the replacement text stay).
     void Unload();
 
-    // The trace conversion's helper for this page (owned); null when none.
-    void SetTraceObject(std::unique_ptr<IPageTrace> trace);
-    IPageTrace* GetTraceObject() const { return m_trace.get(); }
+    // ---- trace hooks of the trace conversion (ofd/render/CRipPubFun.cpp) --------
+    // Makes the page's render helper on the first call and hands it the sink
+    // (not owned) and the parameters unchanged (CRipPubFun::SetTraceSink).
+    bool SetTraceSink(IPDF_TraceSink* sink, const uint8_t* first, size_t firstLength, const uint8_t* second,
+                      size_t secondLength, const uint8_t* third, size_t thirdLength, int mode);
+    // The helper's trace pass; false when the page has no helper.
+    bool RunTrace();
+    // The page's render helper (owned by the page); null before SetTraceSink.
+    CRipPubFun* GetRipPubFun() const;
 
     // The n-th child of the parsed root with that local name, or null
     // (nothing is parsed here); CopyPartElement gives a deep copy.
@@ -294,9 +303,9 @@ public:
     int InsertStamp(CStamp* stamp, int index);
     // False when the stamp is not listed.
     bool RemoveStamp(CStamp* stamp);
-    int GetStampCount() const { return static_cast<int>(m_stamps.size()); }
-    // Null out of range.
-    CStamp* GetStamp(int index) const;
+    // The listed stamps, in order.
+    std::vector<CStamp*>::const_iterator StampsBegin() const { return m_stamps.begin(); }
+    std::vector<CStamp*>::const_iterator StampsEnd() const { return m_stamps.end(); }
 
 private:
     std::vector<CStamp*> m_stamps;  // see InsertStamp

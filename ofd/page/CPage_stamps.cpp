@@ -25,9 +25,4 @@ bool CPage::RemoveStamp(CStamp* stamp) {
     return true;
 }
 
-CStamp* CPage::GetStamp(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_stamps.size()) return nullptr;
-    return m_stamps[static_cast<size_t>(index)];
-}
-
 }  // namespace XK

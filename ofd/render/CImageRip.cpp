@@ -141,7 +141,7 @@ int CImageRip::Draw(int alpha, const CFX_GraphStateData* graphState) {
     if (!m_image || !m_page || !m_device) return -1;
     // Printing a page that is one image through the trace sink.
     if (m_device->GetDeviceClass() == kDevicePrinter) {
-        CRipPubFun* helper = CRipPubFun::FindForPage(m_page);
+        CRipPubFun* helper = (m_page ? m_page->GetRipPubFun() : nullptr);
         if (helper && helper->IsImageTraceActive()) return DrawProcessedImage(*helper);
     }
     Source source;

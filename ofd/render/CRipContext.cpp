@@ -9,9 +9,8 @@ namespace XK {
 
 CRipContext::~CRipContext() = default;
 
-std::unique_ptr<CRipContext> CRipContext::Create(std::unique_ptr<RenderDevice> device) {
-    if (!device) return nullptr;
-    return std::unique_ptr<CRipContext>(new CRipContext(std::move(device)));
+void CreateRipContext(std::unique_ptr<RenderDevice> device, std::unique_ptr<CRipContext>& context) {
+    context.reset(device ? new CRipContext(std::move(device)) : nullptr);
 }
 
 bool CRipContext::AddItem(CPage* page, CGraphicObject* object) {

@@ -62,15 +62,18 @@ struct RipOverlay {
     float miterLimit = 10.0f;
 };
 
+class CRipContext;
+
+// Makes a render job's context, the only way one is made: it owns the
+// device and starts with the identity matrix and no items, options or
+// overlays. The context is null for a null device.
+void CreateRipContext(std::unique_ptr<RenderDevice> device, std::unique_ptr<CRipContext>& context);
+
 class CRipContext {
 public:
     ~CRipContext();
     CRipContext(const CRipContext&) = delete;
     CRipContext& operator=(const CRipContext&) = delete;
-
-    // A context that owns the device: identity matrix, no items, options or
-    // overlays. Null for a null device.
-    static std::unique_ptr<CRipContext> Create(std::unique_ptr<RenderDevice> device);
 
     RenderDevice* GetDevice() const { return m_device.get(); }
     std::unique_ptr<RenderDevice> DetachDevice() { return std::move(m_device); }
@@ -115,6 +118,7 @@ public:
     const std::vector<std::unique_ptr<RipOverlay>>& GetOverlays() const { return m_overlays; }
 
 private:
+    friend void CreateRipContext(std::unique_ptr<RenderDevice> device, std::unique_ptr<CRipContext>& context);
     explicit CRipContext(std::unique_ptr<RenderDevice> device) : m_device(std::move(device)) {}
 
     std::unique_ptr<RenderDevice> m_device;

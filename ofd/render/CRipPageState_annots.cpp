@@ -81,7 +81,8 @@ void CRipPageState::AppendAnnotationEntries() {
         entry.end = list->GetAnnotCount();
         m_workList.push_back(std::move(entry));
     }
-    for (int k = 0; k < m_page->GetStampCount(); ++k) {
+    const auto stamps = m_page->StampsEnd() - m_page->StampsBegin();
+    for (int k = 0; k < stamps; ++k) {
         RipWorkEntry entry;
         entry.kind = kWorkSeal;
         entry.cursor = k;
@@ -157,7 +158,8 @@ int CRipPageState::DrawAnnotation(CAnnot* annot, const CFX_Matrix& matrix) {
 bool CRipPageState::RenderAppearanceToBitmap(CFX_DIBitmap* bitmap, CPageBlockObject* appearance,
                                              const CFX_Matrix& matrix) {
     if (!bitmap || !appearance || !m_page) return false;
-    std::unique_ptr<CRipContext> context = CRipContext::Create(RenderDevice::Create(bitmap));
+    std::unique_ptr<CRipContext> context;
+    CreateRipContext(RenderDevice::Create(bitmap), context);
     if (!context) return false;
     context->AddItem(m_page, appearance);
     context->SetMatrix(matrix);
@@ -174,7 +176,9 @@ bool CRipPageState::RenderAppearanceToBitmap(CFX_DIBitmap* bitmap, CPageBlockObj
 }
 
 int CRipPageState::DrawNextSeal(RipWorkEntry& entry, bool gray) {
-    CStamp* stamp = m_page ? m_page->GetStamp(entry.cursor) : nullptr;
+    CStamp* stamp = m_page && entry.cursor >= 0 && entry.cursor < m_page->StampsEnd() - m_page->StampsBegin()
+                        ? m_page->StampsBegin()[entry.cursor]
+                        : nullptr;
     ++entry.cursor;
     if (!stamp || !m_device || !m_context) return 0;
     m_device->SaveState();

@@ -102,15 +102,22 @@ CResourceObject* CRipPubFun::GetResourceByIDText(CPage* page, const std::string&
     return resources ? resources->FindResource(idText).get() : nullptr;
 }
 
-CRipPubFun* CRipPubFun::FindForPage(CPage* page) {
-    return page ? dynamic_cast<CRipPubFun*>(page->GetTraceObject()) : nullptr;
+// The page's trace hooks live with the render helper they make, as the
+// document's glyph cache lives with the text drawing; CPage.h only names
+// the class.
+bool CPage::SetTraceSink(IPDF_TraceSink* sink, const uint8_t* first, size_t firstLength, const uint8_t* second,
+                         size_t secondLength, const uint8_t* third, size_t thirdLength, int mode) {
+    if (!m_trace) m_trace = std::make_unique<CRipPubFun>(this);
+    return GetRipPubFun()->SetTraceSink(sink, first, firstLength, second, secondLength, third, thirdLength, mode);
 }
 
-CRipPubFun* CRipPubFun::ForPage(CPage* page) {
-    if (!page) return nullptr;
-    if (!page->GetTraceObject()) page->SetTraceObject(std::make_unique<CRipPubFun>(page));
-    return FindForPage(page);
+bool CPage::RunTrace() {
+    CRipPubFun* helper = GetRipPubFun();
+    return helper && helper->RunTrace();
 }
+
+// The page's helper is only ever made by SetTraceSink above.
+CRipPubFun* CPage::GetRipPubFun() const { return static_cast<CRipPubFun*>(m_trace.get()); }
 
 std::wstring CRipPubFun::GetFontNameByID(const CTextObject* textObject) {
     if (!m_page || !m_sink || !textObject) return {};

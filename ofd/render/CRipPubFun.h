@@ -13,8 +13,9 @@
 // drawing and the converter (FindTraceText).
 //
 // The static lookups may be called from any thread that may use the page's
-// document. A CRipPubFun object belongs to its page (CPage::SetTraceObject;
-// the page clears its caches when it releases its content) and is used on
+// document. A CRipPubFun object belongs to its page (made by
+// CPage::SetTraceSink, found with CPage::GetRipPubFun; the page clears its
+// caches when it releases its content) and is used on
 // the thread that converts or draws that page; it takes no locks.
 #pragma once
 
@@ -122,12 +123,6 @@ public:
     static CResourceObject* GetResourceByIDText(CPage* page, const std::string& idText);
 
     // ---- the page's helper ---------------------------------------------------------
-    // The page's helper, made and handed to the page on the first call; null
-    // for a null page or when the page holds a helper of another kind.
-    static CRipPubFun* ForPage(CPage* page);
-    // The page's helper when it has one; null otherwise.
-    static CRipPubFun* FindForPage(CPage* page);
-
     // The FontName of the text object's font resource (cached by the Font
     // attribute); empty without sink, for a null object and when the Font
     // names no font resource (nothing is cached then).

@@ -473,7 +473,7 @@ int CTextRip::Draw(int alpha, const CFX_GraphStateData* graphState) {
     m_alpha = alpha;
     m_graphState = graphState;
     if (alpha <= 0) return 0;
-    if (CRipPubFun* helper = CRipPubFun::FindForPage(m_page); helper && helper->IsTraceFontText(m_text))
+    if (CRipPubFun* helper = (m_page ? m_page->GetRipPubFun() : nullptr); helper && helper->IsTraceFontText(m_text))
         return DrawReplacedText(alpha, graphState);
     m_weight = ClampedWeight();
     Font* font = GetTextObjectFont(m_page, m_text);
@@ -578,7 +578,7 @@ bool CTextRip::FillClipWithColor(CColor* color, bool isFill) {
 
 bool CTextRip::BuildReplacedGlyphs(std::vector<GlyphRun>& runs, const CTextCodeGroup* group, GlyphRun& current) {
     const CTextCode* code = group ? group->GetTextCode() : nullptr;
-    CRipPubFun* helper = CRipPubFun::FindForPage(m_page);
+    CRipPubFun* helper = (m_page ? m_page->GetRipPubFun() : nullptr);
     if (!code || !helper) return false;
     const TraceRun* record = helper->FindTraceText(code);
     if (!record || record->codes.empty() || record->codes[0] == 0) return false;

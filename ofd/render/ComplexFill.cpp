@@ -44,7 +44,8 @@ std::unique_ptr<CFX_DIBitmap> RenderCellInto(CPattern* pattern, CPage* page, con
         ReadKeptBlock(pattern->GetCellContent(), pattern->GetOwner(), pattern->GetOwnerKind(), pattern->GetLayer());
     if (!block) return nullptr;
     auto device = RenderDevice::Create(bitmap.get(), kDeviceBitmap);
-    std::unique_ptr<CRipContext> context = CRipContext::Create(std::move(device));
+    std::unique_ptr<CRipContext> context;
+    CreateRipContext(std::move(device), context);
     if (!context) return nullptr;
     context->AddItem(page, block.get());
     context->SetMatrix(matrix);

@@ -15,7 +15,8 @@ namespace XK {
 bool RenderPageToBitmap(CPage* page, const CFX_Matrix& matrix, CFX_DIBitmap* target, const RipOptions* options,
                         CGraphicObject* object, int deviceClass) {
     if (!page || !target || target->GetFormat() != DibFormat::kBgra) return false;
-    std::unique_ptr<CRipContext> context = CRipContext::Create(RenderDevice::Create(target, deviceClass));
+    std::unique_ptr<CRipContext> context;
+    CreateRipContext(RenderDevice::Create(target, deviceClass), context);
     if (!context) return false;
     context->AddItem(page, object);
     context->SetMatrix(matrix);
@@ -45,7 +46,8 @@ std::unique_ptr<CFX_DIBitmap> RenderPackageFirstPage(IFileStream* package, float
     auto bitmap = CFX_DIBitmap::Create(w, h, DibFormat::kBgra);
     if (!bitmap) return nullptr;
     bitmap->Clear(0xFFFFFFFF);
-    std::unique_ptr<CRipContext> context = CRipContext::Create(RenderDevice::Create(bitmap.get()));
+    std::unique_ptr<CRipContext> context;
+    CreateRipContext(RenderDevice::Create(bitmap.get()), context);
     if (!context) return nullptr;
     context->AddFittedPage(page, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, nullptr);
     std::unique_ptr<IRipEngine> engine = CreateRipEngine();

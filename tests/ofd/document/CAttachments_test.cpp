@@ -294,6 +294,23 @@ TEST(CAttachments, RemovingRecordsOnlyStoredFiles) {
     EXPECT_EQ(list->GetCount(), 0);
 }
 
+TEST(CAttachments, RemoveAtHandsTheEntryToTheCaller) {
+    Opened opened = OpenWithAttachment("data");
+    CAttachments* list = opened.document->GetAttachments();
+    ASSERT_EQ(list->GetCount(), 1);
+    CAttachment* listed = list->GetAttachment(0);
+    list->SetChanged(false);
+    EXPECT_EQ(list->RemoveAt(1), nullptr);
+    EXPECT_EQ(list->RemoveAt(-1), nullptr);
+    EXPECT_FALSE(list->IsChanged());
+    std::unique_ptr<CAttachment> taken = list->RemoveAt(0);
+    ASSERT_EQ(taken.get(), listed) << "the same entry, not destroyed";
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_TRUE(list->IsChanged());
+    EXPECT_EQ(opened.document->GetPartsToDelete(), std::set<std::string>{"Doc_0/Attachs/report.pdf"});
+    EXPECT_EQ(taken->GetFilePath(), L"Doc_0/Attachs/report.pdf") << "its fields stay for an undo";
+}
+
 TEST(CAttachments, RemoveAndRecreateListLeavesDefaultPathOffTheDeleteList) {
     Opened opened = OpenWithAttachment("data");
     CDocument& document = *opened.document;

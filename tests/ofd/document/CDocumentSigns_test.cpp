@@ -139,7 +139,7 @@ TEST(DocumentSigns, DeletePageTakesTheSignaturesLyingOnlyOnIt) {
         ASSERT_EQ(document.GetSignatures()->GetSignCount(), 3);
         ASSERT_TRUE(document.DeletePage(0, true, deleteSignatures));
         EXPECT_EQ(document.GetSignatures()->GetSignCount(), deleteSignatures ? 2 : 3);
-        EXPECT_EQ(document.GetPage(0)->GetStampCount(), 1);  // the cross-page seal's
+        EXPECT_EQ((document.GetPage(0)->StampsEnd() - document.GetPage(0)->StampsBegin()), 1);  // the cross-page seal's
 
         const std::string saved = test::SaveWhole(opened.parser.get());
         ASSERT_FALSE(saved.empty());
@@ -176,8 +176,8 @@ TEST(DocumentSigns, ImportedPageBringsItsSignatureWithTheStampRepointed) {
     CStamp* stamp = copy->GetStampAnnot(0);
     EXPECT_EQ(stamp->GetPageRef(), newPage);
     EXPECT_EQ(stamp->GetID(), 2u);  // drawn from this document's counter
-    EXPECT_EQ(document.GetPage(1)->GetStampCount(), 1);
-    EXPECT_EQ(document.GetPage(1)->GetStamp(0), stamp);
+    EXPECT_EQ((document.GetPage(1)->StampsEnd() - document.GetPage(1)->StampsBegin()), 1);
+    EXPECT_EQ(document.GetPage(1)->StampsBegin()[0], stamp);
     EXPECT_EQ(copy->GetFileLoc(), L"/Doc_0/Signs/Sign_0/Signature.xml");
     ASSERT_EQ(copy->GetReferenceCount(), 1);
 
@@ -210,7 +210,7 @@ TEST(DocumentSigns, AFailedSignatureCopyLeavesNothing) {
     EXPECT_EQ(document.GetSignatures(), nullptr);
     ASSERT_EQ(document.ImportPage(context, source.document->GetPage(0), -1), 0);
     EXPECT_EQ(document.GetSignatures(), nullptr);
-    EXPECT_EQ(document.GetPage(1)->GetStampCount(), 0);
+    EXPECT_EQ((document.GetPage(1)->StampsEnd() - document.GetPage(1)->StampsBegin()), 0);
 
     // A signature of another document than the import's source.
     test::SignOpened third = test::OpenSigned(PackageWithSigns(1, {{"Seal", {1}, {}}}));
@@ -226,10 +226,10 @@ TEST(DocumentSigns, RemoveSignaturesDeletesTheStoredList) {
     ASSERT_TRUE(opened.document && opened.document->GetSignatures());
     CDocument& document = *opened.document;
     EXPECT_EQ(document.CreateSignatures(), nullptr);
-    EXPECT_EQ(document.GetPage(0)->GetStampCount(), 1);
+    EXPECT_EQ((document.GetPage(0)->StampsEnd() - document.GetPage(0)->StampsBegin()), 1);
     EXPECT_TRUE(document.RemoveSignatures());
     EXPECT_FALSE(document.RemoveSignatures());
-    EXPECT_EQ(document.GetPage(0)->GetStampCount(), 0);
+    EXPECT_EQ((document.GetPage(0)->StampsEnd() - document.GetPage(0)->StampsBegin()), 0);
     const std::string saved = test::SaveWhole(opened.parser.get());
     ASSERT_FALSE(saved.empty());
     for (const char* part : {"Doc_0/Signs/Signatures.xml", "Doc_0/Signs/Sign_0/Signature.xml",

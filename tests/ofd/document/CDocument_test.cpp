@@ -132,6 +132,20 @@ TEST(CDocumentRead, IntegerTextsAreReadExactly) {
     }
 }
 
+TEST(CDocumentRead, DocRootOfTheDocBodyAndDefaultColourSpace) {
+    Opened opened = OpenDocumentXml(test::DocumentXml("<ofd:MaxUnitID>9</ofd:MaxUnitID><ofd:DefaultCS>5</ofd:DefaultCS>",
+                                                      "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>"));
+    ASSERT_NE(opened.document, nullptr);
+    EXPECT_EQ(opened.document->GetDocRootFromDocBody(), L"Doc_0/Document.xml");
+    EXPECT_EQ(opened.document->GetDefaultCS(), 5u);
+    opened.document->SetModified(false);
+    opened.document->SetDefaultCS(7);
+    EXPECT_EQ(opened.document->GetDefaultCS(), 7u);
+    EXPECT_FALSE(opened.document->IsModified()) << "storing the ID marks nothing";
+    CDocument fresh;
+    EXPECT_EQ(fresh.GetDocRootFromDocBody(), L"") << "no DocBody";
+}
+
 TEST(CDocumentRead, TemplateZOrder) {
     struct Case {
         const char* attribute;
@@ -543,12 +557,12 @@ TEST(CDocument, PartStreamMaps) {
     CStreamRef first = CreateMemoryStreamCopy("1", 1);
     CStreamRef second = CreateMemoryStreamCopy("2", 1);
     document.AddPartStream(L"/Doc_0/a.xml", first);
-    EXPECT_EQ(document.GetAddedPartStream(L"Doc_0/a.xml").Get(), first.Get());
+    EXPECT_EQ(document.FindAddedPartStream(L"Doc_0/a.xml").Get(), first.Get());
     document.AddPartStreamIfAbsent(L"Doc_0/a.xml", second);
-    EXPECT_EQ(document.GetAddedPartStream(L"Doc_0/a.xml").Get(), first.Get());
+    EXPECT_EQ(document.FindAddedPartStream(L"Doc_0/a.xml").Get(), first.Get());
     document.AddPartStream(L"Doc_0/a.xml", second);
-    EXPECT_EQ(document.GetAddedPartStream(L"/Doc_0/a.xml").Get(), second.Get());
-    EXPECT_FALSE(document.GetAddedPartStream(L"Doc_0/b.xml"));
+    EXPECT_EQ(document.FindAddedPartStream(L"/Doc_0/a.xml").Get(), second.Get());
+    EXPECT_FALSE(document.FindAddedPartStream(L"Doc_0/b.xml"));
 
     document.SetSignatureStream(L"/Doc_0/Signs/Sign_0/SignedValue.dat", first);
     EXPECT_EQ(document.GetSignatureStream(L"Doc_0/Signs/Sign_0/SignedValue.dat").Get(), first.Get());

@@ -157,9 +157,23 @@ TEST(CIDMap, NoTargetDocumentRecordsNone) {
     EXPECT_EQ(map->MapResourceID(4), -1);
     EXPECT_EQ(map->GetSourceIDCount(CIDMap::kResource), 1);
     EXPECT_EQ(map->FindResourceID(4), -1);
-    // Stamps come from the signature counter, which does not exist yet.
+    // Stamps come from the target's signature counter.
     EXPECT_EQ(map->MapStampID(3), -1);
     EXPECT_EQ(map->GetSourceIDCount(CIDMap::kStamp), 1);
+}
+
+TEST(CIDMap, StampsTakeTheTargetsNextSignatureIDs) {
+    Target target;
+    ASSERT_TRUE(target.document);
+    std::unique_ptr<CIDMap> map = MapInto(*target.document, false);
+    EXPECT_EQ(map->MapStampID(5), -1) << "no signature list";
+    ASSERT_TRUE(target.document->CreateSignatures());
+    const int64_t first = map->MapStampID(6);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(map->MapStampID(7), first + 1);
+    EXPECT_EQ(map->MapStampID(6), first) << "recorded";
+    EXPECT_EQ(target.document->NewSignID(), first + 2) << "the counter moved with them";
+    EXPECT_EQ(map->FindID(CIDMap::kStamp, 7), first + 1);
 }
 
 TEST(CIDMap, PageMap) {

@@ -88,9 +88,8 @@ const char kTraceFonts[] =
     "<ofd:DrawParams><ofd:DrawParam ID=\"20\"/></ofd:DrawParams>";
 
 bool Attach(CPage* page, RecordingSink& sink) {
-    CRipPubFun* helper = CRipPubFun::ForPage(page);
-    return helper && helper->SetTraceSink(&sink, reinterpret_cast<const uint8_t*>("abc"), 3, nullptr, 0,
-                                          reinterpret_cast<const uint8_t*>("xyz"), 3, 1);
+    return page && page->SetTraceSink(&sink, reinterpret_cast<const uint8_t*>("abc"), 3, nullptr, 0,
+                                      reinterpret_cast<const uint8_t*>("xyz"), 3, 1);
 }
 
 TEST(CRipPubFun, PageResourceComesBeforeTheDocumentOne) {
@@ -123,7 +122,7 @@ TEST(CRipPubFun, OnlyTraceFontsAreTraced) {
     ASSERT_NE(package.page, nullptr);
     RecordingSink sink;
     ASSERT_TRUE(Attach(package.page, sink));
-    CRipPubFun* helper = CRipPubFun::FindForPage(package.page);
+    CRipPubFun* helper = package.page->GetRipPubFun();
     ASSERT_TRUE(helper->RunTrace());
     EXPECT_EQ(sink.mapped, L"宋仿");
     ASSERT_EQ(sink.fonts.size(), 2u);
@@ -162,7 +161,7 @@ TEST(CRipPubFun, AnnotationAppearancesAreTracedAfterTheLayers) {
     ASSERT_NE(package.page, nullptr);
     RecordingSink sink;
     ASSERT_TRUE(Attach(package.page, sink));
-    ASSERT_TRUE(CRipPubFun::FindForPage(package.page)->RunTrace());
+    ASSERT_TRUE(package.page->GetRipPubFun()->RunTrace());
     EXPECT_EQ(sink.mapped, L"注宋");  // one line, in ascending x
 }
 
@@ -176,7 +175,7 @@ TEST(CRipPubFun, CharactersAreGroupedIntoLinesInReadingOrder) {
     ASSERT_NE(package.page, nullptr);
     RecordingSink sink;
     ASSERT_TRUE(Attach(package.page, sink));
-    CRipPubFun* helper = CRipPubFun::FindForPage(package.page);
+    CRipPubFun* helper = package.page->GetRipPubFun();
     ASSERT_TRUE(helper->RunTrace());
     // Line y 40: G (0), H (5), J (-10), I (20) in ascending x; line y 50:
     // A, B, C, D; line y 60 (1.0 x size below 50): E, F.
@@ -215,7 +214,7 @@ TEST(CRipPubFun, ImagePagesAndFailedPasses) {
         sink.startResult = c.startResult;
         sink.mapResult = c.mapResult;
         ASSERT_TRUE(Attach(package.page, sink));
-        CRipPubFun* helper = CRipPubFun::FindForPage(package.page);
+        CRipPubFun* helper = package.page->GetRipPubFun();
         EXPECT_EQ(helper->RunTrace(), c.result);
         EXPECT_EQ(sink.starts, c.starts);
         EXPECT_EQ(helper->GetTraceSink() != nullptr, c.sinkKept);
@@ -229,11 +228,28 @@ TEST(CRipPubFun, ImagePagesAndFailedPasses) {
     }
 }
 
+TEST(CRipPubFun, PageMakesItsHelperOnTheFirstSink) {
+    FontPackage package = OpenFontPackage(kTraceFonts, {}, Layer(Text("10", 10, 50, "宋")));
+    ASSERT_NE(package.page, nullptr);
+    EXPECT_EQ(package.page->GetRipPubFun(), nullptr);
+    EXPECT_FALSE(package.page->RunTrace()) << "no helper yet";
+    RecordingSink sink;
+    ASSERT_TRUE(Attach(package.page, sink));
+    CRipPubFun* helper = package.page->GetRipPubFun();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(helper->GetTraceSink(), &sink);
+    ASSERT_TRUE(Attach(package.page, sink));
+    EXPECT_EQ(package.page->GetRipPubFun(), helper) << "one helper per page";
+    EXPECT_TRUE(package.page->RunTrace());
+    EXPECT_EQ(sink.mapped, L"宋");
+}
+
 TEST(CRipPubFun, ParameterStringsAreCutToTheirArrays) {
     FontPackage package = OpenFontPackage(kTraceFonts);
     ASSERT_NE(package.page, nullptr);
-    CRipPubFun* helper = CRipPubFun::ForPage(package.page);
-    ASSERT_NE(helper, nullptr);
+    // A helper of its own: the page's is made with its parameters.
+    CRipPubFun own(package.page);
+    CRipPubFun* helper = &own;
     EXPECT_EQ(helper->BeginImageTrace(), -1000);  // no parameter block yet
     struct Case {
         size_t first, second, third;

@@ -71,6 +71,7 @@ TEST(CSignCorpus, SignaturesReadWithTheirStamps) {
             }
             if (sign->GetType() != L"Sign" && !sign->GetSealLoc().empty()) {
                 EXPECT_TRUE(sign->GetSealFile());
+                EXPECT_EQ(sign->PeekSealFile(), sign->GetSealFile().Get()) << "the part cache's stream";
             }
             stamps += sign->GetStampAnnotCount();
             for (int s = 0; s < sign->GetStampAnnotCount(); ++s) {
@@ -78,8 +79,8 @@ TEST(CSignCorpus, SignaturesReadWithTheirStamps) {
                 EXPECT_GT(stamp->GetBoundary().width, 0);
                 if (CPage* page = opened.document->GetPageByID(stamp->GetPageRef())) {
                     bool listed = false;
-                    for (int k = 0; k < page->GetStampCount(); ++k)
-                        listed |= page->GetStamp(k) == stamp;
+                    for (int k = 0; k < (page->StampsEnd() - page->StampsBegin()); ++k)
+                        listed |= page->StampsBegin()[k] == stamp;
                     EXPECT_TRUE(listed);
                     ++onPages;
                 }

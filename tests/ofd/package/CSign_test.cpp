@@ -243,22 +243,22 @@ TEST(CSign, StampsJoinAndLeaveTheirPagesLists) {
     ASSERT_EQ(sign->GetStampAnnotCount(), 3);  // the one on page 77 stays, on no page
     CPage* first = document.GetPageByID(1);
     CPage* second = document.GetPageByID(2);
-    ASSERT_EQ(first->GetStampCount(), 1);
-    EXPECT_EQ(first->GetStamp(0), sign->GetStampAnnot(0));
-    EXPECT_EQ(first->GetStamp(0)->GetOwner(), sign);
-    ASSERT_EQ(second->GetStampCount(), 1);
+    ASSERT_EQ((first->StampsEnd() - first->StampsBegin()), 1);
+    EXPECT_EQ(first->StampsBegin()[0], sign->GetStampAnnot(0));
+    EXPECT_EQ(first->StampsBegin()[0]->GetOwner(), sign);
+    ASSERT_EQ((second->StampsEnd() - second->StampsBegin()), 1);
 
     CStamp* added = sign->AddStampAnnot(2, 0);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetID(), 5u);
     EXPECT_EQ(sign->GetStampAnnot(0), added);
-    EXPECT_EQ(second->GetStampCount(), 2);
+    EXPECT_EQ((second->StampsEnd() - second->StampsBegin()), 2);
     EXPECT_EQ(sign->AddStampAnnot(0, -1), nullptr);
     EXPECT_TRUE(sign->IsDirty());
 
     ASSERT_TRUE(document.GetSignatures()->DeleteSign(0, false));
-    EXPECT_EQ(first->GetStampCount(), 0);
-    EXPECT_EQ(second->GetStampCount(), 0);
+    EXPECT_EQ((first->StampsEnd() - first->StampsBegin()), 0);
+    EXPECT_EQ((second->StampsEnd() - second->StampsBegin()), 0);
 }
 
 TEST(CSigns, SignatureFilesAreFoundRelativeToTheListOrTheDocument) {

@@ -157,7 +157,8 @@ struct RenderJob {
 inline std::unique_ptr<CFX_DIBitmap> Render(RenderJob job) {
     auto bitmap = CFX_DIBitmap::Create(job.width, job.height, DibFormat::kBgra);
     bitmap->Clear(job.background);
-    std::unique_ptr<CRipContext> context = CRipContext::Create(RenderDevice::Create(bitmap.get(), job.deviceClass));
+    std::unique_ptr<CRipContext> context;
+    CreateRipContext(RenderDevice::Create(bitmap.get(), job.deviceClass), context);
     if (!context) {
         ADD_FAILURE() << "no device";
         return bitmap;

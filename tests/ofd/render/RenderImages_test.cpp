@@ -223,7 +223,7 @@ TEST(RenderImages, PrinterSendsAOneImagePageThroughTheTraceSink) {
     CPage* page = doc.Page(0);
     CInvertingSink sink;
     const uint8_t first[] = "first", second[] = "second", third[] = "third";
-    ASSERT_TRUE(CRipPubFun::ForPage(page)->SetTraceSink(&sink, first, 5, second, 6, third, 5, 0));
+    ASSERT_TRUE(page->SetTraceSink(&sink, first, 5, second, 6, third, 5, 0));
     struct Case {
         int deviceClass;
         uint32_t want;
@@ -239,7 +239,7 @@ TEST(RenderImages, PrinterSendsAOneImagePageThroughTheTraceSink) {
         EXPECT_PIXEL(*bitmap, 32, 32, c.want);
         EXPECT_EQ(sink.images, c.images);
     }
-    CRipPubFun::ForPage(page)->SetTraceSink(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+    page->SetTraceSink(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
 }
 
 }  // namespace

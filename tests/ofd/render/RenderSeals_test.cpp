@@ -261,7 +261,7 @@ TEST(RenderSeals, EveryStampOfThePageIsDrawn) {
     test::RenderDoc doc = test::OpenAnnotDoc({test::Content(test::Layer(""))}, "");
     ASSERT_TRUE(test::AddStamp(doc.document, doc.Page(0), {2, 2, 20, 20}, {}, red));
     ASSERT_TRUE(test::AddStamp(doc.document, doc.Page(0), {30, 30, 20, 20}, {}, blue));
-    ASSERT_EQ(doc.Page(0)->GetStampCount(), 2);
+    ASSERT_EQ((doc.Page(0)->StampsEnd() - doc.Page(0)->StampsBegin()), 2);
     auto bitmap = test::RenderPage(doc.Page(0));
     EXPECT_PIXEL(*bitmap, 10, 10, kRed);
     EXPECT_PIXEL(*bitmap, 40, 40, kBlue);

@@ -54,9 +54,12 @@ TEST(RipOptions, ShowSwitchesSetAndClearTheirFlags) {
 }
 
 TEST(CRipContext, RefusesMissingPieces) {
-    EXPECT_FALSE(CRipContext::Create(nullptr));
+    std::unique_ptr<CRipContext> none;
+    CreateRipContext(nullptr, none);
+    EXPECT_FALSE(none);
     auto bitmap = CFX_DIBitmap::Create(4, 4, DibFormat::kBgra);
-    std::unique_ptr<CRipContext> context = CRipContext::Create(RenderDevice::Create(bitmap.get()));
+    std::unique_ptr<CRipContext> context;
+    CreateRipContext(RenderDevice::Create(bitmap.get()), context);
     ASSERT_TRUE(context);
     EXPECT_FALSE(context->AddItem(nullptr, nullptr));
     EXPECT_FALSE(context->AddFittedPage(nullptr, {0, 0, 4, 4}, 0, nullptr));

@@ -102,11 +102,11 @@ TEST(SealCorpus, SignedAndAnnotatedFilesRender) {
             auto bitmap = RenderAt(page, 72, matrix);
             ASSERT_TRUE(bitmap);
             Dump(*bitmap, fs::path(c.name).stem().string() + "_" + std::to_string(i) + ".png");
-            if (page->GetStampCount() == 0) continue;
+            if ((page->StampsEnd() - page->StampsBegin()) == 0) continue;
             ++stamped;
             // Each stamp shows seal ink inside its clip.
-            for (int k = 0; k < page->GetStampCount(); ++k) {
-                CStamp* stamp = page->GetStamp(k);
+            for (int k = 0; k < (page->StampsEnd() - page->StampsBegin()); ++k) {
+                CStamp* stamp = page->StampsBegin()[k];
                 int total = 0;
                 CFX_RectF clip = CSealRip::GetClipRect(stamp->GetBoundary(), stamp->GetClip());
                 int red = CountRed(*bitmap, matrix, clip, total);
@@ -126,8 +126,8 @@ TEST(SealCorpus, SealRedInsideTheStampOf999) {
     ASSERT_TRUE(file->document);
     CPage* page = file->document->GetPage(0);
     ASSERT_TRUE(page);
-    ASSERT_EQ(page->GetStampCount(), 1);
-    CStamp* stamp = page->GetStamp(0);
+    ASSERT_EQ((page->StampsEnd() - page->StampsBegin()), 1);
+    CStamp* stamp = page->StampsBegin()[0];
     // Its seal picture is an OFD document.
     ASSERT_TRUE(stamp->GetSealBitmap() || stamp->GetRawSealImage());
     CFX_Matrix matrix;

@@ -255,9 +255,10 @@ TEST(TextDrawFonts, TraceReplacementDrawsTheSinksCodesInItsFont) {
     ASSERT_TRUE(sinkFont.LoadEmbedded(reinterpret_cast<const uint8_t*>(program.data()), program.size()));
     CReplacingSink sink(&sinkFont);
     const uint8_t first[] = "first";
-    CRipPubFun* helper = CRipPubFun::ForPage(page);
-    ASSERT_TRUE(helper && helper->SetTraceSink(&sink, first, 5, nullptr, 0, nullptr, 0, 0));
-    ASSERT_TRUE(helper->RunTrace());
+    ASSERT_TRUE(page->SetTraceSink(&sink, first, 5, nullptr, 0, nullptr, 0, 0));
+    ASSERT_TRUE(page->RunTrace());
+    CRipPubFun* helper = page->GetRipPubFun();
+    ASSERT_TRUE(helper);
     auto bitmap = test::DrawText(page, text);
     helper->SetTraceSink(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
     // Two 10 mm squares from (10, 30) and (35, 30) instead of two stems.
