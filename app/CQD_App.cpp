@@ -98,8 +98,14 @@ void CQD_App::LoadSubInstances() {
     WriteLog(QStringLiteral("LoadSubInstances-end"), kGeneral);
 }
 
-void CQD_App::CloseSubInstances() {
+void CQD_App::NotifyAppClosing() {
+    if (m_closingNotified) return;
+    m_closingNotified = true;
     for (size_t i = 0; i < m_instances.size(); ++i) m_instances[i]->OnAppClosing();
+}
+
+void CQD_App::CloseSubInstances() {
+    NotifyAppClosing();
     std::vector<IQD_Instance*> instances;
     instances.swap(m_instances);
     m_awaitingReady.clear();

@@ -51,8 +51,11 @@ public:
     // not know is logged and skipped), runs the UI binding hook, then tells
     // each module it made, in order, that the application is ready.
     void LoadSubInstances();
-    // OnAppClosing of every module in creation order, then Release in
-    // reverse order. The destructor does it when nobody did.
+    // OnAppClosing of every module in creation order, once (the exit order
+    // tells them before the document windows close).
+    void NotifyAppClosing();
+    // NotifyAppClosing when nobody did, then Release in reverse order. The
+    // destructor does it when nobody did.
     void CloseSubInstances();
 
     IQD_UIMgr* GetUIMgr() override { return m_uiMgr; }
@@ -69,6 +72,8 @@ public:
 
     void RegisterFileTypeControl(IQD_FileTypeControl* control) override;
     IQD_FileTypeControl* FindFileTypeControl(const QString& path) override;
+    // The registered controllers, in registration order.
+    const std::vector<IQD_FileTypeControl*>& GetFileTypeControls() const { return m_fileTypeControls; }
     QStringList GetFileFilters() override;
     bool OpenDocumentFromBuffer(const char* data, qint64 size, const QString& name) override;
 
@@ -137,6 +142,7 @@ private:
     std::vector<IQD_Instance*> m_instances;  // owned, in registration order
     std::set<QString> m_making;               // names whose module is being made
     bool m_loading = false;                   // inside LoadSubInstances
+    bool m_closingNotified = false;           // OnAppClosing told
     std::vector<IQD_Instance*> m_awaitingReady;
     std::vector<IQD_FileTypeControl*> m_fileTypeControls;
     std::vector<IQD_FontSettingNotify*> m_fontListeners;

@@ -3,33 +3,97 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
 
 #include "app/CQD_App.h"
 #include "app/CQD_CommandLine.h"
+#include "app/CQD_MainWindow.h"
 #include "app/OfdPageTextSource.h"
+#include "app/UpdateHandover.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/SingleApplication.h"
 #include "ofd/package/Library.h"
+
+namespace {
+
+const QString kGeneral = QStringLiteral("OFD_General");
+const QString kRegisterSilently = QStringLiteral("-register");
+const QString kFromUpdater = QStringLiteral("/fromUpdaterInstall");
+
+QStringList RawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// What a second start hands to the first: its single argument (a file as
+// an absolute path), else the request to come forward.
+QString MessageForRunningInstance(const QStringList& arguments) {
+    if (arguments.size() == 2) {
+        const QFileInfo file(arguments[1]);
+        if (file.isFile()) return file.absoluteFilePath();
+    }
+    return QStringLiteral("/ActiveMainWindow");
+}
+
+// The files a window run opens: every argument but the switches.
+QStringList FilesToOpen(const QStringList& arguments) {
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i] != kRegisterSilently && arguments[i] != kFromUpdater) files.append(arguments[i]);
+    return files;
+}
+
+}  // namespace
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 bool NeedsOffscreenPlatform(bool windowless) {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return false;
-    const bool display =
-        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    return windowless || !display;
+    return windowless || !HasDisplay();
 }
 
-int ReaderMain(int argc, char** argv) {
-    // No window is built in this program yet, so every run is window-less.
-    if (NeedsOffscreenPlatform(true)) qputenv("QT_QPA_PLATFORM", "offscreen");
-
+int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
+    // 1. A verb run and "-register" show no window and need no display.
+    const QStringList raw = RawArguments(argc, argv);
+    const bool windowless = CQD_CommandLine::IsCommandLineRun(raw) || raw.contains(kRegisterSilently);
+    if (!windowless && !HasDisplay()) {
+        // Arguments that make no command still get the help.
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (CQD_CommandLine().Process(raw, out, err) == kExitUsage) return kExitUsage;
+        err << "KelvaneReaderPer: no display" << Qt::endl;
+        return kExitFailed;
+    }
+    if (NeedsOffscreenPlatform(windowless)) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+
+    // 2. One reader per user: a second window run hands over and ends.
+    std::unique_ptr<singleApplication> guard;
+    if (!windowless) {
+        guard = std::make_unique<singleApplication>(QStringLiteral("KelvaneReaderAppPer"));
+        if (guard->isRunning()) {
+            guard->sendMessage(MessageForRunningInstance(arguments));
+            return kExitFailed;
+        }
+    }
+
+    // 3. Names, icon, the library, translations.
     QGuiApplication::setApplicationName(QStringLiteral("Kelvane Reader Per"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kelvane Software"));
     QGuiApplication::setApplicationVersion(QStringLiteral(KR_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kelvane阅读器个人版"));
-
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":res/app.ico")));
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (!XK::InitLibrary()) {
@@ -37,37 +101,87 @@ int ReaderMain(int argc, char** argv) {
             << QString::fromStdString(XK::GetLibraryStartError()) << Qt::endl;
         return kExitFailed;
     }
-    SetupLog(GetConfigPath(), GetLogPath());
-    WriteLog(QStringLiteral("ReaderMain-start %1").arg(QGuiApplication::applicationVersion()),
-             QStringLiteral("OFD_General"));
-    // The application object goes before the library stops: its services
-    // hold library objects (the installed-font list).
-    auto app = std::make_unique<CQD_App>();
+    auto translator = std::make_unique<QTranslator>();
+    const QString translation = GetAppDir(false) + QStringLiteral("/langs/qt_zh_CN.qm");
+    if (QFileInfo(translation).isFile() && translator->load(translation))
+        QCoreApplication::installTranslator(translator.get());
 
-    // argv as given (UTF-8), less the options Qt takes for itself. The text
-    // export reads the pages through the library's text extraction.
+    // 4. The log and the application object.
+    SetupLog(GetConfigPath(), GetLogPath());
+    WriteLog(QStringLiteral("ReaderMain-start %1").arg(QGuiApplication::applicationVersion()), kGeneral);
+    auto app = std::make_unique<CQD_App>();
+    if (hooks.onAppMade) hooks.onAppMade(*app);
+
+    // 5. and 6. A normal run looks for an update first.
+    const bool commandLineRun = CQD_CommandLine::IsCommandLineRun(arguments);
+    int code = kExitOk;
+    bool ended = false;
+    if (!commandLineRun && !arguments.contains(kRegisterSilently)) {
+        UpdateServices update;
+        update.askInstall = [] {
+            return ShowAppMessageBox(nullptr, QObject::tr("检测到新版本安装包，是否立即更新？"), 1,
+                                     {QObject::tr("是"), QObject::tr("否")},
+                                     {CQD_MainWindow::kYes, CQD_MainWindow::kNo}) == CQD_MainWindow::kYes;
+        };
+        if (RunStartupUpdateCheck(update, app->GetVersionText())) ended = true;
+    }
+
+    // 7. The main window, which loads the modules.
+    std::unique_ptr<CQD_MainWindow> window;
+    if (!ended) {
+        window = std::make_unique<CQD_MainWindow>(app.get());
+        window->InitMainFrame();
+    }
+
+    // 8. The command line.
     OfdPageTextSource textSource;
     CommandLineServices services;
     services.textSource = &textSource;
     services.settings = app->GetRegistryManager();
     services.printMgr = app->GetPrintMgr();
     CQD_CommandLine commandLine(services);
-    const QStringList arguments = QGuiApplication::arguments();
-    int code = commandLine.Process(arguments, out, err);
-    if (code == kNotHandled) {
-        if (arguments.contains(QStringLiteral("-register")))
-            code = commandLine.Register(true, out, err);
-        else {
-            out << CQD_CommandLine::HelpText(services.printMgr != nullptr);
-            code = kExitOk;
+    if (!ended) {
+        code = commandLine.Process(arguments, out, err);
+        if (code != kNotHandled) ended = true;
+    }
+
+    // 9. The window run.
+    if (!ended && arguments.contains(kRegisterSilently)) {
+        code = commandLine.Register(true, out, err);
+        ended = true;
+    }
+    if (!ended) {
+        code = kExitOk;
+        if (arguments.contains(kFromUpdater)) window->ShowUpdateDone();
+        window->show();
+        for (const QString& file : FilesToOpen(arguments)) window->OpenDocument(file);
+        QObject::connect(guard.get(), &singleApplication::messageAvailable, window.get(),
+                         &CQD_MainWindow::OnInstanceMessage);
+        if (hooks.onShown) {
+            QTimer::singleShot(0, window.get(), [&] {
+                if (!hooks.onShown(*app, *window)) QCoreApplication::quit();
+            });
         }
+        code = QApplication::exec();
     }
     out.flush();
     err.flush();
 
-    WriteLog(QStringLiteral("ReaderMain-end %1").arg(code), QStringLiteral("OFD_General"));
+    // The end: modules told, windows closed with their documents, then the
+    // window, the application (its services hold library objects) and the
+    // library.
+    WriteLog(QStringLiteral("ReaderMain-end %1").arg(code), kGeneral);
+    app->NotifyAppClosing();
+    if (window) window->CloseAllChildFrames();
+    window.reset();
     app.reset();
     ShutdownLog();
-    XK::DestroyLibrary();
+    if (hooks.destroyLibrary)
+        hooks.destroyLibrary();
+    else
+        XK::DestroyLibrary();
+    QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+    guard.reset();
     return code;
 }

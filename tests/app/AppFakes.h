@@ -80,7 +80,7 @@ public:
     QString GetSourceFileName() override { return sourcePath; }
     bool Save(QString& chosenPath) override {
         chosenPath = filePath;
-        return false;
+        return saveResult;
     }
     bool SaveAs(const QString&) override { return false; }
     bool SaveToBuffer(QByteArray& buffer) override {
@@ -109,6 +109,7 @@ public:
     QString filePath;
     QString sourcePath;
     QByteArray bytes;
+    bool saveResult = false;
     bool modified = false;
     bool contentChanged = false;
     int setModifiedCalls = 0;
@@ -380,6 +381,163 @@ public:
     IQD_PageObjectOperate* objectOperate = nullptr;
     IQD_PrintMgr* print = nullptr;
     IQD_FindMgr* find = nullptr;
+};
+
+}  // namespace apptest
+
+// ---- side panels ------------------------------------------------------------
+
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_PanelProxy.h"
+
+namespace apptest {
+
+// A page widget that records InitPanel, StopPanel and the updates it gets
+// in the shared log as "<what> <key>".
+class FakePanelWidget : public IQD_PanelWidget {
+public:
+    FakePanelWidget(IQD_PanelProxy* proxy, QWidget* parent, EventLog* log)
+        : IQD_PanelWidget(parent), m_proxy(proxy), m_log(log) {}
+    IQD_PanelProxy* GetProxy() override { return m_proxy; }
+    void InitPanel(IQD_ChildFrame*) override { Record("init"); }
+    void StopPanel() override { Record("stop"); }
+    void UpdatePanel(IQD_Base_Document*) override { Record("update"); }
+    void OnPagesChanged(int kind, int index, int count) override {
+        Record(("pages " + std::to_string(kind) + " " + std::to_string(index) + " " + std::to_string(count)).c_str());
+    }
+
+private:
+    void Record(const char* what) {
+        if (m_log) m_log->push_back(std::string(what) + " " + Utf8(m_proxy->GetKey()));
+    }
+    IQD_PanelProxy* m_proxy;
+    EventLog* m_log;
+};
+
+// A proxy of one key whose pages are FakePanelWidgets; "proxy delete <key>"
+// is logged when it goes.
+class FakePanelProxy : public IQD_PanelProxy {
+public:
+    FakePanelProxy(QString key, EventLog* log) : m_key(std::move(key)), m_log(log) {}
+    ~FakePanelProxy() override {
+        if (m_log) m_log->push_back("proxy delete " + Utf8(m_key));
+    }
+    QString GetKey() override { return m_key; }
+    QString GetTitle() override { return m_key + QStringLiteral(" title"); }
+    bool IsAvailable(IQD_ChildFrame*) override { return true; }
+    IQD_PanelWidget* CreateWidget(QWidget* parent) override { return new FakePanelWidget(this, parent, m_log); }
+    void InitPanel(IQD_Panel* panel) override {
+        if (IQD_PanelWidget* page = panel->FindPageWidget(m_key)) page->InitPanel(panel->GetChildFrame());
+    }
+    void StopPanel(IQD_Panel* panel) override {
+        if (IQD_PanelWidget* page = panel->FindPageWidget(m_key)) page->StopPanel();
+    }
+    IQD_Base_Document* GetDocument() override { return m_document; }
+    void SetDocument(IQD_Base_Document* document) override { m_document = document; }
+
+private:
+    QString m_key;
+    EventLog* m_log;
+    IQD_Base_Document* m_document = nullptr;
+};
+
+}  // namespace apptest
+
+// ---- document windows with widgets ---------------------------------------------
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/IQD_App.h"
+
+namespace apptest {
+
+// A document window as the document modules make them: a widget that owns
+// its document, lays out the status bar it is given, asks the main frame
+// to close it from its close event and deletes itself when closed.
+class FakeWidgetFrame : public QWidget, public IQD_ChildFrame {
+public:
+    FakeWidgetFrame(IQD_App* app, FakeDocument* document, EventLog* log = nullptr)
+        : m_app(app), m_document(document), m_log(log) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(QFileInfo(document->filePath).fileName());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+    }
+    ~FakeWidgetFrame() override {
+        if (m_log) m_log->push_back("frame delete " + Utf8(QFileInfo(m_document->filePath).fileName()));
+        delete m_document;
+    }
+    QWidget* GetWidget() override { return this; }
+    int GetDocType() override { return m_document->GetDocType(); }
+    IQD_Base_Document* GetDocument() override { return m_document; }
+    QString GetSourceFileName() override { return m_document->sourcePath; }
+    void SetStatusBarWidget(QWidget* bar) override {
+        m_bar = bar;
+        layout()->addWidget(bar);
+    }
+    QWidget* GetStatusBarWidget() override { return m_bar; }
+    void Activate() override { Record("activate"); }
+    void Deactivate() override { Record("deactivate"); }
+    void SetLayoutMode(int mode) override { layoutModes.push_back(mode); }
+    void SetZoom(int mode, float factor) override { zooms.push_back({mode, factor}); }
+    void RefreshView() override { ++refreshes; }
+
+    std::vector<int> layoutModes;
+    std::vector<std::pair<int, float>> zooms;
+    int refreshes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (m_app && m_app->GetMainFrame()) m_app->GetMainFrame()->CloseChildFrame(this);
+        event->accept();
+    }
+
+private:
+    void Record(const char* what) {
+        if (m_log) m_log->push_back(std::string(what) + " " + Utf8(QFileInfo(m_document->filePath).fileName()));
+    }
+    IQD_App* m_app;
+    FakeDocument* m_document;
+    EventLog* m_log;
+    QWidget* m_bar = nullptr;
+};
+
+// A controller of one suffix that opens files into FakeWidgetFrames added
+// to the application's main frame; paths in failing fail, saving goes
+// through the suffixes in saveSuffixes.
+class FrameMakingControl : public FakeFileTypeControl {
+public:
+    FrameMakingControl(IQD_App* app, const Item& item, int docType, EventLog* log = nullptr)
+        : FakeFileTypeControl({item}), m_app(app), m_docType(docType), m_log(log) {}
+    bool OpenDocument(const QString& path, QIODevice*) override {
+        fileOpens.append(path);
+        if (failing.contains(path)) return false;
+        auto* document = new FakeDocument(m_app, m_docType);
+        document->filePath = path;
+        document->sourcePath = path;
+        auto* frame = new FakeWidgetFrame(m_app, document, m_log);
+        if (!m_app->GetMainFrame() || !m_app->GetMainFrame()->AddChildFrame(frame)) {
+            delete frame;
+            return false;
+        }
+        return true;
+    }
+    bool CanSaveAs(const QString& suffix, IQD_Base_Document*) override { return saveSuffixes.contains(suffix); }
+    bool SaveAs(const QString& path) override {
+        savedAs.append(path);
+        return true;
+    }
+    QStringList failing;
+    QStringList saveSuffixes;
+    QStringList savedAs;
+
+private:
+    IQD_App* m_app;
+    int m_docType;
+    EventLog* m_log;
 };
 
 }  // namespace apptest

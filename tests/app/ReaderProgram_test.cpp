@@ -22,6 +22,7 @@ RunResult RunProgram(const QStringList& arguments, const QString& dataHome) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
     environment.insert("XDG_DATA_HOME", dataHome);
+    environment.insert("XDG_CONFIG_HOME", dataHome + "/config");
     process.setProcessEnvironment(environment);
     process.start(KR_READER_PROGRAM, arguments);
     RunResult result;
@@ -43,11 +44,14 @@ TEST(ReaderProgram, ExitCodesWithoutADisplay) {
         const char* printed;  // expected in stdout + stderr
     };
     const Case cases[] = {
-        {"help", {}, 0, "[Sourcefile.ofd] /e dpi=300"},
+        {"window run", {}, 1, "KelvaneReaderPer: no display"},
+        {"window run with files", {KR_SAMPLE_HELLO}, 1, "KelvaneReaderPer: no display"},
+        {"bad verb: the help", {"/x"}, 2, "[Sourcefile.ofd] /e dpi=300"},
         {"missing file", {dir.filePath("missing.ofd"), "/e", "dir=" + dir.filePath("out")}, 1, "missing.ofd"},
         {"not a package", {dir.filePath("garbage.ofd"), "/e", "dir=" + dir.filePath("out")}, 1, "garbage.ofd"},
         {"usage", {KR_SAMPLE_HELLO, "/e", "dpi=x"}, 2, "dpi=x"},
         {"print", {KR_SAMPLE_HELLO, "/p"}, 2, "not available"},
+        {"register silently", {"-register"}, 0, ""},
         {"copy", {KR_SAMPLE_HELLO, "/a", "file=" + dir.filePath("copy.ofd")}, 0, "copy.ofd"},
     };
     for (const Case& c : cases) {

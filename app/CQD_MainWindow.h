@@ -1,0 +1,201 @@
+// The main window: the ribbon on top, the document area below (a tabbed
+// QMdiArea whose sub-windows are maximised and whose tabs close), dock
+// windows on the right, and no status bar of its own: each document
+// window gets a CQD_StatusBar in AddChildFrame, and the active one is the
+// status-bar manager's. At most kMaxDocuments windows are open at once.
+//
+// Opening goes through the application's file-type controllers and keeps
+// the recent lists; closing a window whose document is modified asks
+// whether to save first ("是" saves, a failed save keeps the window; "否"
+// closes; "取消" keeps it); closing the main window asks so per modified
+// document, in window order. Paths a second start sends wait while the
+// OFD provider is busy and are opened by OpenPendingDocuments.
+//
+// Dialogs that later modules provide (the preferences, the namespace
+// check) run through runners installed here; without one the command does
+// nothing. Message boxes and the file dialogs go through seams so that
+// tests can drive them; the defaults are Qt's own (non-native) widgets.
+//
+// GUI thread only. The window lives from InitMainFrame until the
+// application ends; document windows own themselves and their documents.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "app/IQD_MainFrame.h"
+
+class CQD_App;
+class CQD_PanelMgr;
+class CQD_StatusBar;
+class CQD_StatusBarMgr;
+class IQD_FileTypeControl;
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+
+// A modal message box (parent, text, icon 1 information / 2 warning,
+// button texts, their values) -> the value of the button pressed, or
+// CQD_MainWindow::kCancel when the box was closed; with no buttons one "确定".
+int ShowAppMessageBox(QWidget* parent, const QString& text, int icon, const QStringList& buttons,
+                      const QList<int>& values);
+
+class CQD_MainWindow : public QMainWindow, public IQD_MainFrame {
+    Q_OBJECT
+public:
+    static constexpr int kMaxDocuments = 25;
+    static constexpr int kYes = 0x00004000;     // the message box's values
+    static constexpr int kNo = 0x00010000;
+    static constexpr int kCancel = 0x00400000;
+
+    // (parent, text, icon 1 information / 2 warning, button texts, their
+    // values) -> the value of the button pressed; kCancel when closed.
+    using MessageBoxFn = std::function<int(QWidget* parent, const QString& text, int icon,
+                                           const QStringList& buttons, const QList<int>& values)>;
+    // (parent, start folder, filters) -> the chosen files, none when cancelled.
+    using OpenFilesFn = std::function<QStringList(QWidget* parent, const QString& folder, const QStringList& filters)>;
+    // (parent, title, proposed path, suffixes) -> the chosen path, empty when
+    // cancelled.
+    using SaveFileFn = std::function<QString(QWidget* parent, const QString& title, const QString& proposed,
+                                             const QStringList& suffixes)>;
+    // Runs the preferences dialog on a page (0: the first).
+    using SettingsRunner = std::function<void(int page)>;
+    // Whether the OFD provider is busy (paths from a second start wait).
+    using BusyFn = std::function<bool()>;
+
+    explicit CQD_MainWindow(CQD_App* app, QWidget* parent = nullptr);
+    ~CQD_MainWindow() override;
+
+    // Builds the window: minimum size 850 x 600, the ribbon's place, the
+    // document area, the status-bar and panel managers handed to the
+    // application, then the application's modules (LoadSubInstances).
+    void InitMainFrame();
+
+    // Seams (see above).
+    void SetMessageBox(MessageBoxFn fn) { m_messageBox = std::move(fn); }
+    void SetOpenFilesDialog(OpenFilesFn fn) { m_openFiles = std::move(fn); }
+    void SetSaveFileDialog(SaveFileFn fn) { m_saveFile = std::move(fn); }
+    void SetSettingsRunner(SettingsRunner runner) { m_settingsRunner = std::move(runner); }
+    void SetBusyCheck(BusyFn fn) { m_busy = std::move(fn); }
+    // The widget in the ribbon's place (the ribbon bar once built).
+    void SetRibbonWidget(QWidget* ribbon);
+    QWidget* RibbonWidget() const { return m_ribbon; }
+
+    // IQD_MainFrame
+    int GetChildFrameCount() override;
+    IQD_ChildFrame* GetChildFrame(int index) override;
+    IQD_ChildFrame* GetActiveChildFrame() override { return m_active; }
+    IQD_ChildFrame* FindChildFrameByDocument(IQD_Base_Document* document) override;
+    bool AddChildFrame(IQD_ChildFrame* frame) override;
+    void ActivateChildFrame(IQD_ChildFrame* frame) override;
+    void CloseChildFrame(IQD_ChildFrame* frame) override;
+    bool IsDocumentOpen(const QString& path) override;
+    bool OpenDocument(const QString& path) override;
+    bool OpenDocumentWithDialog() override { return OpenDocumentWithDialogIn(QString()); }
+    bool SaveDocumentAs(const QString& startFolder) override;
+    QString GetActiveDocumentPath() override;
+    void AddDockWidget(const QString& name, QDockWidget* dock) override;
+    void RemoveDockWidget(const QString& name) override;
+    void EnterFullScreen() override;
+    void ExitFullScreen() override;
+    void SetOverlayWidget(QWidget* overlay) override;
+    void OpenPendingDocuments() override;
+    // Events for an embedding host; the stand-alone window has none.
+    void PostHostEvent(const QString& /*event*/, const QString& /*xml*/) {}
+
+    bool OpenDocumentWithDialogIn(const QString& startFolder);
+    // Saves the active document where it belongs (the save command).
+    bool SaveActiveDocument();
+    void UpdateRecentLists(const QString& path, bool remove);
+    void StartAutoSaveTimer();
+    // One auto-save round: every modified OFD document's bytes to the
+    // data folder's "AutoSave" copy of its file name.
+    void AutoSave();
+    // The auto-save copy of a document's file.
+    QString AutoSavePath(const QString& documentPath) const;
+    QTimer* AutoSaveTimer() const { return m_autoSaveTimer; }
+
+    void ApplyNavPanel(int value);
+    void ApplyPageLayout(int value);
+    void ApplyZoom(int value, float factor);
+    void SetPageBackground(int commandId);
+
+    // Closes every document window without asking (the exit order); false
+    // when one refused.
+    bool CloseAllChildFrames();
+
+    QMdiArea* DocumentArea() const { return m_area; }
+    CQD_StatusBar* StatusBarOf(IQD_ChildFrame* frame) const;
+    CQD_PanelMgr* PanelMgr() const { return m_panelMgr.get(); }
+    CQD_StatusBarMgr* StatusBarMgr() const { return m_statusBarMgr.get(); }
+
+signals:
+    void OnPrintSetting();
+    void OnPrintFile(QString title, bool gray, bool quiet);
+
+public slots:
+    // A text from a second start: "/ActiveMainWindow" raises the window, a
+    // path is opened (or waits while the provider is busy).
+    void OnInstanceMessage(const QString& message);
+    void on_actionPrintSetting();
+    void on_actionPrintFile(QString title, bool gray, bool quiet);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    struct Frame {
+        IQD_ChildFrame* frame = nullptr;
+        QPointer<QMdiSubWindow> sub;
+        QPointer<CQD_StatusBar> bar;
+        bool closing = false;
+    };
+
+    Frame* Find(IQD_ChildFrame* frame);
+    Frame* FindBySub(QMdiSubWindow* sub);
+    IQD_ChildFrame* FindByPath(const QString& nativePath);
+    void OnSubWindowActivated(QMdiSubWindow* sub);
+    void SetActive(IQD_ChildFrame* frame);
+    void Forget(IQD_ChildFrame* frame);
+    void UpdateTitle();
+    // Asks whether to save a modified document; true when the window may close.
+    bool ConfirmClose(IQD_ChildFrame* frame);
+    void RemoveAutoSaveCopy(IQD_ChildFrame* frame);
+    void FollowOverlay();
+    int Message(const QString& text, int icon = 1);
+
+public:
+    // The message that the update was installed.
+    void ShowUpdateDone() { Message(tr("更新完成！")); }
+
+    CQD_App* m_app;
+    QWidget* m_ribbon = nullptr;
+    QMdiArea* m_area = nullptr;
+    std::unique_ptr<CQD_StatusBarMgr> m_statusBarMgr;
+    std::unique_ptr<CQD_PanelMgr> m_panelMgr;
+    std::vector<Frame> m_frames;  // in the order they were added
+    IQD_ChildFrame* m_active = nullptr;
+    std::map<QString, QPointer<QDockWidget>> m_docks;
+    QStringList m_pending;
+    QTimer* m_autoSaveTimer = nullptr;
+    QPointer<QWidget> m_overlay;
+    bool m_closingAll = false;
+    std::vector<QMetaObject::Connection> m_subConnections;
+    bool m_fullScreen = false;
+
+    MessageBoxFn m_messageBox;
+    OpenFilesFn m_openFiles;
+    SaveFileFn m_saveFile;
+    SettingsRunner m_settingsRunner;
+    BusyFn m_busy;
+};

@@ -1,0 +1,401 @@
+// The main window on the offscreen platform, through its real widgets, with
+// controllers that open fake document windows.
+#include "app/CQD_MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/CQD_App.h"
+#include "app/CQD_PanelMgr.h"
+#include "app/CQD_StatusBar.h"
+#include "app/helpers/AppDirs.h"
+#include "tests/app/AppFakes.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using apptest::EventLog;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        CQD_AppParts parts;
+        parts.registry = [this] {
+            auto store = std::make_unique<apptest::MemoryRegistry>();
+            m_settings = store.get();
+            return store;
+        };
+        parts.instanceFactory = [](const QString&, IQD_App*) -> IQD_Instance* { return nullptr; };
+        m_app = std::make_unique<CQD_App>(std::move(parts));
+        m_ofd = std::make_unique<apptest::FrameMakingControl>(
+            m_app.get(), apptest::FakeFileTypeControl::Item{"*.ofd", "OFD Files(*.ofd)", "OFD文档(*.ofd)"}, 2, &m_log);
+        m_pdf = std::make_unique<apptest::FrameMakingControl>(
+            m_app.get(), apptest::FakeFileTypeControl::Item{"*.pdf", "PDF Files(*.pdf)", "PDF文档(*.pdf)"}, 3, &m_log);
+        m_app->RegisterFileTypeControl(m_ofd.get());
+        m_app->RegisterFileTypeControl(m_pdf.get());
+        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
+        m_window->InitMainFrame();
+        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
+            m_messages.append(text);
+            return m_answer;
+        });
+        m_window->resize(1024, 768);
+        m_window->show();
+    }
+    void TearDown() override {
+        m_window.reset();
+        m_app.reset();
+    }
+    QString File(const QString& name) {
+        const QString path = m_dir.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(apptest::WriteFile(path, "PK"));
+        }
+        return path;
+    }
+    apptest::FakeDocument* ActiveDocument() {
+        IQD_ChildFrame* frame = m_window->GetActiveChildFrame();
+        return frame ? static_cast<apptest::FakeDocument*>(frame->GetDocument()) : nullptr;
+    }
+    QStringList Recent() { return m_settings->StringList("RecentFileList", "RecentUse"); }
+
+    QTemporaryDir m_dir;
+    EventLog m_log;
+    apptest::MemoryRegistry* m_settings = nullptr;
+    std::unique_ptr<CQD_App> m_app;
+    std::unique_ptr<apptest::FrameMakingControl> m_ofd, m_pdf;
+    std::unique_ptr<CQD_MainWindow> m_window;
+    QStringList m_messages;
+    int m_answer = CQD_MainWindow::kYes;
+};
+
+// Presses the button of that text on the next modal message box, keeping
+// the box's text.
+void AnswerNextBox(const QString& button, QString* text) {
+    QTimer::singleShot(0, [button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        *text = box->text();
+        for (QAbstractButton* candidate : box->buttons())
+            if (candidate->text() == button) QTest::mouseClick(candidate, Qt::LeftButton);
+    });
+}
+
+TEST_F(MainWindowTest, OpensInOrderKeepsRecentListsAndReactivatesOpenFiles) {
+    const QString a = File("a.ofd");
+    const QString b = File("b.pdf");
+    EXPECT_TRUE(m_window->OpenDocument(a));
+    EXPECT_TRUE(m_window->OpenDocument(b));
+    EXPECT_EQ(m_ofd->fileOpens, QStringList{a});
+    EXPECT_EQ(m_pdf->fileOpens, QStringList{b});
+    EXPECT_EQ(m_window->GetChildFrameCount(), 2);
+    EXPECT_EQ(Recent(), (QStringList{b, a}));
+    EXPECT_EQ(m_settings->StringList("RecentDir", "RecentUse"), QStringList{m_dir.path()});
+    EXPECT_EQ(m_window->GetActiveDocumentPath(), b);
+    EXPECT_EQ(m_window->windowTitle(), "Kelvane阅读器个人版 - b.pdf");
+    // Each window has its own status bar; the active one is the manager's.
+    EXPECT_NE(m_window->StatusBarOf(m_window->GetChildFrame(0)), m_window->StatusBarOf(m_window->GetChildFrame(1)));
+    EXPECT_EQ(m_window->StatusBarMgr()->GetActiveStatusBar(), m_window->StatusBarOf(m_window->GetChildFrame(1)));
+    // The tabbed area shows each window over its whole viewport.
+    QCoreApplication::processEvents();
+    QMdiSubWindow* active = m_window->DocumentArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->size(), m_window->DocumentArea()->viewport()->size());
+
+    // Opening an open file brings its window forward.
+    EXPECT_TRUE(m_window->OpenDocument(a));
+    EXPECT_EQ(m_ofd->fileOpens.size(), 1);
+    EXPECT_EQ(m_window->GetActiveDocumentPath(), a);
+    EXPECT_TRUE(m_window->IsDocumentOpen(a));
+    EXPECT_FALSE(m_window->IsDocumentOpen(a + "x"));
+    EXPECT_EQ(m_log, (EventLog{"activate a.ofd", "deactivate a.ofd", "activate b.pdf", "deactivate b.pdf",
+                               "activate a.ofd"}));
+    m_window->CloseAllChildFrames();
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
+    EXPECT_EQ(m_window->GetActiveChildFrame(), nullptr);
+    EXPECT_EQ(m_window->windowTitle(), "Kelvane阅读器个人版");
+}
+
+TEST_F(MainWindowTest, TwentySixthOpenIsRefusedAndFailedOpensLeaveTheRecentList) {
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(m_window->OpenDocument(File(QStringLiteral("d%1.ofd").arg(i))));
+    EXPECT_FALSE(m_window->OpenDocument(File("last.ofd")));
+    EXPECT_EQ(m_messages, QStringList{"打开文档已到打开数量上限！"});
+    EXPECT_EQ(m_window->GetChildFrameCount(), 25);
+    EXPECT_FALSE(m_window->AddChildFrame(nullptr));
+    m_window->CloseAllChildFrames();
+
+    m_messages.clear();
+    const QString broken = File("broken.ofd");
+    ASSERT_TRUE(m_window->OpenDocument(broken));
+    m_window->CloseAllChildFrames();
+    ASSERT_TRUE(Recent().contains(broken));
+    m_ofd->failing = QStringList{broken};
+    EXPECT_FALSE(m_window->OpenDocument(broken));
+    EXPECT_FALSE(Recent().contains(broken));
+    EXPECT_EQ(m_messages, QStringList{"文档打开失败！文档可能不存在或已损坏。"});
+    // Muted by the caller for one failure, then set again.
+    m_app->SetShowMessagesFlag(false);
+    EXPECT_FALSE(m_window->OpenDocument(broken));
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_app->GetShowMessagesFlag());
+    EXPECT_FALSE(m_window->OpenDocument(File("no-controller.txt")));
+    EXPECT_EQ(m_messages.size(), 2);
+}
+
+TEST_F(MainWindowTest, CtrlOOpensTheChosenFilesInOrder) {
+    const QString a = File("a.ofd");
+    const QString b = File("b.ofd");
+    m_settings->SetValue("RecentDir", QStringList{m_dir.path()}, "RecentUse");
+    m_window->SetOpenFilesDialog({});  // back to Qt's own dialog
+    m_window->SetOpenFilesDialog([](QWidget* parent, const QString& folder, const QStringList& filters) {
+        QFileDialog dialog(parent, QString(), folder);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilters(filters);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    });
+    QStringList filters;
+    bool escape = false;
+    auto drive = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            if (escape) {
+                QTest::keyClick(name, Qt::Key_Escape);
+                return;
+            }
+            name->setText("\"a.ofd\" \"b.ofd\"");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    };
+    drive();
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.front(), "所有支持的文件(*.ofd *.pdf)");
+    EXPECT_TRUE(filters.contains("OFD文档(*.ofd)"));
+    EXPECT_EQ(m_ofd->fileOpens, (QStringList{a, b}));
+    EXPECT_EQ(Recent(), (QStringList{b, a}));
+    escape = true;
+    drive();
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_ofd->fileOpens.size(), 2);
+    m_window->CloseAllChildFrames();
+}
+
+TEST_F(MainWindowTest, SaveAsOffersOnlyWrittenSuffixesAndRefusesTheOwnPath) {
+    const QString a = File("a.ofd");
+    ASSERT_TRUE(m_window->OpenDocument(a));
+    QStringList offered;
+    QString proposed;
+    QString answer;
+    m_window->SetSaveFileDialog([&](QWidget*, const QString& title, const QString& path, const QStringList& suffixes) {
+        EXPECT_EQ(title, "另存为");
+        offered = suffixes;
+        proposed = path;
+        return answer;
+    });
+    // Nobody writes anything: no dialog.
+    EXPECT_FALSE(m_window->SaveDocumentAs(QString()));
+    EXPECT_EQ(m_messages, QStringList{"文档格式不支持保存。"});
+    m_ofd->saveSuffixes = QStringList{"ofd"};
+    m_pdf->saveSuffixes = QStringList{"pdf", "png"};
+    EXPECT_FALSE(m_window->SaveDocumentAs(QString()));  // cancelled
+    EXPECT_EQ(proposed, a);
+    EXPECT_EQ(offered, (QStringList{"ofd", "pdf", "png"}));
+    // Without the export permission only OFD.
+    ActiveDocument()->permissions = ~0x10u;
+    EXPECT_FALSE(m_window->SaveDocumentAs(m_dir.filePath("out")));
+    EXPECT_EQ(offered, QStringList{"ofd"});
+    EXPECT_EQ(proposed, m_dir.filePath("out/a.ofd"));
+    answer = a;
+    m_messages.clear();
+    EXPECT_FALSE(m_window->SaveDocumentAs(QString()));
+    EXPECT_EQ(m_messages, QStringList{"无法另存为此文档。它可能是只读的，或者正在被其他应用程序使用。请检查或者采用不同路径。"});
+    EXPECT_TRUE(m_ofd->savedAs.isEmpty());
+    ActiveDocument()->permissions = ~0u;
+    answer = m_dir.filePath("copy.png");
+    EXPECT_TRUE(m_window->SaveDocumentAs(QString()));
+    EXPECT_EQ(m_pdf->savedAs, QStringList{answer});
+    EXPECT_EQ(m_window->GetChildFrameCount(), 1);  // an image is not reopened
+    answer = m_dir.filePath("copy.ofd");
+    EXPECT_TRUE(m_window->SaveDocumentAs(QString()));
+    EXPECT_EQ(m_ofd->savedAs, QStringList{answer});
+    EXPECT_EQ(m_window->GetActiveDocumentPath(), answer);
+    // A document without a file is proposed as "未命名.ofd".
+    ActiveDocument()->sourcePath.clear();
+    m_settings->SetValue("RecentDir", QStringList{m_dir.filePath("recent")}, "RecentUse");
+    answer.clear();
+    m_window->SaveDocumentAs(QString());
+    EXPECT_EQ(proposed, m_dir.filePath("recent/未命名.ofd"));
+    m_window->CloseAllChildFrames();
+}
+
+TEST_F(MainWindowTest, ClosePromptAnswersAndTheTabCloseButton) {
+    m_window->SetMessageBox({});
+    m_window->SetMessageBox(&ShowAppMessageBox);
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    auto* frame = m_window->GetActiveChildFrame();
+    QMdiSubWindow* sub = m_window->DocumentArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    ActiveDocument()->modified = true;
+    QString text;
+    AnswerNextBox("取消", &text);
+    sub->close();
+    EXPECT_EQ(text, "文档已被修改，是否保存？");
+    EXPECT_EQ(m_window->GetChildFrameCount(), 1);
+    // Yes with a save that fails keeps the window.
+    AnswerNextBox("是", &text);
+    sub->close();
+    EXPECT_EQ(m_window->GetChildFrame(0), frame);
+    AnswerNextBox("否", &text);
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
+
+    // The tab's close button closes an unmodified window without asking.
+    ASSERT_TRUE(m_window->OpenDocument(File("b.ofd")));
+    ASSERT_TRUE(m_window->OpenDocument(File("c.ofd")));
+    auto* tabs = m_window->DocumentArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    QWidget* close = tabs->tabButton(0, QTabBar::RightSide);
+    if (!close) close = tabs->tabButton(0, QTabBar::LeftSide);
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->GetChildFrameCount(), 1);
+    EXPECT_EQ(m_window->GetActiveDocumentPath(), m_dir.filePath("c.ofd"));
+    m_window->CloseAllChildFrames();
+}
+
+TEST_F(MainWindowTest, MainWindowCloseAsksPerModifiedDocumentInOrder) {
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    ASSERT_TRUE(m_window->OpenDocument(File("b.ofd")));
+    ASSERT_TRUE(m_window->OpenDocument(File("c.ofd")));
+    for (int i : {0, 2})
+        static_cast<apptest::FakeDocument*>(m_window->GetChildFrame(i)->GetDocument())->modified = true;
+    m_answer = CQD_MainWindow::kCancel;
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(m_messages.size(), 1);
+    m_answer = CQD_MainWindow::kNo;
+    EXPECT_TRUE(m_window->close());
+    EXPECT_EQ(m_messages.size(), 3);
+    EXPECT_TRUE(m_window->CloseAllChildFrames());
+    EXPECT_EQ(m_messages.size(), 3);  // the exit closes without asking again
+}
+
+TEST_F(MainWindowTest, KeysSettingsAndSecondStartMessages) {
+    int runs = 0;
+    std::vector<int> pages;
+    m_window->SetSettingsRunner([&](int page) {
+        ++runs;
+        pages.push_back(page);
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs, 1);
+    m_window->SetPageBackground(10234);
+    EXPECT_EQ(pages, (std::vector<int>{0, 1}));
+
+    // Paths from a second start wait while the provider is busy.
+    bool busy = true;
+    m_window->SetBusyCheck([&] { return busy; });
+    const QString a = File("a.ofd");
+    const QString b = File("b.ofd");
+    m_window->OnInstanceMessage(a);
+    m_window->OnInstanceMessage(b);
+    m_window->OnInstanceMessage("/ActiveMainWindow");
+    EXPECT_TRUE(m_ofd->fileOpens.isEmpty());
+    busy = false;
+    m_app->OpenPendingDocuments();
+    EXPECT_EQ(m_ofd->fileOpens, (QStringList{a, b}));
+    m_window->CloseAllChildFrames();
+}
+
+TEST_F(MainWindowTest, SettingsAppliedToEveryWindow) {
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    ASSERT_TRUE(m_window->OpenDocument(File("b.pdf")));
+    auto* ofd = static_cast<apptest::FakeWidgetFrame*>(m_window->GetChildFrame(0));
+    auto* pdf = static_cast<apptest::FakeWidgetFrame*>(m_window->GetChildFrame(1));
+    for (int value : {0, 1, 2, 3, 4, 5, 6, 9}) m_window->ApplyPageLayout(value);
+    EXPECT_EQ(ofd->layoutModes, (std::vector<int>{0, 2, 1, 3, 4, 5, 2, 2}));
+    EXPECT_EQ(pdf->layoutModes, ofd->layoutModes);
+    for (int value : {0, 1, 2, 3, 4}) m_window->ApplyZoom(value, 1.5f);
+    ASSERT_EQ(ofd->zooms.size(), 5u);
+    const int modes[] = {0, 1, 2, 5, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ofd->zooms[i].first, modes[i]);
+        EXPECT_FLOAT_EQ(ofd->zooms[i].second, 1.5f);
+    }
+
+    // Page background: exactly these keys, nothing when unchanged.
+    m_window->SetPageBackground(10231);
+    EXPECT_TRUE(m_settings->values.isEmpty() || !m_settings->Contains("ColorMode", "prefersetting"));
+    m_window->SetPageBackground(10232);
+    const auto key = [this](const char* name) { return m_settings->Value(name, {}, "prefersetting"); };
+    EXPECT_EQ(key("ColorMode").toInt(), 1);
+    EXPECT_EQ(key("bUseAppColor").toInt(), 0);
+    EXPECT_EQ(key("PageBgColor").toUInt(), 0x000000u);
+    EXPECT_EQ(key("TextColor").toUInt(), 0xFFFFFFu);
+    EXPECT_EQ(key("bOnlyForWB").toInt(), 1);
+    EXPECT_EQ(m_settings->ChildKeys("prefersetting").size(), 5);
+    EXPECT_EQ(ofd->refreshes, 1);
+    EXPECT_EQ(pdf->refreshes, 0);
+    m_window->SetPageBackground(10233);
+    EXPECT_EQ(key("PageBgColor").toUInt(), 0xCCEDC7u);
+    EXPECT_EQ(key("TextColor").toUInt(), 0x000000u);
+    m_window->SetPageBackground(10233);
+    EXPECT_EQ(ofd->refreshes, 2);
+    m_window->SetPageBackground(10231);
+    EXPECT_EQ(key("bUseAppColor").toInt(), 1);
+    EXPECT_EQ(key("PageBgColor").toUInt(), 0xFFFFFFu);
+    m_window->CloseAllChildFrames();
+}
+
+TEST_F(MainWindowTest, AutoSaveCopiesModifiedDocumentsUntilSaved) {
+    m_window->StartAutoSaveTimer();
+    EXPECT_EQ(m_window->AutoSaveTimer(), nullptr);
+    m_settings->SetValue("bAutoSave", true, "prefersetting");
+    m_settings->SetValue("AutoSaveTime", 7, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    ASSERT_NE(m_window->AutoSaveTimer(), nullptr);
+    EXPECT_EQ(m_window->AutoSaveTimer()->interval(), 7 * 60000);
+    ActiveDocument()->bytes = "PK-edited";
+    const QString copy = m_window->AutoSavePath(ActiveDocument()->filePath);
+    EXPECT_EQ(copy, GetDataDir() + "/AutoSave/a.ofd");
+    QFile::remove(copy);
+    m_window->AutoSave();
+    EXPECT_FALSE(QFileInfo::exists(copy));  // not modified
+    ActiveDocument()->modified = true;
+    m_window->AutoSave();
+    EXPECT_EQ(apptest::ReadAll(copy), "PK-edited");
+    EXPECT_EQ(apptest::ReadAll(m_dir.filePath("a.ofd")), "PK");  // never the document's own file
+    // A failed save keeps the copy, a save that works removes it.
+    EXPECT_FALSE(m_window->SaveActiveDocument());
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    ActiveDocument()->saveResult = true;
+    EXPECT_TRUE(m_window->SaveActiveDocument());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    ActiveDocument()->modified = false;
+    m_window->CloseAllChildFrames();
+    QFile::remove(copy);
+}
+
+}  // namespace
