@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/AppDialogs.h"
 #include "app/CQD_App.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
@@ -38,57 +39,11 @@ constexpr int kOfdKind = 2;
 constexpr int kPdfKind = 3;
 constexpr uint32_t kExportPermission = 0x10;
 
-}  // namespace
-
-int ShowAppMessageBox(QWidget* parent, const QString& text, int icon, const QStringList& buttons,
-                      const QList<int>& values) {
-    QMessageBox box(icon == 2 ? QMessageBox::Warning : QMessageBox::Information, kProductName, text,
-                    QMessageBox::NoButton, parent);
-    std::vector<std::pair<QAbstractButton*, int>> made;
-    if (buttons.isEmpty()) {
-        made.emplace_back(box.addButton(QObject::tr("确定"), QMessageBox::AcceptRole), CQD_MainWindow::kYes);
-    } else {
-        for (qsizetype i = 0; i < buttons.size(); ++i) {
-            const int value = i < values.size() ? values[i] : 0;
-            const auto role = value == CQD_MainWindow::kCancel ? QMessageBox::RejectRole
-                              : value == CQD_MainWindow::kNo   ? QMessageBox::NoRole
-                                                               : QMessageBox::YesRole;
-            made.emplace_back(box.addButton(buttons[i], role), value);
-        }
-    }
-    box.exec();
-    for (const auto& [button, value] : made)
-        if (box.clickedButton() == button) return value;
-    return CQD_MainWindow::kCancel;
-}
-
-namespace {
-
-QStringList DefaultOpenFiles(QWidget* parent, const QString& folder, const QStringList& filters) {
-    QFileDialog dialog(parent, QString(), folder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
-}
-
-QString DefaultSaveFile(QWidget* parent, const QString& title, const QString& proposed, const QStringList& suffixes) {
-    QFileDialog dialog(parent, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    for (const QString& suffix : suffixes) filters.append(QStringLiteral("%1 文档(*.%2)").arg(suffix.toUpper(), suffix));
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
-    dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    QString path = dialog.selectedFiles().front();
-    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
-    const QString suffix = index >= 0 ? suffixes[index] : (suffixes.isEmpty() ? QString() : suffixes.front());
-    if (!suffix.isEmpty() && QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
-        path += QLatin1Char('.') + suffix;
-    return path;
+// The save dialog's filters are "%1 文档(*.%2)" by suffix; the open
+// dialog's are the controllers' own.
+QStringList DefaultOpenFiles(IQD_App* app, QWidget* parent, const QString& folder, const QStringList& filters) {
+    QString selected = filters.isEmpty() ? QString() : filters.front();
+    return ShowOpenFilesDialog(app, parent, QString(), folder, filters.join(QStringLiteral(";;")), &selected);
 }
 
 QString DesktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
@@ -99,9 +54,14 @@ CQD_MainWindow::CQD_MainWindow(CQD_App* app, QWidget* parent)
     : QMainWindow(parent),
       m_app(app),
       m_statusBarMgr(std::make_unique<CQD_StatusBarMgr>()),
-      m_messageBox(&ShowAppMessageBox),
-      m_openFiles(&DefaultOpenFiles),
-      m_saveFile(&DefaultSaveFile) {
+      m_messageBox([](QWidget* parent, const QString& text, int icon, const QStringList& buttons,
+                      const QList<int>& values) { return ShowMessageBox(parent, text, icon, buttons, values); }),
+      m_openFiles([app](QWidget* parent, const QString& folder, const QStringList& filters) {
+          return DefaultOpenFiles(app, parent, folder, filters);
+      }),
+      m_saveFile([app](QWidget* parent, const QString& title, const QString& proposed, const QStringList& suffixes) {
+          return ShowSaveFileDialog(app, parent, title, proposed, suffixes);
+      }) {
     setObjectName(QStringLiteral("CQD_MainWindow"));
     setWindowTitle(kProductName);
     connect(this, &CQD_MainWindow::OnPrintSetting, this, &CQD_MainWindow::on_actionPrintSetting);
@@ -298,9 +258,9 @@ bool CQD_MainWindow::ConfirmClose(IQD_ChildFrame* frame) {
     }
     ActivateChildFrame(frame);
     const int answer = m_messageBox(this, tr("文档已被修改，是否保存？"), 1, {tr("是"), tr("否"), tr("取消")},
-                                    {kYes, kNo, kCancel});
-    if (answer == kNo) return true;
-    if (answer != kYes) return false;
+                                    {kMessageBoxYes, kMessageBoxNo, kMessageBoxCancel});
+    if (answer == kMessageBoxNo) return true;
+    if (answer != kMessageBoxYes) return false;
     QString chosen;
     if (!document->Save(chosen)) return false;
     RemoveAutoSaveCopy(frame);

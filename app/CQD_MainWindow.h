@@ -40,22 +40,12 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
 
-// A modal message box (parent, text, icon 1 information / 2 warning,
-// button texts, their values) -> the value of the button pressed, or
-// CQD_MainWindow::kCancel when the box was closed; with no buttons one "确定".
-int ShowAppMessageBox(QWidget* parent, const QString& text, int icon, const QStringList& buttons,
-                      const QList<int>& values);
-
 class CQD_MainWindow : public QMainWindow, public IQD_MainFrame {
     Q_OBJECT
 public:
     static constexpr int kMaxDocuments = 25;
-    static constexpr int kYes = 0x00004000;     // the message box's values
-    static constexpr int kNo = 0x00010000;
-    static constexpr int kCancel = 0x00400000;
 
-    // (parent, text, icon 1 information / 2 warning, button texts, their
-    // values) -> the value of the button pressed; kCancel when closed.
+    // ShowMessageBox's form (AppDialogs.h): the value of the button pressed.
     using MessageBoxFn = std::function<int(QWidget* parent, const QString& text, int icon,
                                            const QStringList& buttons, const QList<int>& values)>;
     // (parent, start folder, filters) -> the chosen files, none when cancelled.

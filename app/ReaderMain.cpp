@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "app/AppDialogs.h"
 #include "app/CQD_App.h"
 #include "app/CQD_CommandLine.h"
 #include "app/CQD_MainWindow.h"
@@ -119,9 +120,9 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
     if (!commandLineRun && !arguments.contains(kRegisterSilently)) {
         UpdateServices update;
         update.askInstall = [] {
-            return ShowAppMessageBox(nullptr, QObject::tr("检测到新版本安装包，是否立即更新？"), 1,
-                                     {QObject::tr("是"), QObject::tr("否")},
-                                     {CQD_MainWindow::kYes, CQD_MainWindow::kNo}) == CQD_MainWindow::kYes;
+            return ShowMessageBox(nullptr, QObject::tr("检测到新版本安装包，是否立即更新？"), kIconQuestion,
+                                  {QObject::tr("是"), QObject::tr("否")}, {kMessageBoxYes, kMessageBoxNo}) ==
+                   kMessageBoxYes;
         };
         if (RunStartupUpdateCheck(update, app->GetVersionText())) ended = true;
     }

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "app/WidgetStyles.h"
+
 namespace {
 
 const char* const kPresets[] = {"8.33%", "12.5%", "25%",  "50%",  "75%",   "100%",  "125%",
@@ -68,6 +70,8 @@ CQD_DialogZoomto::CQD_DialogZoomto(IQD_App* app, float factor, QWidget* parent)
         m_combo->setCurrentIndex(preset);
     else
         m_combo->setEditText(initial);
+    ApplyItemViewStyles({m_combo->lineEdit(), m_combo});
+    ScaleWidgetForDpi(m_app, this);
 }
 
 void CQD_DialogZoomto::accept() {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/AppDialogs.h"
 #include "app/CQD_App.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
@@ -79,7 +80,7 @@ protected:
     std::unique_ptr<apptest::FrameMakingControl> m_ofd, m_pdf;
     std::unique_ptr<CQD_MainWindow> m_window;
     QStringList m_messages;
-    int m_answer = CQD_MainWindow::kYes;
+    int m_answer = kMessageBoxYes;
 };
 
 // Presses the button of that text on the next modal message box, keeping
@@ -159,14 +160,6 @@ TEST_F(MainWindowTest, CtrlOOpensTheChosenFilesInOrder) {
     const QString a = File("a.ofd");
     const QString b = File("b.ofd");
     m_settings->SetValue("RecentDir", QStringList{m_dir.path()}, "RecentUse");
-    m_window->SetOpenFilesDialog({});  // back to Qt's own dialog
-    m_window->SetOpenFilesDialog([](QWidget* parent, const QString& folder, const QStringList& filters) {
-        QFileDialog dialog(parent, QString(), folder);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilters(filters);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
-    });
     QStringList filters;
     bool escape = false;
     auto drive = [&] {
@@ -248,7 +241,8 @@ TEST_F(MainWindowTest, SaveAsOffersOnlyWrittenSuffixesAndRefusesTheOwnPath) {
 
 TEST_F(MainWindowTest, ClosePromptAnswersAndTheTabCloseButton) {
     m_window->SetMessageBox({});
-    m_window->SetMessageBox(&ShowAppMessageBox);
+    m_window->SetMessageBox([](QWidget* parent, const QString& text, int icon, const QStringList& buttons,
+                               const QList<int>& values) { return ShowMessageBox(parent, text, icon, buttons, values); });
     ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
     auto* frame = m_window->GetActiveChildFrame();
     QMdiSubWindow* sub = m_window->DocumentArea()->activeSubWindow();
@@ -290,10 +284,10 @@ TEST_F(MainWindowTest, MainWindowCloseAsksPerModifiedDocumentInOrder) {
     ASSERT_TRUE(m_window->OpenDocument(File("c.ofd")));
     for (int i : {0, 2})
         static_cast<apptest::FakeDocument*>(m_window->GetChildFrame(i)->GetDocument())->modified = true;
-    m_answer = CQD_MainWindow::kCancel;
+    m_answer = kMessageBoxCancel;
     EXPECT_FALSE(m_window->close());
     EXPECT_EQ(m_messages.size(), 1);
-    m_answer = CQD_MainWindow::kNo;
+    m_answer = kMessageBoxNo;
     EXPECT_TRUE(m_window->close());
     EXPECT_EQ(m_messages.size(), 3);
     EXPECT_TRUE(m_window->CloseAllChildFrames());
