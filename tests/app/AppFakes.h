@@ -446,6 +446,7 @@ private:
 // ---- document windows with widgets ---------------------------------------------
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QWidget>
 
