@@ -541,8 +541,9 @@ TEST(DocFontEmbedder, SavedCopyDrawsAsTheOriginalPixelForPixel) {
     ASSERT_TRUE(reopened.document);
     EXPECT_FALSE(ProgramOf(FontOf(reopened.document, 3)).empty()) << "the plain font is embedded";
     EXPECT_FALSE(ProgramOf(FontOf(reopened.document, 6)).empty()) << "the serif font is embedded";
-    if (!slantedFamily.empty())
+    if (!slantedFamily.empty()) {
         EXPECT_TRUE(ProgramOf(FontOf(reopened.document, 4)).empty()) << "the synthetic italic stays installed";
+    }
     std::unique_ptr<CFX_DIBitmap> after = RenderFirstPage(reopened.document);
     ASSERT_TRUE(after);
     int differing = 0, ink = 0;

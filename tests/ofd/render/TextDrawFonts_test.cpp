@@ -195,7 +195,9 @@ TEST(TextDrawFonts, LatinOfInstalledSongTextIsHalfWidth) {
         ASSERT_TRUE(text);
         CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
         Font* latin = rip.GetLatinStandInFont();
-        if (!c.halfWidth) EXPECT_FALSE(latin);
+        if (!c.halfWidth) {
+            EXPECT_FALSE(latin);
+        }
         if (c.halfWidth && !latin) GTEST_SKIP() << "no half-width face is installed for " << c.fontName;
         Font* font = GetTextObjectFont(page, text);
         ASSERT_TRUE(font);
