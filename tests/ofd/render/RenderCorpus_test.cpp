@@ -44,6 +44,20 @@ const CorpusFile kFiles[] = {
     {"ofd/ofd.js-npm-0.2.6/dist/2.ofd", true},
 };
 
+// The page fitted at 50 dpi.
+std::unique_ptr<CFX_DIBitmap> RenderAt50Dpi(CPage* page) {
+    CFX_RectF box;
+    page->GetVisibleBox(box);
+    const int w = std::max(1, static_cast<int>(box.width * 50 / 25.4f));
+    const int h = std::max(1, static_cast<int>(box.height * 50 / 25.4f));
+    test::RenderJob job;
+    job.items.push_back({page, nullptr});
+    job.matrix = GetPageFitMatrix(page, w, h, 0);
+    job.width = w;
+    job.height = h;
+    return test::Render(std::move(job));
+}
+
 TEST(RenderCorpus, PagesRenderWithTheStackBalanced) {
     const fs::path corpus = KR_CORPUS_DIR;
     if (!fs::exists(corpus / kConverter)) GTEST_SKIP() << "corpus not present";
@@ -60,17 +74,8 @@ TEST(RenderCorpus, PagesRenderWithTheStackBalanced) {
         for (int i = 0; i < document->GetPageCount(); ++i) {
             CPage* page = document->GetPage(i);
             ASSERT_TRUE(page);
-            // 50 dpi.
-            CFX_RectF box;
-            page->GetVisibleBox(box);
-            int w = std::max(1, static_cast<int>(box.width * 50 / 25.4f));
-            int h = std::max(1, static_cast<int>(box.height * 50 / 25.4f));
-            test::RenderJob job;
-            job.items.push_back({page, nullptr});
-            job.matrix = GetPageFitMatrix(page, w, h, 0);
-            job.width = w;
-            job.height = h;
-            auto bitmap = test::Render(std::move(job));
+            auto bitmap = RenderAt50Dpi(page);
+            const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
             for (int y = 0; y < h && !anyInk; y += 2)
                 for (int x = 0; x < w && !anyInk; x += 2) anyInk = bitmap->GetPixel(x, y) != test::kWhite;
             if (dump) {
@@ -87,16 +92,8 @@ TEST(RenderCorpus, PagesRenderWithTheStackBalanced) {
 
 // The share of a page's pixels at 50 dpi that are not white.
 double InkShare(CPage* page) {
-    CFX_RectF box;
-    page->GetVisibleBox(box);
-    const int w = std::max(1, static_cast<int>(box.width * 50 / 25.4f));
-    const int h = std::max(1, static_cast<int>(box.height * 50 / 25.4f));
-    test::RenderJob job;
-    job.items.push_back({page, nullptr});
-    job.matrix = GetPageFitMatrix(page, w, h, 0);
-    job.width = w;
-    job.height = h;
-    auto bitmap = test::Render(std::move(job));
+    auto bitmap = RenderAt50Dpi(page);
+    const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
     long ink = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) ink += bitmap->GetPixel(x, y) != test::kWhite;

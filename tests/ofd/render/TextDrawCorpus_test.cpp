@@ -29,6 +29,43 @@ namespace fs = std::filesystem;
 const char* const kFolder = "ofd/ofdrw/ofdrw-converter/src/test/resources/";
 const char* const kFiles[] = {"999.ofd", "zsbk.ofd", "ano.ofd", "文字横向-数科.ofd", "透明度文字.ofd", "pattern类型.ofd"};
 
+// A document of the converter folder; no parser when the file is missing.
+struct CorpusDoc {
+    std::unique_ptr<CParser> parser;
+    CDocument* document = nullptr;
+};
+
+CorpusDoc OpenConverterFile(const char* name) {
+    CorpusDoc doc;
+    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / fs::u8path(name);
+    if (!fs::exists(path)) return doc;
+    doc.parser.reset(CreateParser(Utf8ToWide(path.string())));
+    if (doc.parser) doc.document = doc.parser->GetDocument(DocRef{0, -1});
+    return doc;
+}
+
+// The text object with the ID among the page's layers; null when none.
+CTextObject* FindText(CPage* page, uint32_t id) {
+    if (!page) return nullptr;
+    page->LoadContent();
+    for (int l = 0; l < page->GetLayerCount(); ++l)
+        for (int o = 0; o < page->GetLayer(l)->GetObjectCount(); ++o) {
+            auto* text = dynamic_cast<CTextObject*>(page->GetLayer(l)->GetObject(o));
+            if (text && text->GetID() == id) return text;
+        }
+    return nullptr;
+}
+
+// The glyph runs of one TextCode group of the text in the font.
+std::vector<GlyphRun> GroupRuns(CTextRip& rip, CTextObject* text, int group, Font* font) {
+    std::vector<GlyphRun> runs;
+    GlyphRun current;
+    current.font = font;
+    rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(group), current);
+    runs.push_back(current);
+    return runs;
+}
+
 TEST(TextDrawCorpus, TextPagesRenderWithTheirFonts) {
     const fs::path folder = fs::path(KR_CORPUS_DIR) / kFolder;
     if (!fs::exists(folder)) GTEST_SKIP() << "corpus not present";
@@ -82,29 +119,16 @@ TEST(TextDrawCorpus, TextPagesRenderWithTheirFonts) {
 TEST(TextDrawCorpus, LigatureTransformsOnAnInstalledFontDrawTheirLetters) {
     // z.ofd page 2: "He affixed his fine sign." in Times New Roman without a
     // font program, both "fi" given as one glyph of the producer's font.
-    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / "z.ofd";
-    if (!fs::exists(path)) GTEST_SKIP() << "corpus not present";
-    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
-    ASSERT_TRUE(parser);
-    CDocument* document = parser->GetDocument(DocRef{0, -1});
-    ASSERT_TRUE(document);
-    CPage* page = document->GetPage(1);
-    ASSERT_TRUE(page && page->LoadContent());
-    CTextObject* text = nullptr;
-    for (int l = 0; l < page->GetLayerCount() && !text; ++l)
-        for (int o = 0; o < page->GetLayer(l)->GetObjectCount() && !text; ++o) {
-            auto* candidate = dynamic_cast<CTextObject*>(page->GetLayer(l)->GetObject(o));
-            if (candidate && candidate->GetID() == 11077) text = candidate;
-        }
+    CorpusDoc doc = OpenConverterFile("z.ofd");
+    if (!doc.parser) GTEST_SKIP() << "corpus not present";
+    ASSERT_TRUE(doc.document);
+    CPage* page = doc.document->GetPage(1);
+    CTextObject* text = FindText(page, 11077);
     ASSERT_TRUE(text);
     Font* font = GetTextObjectFont(page, text);
     ASSERT_TRUE(font && !font->IsEmbedded());
     CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
-    std::vector<GlyphRun> runs;
-    GlyphRun current;
-    current.font = font;
-    ASSERT_TRUE(rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(0), current));
-    runs.push_back(current);
+    const std::vector<GlyphRun> runs = GroupRuns(rip, text, 0, font);
     std::u32string drawn;
     std::vector<float> xs;
     for (const GlyphRun& run : runs)
@@ -132,30 +156,17 @@ TEST(TextDrawCorpus, LigatureTransformsOnAnInstalledFontDrawTheirLetters) {
 TEST(TextDrawCorpus, LatinInSongTextDoesNotOverlap) {
     // 透明度文字.ofd: "OFD Reader&Writer" in file-less 宋体 at 1.5 mm steps
     // of a Size of 3 mm: half an em per letter.
-    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / fs::u8path("透明度文字.ofd");
-    if (!fs::exists(path)) GTEST_SKIP() << "corpus not present";
-    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
-    ASSERT_TRUE(parser);
-    CDocument* document = parser->GetDocument(DocRef{0, -1});
-    ASSERT_TRUE(document);
-    CPage* page = document->GetPage(0);
-    ASSERT_TRUE(page && page->LoadContent());
-    CTextObject* text = nullptr;
-    for (int l = 0; l < page->GetLayerCount() && !text; ++l)
-        for (int o = 0; o < page->GetLayer(l)->GetObjectCount() && !text; ++o) {
-            auto* candidate = dynamic_cast<CTextObject*>(page->GetLayer(l)->GetObject(o));
-            if (candidate && candidate->GetID() == 4) text = candidate;
-        }
+    CorpusDoc doc = OpenConverterFile("透明度文字.ofd");
+    if (!doc.parser) GTEST_SKIP() << "corpus not present";
+    ASSERT_TRUE(doc.document);
+    CPage* page = doc.document->GetPage(0);
+    CTextObject* text = FindText(page, 4);
     ASSERT_TRUE(text);
     Font* font = GetTextObjectFont(page, text);
     ASSERT_TRUE(font);
     CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
     if (!rip.GetLatinStandInFont()) GTEST_SKIP() << "no half-width face is installed";
-    std::vector<GlyphRun> runs;
-    GlyphRun current;
-    current.font = font;
-    ASSERT_TRUE(rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(0), current));
-    runs.push_back(current);
+    const std::vector<GlyphRun> runs = GroupRuns(rip, text, 0, font);
     struct Placed {
         char32_t ch;
         float left, right;  // ink, mm
@@ -182,15 +193,12 @@ TEST(TextDrawCorpus, LatinInSongTextDoesNotOverlap) {
 
 TEST(TextDrawCorpus, ThaiAndTamilTextFindsFaces) {
     // z.ofd pages 3 and 4: Thai in Tahoma, Tamil in Latha, neither embedded.
-    const fs::path path = fs::path(KR_CORPUS_DIR) / kFolder / "z.ofd";
-    if (!fs::exists(path)) GTEST_SKIP() << "corpus not present";
-    std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
-    ASSERT_TRUE(parser);
-    CDocument* document = parser->GetDocument(DocRef{0, -1});
-    ASSERT_TRUE(document);
+    CorpusDoc doc = OpenConverterFile("z.ofd");
+    if (!doc.parser) GTEST_SKIP() << "corpus not present";
+    ASSERT_TRUE(doc.document);
     int scriptGlyphs = 0;
     for (int index : {2, 3}) {
-        CPage* page = document->GetPage(index);
+        CPage* page = doc.document->GetPage(index);
         ASSERT_TRUE(page && page->LoadContent());
         for (int l = 0; l < page->GetLayerCount(); ++l)
             for (int o = 0; o < page->GetLayer(l)->GetObjectCount(); ++o) {
@@ -200,12 +208,7 @@ TEST(TextDrawCorpus, ThaiAndTamilTextFindsFaces) {
                 ASSERT_TRUE(font);
                 CTextRip rip(nullptr, nullptr, CFX_Matrix(), page, text);
                 for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
-                    std::vector<GlyphRun> runs;
-                    GlyphRun current;
-                    current.font = font;
-                    rip.BuildGlyphRuns(runs, text->GetTextCodeGroup(g), current);
-                    runs.push_back(current);
-                    for (const GlyphRun& run : runs)
+                    for (const GlyphRun& run : GroupRuns(rip, text, g, font))
                         for (size_t i = 0; i < run.items.size(); ++i) {
                             const uint32_t ch = run.unicodes[i];
                             if (!((ch >= 0x0E00 && ch <= 0x0E7F) || (ch >= 0x0B80 && ch <= 0x0BFF))) continue;
