@@ -94,15 +94,17 @@ struct Package {
 
 // A package with the document PageArea and one page part per text (Page_i);
 // a null entry in absent leaves that page's part out.
+// storedFolder: the folder the page parts are stored in, when it differs
+// from the "Pages" of their BaseLoc.
 Package MakeScanPackage(const std::string& documentArea, const std::vector<std::string>& pages,
-                        const std::vector<bool>& absent = {}) {
+                        const std::vector<bool>& absent = {}, const std::string& storedFolder = "Pages") {
     std::string records;
     std::vector<test::PartText> parts;
     for (size_t i = 0; i < pages.size(); ++i) {
         const std::string loc = "Pages/Page_" + std::to_string(i) + "/Content.xml";
         records += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"" + loc + "\"/>";
         if (i < absent.size() && absent[i]) continue;
-        parts.push_back({"Doc_0/" + loc, pages[i]});
+        parts.push_back({"Doc_0/" + storedFolder + loc.substr(5), pages[i]});
     }
     parts.insert(parts.begin(),
                  {{"OFD.xml", test::OfdXml({"Doc_0/Document.xml"})},
@@ -169,6 +171,15 @@ TEST(PageAreaScanTest, ReadsAreasWithAndWithoutPrefix) {
     EXPECT_FLOAT_EQ(reports[2].y, 20);
     EXPECT_FLOAT_EQ(reports[2].width, 50);
     EXPECT_FLOAT_EQ(reports[2].height, 60);
+}
+
+TEST(PageAreaScanTest, PartStoredInAnotherLetterCaseIsRead) {
+    Package package = MakeScanPackage(
+        kDocArea, {PageWithArea("<ofd:Area><ofd:PhysicalBox>0 0 100 50</ofd:PhysicalBox></ofd:Area>")}, {}, "PAGES");
+    ASSERT_NE(package.document, nullptr);
+    std::vector<Report> reports = Scan(package);
+    ASSERT_EQ(reports.size(), 1u);
+    ExpectBox(Box(reports[0].area, kPhysicalBox), 0, 0, 100, 50);
 }
 
 TEST(PageAreaScanTest, PhysicalBoxOnlyGetsTheDocumentsOtherBoxes) {
