@@ -255,9 +255,11 @@ void CQD_RibbonBar::HideKeyTips() {
 }
 
 bool CQD_RibbonBar::KeyTipKey(const QString& text) {
+    const QString before = m_typed;
     m_typed += text.toUpper();
     const std::vector<KeyTip> tips = CollectKeyTips();
     const KeyTip* exact = nullptr;
+    const KeyTip* shorter = nullptr;  // the tip typed before this key
     bool longer = false;
     for (const KeyTip& tip : tips) {
         if (tip.text == m_typed) {
@@ -265,6 +267,7 @@ bool CQD_RibbonBar::KeyTipKey(const QString& text) {
         } else if (tip.text.startsWith(m_typed)) {
             longer = true;
         }
+        if (!before.isEmpty() && tip.text == before && !shorter) shorter = &tip;
     }
     if (exact && !longer) {
         const KeyTip chosen = *exact;
@@ -272,7 +275,17 @@ bool CQD_RibbonBar::KeyTipKey(const QString& text) {
         RunKeyTip(chosen);
         return true;
     }
-    if (!exact && !longer) m_typed.clear();  // nothing starts so: start again
+    if (exact || longer) return true;  // wait for the next key
+    m_typed.clear();
+    if (shorter) {
+        // A tip that begins longer ones was meant after all: run it, then
+        // take this key afresh.
+        const KeyTip chosen = *shorter;
+        RunKeyTip(chosen);
+        if (m_keyTipsShown) return KeyTipKey(text);
+        return true;
+    }
+    if (!before.isEmpty()) return KeyTipKey(text);  // start again with this key
     return true;
 }
 

@@ -6,7 +6,8 @@
 // key tip of the backstage button, of every visible page and of every
 // visible item of the current page and the quick-access row; typing one
 // triggers it (a page tip makes that page current and keeps the tips up).
-// Escape or a click ends it.
+// A tip that begins a longer one waits for the next key, and runs when
+// that key continues no tip. Escape or a click ends it.
 //
 // GUI thread only. The bar owns its pages, items and backstage view.
 #pragma once

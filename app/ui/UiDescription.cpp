@@ -115,48 +115,37 @@ private:
         }
     }
 
-    void ReadItems(std::vector<UiItemDesc>& items, const char* what) {
+    // Calls read for each child element named element that has a name;
+    // other elements are skipped, nameless ones left out with a line.
+    template <typename Read>
+    void ForEachNamed(QStringView element, const char* what, Read read) {
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"item") {
+            if (m_xml.name() != element) {
                 m_xml.skipCurrentElement();
-                continue;
-            }
-            if (m_xml.attributes().value(QLatin1String("name")).isEmpty()) {
+            } else if (m_xml.attributes().value(QLatin1String("name")).isEmpty()) {
                 Skip(what);
-                continue;
+            } else {
+                read(m_xml.attributes());
             }
-            UiItemDesc item;
-            ReadItem(item);
-            items.push_back(std::move(item));
         }
     }
 
+    void ReadItems(std::vector<UiItemDesc>& items, const char* what) {
+        ForEachNamed(u"item", what, [&](const QXmlStreamAttributes&) {
+            UiItemDesc item;
+            ReadItem(item);
+            items.push_back(std::move(item));
+        });
+    }
+
     void ReadPages(std::vector<UiPageDesc>& pages) {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"page") {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            const QXmlStreamAttributes a = m_xml.attributes();
-            if (a.value(QLatin1String("name")).isEmpty()) {
-                Skip("ribbon page");
-                continue;
-            }
+        ForEachNamed(u"page", "ribbon page", [&](const QXmlStreamAttributes& a) {
             UiPageDesc page;
             page.name = Text(a, "name");
             page.title = Text(a, "title");
             page.keytip = Text(a, "keytip");
             page.visible = Flag(a, "visible", true);
-            while (m_xml.readNextStartElement()) {
-                if (m_xml.name() != u"group") {
-                    m_xml.skipCurrentElement();
-                    continue;
-                }
-                const QXmlStreamAttributes g = m_xml.attributes();
-                if (g.value(QLatin1String("name")).isEmpty()) {
-                    Skip("ribbon group");
-                    continue;
-                }
+            ForEachNamed(u"group", "ribbon group", [&](const QXmlStreamAttributes& g) {
                 UiGroupDesc group;
                 group.name = Text(g, "name");
                 group.title = Text(g, "title");
@@ -165,39 +154,22 @@ private:
                 group.visible = Flag(g, "visible", true);
                 ReadItems(group.items, "ribbon item");
                 page.groups.push_back(std::move(group));
-            }
+            });
             pages.push_back(std::move(page));
-        }
+        });
     }
 
     void ReadMenus(std::vector<UiMenuDesc>& menus) {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"menu") {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            if (m_xml.attributes().value(QLatin1String("name")).isEmpty()) {
-                Skip("menu");
-                continue;
-            }
+        ForEachNamed(u"menu", "menu", [&](const QXmlStreamAttributes& a) {
             UiMenuDesc menu;
-            menu.name = Text(m_xml.attributes(), "name");
+            menu.name = Text(a, "name");
             ReadMenuEntries(menu.items);
             menus.push_back(std::move(menu));
-        }
+        });
     }
 
     void ReadPanels(std::vector<UiPanelDesc>& panels) {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"panel") {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            const QXmlStreamAttributes a = m_xml.attributes();
-            if (a.value(QLatin1String("name")).isEmpty()) {
-                Skip("panel");
-                continue;
-            }
+        ForEachNamed(u"panel", "panel", [&](const QXmlStreamAttributes& a) {
             UiPanelDesc panel;
             panel.name = Text(a, "name");
             panel.title = Text(a, "title");
@@ -207,7 +179,7 @@ private:
             panel.both = Flag(a, "both", false);
             panels.push_back(std::move(panel));
             m_xml.skipCurrentElement();
-        }
+        });
     }
 
     // QXmlStreamReader never fetches external entities or DTDs; an entity it

@@ -61,12 +61,23 @@ TEST(CQD_RibbonBar, ShortcutsOfTheHostWindowReachTheirCommands) {
     QTest::keyClick(&host.window, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(app->executed, (std::vector<int>{10002, 10003, 10005}));
     EXPECT_EQ(undo->executed, (std::vector<int>{10020, 10021}));
+    // A focused editor keeps Ctrl+Z and Ctrl+Y for itself.
+    sets.Add("OFD_Find");
+    host.engine.UpdateStates();
+    QLineEdit* edit = host.bar->FindItem("Ribbon_Item_Find_Edit")->GetLineEdit();
+    ASSERT_TRUE(edit->isVisible());
+    edit->setFocus();
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(undo->executed, (std::vector<int>{10020, 10021}));
 }
 
 TEST(CQD_RibbonBar, AltThenKeyTipsTriggerTheItem) {
     ScopedCommandSets sets;
     auto seal = sets.Add("OFD_Seal");
     auto graphic = sets.Add("OFD_Graphic");
+    auto proof = sets.Add("OFD_ProofRead");
     RibbonHost host;
     host.Build();
     host.Show();
@@ -81,6 +92,15 @@ TEST(CQD_RibbonBar, AltThenKeyTipsTriggerTheItem) {
     QTest::keyClicks(&host.window, "AGR");
     EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Annot");
     EXPECT_EQ(graphic->executed, std::vector<int>{10503});
+    // "I" begins "IS": it runs once the next key continues no tip.
+    QTest::keyClick(&host.window, Qt::Key_Alt);
+    QTest::keyClicks(&host.window, "I");
+    EXPECT_TRUE(proof->executed.empty());
+    QTest::keyClicks(&host.window, "X");
+    EXPECT_EQ(proof->executed, std::vector<int>{10524});
+    QTest::keyClick(&host.window, Qt::Key_Alt);
+    QTest::keyClicks(&host.window, "IS");
+    EXPECT_EQ(proof->executed, (std::vector<int>{10524, 10527}));
     // Escape leaves without running anything.
     QTest::keyClick(&host.window, Qt::Key_Alt);
     QTest::keyClick(&host.window, Qt::Key_Escape);
@@ -204,25 +224,31 @@ double InkShare(const QImage& image, const QRect& r, QRgb background) {
 
 TEST(CQD_RibbonBar, GrabbedRibbonDrawsEveryVisibleItem) {
     ScopedCommandSets sets;
-    for (const char* name : {"OFD_Seal", "OFD_Export", "OFD_SnapShot", "OFD_Find", "OFD_TextSelect"}) sets.Add(name);
+    for (const char* name : {"OFD_Seal", "OFD_Export", "OFD_SnapShot", "OFD_Find", "OFD_TextSelect", "OFD_Graphic",
+                             "OFD_ProofRead", "OFD_Stamp", "OFD_BaseAnnot", "OFD_LinkAnnot", "OFD_TextAnnot"})
+        sets.Add(name);
     RibbonHost host;
     host.Build();
     host.Show();
-    const QImage image = host.bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    image.save(QDir::temp().filePath("kr_ribbon_home.png"));
-    const QRgb background = image.pixel(image.width() - 40, image.height() - 30);
-    int checked = 0;
-    std::vector<CQD_RibbonItem*> items = host.bar->QuickAccessItems();
-    for (CQD_RibbonGroup* group : host.bar->GetCurrentTab()->Groups())
-        for (CQD_RibbonItem* item : group->Items()) items.push_back(item);
-    for (CQD_RibbonItem* item : items) {
-        if (!item->isVisible()) continue;
-        const QRect r(item->mapTo(host.bar, QPoint()), item->size());
-        ASSERT_TRUE(image.rect().contains(r)) << item->GetName().toStdString();
-        EXPECT_GT(InkShare(image, r, background), 0.02) << item->GetName().toStdString();
-        ++checked;
+    for (const char* page : {"Ribbon_Page_Home", "Ribbon_Page_Annot"}) {
+        SCOPED_TRACE(page);
+        host.bar->SetCurrentTab(page);
+        const QImage image = host.bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(QDir::temp().filePath(QStringLiteral("kr_ribbon_%1.png").arg(page)));
+        const QRgb background = image.pixel(image.width() - 40, image.height() - 30);
+        int checked = 0;
+        std::vector<CQD_RibbonItem*> items = host.bar->QuickAccessItems();
+        for (CQD_RibbonGroup* group : host.bar->GetCurrentTab()->Groups())
+            for (CQD_RibbonItem* item : group->Items()) items.push_back(item);
+        for (CQD_RibbonItem* item : items) {
+            if (!item->isVisible()) continue;
+            const QRect r(item->mapTo(host.bar, QPoint()), item->size());
+            ASSERT_TRUE(image.rect().contains(r)) << item->GetName().toStdString();
+            EXPECT_GT(InkShare(image, r, background), 0.02) << item->GetName().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 25);
     }
-    EXPECT_GT(checked, 25);
 }
 
 TEST(CQD_RibbonBar, BackstageItemsRunTheirCommandOrShowTheirPage) {
