@@ -1,0 +1,387 @@
+#include "docview/CQD_OFD_Document.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "app/AppDialogs.h"
+#include "app/IQD_App.h"
+#include "app/IQD_EncryptMgr.h"
+#include "app/IQD_RegistryManager.h"
+#include "app/PreferenceKeys.h"
+#include "app/helpers/AppDirs.h"
+#include "app/helpers/AppLog.h"
+#include "app/helpers/TextHelpers.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/document/CPageAreaScans.h"
+#include "ofd/document/CPermissions.h"
+#include "ofd/document/getPageAreadata.h"
+#include "ofd/package/CEncrypter.h"
+#include "ofd/package/CEncrypterMgr.h"
+#include "ofd/package/CEnvParser.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/CipherProvider.h"
+#include "ofd/package/SafeSave.h"
+#include "ofd/package/SaveOptions.h"
+
+// What the scan reports, shared between the document and the scan's
+// callback (which outlives neither the scan nor, through the shared
+// pointer, this state).
+struct PageAreaScanState {
+    std::mutex mutex;
+    std::map<int, OFDPageArea> records;  // guarded by mutex
+    std::atomic<int> count{0};
+    std::atomic<bool> done{false};
+    std::atomic<bool> closing{false};
+};
+
+namespace {
+
+// One remembered answer: a password, or a certificate file with its
+// password. Kept in memory only.
+struct Answer {
+    QString password;
+    QString certificateFile;
+    QString certificatePassword;
+};
+
+// Answers by native file path, for envelopes and for Encryptions.xml
+// packages.
+std::map<QString, Answer>& EnvelopeAnswers() {
+    static std::map<QString, Answer> answers;
+    return answers;
+}
+std::map<QString, Answer>& PackageAnswers() {
+    static std::map<QString, Answer> answers;
+    return answers;
+}
+
+// The scan's callback: files each page's record and ends the scan once the
+// document is closing. Destroyed by the scan when it ends.
+class CPageAreadata final : public XK::getPageAreadata {
+public:
+    explicit CPageAreadata(std::shared_ptr<PageAreaScanState> state) : m_state(std::move(state)) {}
+    ~CPageAreadata() override { m_state->done = true; }
+
+    int OnPageArea(const std::string& /*tag*/, int pageIndex, std::unique_ptr<XK::CPageArea> area, float x,
+                   float y, float width, float height) override {
+        if (m_state->closing) return XK::kPageAreaScanStop;
+        OFDPageArea record;
+        record.rotation = area && area->HasRotate() ? area->GetRotate() : 0;
+        record.x = x;
+        record.y = y;
+        record.width = width;
+        record.height = height;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (m_state->records.insert_or_assign(pageIndex, record).second) ++m_state->count;
+        }
+        return 0;
+    }
+
+private:
+    std::shared_ptr<PageAreaScanState> m_state;
+};
+
+// A date of a validity period: "yyyy-MM-dd" or an ISO date and time.
+QDate ParsePeriodDate(const QString& text) {
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) date = QDateTime::fromString(text, Qt::ISODate).date();
+    return date;
+}
+
+std::wstring Native(const QString& path) { return path.toStdWString(); }
+
+}  // namespace
+
+QString OutsideValidPeriodText() { return QStringLiteral("文档不在有效期内，无法打开。"); }
+
+CQD_OFD_Document::CQD_OFD_Document(IQD_App* app) : m_app(app) {}
+
+CQD_OFD_Document::~CQD_OFD_Document() {
+    StopPageAreaScan();
+    m_parser.reset();
+    m_envParser.reset();
+}
+
+void CQD_OFD_Document::ForgetRememberedAnswers() {
+    EnvelopeAnswers().clear();
+    PackageAnswers().clear();
+}
+
+void CQD_OFD_Document::ShowMessage(const QString& text) {
+    if (m_messages) {
+        m_messages(text);
+        return;
+    }
+    ShowMessageBox(m_app ? m_app->GetMainWindow() : nullptr, text, kIconWarning);
+}
+
+bool CQD_OFD_Document::Open(const QString& path, int index) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    m_source = path;
+    m_filePath = path;
+    m_sealProxy.reset(CreateSealProxy());
+    if (!OpenEnvelope(nullptr, path)) return false;
+    if (!UnlockEncryptedPackage(path)) return false;
+    if (!OpenDocumentAt(index)) return false;
+    if (!RunChecksOnOpen()) return false;
+    StartPageAreaScan(nullptr);
+    return true;
+}
+
+bool CQD_OFD_Document::OpenFromMemory(const char* data, qint64 size) {
+    if (!data || size <= 0) return false;
+    m_memory = XK::CreateMemoryStreamCopy(data, static_cast<size_t>(size));
+    if (!m_memory) return false;
+    m_sealProxy.reset(CreateSealProxy());
+    if (!OpenEnvelope(m_memory.Get(), QString())) return false;
+    if (!UnlockEncryptedPackage(QString())) return false;
+    if (!OpenDocumentAt(0)) return false;
+    if (!RunChecksOnOpen()) return false;
+    StartPageAreaScan(m_memory.Get());
+    return true;
+}
+
+bool CQD_OFD_Document::OpenEnvelope(XK::IFileStream* stream, const QString& path) {
+    m_envParser.reset(XK::CreateEnvParser());
+    const int kind = stream ? m_envParser->Open(stream) : m_envParser->OpenFile(Native(path));
+    if (kind == XK::kEnvelopeOpenFailed) return false;
+    if (kind == XK::kEnvelopeOpenPassword || kind == XK::kEnvelopeOpenCertificate) {
+        if (!UnlockEnvelope(kind, stream, path)) return false;
+        m_envelope = true;
+    } else if (kind != XK::kEnvelopeOpenPlain) {
+        return false;
+    }
+    m_parser.reset(m_envParser->CreateParser(m_sealProxy.get()));
+    return m_parser != nullptr;
+}
+
+bool CQD_OFD_Document::UnlockEnvelope(int kind, XK::IFileStream* stream, const QString& path) {
+    const bool byPassword = kind == XK::kEnvelopeOpenPassword;
+    auto check = [&](const Answer& answer) {
+        if (byPassword) {
+            const QByteArray ansi = QStringToAnsi(answer.password);
+            return !answer.password.isEmpty() &&
+                   m_envParser->CheckPassword(ansi.constData(), static_cast<size_t>(ansi.size()));
+        }
+        const QByteArray ansi = QStringToAnsi(answer.certificatePassword);
+        return !answer.certificateFile.isEmpty() &&
+               m_envParser->CheckCertificate(Native(answer.certificateFile), ansi.constData());
+    };
+    // A remembered answer first; one that no longer opens is forgotten.
+    if (!path.isEmpty()) {
+        auto filed = EnvelopeAnswers().find(path);
+        if (filed != EnvelopeAnswers().end()) {
+            if (check(filed->second)) return true;
+            EnvelopeAnswers().erase(filed);
+        }
+    }
+    IQD_EncryptMgr* prompts = m_app ? m_app->GetEncryptService() : nullptr;
+    if (!prompts) return false;
+    Answer answer;
+    if (byPassword) {
+        answer.password = stream ? prompts->PromptEnvelopePassword(stream) : prompts->PromptEnvelopePassword(path);
+    } else if (stream) {
+        prompts->PromptEnvelopeCertificate(stream, answer.certificateFile, answer.certificatePassword);
+    } else {
+        prompts->PromptEnvelopeCertificate(path, answer.certificateFile, answer.certificatePassword);
+    }
+    const bool cancelled = byPassword ? answer.password.isEmpty()
+                                      : answer.certificateFile.isEmpty() || answer.certificatePassword.isEmpty();
+    if (cancelled) {
+        m_app->SetShowMessagesFlag(false);
+        return false;
+    }
+    if (!check(answer)) return false;
+    if (!path.isEmpty()) EnvelopeAnswers()[path] = answer;
+    return true;
+}
+
+bool CQD_OFD_Document::UnlockEncryptedPackage(const QString& path) {
+    XK::CEncrypterMgr* manager = m_parser->GetEncrypterMgr();
+    XK::CEncrypter* encrypter = manager ? manager->GetDefaultEncrypter() : nullptr;
+    if (!encrypter) return true;
+    m_encrypted = true;
+    const QString folder = m_providerFolder.isEmpty() ? GetAppDir() : m_providerFolder;
+    if (!encrypter->LoadProviderFromFolder(Native(folder))) return false;
+    const int need = encrypter->InitProvider();
+    if (need != XK::kInitReady) {
+        if (need != XK::kProviderNeedsPassword && need != XK::kProviderNeedsCertificate) return false;
+        const bool byPassword = need == XK::kProviderNeedsPassword;
+        auto open = [&](const Answer& answer) {
+            return byPassword ? encrypter->OpenWithPassword(answer.password.toStdWString())
+                              : encrypter->OpenWithCertificate(answer.certificateFile.toStdWString(),
+                                                               answer.certificatePassword.toStdWString());
+        };
+        std::map<QString, Answer>& filedAnswers = PackageAnswers();
+        bool unlocked = false;
+        if (!path.isEmpty()) {
+            auto filed = filedAnswers.find(path);
+            if (filed != filedAnswers.end()) {
+                unlocked = open(filed->second);
+                if (!unlocked) filedAnswers.erase(filed);
+            }
+        }
+        if (!unlocked) {
+            IQD_EncryptMgr* prompts = m_app ? m_app->GetEncryptService() : nullptr;
+            if (!prompts) return false;
+            Answer answer;
+            const bool accepted = byPassword ? prompts->PromptPassword(encrypter) : prompts->PromptCertificate(encrypter);
+            if (!accepted) {
+                m_app->SetShowMessagesFlag(false);
+                return false;
+            }
+            if (byPassword)
+                prompts->GetPassword(answer.password);
+            else
+                prompts->GetCertificate(answer.certificateFile, answer.certificatePassword);
+            if (!path.isEmpty()) filedAnswers[path] = answer;
+        }
+    }
+    return m_parser->LoadEntryFileDecrypted();
+}
+
+bool CQD_OFD_Document::OpenDocumentAt(int index) {
+    if (index < 0 || index >= m_parser->GetDocumentCount()) return false;
+    m_document = m_parser->GetDocument(XK::DocRef{index, -1});
+    return m_document != nullptr;
+}
+
+bool CQD_OFD_Document::RunChecksOnOpen() {
+    XK::CPermissions permissions;
+    if (m_document->GetPermissions(permissions)) {
+        uint32_t bits = 0;
+        if (permissions.GetPrintable()) bits |= kPermissionPrint;
+        if (permissions.GetEdit()) bits |= kPermissionEdit;
+        if (permissions.GetExport()) bits |= kPermissionExport;
+        if (permissions.GetAnnot()) bits |= kPermissionAnnot;
+        if (permissions.GetSignature()) bits |= kPermissionSign;
+        if (permissions.GetWatermark()) bits |= kPermissionWatermark;
+        if (permissions.GetPrintScreen()) bits |= kPermissionPrintScreen;
+        m_permissions = bits;
+        m_printCopies = permissions.GetCopies() < 0 ? -1 : permissions.GetCopies();
+
+        const QDate today = QDate::currentDate();
+        bool outside = false;
+        const std::pair<std::wstring, bool> bounds[] = {{permissions.GetStartDate(), true},
+                                                        {permissions.GetEndDate(), false}};
+        for (const auto& [text, isStart] : bounds) {
+            if (text.empty()) continue;
+            const QDate date = ParsePeriodDate(QString::fromStdWString(text));
+            if (!date.isValid()) {
+                WriteLog(QStringLiteral("validity period date not understood, ignored: %1")
+                             .arg(QString::fromStdWString(text)),
+                         QStringLiteral("OFD"));
+                continue;
+            }
+            if (isStart ? today < date : today > date) outside = true;
+        }
+        if (outside) {
+            ShowMessage(OutsideValidPeriodText());
+            if (m_app) m_app->SetShowMessagesFlag(false);
+            return false;
+        }
+    }
+    IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
+    const QString key = QStringLiteral("bCheckNameSpace");
+    if (settings && settings->Value(key, PreferenceDefault(key), kGroupPreferences).toBool()) {
+        std::map<std::string, QString> faults;
+        m_namespacesOk = CheckNamespaces(faults);
+    }
+    m_ofdA = QString::fromStdWString(m_parser->GetDocType()).toUpper() == QLatin1String("OFD-A");
+    return true;
+}
+
+bool CQD_OFD_Document::CheckNamespaces(std::map<std::string, QString>& faults) {
+    if (!m_parser) return false;
+    struct Sink final : XK::CNSLog {
+        explicit Sink(std::map<std::string, QString>& out) : faults(out) {}
+        int32_t Report(const std::string& entryName, const std::wstring& message) override {
+            faults[entryName] = QString::fromStdWString(message);
+            return 0;
+        }
+        std::map<std::string, QString>& faults;
+    } sink(faults);
+    return m_parser->CheckNamespaces(&sink);
+}
+
+int CQD_OFD_Document::GetPageCount() { return m_document ? m_document->GetPageCount() : 0; }
+
+void CQD_OFD_Document::StartPageAreaScan(XK::IFileStream* memory) {
+    StopPageAreaScan();
+    // The scan reads the zip as stored: an envelope's inner package and an
+    // Encryptions.xml package (which the library refuses) get no records.
+    if (m_envelope || m_encrypted || !m_document) return;
+    m_scan = std::make_shared<PageAreaScanState>();
+    auto callback = std::make_unique<CPageAreadata>(m_scan);
+    bool started = false;
+    if (memory) {
+        XK::IFileStream* reference = memory->Retain();
+        started = m_document->StartPageAreaScan(reference, std::move(callback));
+        // The package in memory is a zip, so a refusal leaves the reference ours.
+        if (!started) reference->Release();
+    } else {
+        started = m_document->StartPageAreaScanFromFile(Native(m_source), std::move(callback));
+    }
+    if (!started) m_scan->done = true;
+}
+
+void CQD_OFD_Document::StopPageAreaScan() {
+    if (!m_scan) return;
+    m_scan->closing = true;
+    if (m_document) m_document->StopPageAreaScans();
+    m_scan->done = true;
+}
+
+const OFDPageArea* CQD_OFD_Document::GetPageArea(int pageIndex) {
+    if (!m_scan) return nullptr;
+    std::lock_guard<std::mutex> lock(m_scan->mutex);
+    auto found = m_scan->records.find(pageIndex);
+    return found == m_scan->records.end() ? nullptr : &found->second;
+}
+
+int CQD_OFD_Document::GetPageAreaRecordCount() { return m_scan ? m_scan->count.load() : 0; }
+
+bool CQD_OFD_Document::IsPageAreaScanDone() { return !m_scan || m_scan->done; }
+
+void CQD_OFD_Document::ClearPageAreas() {
+    StopPageAreaScan();
+    if (!m_scan) return;
+    std::lock_guard<std::mutex> lock(m_scan->mutex);
+    m_scan->records.clear();
+    m_scan->count = 0;
+}
+
+bool CQD_OFD_Document::WritePackageTo(const QString& path) {
+    if (!m_parser || m_envelope) return false;
+    return XK::SavePackageToFile(m_parser.get(), Native(path), XK::SaveOptions{});
+}
+
+bool CQD_OFD_Document::Save(QString& chosenPath) {
+    chosenPath = m_filePath;
+    if (IsUntitled()) return false;
+    if (!WritePackageTo(m_source)) {
+        ShowMessage(QStringLiteral("文档保存失败！"));
+        return false;
+    }
+    ClearModified();
+    return true;
+}
+
+bool CQD_OFD_Document::SaveAs(const QString& path) {
+    if (path.isEmpty() || !WritePackageTo(path)) {
+        ShowMessage(QStringLiteral("文档保存失败！"));
+        return false;
+    }
+    m_source = path;
+    m_filePath = path;
+    ClearModified();
+    return true;
+}
+
+bool CQD_OFD_Document::SaveToBuffer(QByteArray& /*buffer*/) { return false; }

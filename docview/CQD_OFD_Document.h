@@ -1,0 +1,158 @@
+// An open OFD document of the application: the package parser (through an
+// envelope parser, which also opens plain packages), the model document,
+// the checks made on open (permissions, validity period, namespaces), the
+// records of the background page-area scan and the modified flag.
+//
+// Protected packages are opened through the application's prompt service
+// (IQD_App::GetEncryptService): an envelope asks for its password or
+// certificate, an Encryptions.xml package has its cipher provider say which
+// answer it needs. Answers are remembered in memory for the process, per
+// file path (or on the document for one opened from memory), never logged
+// or stored, so the same file opens again without a prompt.
+//
+// GUI thread only; the scan's callback runs on the scan's thread and only
+// touches the shared record state, which its mutex guards. Destroying the
+// document stops and joins the scan, then closes the parser before the
+// seal proxy it holds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "app/CQD_SealProxy.h"
+#include "docview/IQD_Base_Document.h"
+#include "docview/IQD_OFD_Document.h"
+#include "ofd/package/IFileStream.h"
+
+namespace XK {
+class CEnvParser;
+class CParser;
+}  // namespace XK
+
+// Permission bits of OFD documents.
+inline constexpr uint32_t kPermissionPrint = 0x04;
+inline constexpr uint32_t kPermissionEdit = 0x08;
+inline constexpr uint32_t kPermissionExport = 0x10;
+inline constexpr uint32_t kPermissionAnnot = 0x20;
+inline constexpr uint32_t kPermissionSign = 0x100;
+inline constexpr uint32_t kPermissionWatermark = 0x200;
+inline constexpr uint32_t kPermissionPrintScreen = 0x400;
+inline constexpr uint32_t kPermissionAll = kPermissionPrint | kPermissionEdit | kPermissionExport |
+                                           kPermissionAnnot | kPermissionSign | kPermissionWatermark |
+                                           kPermissionPrintScreen;
+
+// The message of a document opened outside its validity period.
+QString OutsideValidPeriodText();
+
+struct PageAreaScanState;
+
+class CQD_OFD_Document final : public IQD_Base_Document, public IQD_OFD_Document {
+public:
+    // Shows a message to the user (a warning box by default).
+    using MessageSink = std::function<void(const QString& text)>;
+
+    explicit CQD_OFD_Document(IQD_App* app);
+    ~CQD_OFD_Document() override;
+    CQD_OFD_Document(const CQD_OFD_Document&) = delete;
+    CQD_OFD_Document& operator=(const CQD_OFD_Document&) = delete;
+
+    // Opens document index of the package at path; false, with a message
+    // for a refused or unreadable document, and nothing kept worth using.
+    bool Open(const QString& path, int index = 0);
+    // Opens the first document of a package held in memory (copied).
+    bool OpenFromMemory(const char* data, qint64 size);
+
+    void SetMessageSink(MessageSink sink) { m_messages = std::move(sink); }
+    // The folder the cipher provider library is loaded from (the program
+    // folder unless set).
+    void SetProviderFolder(const QString& folder) { m_providerFolder = folder; }
+    // Forgets every answer remembered for files (the process keeps them
+    // otherwise).
+    static void ForgetRememberedAnswers();
+
+    // IQD_Base_Document
+    IQD_App* GetApp() override { return m_app; }
+    QString GetFilePath() override { return m_filePath; }
+    void SetFilePath(const QString& path) override { m_filePath = path; }
+    bool IsOfdDocument() override { return true; }
+    int GetDocType() override { return 2; }
+    QString GetSourceFileName() override { return m_source; }
+    bool Save(QString& chosenPath) override;
+    bool SaveAs(const QString& path) override;
+    bool SaveToBuffer(QByteArray& buffer) override;
+    void SetModified(bool modified = true) override { m_modified = modified; }
+    bool IsModified() override { return m_modified; }
+    void ClearModified() override { m_modified = false; }
+    bool IsUntitled() override { return m_source.isEmpty(); }
+    int GetPageCount() override;
+    void RefreshPages() override {}
+    void RestrictPermissions(uint32_t mask) override { m_permissions &= ~mask; }
+    uint32_t GetPermissions() override { return m_permissions; }
+    bool HasPermission(uint32_t bits) override { return (m_permissions & bits) != 0; }
+    int GetPrintCopies() override { return m_printCopies; }
+    bool IsContentChanged() override { return m_contentChanged; }
+    void SetContentChanged(bool changed) override { m_contentChanged = changed; }
+    void UpdateView(bool /*refresh*/) override {}
+    IQD_PageView* GetCurrentPageView() override { return nullptr; }
+    IQD_PageView* GetPageView(int /*pageIndex*/) override { return nullptr; }
+
+    // IQD_OFD_Document
+    XK::CDocument* GetSdkDocument() override { return m_document; }
+    const OFDPageArea* GetPageArea(int pageIndex) override;
+    int GetPageAreaRecordCount() override;
+    bool IsPageAreaScanDone() override;
+    void ClearPageAreas() override;
+    bool CheckNamespaces(std::map<std::string, QString>& faults) override;
+    bool IsOfdA() override { return m_ofdA; }
+    bool IsDestroyAfterReading() override { return m_destroyAfterReading; }
+
+    // The namespace findings made on open while "bCheckNameSpace" is on;
+    // true when none (or when the check was not asked for).
+    bool GetNamespacesOk() const { return m_namespacesOk; }
+
+private:
+    bool OpenEnvelope(XK::IFileStream* stream, const QString& path);
+    bool UnlockEnvelope(int kind, XK::IFileStream* stream, const QString& path);
+    bool UnlockEncryptedPackage(const QString& path);
+    bool OpenDocumentAt(int index);
+    bool RunChecksOnOpen();
+    void StartPageAreaScan(XK::IFileStream* memory);
+    void StopPageAreaScan();
+    void ShowMessage(const QString& text);
+    bool WritePackageTo(const QString& path);
+
+    IQD_App* m_app;
+    MessageSink m_messages;
+    QString m_providerFolder;
+    QString m_filePath;
+    QString m_source;
+    // Declared in this order so that the parser goes before the envelope
+    // parser and both before the seal proxy.
+    SealProxyPtr m_sealProxy;
+    XK::CStreamRef m_memory;
+    std::unique_ptr<XK::CEnvParser> m_envParser;
+    std::unique_ptr<XK::CParser> m_parser;
+    XK::CDocument* m_document = nullptr;
+    bool m_envelope = false;
+    bool m_encrypted = false;
+
+    // Answers of a document opened from memory.
+    std::map<int, QString> m_memoryAnswers;
+
+    uint32_t m_permissions = kPermissionAll;
+    int m_printCopies = -1;
+    bool m_modified = false;
+    bool m_contentChanged = false;
+    bool m_namespacesOk = true;
+    bool m_ofdA = false;
+    bool m_destroyAfterReading = false;
+
+    std::shared_ptr<PageAreaScanState> m_scan;
+};

@@ -1,0 +1,49 @@
+// The OFD side of an application document: what the OFD modules ask of an
+// open OFD document beyond IQD_Base_Document (the model, the page-area
+// records of the background scan, the checks made on open). CQD_OFD_Document
+// implements it. GUI thread only.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <QString>
+
+namespace XK {
+class CDocument;
+}
+
+// The Area of one page as the page-area scan reported it: the page's
+// rotation and its visible box in millimetres.
+struct OFDPageArea {
+    int rotation = 0;
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+};
+
+class IQD_OFD_Document {
+public:
+    virtual ~IQD_OFD_Document() = default;
+    // The document model; null before a successful open.
+    virtual XK::CDocument* GetSdkDocument() = 0;
+    // The scan's record of the page; null until the scan reported it (and
+    // always for packages the scan cannot read).
+    virtual const OFDPageArea* GetPageArea(int pageIndex) = 0;
+    // The number of records so far, so that a view can lay out again as
+    // they arrive; whether the scan has ended.
+    virtual int GetPageAreaRecordCount() = 0;
+    virtual bool IsPageAreaScanDone() = 0;
+    // Drops every record and stops the scan: after pages were inserted,
+    // deleted or moved, the scan's page positions name other pages.
+    virtual void ClearPageAreas() = 0;
+    // The parts whose OFD namespace is missing or wrong, by UTF-8 part name;
+    // true when there are none.
+    virtual bool CheckNamespaces(std::map<std::string, QString>& faults) = 0;
+    // The package's DocType is "OFD-A" (any case).
+    virtual bool IsOfdA() = 0;
+    // The document's extensions ask for it to be destroyed after reading;
+    // only recorded.
+    virtual bool IsDestroyAfterReading() = 0;
+};

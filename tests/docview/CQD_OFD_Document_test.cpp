@@ -1,0 +1,381 @@
+#include "docview/CQD_OFD_Document.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/IQD_EncryptMgr.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CEnvCreator.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/EnvelopeCipher.h"
+#include "support/OfdFixture.h"
+#include "tests/app/AppFakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using XK::test::PartText;
+
+const QString kPassword = QStringLiteral("open sesame");
+
+// Prompts that answer from a script and count what they are asked.
+class ScriptedPrompts : public IQD_EncryptMgr {
+public:
+    bool PromptCertificate(XK::CEncrypter*) override { return false; }
+    bool PromptPassword() override { return false; }
+    bool PromptPassword(XK::CEncrypter*) override { return false; }
+    bool PromptOwnerPassword(XK::CEncrypter*, QString&) override { return false; }
+    void GetCertificate(QString&, QString&) override {}
+    void GetPassword(QString&) override {}
+    QString PromptEnvelopePassword(XK::IFileStream*) override {
+        ++envelopePrompts;
+        return envelopePassword;
+    }
+    QString PromptEnvelopePassword(const QString&) override {
+        ++envelopePrompts;
+        return envelopePassword;
+    }
+    void PromptEnvelopeCertificate(XK::IFileStream*, QString&, QString&) override { ++envelopePrompts; }
+    void PromptEnvelopeCertificate(const QString&, QString&, QString&) override { ++envelopePrompts; }
+
+    QString envelopePassword;
+    int envelopePrompts = 0;
+};
+
+std::string PageAreaXml(const std::string& box) {
+    return "<ofd:PageArea><ofd:PhysicalBox>" + box + "</ofd:PhysicalBox></ofd:PageArea>";
+}
+
+// A one-document package of pages whose boxes are given, with further
+// Document.xml children rest.
+std::string Package(const std::vector<std::string>& boxes, const std::string& rest = {}) {
+    std::vector<PartText> parts;
+    std::string pages;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const std::string n = std::to_string(i);
+        pages += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + n + "/Content.xml\"/>";
+        parts.push_back({"Doc_0/Pages/Page_" + n + "/Content.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:Area><ofd:PhysicalBox>" +
+                             boxes[i] + "</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>"});
+    }
+    parts.insert(parts.begin(),
+                 {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+                  {"Doc_0/Document.xml",
+                   XK::test::DocumentXml("<ofd:MaxUnitID>100</ofd:MaxUnitID>" + PageAreaXml("0 0 210 297"), pages,
+                                         rest)}});
+    return XK::test::MakePackage(parts);
+}
+
+std::string PasswordEnvelope(const std::string& inner, const QString& passwordText = kPassword) {
+    XK::CStreamRef content = XK::CreateMemoryStreamCopy(inner.data(), inner.size());
+    std::unique_ptr<XK::CEnvCreator> creator(XK::CreateEnvCreator(nullptr, content.Get()));
+    EXPECT_TRUE(creator->SetKeyText("key text"));
+    const std::string password = passwordText.toStdString();
+    EXPECT_EQ(creator->SetupPasswordKey(XK::kEnvelopeCipherAes, password.data(), password.size()), 0);
+    XK::CStreamRef output = XK::CreateNamedMemoryStreamShared(L"envelope.ofd");
+    EXPECT_EQ(creator->SetOutput(output.Get()), 0);
+    EXPECT_EQ(creator->Write(), 0);
+    EXPECT_EQ(creator->Close(), 0);
+    return XK::test::StreamBytes(output.Get());
+}
+
+bool WaitForScan(CQD_OFD_Document& document) {
+    for (int i = 0; i < 2000 && !document.IsPageAreaScanDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return document.IsPageAreaScanDone();
+}
+
+struct DocumentTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CQD_OFD_Document::ForgetRememberedAnswers();
+    }
+    void TearDown() override { CQD_OFD_Document::ForgetRememberedAnswers(); }
+
+    QString Write(const QString& name, const std::string& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    std::unique_ptr<CQD_OFD_Document> NewDocument() {
+        auto document = std::make_unique<CQD_OFD_Document>(&app);
+        document->SetMessageSink([this](const QString& text) { messages.append(text); });
+        return document;
+    }
+
+    QTemporaryDir dir;
+    apptest::FakeApp app;
+    QStringList messages;
+};
+
+TEST_F(DocumentTest, APlainPackageOpensWithItsPagesAndTheScanGivesTheirAreas) {
+    const QString path = Write("a.ofd", Package({"0 0 210 297", "0 0 210 140", "10 20 100 50"}));
+    auto document = NewDocument();
+    EXPECT_EQ(document->GetPageArea(0), nullptr);  // nothing before the scan
+    ASSERT_TRUE(document->Open(path));
+    EXPECT_EQ(document->GetPageCount(), 3);
+    EXPECT_EQ(document->GetSourceFileName(), path);
+    EXPECT_FALSE(document->IsUntitled());
+    EXPECT_EQ(document->GetDocType(), 2);
+    EXPECT_EQ(document->GetPermissions(), kPermissionAll);  // no Permissions part
+    EXPECT_EQ(document->GetPrintCopies(), -1);
+    EXPECT_FALSE(document->IsOfdA());
+    ASSERT_TRUE(WaitForScan(*document));
+    ASSERT_EQ(document->GetPageAreaRecordCount(), 3);
+    const OFDPageArea* second = document->GetPageArea(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(second->width, 210);
+    EXPECT_FLOAT_EQ(second->height, 140);
+    const OFDPageArea* third = document->GetPageArea(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_FLOAT_EQ(third->x, 10);
+    EXPECT_FLOAT_EQ(third->height, 50);
+    EXPECT_EQ(document->GetPageArea(3), nullptr);
+
+    // Page operations drop the records: their positions name other pages then.
+    document->ClearPageAreas();
+    EXPECT_EQ(document->GetPageAreaRecordCount(), 0);
+    EXPECT_EQ(document->GetPageArea(1), nullptr);
+}
+
+TEST_F(DocumentTest, FromMemoryTheScanRunsOverTheCopy) {
+    std::string bytes = Package({"0 0 100 100"});
+    auto document = NewDocument();
+    ASSERT_TRUE(document->OpenFromMemory(bytes.data(), static_cast<qint64>(bytes.size())));
+    bytes.assign(bytes.size(), '\0');  // the document keeps its own copy
+    EXPECT_TRUE(document->IsUntitled());
+    EXPECT_EQ(document->GetPageCount(), 1);
+    ASSERT_TRUE(WaitForScan(*document));
+    ASSERT_NE(document->GetPageArea(0), nullptr);
+    EXPECT_FLOAT_EQ(document->GetPageArea(0)->width, 100);
+}
+
+TEST_F(DocumentTest, UnreadableFilesAndMissingDocumentsFail) {
+    auto document = NewDocument();
+    EXPECT_FALSE(document->Open(dir.filePath("missing.ofd")));
+    EXPECT_FALSE(NewDocument()->Open(Write("text.ofd", "not a zip at all")));
+    const QString one = Write("one.ofd", Package({"0 0 210 297"}));
+    EXPECT_FALSE(NewDocument()->Open(one, 1));
+    EXPECT_TRUE(NewDocument()->Open(one, 0));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(app.showMessages);
+}
+
+TEST_F(DocumentTest, PermissionsComeFromThePermissionsPart) {
+    struct Case {
+        const char* flags;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"", kPermissionAll},
+        {"<ofd:Edit>false</ofd:Edit>", kPermissionAll & ~kPermissionEdit},
+        {"<ofd:Annot>false</ofd:Annot>", kPermissionAll & ~kPermissionAnnot},
+        {"<ofd:Export>false</ofd:Export>", kPermissionAll & ~kPermissionExport},
+        {"<ofd:Signature>false</ofd:Signature>", kPermissionAll & ~kPermissionSign},
+        {"<ofd:Watermark>false</ofd:Watermark>", kPermissionAll & ~kPermissionWatermark},
+        {"<ofd:PrintScreen>false</ofd:PrintScreen>", kPermissionAll & ~kPermissionPrintScreen},
+        {"<ofd:Print Printable=\"false\"/>", kPermissionAll & ~kPermissionPrint},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = Write(QStringLiteral("p%1.ofd").arg(n++),
+                                   Package({"0 0 210 297"}, std::string("<ofd:Permissions>") + c.flags +
+                                                                "</ofd:Permissions>"));
+        auto document = NewDocument();
+        ASSERT_TRUE(document->Open(path)) << c.flags;
+        EXPECT_EQ(document->GetPermissions(), c.expected) << c.flags;
+    }
+    const QString copies = Write("copies.ofd", Package({"0 0 210 297"}, "<ofd:Permissions><ofd:Print "
+                                                                        "Printable=\"true\" Copies=\"3\"/>"
+                                                                        "</ofd:Permissions>"));
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(copies));
+    EXPECT_EQ(document->GetPrintCopies(), 3);
+    EXPECT_TRUE(document->HasPermission(kPermissionPrint | kPermissionEdit));
+    document->RestrictPermissions(kPermissionEdit | kPermissionAnnot);
+    EXPECT_FALSE(document->HasPermission(kPermissionEdit));
+    EXPECT_TRUE(document->HasPermission(kPermissionExport));
+}
+
+TEST_F(DocumentTest, TheValidityPeriodRefusesDocumentsOutsideIt) {
+    struct Case {
+        const char* period;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"StartDate=\"2999-01-01\"", false},                       // before
+        {"StartDate=\"2000-01-01\" EndDate=\"2999-12-31\"", true},  // inside
+        {"EndDate=\"2001-01-01\"", false},                          // after
+        {"EndDate=\"2001-01-01T10:00:00\"", false},                 // after, as date and time
+        {"", true},                                                 // no bounds
+        {"StartDate=\"sometime\" EndDate=\"later\"", true},         // not understood: ignored
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        messages.clear();
+        app.showMessages = true;
+        const QString path =
+            Write(QStringLiteral("v%1.ofd").arg(n++),
+                  Package({"0 0 210 297"},
+                          std::string("<ofd:Permissions><ofd:ValidPeriod ") + c.period + "/></ofd:Permissions>"));
+        auto document = NewDocument();
+        EXPECT_EQ(document->Open(path), c.opens) << c.period;
+        if (c.opens) {
+            EXPECT_TRUE(messages.isEmpty()) << c.period;
+        } else {
+            EXPECT_EQ(messages, QStringList{OutsideValidPeriodText()}) << c.period;
+            EXPECT_FALSE(app.showMessages) << c.period;
+        }
+    }
+}
+
+TEST_F(DocumentTest, TheNamespaceCheckAndOfdAAreRecorded) {
+    std::vector<PartText> parts = {
+        {"OFD.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<ofd:OFD xmlns:ofd=\"http://www.ofdspec.org/2016\" DocType=\"ofd-a\" Version=\"1.0\">"
+                    "<ofd:DocBody><ofd:DocInfo><ofd:DocID>0123456789abcdef0123456789abcdef</ofd:DocID>"
+                    "</ofd:DocInfo><ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot></ofd:DocBody></ofd:OFD>"},
+        {"Doc_0/Document.xml",
+         XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID>" + PageAreaXml("0 0 210 297"),
+                               "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
+        {"Doc_0/Pages/Page_0/Content.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"http://example.com/other\">"
+         "<ofd:Content/></ofd:Page>"},
+    };
+    const QString path = Write("ns.ofd", XK::test::MakePackage(parts));
+    auto unchecked = NewDocument();
+    ASSERT_TRUE(unchecked->Open(path));
+    EXPECT_TRUE(unchecked->IsOfdA());
+    EXPECT_TRUE(unchecked->GetNamespacesOk());  // "bCheckNameSpace" is off by default
+
+    app.registry.SetValue(QStringLiteral("bCheckNameSpace"), true, QStringLiteral("prefersetting"));
+    auto checked = NewDocument();
+    ASSERT_TRUE(checked->Open(path));
+    EXPECT_FALSE(checked->GetNamespacesOk());
+    std::map<std::string, QString> faults;
+    EXPECT_FALSE(checked->CheckNamespaces(faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults.begin()->first, "Doc_0/Pages/Page_0/Content.xml");
+    EXPECT_FALSE(faults.begin()->second.isEmpty());
+}
+
+TEST_F(DocumentTest, PasswordEnvelopesPromptOnceAndReuseTheAnswer) {
+    const QString path = Write("env.ofd", PasswordEnvelope(Package({"0 0 210 297", "0 0 210 297"})));
+
+    // Without a prompt service the open fails as for an unreadable file.
+    EXPECT_FALSE(NewDocument()->Open(path));
+    EXPECT_TRUE(app.showMessages);
+
+    ScriptedPrompts prompts;
+    app.encrypt = &prompts;
+    // Cancelled: false, and the main window shows no failure message.
+    EXPECT_FALSE(NewDocument()->Open(path));
+    EXPECT_EQ(prompts.envelopePrompts, 1);
+    EXPECT_FALSE(app.showMessages);
+    app.showMessages = true;
+
+    prompts.envelopePassword = kPassword;
+    auto first = NewDocument();
+    ASSERT_TRUE(first->Open(path));
+    EXPECT_EQ(first->GetPageCount(), 2);
+    EXPECT_EQ(prompts.envelopePrompts, 2);
+    EXPECT_TRUE(WaitForScan(*first));
+    EXPECT_EQ(first->GetPageAreaRecordCount(), 0);  // the scan cannot read an envelope's inner package
+
+    auto second = NewDocument();
+    ASSERT_TRUE(second->Open(path));
+    EXPECT_EQ(prompts.envelopePrompts, 2);  // the remembered answer
+
+    // The file replaced under another password: the remembered answer fails,
+    // is forgotten, and the prompt comes back.
+    Write("env.ofd", PasswordEnvelope(Package({"0 0 210 297"}), QStringLiteral("second")));
+    prompts.envelopePassword = QStringLiteral("second");
+    auto third = NewDocument();
+    ASSERT_TRUE(third->Open(path));
+    EXPECT_EQ(third->GetPageCount(), 1);
+    EXPECT_EQ(prompts.envelopePrompts, 3);
+    ASSERT_TRUE(NewDocument()->Open(path));
+    EXPECT_EQ(prompts.envelopePrompts, 3);
+
+    // A wrong answer from the prompt fails the open.
+    CQD_OFD_Document::ForgetRememberedAnswers();
+    prompts.envelopePassword = QStringLiteral("wrong");
+    EXPECT_FALSE(NewDocument()->Open(path));
+    EXPECT_EQ(prompts.envelopePrompts, 4);
+    app.encrypt = nullptr;
+}
+
+TEST_F(DocumentTest, AnEnvelopeFromMemoryIsPromptedByStream) {
+    const std::string bytes = PasswordEnvelope(Package({"0 0 210 297"}));
+    ScriptedPrompts prompts;
+    prompts.envelopePassword = kPassword;
+    app.encrypt = &prompts;
+    auto document = NewDocument();
+    ASSERT_TRUE(document->OpenFromMemory(bytes.data(), static_cast<qint64>(bytes.size())));
+    EXPECT_EQ(document->GetPageCount(), 1);
+    EXPECT_EQ(prompts.envelopePrompts, 1);
+    app.encrypt = nullptr;
+}
+
+QString CorpusFile(const char* relative) {
+    const fs::path path = fs::path(KR_CORPUS_DIR) / "ofd" / relative;
+    return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
+}
+
+TEST_F(DocumentTest, CorpusDocumentsOpenWithTheirPagesAndAreas) {
+    const char* const files[] = {
+        "ofdrw/ofdrw-converter/src/test/resources/999.ofd",
+        "ofdrw/ofdrw-converter/src/test/resources/zsbk.ofd",
+        "ofdrw/ofdrw-converter/src/test/resources/ano.ofd",
+        "ofdrw/ofdrw-converter/src/test/resources/signout.ofd",
+        "ofd.js-npm-0.2.6/dist/2.ofd",
+    };
+    int opened = 0;
+    for (const char* file : files) {
+        const QString path = CorpusFile(file);
+        if (path.isEmpty()) continue;
+        auto document = NewDocument();
+        ASSERT_TRUE(document->Open(path)) << file;
+        ++opened;
+        const int pages = document->GetPageCount();
+        EXPECT_GT(pages, 0) << file;
+        ASSERT_TRUE(WaitForScan(*document)) << file;
+        EXPECT_EQ(document->GetPageAreaRecordCount(), pages) << file;
+        for (int i = 0; i < pages; ++i) {
+            const OFDPageArea* area = document->GetPageArea(i);
+            ASSERT_NE(area, nullptr) << file << " page " << i;
+            EXPECT_GT(area->width, 0) << file << " page " << i;
+            EXPECT_GT(area->height, 0) << file << " page " << i;
+        }
+        if (QString::fromLatin1(file).endsWith(QLatin1String("/999.ofd"))) {
+            EXPECT_NEAR(document->GetPageArea(0)->width, 210, 0.01);
+            EXPECT_NEAR(document->GetPageArea(0)->height, 140, 0.01);
+        }
+    }
+    if (opened == 0) GTEST_SKIP() << "the corpus is not there";
+}
+
+TEST_F(DocumentTest, AnotherProducersProtectionIsRefusedCleanly) {
+    const QString path = CorpusFile("generated-by-ofdrw-2.4.0/999-enc-password.ofd");
+    if (path.isEmpty()) GTEST_SKIP() << "the corpus is not there";
+    ScriptedPrompts prompts;
+    app.encrypt = &prompts;
+    auto document = NewDocument();
+    EXPECT_FALSE(document->Open(path));
+    EXPECT_EQ(document->GetSdkDocument(), nullptr);
+    app.encrypt = nullptr;
+}
+
+}  // namespace
