@@ -12,6 +12,8 @@
 #include "app/IPageTextSource.h"
 #include "app/SafeFileWriter.h"
 #include "ofd/document/CDocument.h"
+#include "docview/CQD_OFD_Document.h"
+#include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CParser.h"
 
 namespace {
@@ -37,9 +39,26 @@ bool OpenSource(const QString& source, bool withSealProxy, OpenedSource& opened,
                          : QStringLiteral("%1: no such file").arg(source));
         return false;
     }
+    // An Encryptions.xml package needs its answers asked for, which a run
+    // without a window cannot do.
+    XK::CEncrypterMgr* encryption = opened.parser->GetEncrypterMgr();
+    if (encryption && encryption->GetDefaultEncrypter()) {
+        Note(report, QStringLiteral("%1: a protected package cannot be opened without a window").arg(source));
+        return false;
+    }
     opened.document = opened.parser->GetDocument(XK::DocRef{0, -1});
     if (!opened.document) {
         Note(report, QStringLiteral("%1: the package has no readable document").arg(source));
+        return false;
+    }
+    // The checks a window's open makes: the validity period and the export right.
+    const DocumentPermissions permissions = ReadDocumentPermissions(opened.document);
+    if (permissions.outsidePeriod) {
+        Note(report, QStringLiteral("%1: %2").arg(source, OutsideValidPeriodText()));
+        return false;
+    }
+    if (!(permissions.bits & kPermissionExport)) {
+        Note(report, QStringLiteral("%1: the document does not permit export").arg(source));
         return false;
     }
     return true;

@@ -9,6 +9,8 @@
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_ProviderMgr.h"
 #include "docview/CQD_OFD_BaseTools.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_OFD_FileTypeControl.h"
 #include "docview/IQD_OFD_DocEventHandler.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/package/XmlLayer.h"
@@ -33,6 +35,8 @@ XK::XmlNodePtr NewParameter(const QString& name, const QString& text) {
 CQD_OFDProviderInstance::CQD_OFDProviderInstance(IQD_App* app) : m_app(app) {
     if (IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr)
         providers->SetOFDProvider(this);
+    m_control = std::make_unique<CQD_OFD_FileTypeControl>(m_app, nullptr);
+    if (m_app) m_app->RegisterFileTypeControl(m_control.get());
     RegisterToolHandler(new CQD_OFD_Hand_ToolHandler());
     RegisterToolHandler(new CQD_OFD_Coverup_ToolHandler());
 }
@@ -162,6 +166,19 @@ IQD_OFD_ExportMgr* CQD_OFDProviderInstance::GetExportModule() {
 void CQD_OFDProviderInstance::SetBusy(bool busy) {
     m_busy = busy;
     if (!busy && m_app) m_app->OpenPendingDocuments();
+}
+
+void CQD_OFDProviderInstance::SetWindowFactory(
+    std::function<IQD_ChildFrame*(CQD_OFD_Document*, const QString&)> windows) {
+    m_control->SetWindowFactory(std::move(windows));
+}
+
+int CQD_OFDProviderInstance::GetOFDPackageDocNum(const QString& path) {
+    return CQD_OFD_Document::CountPackageDocuments(m_app, path);
+}
+
+bool CQD_OFDProviderInstance::OpenPackageDocument(const QString& path, int index) {
+    return m_control->OpenPackageDocument(path, index);
 }
 
 void CQD_OFDProviderInstance::SetEventDocument(bool keep) {

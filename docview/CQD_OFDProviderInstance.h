@@ -1,19 +1,23 @@
 // The module "OFD_Provider": the OFD provider (see IQD_OFD_Provider.h) as
 // a module of the application. Made first at start-up; it registers itself
-// with the application's provider manager and makes the base tools
-// ("Hand" and "Coverup").
+// with the application's provider manager, makes and registers the OFD
+// file-type controller and makes the base tools ("Hand" and "Coverup").
 //
 // The destructor deactivates the current tool, deletes every tool and
 // unregisters the provider. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/IQD_Instance.h"
 #include "docview/IQD_OFD_Provider.h"
 
+class CQD_OFD_FileTypeControl;
 class IQD_App;
+class IQD_ChildFrame;
+class CQD_OFD_Document;
 
 namespace XK {
 struct XmlDocHandle;
@@ -28,6 +32,10 @@ public:
 
     QString GetName() override;
     IQD_App* GetApp() { return m_app; }
+    // The OFD file-type controller, registered with the application.
+    CQD_OFD_FileTypeControl* GetFileTypeControl() { return m_control.get(); }
+    // Where the controller's windows come from (see CQD_OFD_FileTypeControl).
+    void SetWindowFactory(std::function<IQD_ChildFrame*(CQD_OFD_Document*, const QString&)> windows);
 
     void RegisterToolHandler(IQD_ToolHandler* tool) override;
     IQD_ToolHandler* GetToolHandler(const QString& name) override;
@@ -80,6 +88,9 @@ public:
     void SetModuleFlag(uint8_t flag) override { m_moduleFlag = flag; }
     uint8_t GetModuleFlag() override { return m_moduleFlag; }
 
+    int GetOFDPackageDocNum(const QString& path) override;
+    bool OpenPackageDocument(const QString& path, int index) override;
+
     void SetEventDocument(bool keep) override;
     void SetString2(const QString& title) override { m_title = title; }
     void PostPrintEvent(XK::XmlNodeTag* event) override;
@@ -93,6 +104,7 @@ private:
     void Broadcast(Event event, Args... args);
 
     IQD_App* m_app;
+    std::unique_ptr<CQD_OFD_FileTypeControl> m_control;
     // Tools in registration order, owned.
     std::vector<std::unique_ptr<IQD_ToolHandler>> m_tools;
     QString m_currentTool;

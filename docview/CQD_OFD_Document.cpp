@@ -100,12 +100,53 @@ std::wstring Native(const QString& path) { return path.toStdWString(); }
 
 QString OutsideValidPeriodText() { return QStringLiteral("文档不在有效期内，无法打开。"); }
 
+DocumentPermissions ReadDocumentPermissions(XK::CDocument* document) {
+    DocumentPermissions result;
+    XK::CPermissions permissions;
+    if (!document || !document->GetPermissions(permissions)) return result;
+    uint32_t bits = 0;
+    if (permissions.GetPrintable()) bits |= kPermissionPrint;
+    if (permissions.GetEdit()) bits |= kPermissionEdit;
+    if (permissions.GetExport()) bits |= kPermissionExport;
+    if (permissions.GetAnnot()) bits |= kPermissionAnnot;
+    if (permissions.GetSignature()) bits |= kPermissionSign;
+    if (permissions.GetWatermark()) bits |= kPermissionWatermark;
+    if (permissions.GetPrintScreen()) bits |= kPermissionPrintScreen;
+    result.bits = bits;
+    result.printCopies = permissions.GetCopies() < 0 ? -1 : permissions.GetCopies();
+
+    const QDate today = QDate::currentDate();
+    const std::pair<std::wstring, bool> bounds[] = {{permissions.GetStartDate(), true},
+                                                    {permissions.GetEndDate(), false}};
+    for (const auto& [text, isStart] : bounds) {
+        if (text.empty()) continue;
+        const QDate date = ParsePeriodDate(QString::fromStdWString(text));
+        if (!date.isValid()) {
+            WriteLog(QStringLiteral("validity period date not understood, ignored: %1").arg(QString::fromStdWString(text)),
+                     QStringLiteral("OFD"));
+            continue;
+        }
+        if (isStart ? today < date : today > date) result.outsidePeriod = true;
+    }
+    return result;
+}
+
 CQD_OFD_Document::CQD_OFD_Document(IQD_App* app) : m_app(app) {}
 
 CQD_OFD_Document::~CQD_OFD_Document() {
     StopPageAreaScan();
     m_parser.reset();
     m_envParser.reset();
+}
+
+int CQD_OFD_Document::CountPackageDocuments(IQD_App* app, const QString& path, const QString& providerFolder) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return -2;
+    CQD_OFD_Document probe(app);
+    probe.m_providerFolder = providerFolder;
+    probe.m_sealProxy.reset(CreateSealProxy());
+    if (!probe.OpenEnvelope(nullptr, path) || !probe.UnlockEncryptedPackage(path))
+        return probe.m_cancelled ? -1 : -2;
+    return probe.m_parser->GetDocumentCount();
 }
 
 void CQD_OFD_Document::ForgetRememberedAnswers() {
@@ -194,6 +235,7 @@ bool CQD_OFD_Document::UnlockEnvelope(int kind, XK::IFileStream* stream, const Q
     const bool cancelled = byPassword ? answer.password.isEmpty()
                                       : answer.certificateFile.isEmpty() || answer.certificatePassword.isEmpty();
     if (cancelled) {
+        m_cancelled = true;
         m_app->SetShowMessagesFlag(false);
         return false;
     }
@@ -233,6 +275,7 @@ bool CQD_OFD_Document::UnlockEncryptedPackage(const QString& path) {
             Answer answer;
             const bool accepted = byPassword ? prompts->PromptPassword(encrypter) : prompts->PromptCertificate(encrypter);
             if (!accepted) {
+                m_cancelled = true;
                 m_app->SetShowMessagesFlag(false);
                 return false;
             }
@@ -253,39 +296,13 @@ bool CQD_OFD_Document::OpenDocumentAt(int index) {
 }
 
 bool CQD_OFD_Document::RunChecksOnOpen() {
-    XK::CPermissions permissions;
-    if (m_document->GetPermissions(permissions)) {
-        uint32_t bits = 0;
-        if (permissions.GetPrintable()) bits |= kPermissionPrint;
-        if (permissions.GetEdit()) bits |= kPermissionEdit;
-        if (permissions.GetExport()) bits |= kPermissionExport;
-        if (permissions.GetAnnot()) bits |= kPermissionAnnot;
-        if (permissions.GetSignature()) bits |= kPermissionSign;
-        if (permissions.GetWatermark()) bits |= kPermissionWatermark;
-        if (permissions.GetPrintScreen()) bits |= kPermissionPrintScreen;
-        m_permissions = bits;
-        m_printCopies = permissions.GetCopies() < 0 ? -1 : permissions.GetCopies();
-
-        const QDate today = QDate::currentDate();
-        bool outside = false;
-        const std::pair<std::wstring, bool> bounds[] = {{permissions.GetStartDate(), true},
-                                                        {permissions.GetEndDate(), false}};
-        for (const auto& [text, isStart] : bounds) {
-            if (text.empty()) continue;
-            const QDate date = ParsePeriodDate(QString::fromStdWString(text));
-            if (!date.isValid()) {
-                WriteLog(QStringLiteral("validity period date not understood, ignored: %1")
-                             .arg(QString::fromStdWString(text)),
-                         QStringLiteral("OFD"));
-                continue;
-            }
-            if (isStart ? today < date : today > date) outside = true;
-        }
-        if (outside) {
-            ShowMessage(OutsideValidPeriodText());
-            if (m_app) m_app->SetShowMessagesFlag(false);
-            return false;
-        }
+    const DocumentPermissions permissions = ReadDocumentPermissions(m_document);
+    m_permissions = permissions.bits;
+    m_printCopies = permissions.printCopies;
+    if (permissions.outsidePeriod) {
+        ShowMessage(OutsideValidPeriodText());
+        if (m_app) m_app->SetShowMessagesFlag(false);
+        return false;
     }
     IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
     const QString key = QStringLiteral("bCheckNameSpace");

@@ -32,6 +32,7 @@
 #include "ofd/package/IFileStream.h"
 
 namespace XK {
+class CDocument;
 class CEnvParser;
 class CParser;
 }  // namespace XK
@@ -50,6 +51,17 @@ inline constexpr uint32_t kPermissionAll = kPermissionPrint | kPermissionEdit | 
 
 // The message of a document opened outside its validity period.
 QString OutsideValidPeriodText();
+
+// What a document's Permissions part grants: the permission bits (all
+// without the part), the print copies (-1 unlimited) and whether today lies
+// outside its validity period (an empty bound is none; a date that is not
+// understood is logged and ignored).
+struct DocumentPermissions {
+    uint32_t bits = kPermissionAll;
+    int printCopies = -1;
+    bool outsidePeriod = false;
+};
+DocumentPermissions ReadDocumentPermissions(XK::CDocument* document);
 
 struct PageAreaScanState;
 
@@ -73,6 +85,11 @@ public:
     // The folder the cipher provider library is loaded from (the program
     // folder unless set).
     void SetProviderFolder(const QString& folder) { m_providerFolder = folder; }
+    // The number of documents (DocBody entries) of the package at path,
+    // unlocking it as Open does: -1 when a prompt was cancelled, -2 when
+    // the package cannot be opened.
+    static int CountPackageDocuments(IQD_App* app, const QString& path, const QString& providerFolder = {});
+
     // Forgets every answer remembered for files (the process keeps them
     // otherwise).
     static void ForgetRememberedAnswers();
@@ -141,6 +158,7 @@ private:
     std::unique_ptr<XK::CParser> m_parser;
     XK::CDocument* m_document = nullptr;
     bool m_envelope = false;
+    bool m_cancelled = false;
     bool m_encrypted = false;
 
     // Answers of a document opened from memory.

@@ -106,6 +106,13 @@ public:
     virtual void SetModuleFlag(uint8_t flag) = 0;
     virtual uint8_t GetModuleFlag() = 0;
 
+    // The number of documents of the package at path, unlocking it as an
+    // open does (remembered answers, else a prompt): -1 when a prompt was
+    // cancelled, -2 when the package cannot be opened.
+    virtual int GetOFDPackageDocNum(const QString& path) = 0;
+    // Opens document index of the package in an OFD window of its own.
+    virtual bool OpenPackageDocument(const QString& path, int index) = 0;
+
     // Events for an embedding host, recorded only while the provider keeps
     // an event document (SetEventDocument(true)).
     virtual void SetEventDocument(bool keep) = 0;

@@ -178,6 +178,38 @@ TEST_F(CommandLineTest, ExitCodesByTable) {
     EXPECT_EQ(FileNames(Path("ok")), (QStringList{"Page_1.png", "Page_2.png"}));
 }
 
+// "/e" makes the checks a window's open makes: a document outside its
+// validity period, or one that does not permit export, exits 1 and writes
+// nothing.
+TEST_F(CommandLineTest, ExportRefusesWhatAnOpenRefuses) {
+    struct Case {
+        const char* name;
+        const char* permissions;
+    };
+    const Case cases[] = {
+        {"past its end date", "<ofd:ValidPeriod EndDate=\"2001-01-01\"/>"},
+        {"before its start date", "<ofd:ValidPeriod StartDate=\"2999-01-01\"/>"},
+        {"export not permitted", "<ofd:Export>false</ofd:Export>"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<XK::test::PartText> parts = apptest::PackageParts(kTwoSmallPages);
+        std::string& document = parts[1].text;
+        const std::string tail = "</ofd:Document>";
+        document.insert(document.rfind(tail), std::string("<ofd:Permissions>") + c.permissions + "</ofd:Permissions>");
+        const QString source = Path(QStringLiteral("p%1.ofd").arg(n));
+        ASSERT_TRUE(apptest::WriteFile(source, XK::test::MakePackage(parts)));
+        const QString images = Path(QStringLiteral("images%1").arg(n));
+        const QString text = Path(QStringLiteral("text%1.txt").arg(n++));
+        EXPECT_EQ(Run({source, "/e", "dpi=96", "dir=" + images}), kExitFailed);
+        EXPECT_FALSE(m_err.isEmpty());
+        EXPECT_EQ(Run({source, "/e", "file=" + text}), kExitFailed);
+        EXPECT_FALSE(QFileInfo::exists(images));
+        EXPECT_FALSE(QFileInfo::exists(text));
+    }
+}
+
 // Arguments that make no command: exit 2 with the help's lines for the verb,
 // and nothing written anywhere.
 TEST_F(CommandLineTest, UsageErrorsByTable) {

@@ -1,4 +1,6 @@
 #include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_OFDProviderInstance.h"
+#include "docview/CQD_OFD_FileTypeControl.h"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +378,118 @@ TEST_F(DocumentTest, AnotherProducersProtectionIsRefusedCleanly) {
     EXPECT_FALSE(document->Open(path));
     EXPECT_EQ(document->GetSdkDocument(), nullptr);
     app.encrypt = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A package of two documents.
+std::string TwoDocumentPackage() {
+    std::vector<PartText> parts = {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml", "Doc_1/Document.xml"})}};
+    for (const char* doc : {"Doc_0", "Doc_1"}) {
+        parts.push_back({std::string(doc) + "/Document.xml",
+                         XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID>" + PageAreaXml("0 0 210 297"),
+                                               "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")});
+        parts.push_back({std::string(doc) + "/Pages/Page_0/Content.xml", XK::test::PageXml()});
+    }
+    return XK::test::MakePackage(parts);
+}
+
+TEST_F(DocumentTest, PackageDocumentCountsUnlockOnceAndTellCancelFromUnreadable) {
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, Write("one.ofd", Package({"0 0 210 297"}))), 1);
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, Write("two.ofd", TwoDocumentPackage())), 2);
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, Write("text.ofd", "plain text")), -2);
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, dir.filePath("missing.ofd")), -2);
+
+    const QString envelope = Write("env.ofd", PasswordEnvelope(TwoDocumentPackage()));
+    ScriptedPrompts prompts;
+    app.encrypt = &prompts;
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, envelope), -1);  // cancelled
+    prompts.envelopePassword = kPassword;
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, envelope), 2);
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, envelope), 2);
+    EXPECT_EQ(prompts.envelopePrompts, 2);  // the second count reuses the answer
+    // The open reuses it too.
+    EXPECT_TRUE(NewDocument()->Open(envelope, 1));
+    EXPECT_EQ(prompts.envelopePrompts, 2);
+    app.encrypt = nullptr;
+}
+
+// A window that only holds its document, as the window factory's stand-in.
+class DocumentFrame : public IQD_ChildFrame {
+public:
+    DocumentFrame(CQD_OFD_Document* document, QString title) : document(document), title(std::move(title)) {}
+    QWidget* GetWidget() override { return nullptr; }
+    int GetDocType() override { return 2; }
+    IQD_Base_Document* GetDocument() override { return document.get(); }
+    std::unique_ptr<CQD_OFD_Document> document;
+    QString title;
+};
+
+struct ControlTest : DocumentTest {
+    void SetUp() override {
+        DocumentTest::SetUp();
+        provider = std::make_unique<CQD_OFDProviderInstance>(&app);
+        provider->SetWindowFactory([this](CQD_OFD_Document* document, const QString& title) -> IQD_ChildFrame* {
+            frames.push_back(std::make_unique<DocumentFrame>(document, title));
+            return frames.back().get();
+        });
+        control = provider->GetFileTypeControl();
+    }
+    void TearDown() override {
+        frames.clear();
+        provider.reset();
+        DocumentTest::TearDown();
+    }
+    std::vector<std::unique_ptr<DocumentFrame>> frames;
+    std::unique_ptr<CQD_OFDProviderInstance> provider;
+    CQD_OFD_FileTypeControl* control = nullptr;
+};
+
+TEST_F(ControlTest, ClaimsOneDocumentOfdFilesOnly) {
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(app.controls, std::vector<IQD_FileTypeControl*>{control});  // registered by the provider
+    EXPECT_EQ(control->GetFilterCount(), 1);
+    EXPECT_EQ(control->GetFilterInfo(0)->patterns, QStringLiteral("*.ofd"));
+    EXPECT_EQ(control->GetFilterInfo(0)->chineseText, QStringLiteral("OFD文档(*.ofd)"));
+
+    bool isPackage = true;
+    EXPECT_TRUE(control->GetFilterForFile(Write("a.OFD", Package({"0 0 210 297"})), isPackage));
+    EXPECT_FALSE(isPackage);
+    EXPECT_FALSE(control->GetFilterForFile(Write("b.ofd", TwoDocumentPackage()), isPackage));
+    EXPECT_TRUE(isPackage);
+    EXPECT_FALSE(control->GetFilterForFile(Write("a.ofd.txt", Package({"0 0 210 297"})), isPackage));
+    EXPECT_EQ(provider->GetOFDPackageDocNum(dir.filePath("b.ofd")), 2);
+}
+
+TEST_F(ControlTest, OpensFilesDevicesAndBytesIntoWindows) {
+    const std::string bytes = Package({"0 0 210 297", "0 0 210 297"});
+    const QString path = Write("doc.ofd", bytes);
+    ASSERT_TRUE(control->OpenDocument(path));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->title, QStringLiteral("doc.ofd"));
+    EXPECT_EQ(frames[0]->document->GetPageCount(), 2);
+
+    QFile device(path);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(control->OpenDocument(path, &device));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(frames[1]->document->IsUntitled());
+
+    ASSERT_TRUE(control->OpenFromMemory(bytes.data(), static_cast<qint64>(bytes.size()), QString()));
+    EXPECT_EQ(frames.back()->title, QStringLiteral("无标题.ofd"));
+
+    EXPECT_FALSE(control->OpenDocument(Write("bad.ofd", "not a zip")));
+    EXPECT_EQ(frames.size(), 3u);
+
+    ASSERT_TRUE(provider->OpenPackageDocument(Write("two.ofd", TwoDocumentPackage()), 1));
+    EXPECT_EQ(frames.back()->document->GetFilePath(), dir.filePath("two.ofd") + QStringLiteral("#2"));
+
+    apptest::FakeDocument pdf(&app, 3);
+    EXPECT_TRUE(control->CanSaveAs(QStringLiteral("ofd"), frames[0]->document.get()));
+    EXPECT_FALSE(control->CanSaveAs(QStringLiteral("pdf"), frames[0]->document.get()));
+    EXPECT_FALSE(control->CanSaveAs(QStringLiteral("ofd"), &pdf));
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// The file-type controller of OFD files: the "*.ofd" filter item, which
+// files it claims (one-document packages; a package of several documents
+// is opened document by document elsewhere), opening files, devices and
+// bytes into OFD documents and their windows, and saving the active
+// document as OFD.
+//
+// The windows come from the window factory given at construction: it
+// takes over a successfully opened document and answers the window (null
+// when it cannot make one, and the document is deleted). GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "docview/FileFilterItem.h"
+#include "docview/IQD_FileTypeControl.h"
+
+class CQD_OFD_Document;
+class IQD_App;
+class IQD_ChildFrame;
+
+class CQD_OFD_FileTypeControl final : public IQD_FileTypeControl {
+public:
+    using WindowFactory = std::function<IQD_ChildFrame*(CQD_OFD_Document* document, const QString& title)>;
+
+    CQD_OFD_FileTypeControl(IQD_App* app, WindowFactory windows);
+    ~CQD_OFD_FileTypeControl() override;
+
+    void SetWindowFactory(WindowFactory windows) { m_windows = std::move(windows); }
+
+    int GetFilterCount() override { return 1; }
+    FileFilterItem* GetFilterInfo(int index) override;
+    bool GetFilterForFile(const QString& path, bool& isPackage) override;
+    bool OpenFromMemory(const char* data, qint64 size, const QString& title) override;
+    bool OpenDocument(const QString& path, QIODevice* device = nullptr) override;
+    // Opens document index of the package at path in a window of its own.
+    bool OpenPackageDocument(const QString& path, int index);
+    bool CanSaveAs(const QString& suffix, IQD_Base_Document* document) override;
+    bool SaveAs(const QString& path) override;
+    bool IsOwnSuffix(const QString& /*suffix*/) override { return true; }
+
+private:
+    // Hands an opened document to the window factory; false, the document
+    // deleted, without a window.
+    bool ShowInWindow(std::unique_ptr<CQD_OFD_Document> document, const QString& title);
+
+    IQD_App* m_app;
+    WindowFactory m_windows;
+    FileFilterItem m_item;
+};
