@@ -1,5 +1,7 @@
 #include "app/CQD_CommandLine.h"
 
+#include <new>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -166,6 +168,17 @@ bool LooksLikeSwitch(const QString& argument) {
 QString CQD_CommandLine::HelpText(bool printAvailable) { return HelpFor(QString(), printAvailable); }
 
 int CQD_CommandLine::Process(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    // No input may abort the process: running out of memory fails the
+    // command instead.
+    try {
+        return RunVerb(arguments, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "KelvaneReaderPer: the command ran out of memory and was stopped" << Qt::endl;
+        return kExitFailed;
+    }
+}
+
+int CQD_CommandLine::RunVerb(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     qsizetype verbIndex = -1;
     for (qsizetype i = 1; i < arguments.size() && verbIndex < 0; ++i) {
         if (IsVerb(arguments[i])) {
@@ -238,7 +251,7 @@ int CQD_CommandLine::ExportImages(const QString& source, const QStringList& item
         manager.ExportFilePageImages(source, options.dir, options.format, options.dpi, &report);
     PrintNotes(report, err);
     // Skipped pages make the export incomplete: the caller must see it.
-    if (!ok || report.pagesSkipped > 0) return kExitFailed;
+    if (!ok || report.pagesSkipped > 0 || report.pagesIncomplete > 0) return kExitFailed;
     out << report.pagesWritten << " page image(s) written to " << QDir::toNativeSeparators(options.dir)
         << Qt::endl;
     return kExitOk;

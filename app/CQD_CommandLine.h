@@ -81,13 +81,15 @@ public:
 
     // Runs the verb of the arguments (program first); messages go to out and
     // err. Without a verb it answers kNotHandled, unless an argument is a
-    // switch the reader does not know (a usage error).
+    // switch the reader does not know (a usage error). Running out of memory
+    // fails the command (kExitFailed).
     int Process(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
     // Registers the file association; silent prints nothing.
     int Register(bool silent, QTextStream& out, QTextStream& err);
 
 private:
+    int RunVerb(const QStringList& arguments, QTextStream& out, QTextStream& err);
     int ExportText(const QString& source, const QString& target, QTextStream& out,
                    QTextStream& err);
     int ExportImages(const QString& source, const QStringList& items, QTextStream& out,

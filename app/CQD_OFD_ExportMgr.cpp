@@ -97,11 +97,19 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
         return false;
     }
     const int count = opened.document->GetPageCount();
+    bool complete = true;
     for (int i = 0; i < count; ++i) {
         std::wstring text;
         if (!m_textSource->GetPageText(opened.document, i, text)) {
             Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));
             return false;
+        }
+        // A page whose text is not whole is named; its text so far and the
+        // other pages are still written, and the export fails.
+        if (const std::string problem = m_textSource->LastPageProblem(); !problem.empty()) {
+            Note(report, QStringLiteral("page %1: %2").arg(i + 1).arg(QString::fromStdString(problem)));
+            if (report) ++report->pagesIncomplete;
+            complete = false;
         }
         if (text.empty()) continue;
         const QByteArray piece = PageTextPiece(i, text, i == count - 1);
@@ -114,7 +122,7 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
         Note(report, file.ErrorText());
         return false;
     }
-    return true;
+    return complete;
 }
 
 bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QString& folder,
@@ -147,8 +155,9 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
         const QString path = MakeUniqueName(folder + QLatin1Char('/'), QStringLiteral("Page_%1").arg(i + 1),
                                             QLatin1Char('.') + format);
         QString error;
-        PageBitmap bitmap =
-            ::RenderOfdPageAtDpi(opened.document, i, dpi, true, true, true, true, m_drawer, &error);
+        QString problem;
+        PageBitmap bitmap = ::RenderOfdPageAtDpi(opened.document, i, dpi, true, true, true, true, m_drawer,
+                                                 &error, &problem);
         if (!bitmap) {
             Note(report, error);
             if (report) ++report->pagesSkipped;
@@ -159,6 +168,11 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
             allWritten = false;
         } else if (report) {
             ++report->pagesWritten;
+        }
+        // A page written but not drawn whole is named, and fails the export.
+        if (!problem.isEmpty()) {
+            Note(report, problem);
+            if (report) ++report->pagesIncomplete;
         }
     }
     return allWritten;

@@ -23,6 +23,7 @@ struct ExportReport {
     QStringList notes;
     int pagesWritten = 0;
     int pagesSkipped = 0;
+    int pagesIncomplete = 0;  // written, but not drawn whole (a note names each)
 };
 
 namespace XK {
@@ -43,10 +44,12 @@ public:
     // The text of every page of the source's first document into target,
     // UTF-8, no byte-order mark: for each page with text, "第N页内容", two
     // CR LF, the text, and two CR LF unless it is the document's last page;
-    // pages without text add nothing. False, and no target file written,
-    // when the source does not open or has no document, a page's text
-    // cannot be extracted, there is no text source, or the target cannot be
-    // written.
+    // pages without text add nothing. A page whose text is not whole
+    // (IPageTextSource::LastPageProblem) is named in a note and counted as
+    // incomplete; the file is still written, and the result is false.
+    // False, and no target file written, when the source does not open or
+    // has no document, a page's text cannot be extracted, there is no text
+    // source, or the target cannot be written.
     bool ExportFileText(const QString& source, const QString& target, ExportReport* report = nullptr);
 
     // Every page of the source's first document at dpi into
@@ -55,8 +58,9 @@ public:
     // given; its writer chosen by ImageFileFormatFromSuffix), all layers,
     // annotations, seals and templates drawn, each page unloaded after use.
     // The folder is made when missing. A page that cannot be drawn is skipped
-    // (counted, and a note says why) and the others are written. False, with nothing
-    // written, for an unknown format, a dpi that is neither positive nor -1,
+    // (counted, and a note says why) and the others are written; a page drawn
+    // but not whole is written, counted as incomplete and named in a note.
+    // False, with nothing written, for an unknown format, a dpi that is neither positive nor -1,
     // a source that does not open, has no document or no pages, or a folder
     // that cannot be made; false also when a drawn page could not be written.
     bool ExportFilePageImages(const QString& source, const QString& folder, const QString& format,

@@ -54,7 +54,7 @@ void SetError(QString* error, const QString& text) {
 // A white opaque bitmap of the size with the page drawn over it all.
 PageBitmap DrawPage(XK::CDocument* document, int pageIndex, const PixelSize& size,
                     bool showAnnotations, bool showTemplates, bool showSeals, PageDrawer drawer,
-                    QString* error) {
+                    QString* error, QString* problem = nullptr) {
     PageBitmap bitmap = XK::CFX_DIBitmap::Create(size.width, size.height, XK::DibFormat::kBgra);
     if (!bitmap) {
         SetError(error, QStringLiteral("page %1: no memory for a bitmap of %2 x %3 pixels")
@@ -66,11 +66,15 @@ PageBitmap DrawPage(XK::CDocument* document, int pageIndex, const PixelSize& siz
     bitmap->Clear(0xFFFFFFFF);
     PageRenderOptions options;
     options.background = 0xFFFFFFFF;
+    std::string incomplete;
     if (!RenderPageToBitmap(*bitmap, document, pageIndex, XK::FX_RECT{0, 0, size.width, size.height},
-                            options, false, showAnnotations, showSeals, showTemplates, drawer)) {
+                            options, false, showAnnotations, showSeals, showTemplates, drawer, nullptr,
+                            &incomplete)) {
         SetError(error, QStringLiteral("page %1 could not be drawn").arg(pageIndex + 1));
         return nullptr;
     }
+    if (problem && !incomplete.empty())
+        *problem = QStringLiteral("page %1: %2").arg(pageIndex + 1).arg(QString::fromStdString(incomplete));
     return bitmap;
 }
 
@@ -109,7 +113,7 @@ PixelSizeResult PagePixelSizeToFit(const XK::CFX_RectF& box, int rotation, int m
 
 PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, bool unloadAfter,
                               bool showAnnotations, bool showTemplates, bool showSeals,
-                              PageDrawer drawer, QString* error) {
+                              PageDrawer drawer, QString* error, QString* problem) {
     XK::CPage* page = PageAt(document, pageIndex, error);
     if (!page) return nullptr;
     const float resolution = dpi == -1 ? ScreenDpi() : static_cast<float>(dpi);
@@ -122,7 +126,7 @@ PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, b
         SetError(error, SizeError(pageIndex, result, QStringLiteral("at %1 dpi").arg(resolution)));
     else
         bitmap = DrawPage(document, pageIndex, size, showAnnotations, showTemplates, showSeals, drawer,
-                          error);
+                          error, problem);
     if (unloadAfter) page->Unload();
     return bitmap;
 }

@@ -55,10 +55,13 @@ PixelSizeResult PagePixelSizeToFit(const XK::CFX_RectF& box, int rotation, int m
 // a screen), its visible box fitted to the whole bitmap, the three show flags
 // passed on. With unloadAfter the page's parsed parts are freed afterwards.
 // Null, with the reason in *error when given, for a missing page, an empty
-// or too large bitmap, and a page the drawer cannot draw.
+// or too large bitmap, and a page the drawer cannot draw. A page drawn but
+// not whole (PageDrawJob::problem) gives its bitmap, and "page N: reason"
+// in *problem when given.
 PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, bool unloadAfter,
                               bool showAnnotations, bool showTemplates, bool showSeals,
-                              PageDrawer drawer = nullptr, QString* error = nullptr);
+                              PageDrawer drawer = nullptr, QString* error = nullptr,
+                              QString* problem = nullptr);
 
 // Page pageIndex fitted into maxWidth x maxHeight pixels with everything
 // shown; its content is loaded first and released afterwards unless someone

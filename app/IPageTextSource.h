@@ -18,4 +18,8 @@ public:
     // lines separated as it separates them; empty for a page without text.
     // False when the text cannot be extracted.
     virtual bool GetPageText(XK::CDocument* document, int pageIndex, std::wstring& text) = 0;
+    // Why the text the last GetPageText gave is not the page's whole text
+    // (its content could not be read, the extraction's work budget ran
+    // out); empty when it is whole.
+    virtual std::string LastPageProblem() const { return {}; }
 };

@@ -13,4 +13,8 @@ public:
     // False for a null document or a page index out of range; true with an
     // empty text for a page without characters.
     bool GetPageText(XK::CDocument* document, int pageIndex, std::wstring& text) override;
+    std::string LastPageProblem() const override { return m_lastProblem; }
+
+private:
+    std::string m_lastProblem;
 };

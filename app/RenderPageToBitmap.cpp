@@ -19,7 +19,11 @@ bool EngineDrawer(XK::CFX_DIBitmap& bitmap, const PageDrawJob& job) {
     options.SetShowAnnotations(job.showAnnotations);
     options.SetShowSeals(job.showSeals, false);
     if (!job.showTemplates) options.Flags |= XK::RIP_NO_TEMPLATES;
-    return XK::RenderPageToBitmap(job.page, job.matrix, &bitmap, &options);
+    XK::RenderOutcome outcome;
+    const bool drawn = XK::RenderPageToBitmap(job.page, job.matrix, &bitmap, &options, nullptr,
+                                              XK::kDeviceBitmap, &outcome);
+    if (job.problem) *job.problem = outcome.problem;
+    return drawn;
 }
 
 // Signed quarter turns of a rotation in degrees, as the page stores it.
@@ -41,7 +45,7 @@ PageDrawer DefaultPageDrawer() { return &EngineDrawer; }
 bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int pageIndex,
                         const XK::FX_RECT& target, const PageRenderOptions& options,
                         bool wholePageBox, bool showAnnotations, bool showSeals, bool showTemplates,
-                        PageDrawer drawer, XK::CFX_Matrix* displayMatrix) {
+                        PageDrawer drawer, XK::CFX_Matrix* displayMatrix, std::string* problem) {
     if (!document || pageIndex < 0 || pageIndex >= document->GetPageCount()) return false;
     if (bitmap.GetFormat() != XK::DibFormat::kBgra || target.IsEmpty()) return false;
     XK::CPage* page = document->GetPage(pageIndex);
@@ -92,6 +96,7 @@ bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int p
     job.showAnnotations = showAnnotations;
     job.showSeals = showSeals;
     job.showTemplates = showTemplates;
+    job.problem = problem;
 
     if (displayMatrix) *displayMatrix = job.matrix;
     FillRect(bitmap, job.clip, options.background);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_Matrix.h"
@@ -38,6 +39,10 @@ struct PageDrawJob {
     bool showAnnotations = true;
     bool showSeals = true;
     bool showTemplates = true;
+    // Where the drawer says why the page was not drawn whole although it was
+    // drawn (a work budget that ran out, content that could not be read);
+    // null when the caller does not ask.
+    std::string* problem = nullptr;
 };
 
 // Draws the page's content (layers, templates, annotations, seals as the
@@ -63,8 +68,9 @@ struct PageRenderOptions {
 // document, a page index out of range, a non-kBgra bitmap, an empty target
 // or page box, and when the drawer fails. displayMatrix, when given,
 // receives the matrix from page millimetres to bitmap pixels once it is
-// known (also when the drawer then fails).
+// known (also when the drawer then fails). problem as in PageDrawJob.
 bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int pageIndex,
                         const XK::FX_RECT& target, const PageRenderOptions& options,
                         bool wholePageBox, bool showAnnotations, bool showSeals, bool showTemplates,
-                        PageDrawer drawer = nullptr, XK::CFX_Matrix* displayMatrix = nullptr);
+                        PageDrawer drawer = nullptr, XK::CFX_Matrix* displayMatrix = nullptr,
+                        std::string* problem = nullptr);

@@ -40,7 +40,7 @@ bool ReadExact(IFileStream* stream, void* buffer, FileSize offset, size_t size) 
 bool ReadWholeStream(IFileStream* stream, std::string& out) {
     if (!stream) return false;
     FileSize size = stream->GetSize();
-    if (size < 0) return false;
+    if (!PartFitsInMemory(size)) return false;
     std::string bytes(static_cast<size_t>(size), '\0');
     if (size > 0 && !ReadExact(stream, bytes.data(), 0, bytes.size())) return false;
     out = std::move(bytes);

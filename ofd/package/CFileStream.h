@@ -82,7 +82,17 @@ CStreamRef CreateNamedMemoryStreamShared(const std::wstring& name);
 // A memory stream holding a copy of the bytes.
 CStreamRef CreateMemoryStreamCopy(const void* data, size_t size);
 
-// Reads a whole stream into memory; false when it cannot be read.
+// The most bytes one part may take when it is read into memory whole; a
+// larger one (an entry that inflates to gigabytes) is refused.
+inline constexpr uint64_t kMaxPartBytes = uint64_t{256} << 20;
+
+// Whether a stream of this size may be read into memory whole.
+inline bool PartFitsInMemory(FileSize size) {
+    return size >= 0 && static_cast<uint64_t>(size) <= kMaxPartBytes;
+}
+
+// Reads a whole stream into memory; false when it cannot be read or does
+// not fit (PartFitsInMemory).
 bool ReadWholeStream(IFileStream* stream, std::string& out);
 
 }  // namespace XK

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "ofd/document/CDocument.h"
@@ -335,22 +337,34 @@ void CParser::RemoveDocumentKey(int index) {
     m_docBodyOrdinals.erase(m_docBodyOrdinals.begin() + index);
 }
 
+namespace {
+
+// Opens the package; a package whose opening runs out of memory is one that
+// does not open.
+CParser* OpenParser(IFileStream* stream, IESealProxy* sealProxy) {
+    try {
+        auto parser = std::make_unique<CParser>(sealProxy);
+        if (!parser->Open(stream)) return nullptr;
+        return parser.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy) {
     if (path.empty()) return nullptr;
     CStreamRef file = CStreamRef::Adopt(OpenFileStream(path, kFileReadOnly));
     if (!file) return nullptr;
-    auto parser = std::make_unique<CParser>(sealProxy);
-    if (!parser->Open(file.Get())) return nullptr;
-    return parser.release();
+    return OpenParser(file.Get(), sealProxy);
 }
 
 CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy) {
     // The caller's reference is ours from here on, whatever happens.
     CStreamRef adopted = CStreamRef::Adopt(stream);
     if (!adopted) return nullptr;
-    auto parser = std::make_unique<CParser>(sealProxy);
-    if (!parser->Open(adopted.Get())) return nullptr;
-    return parser.release();
+    return OpenParser(adopted.Get(), sealProxy);
 }
 
 }  // namespace XK

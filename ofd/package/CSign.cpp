@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "ofd/document/CDocument.h"
@@ -16,6 +19,7 @@
 #include "ofd/package/CStamp.h"
 #include "ofd/package/IESealProxy.h"
 #include "ofd/package/ISignProxy.h"
+#include "ofd/package/TextEncoding.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/SealImage.h"
 
@@ -347,8 +351,44 @@ CStreamRef CSign::ReadSignatureFile() const {
 
 // ---- seal picture -------------------------------------------------------------------
 
+namespace {
+
+// Seal pictures of open packages by document key and seal file, shared by
+// every signature that names the same file; held only by the signatures.
+std::mutex g_sealPictureLock;
+std::map<std::string, std::weak_ptr<const SealBitmap>>& SealPictures() {
+    static std::map<std::string, std::weak_ptr<const SealBitmap>> pictures;
+    return pictures;
+}
+
+}  // namespace
+
 void CSign::LoadStampImages(IESealProxy* proxy) {
+    std::lock_guard lock(g_sealPictureLock);
+    LoadSealPicture(proxy);
+}
+
+void CSign::LoadSealPicture(IESealProxy* proxy) {
+    m_sealPictureLoaded = true;
     if (!proxy) return;
+    // A picture read from the package (its seal file, else the signed value
+    // of its Signature.xml) is decoded once for all the signatures that
+    // name the same file.
+    const std::wstring& source = !m_resolvedSeal.empty() ? m_resolvedSeal : m_resolvedFile;
+    const std::string key = m_loaded && !(m_sealFlags & 2) && !m_builtInSave && !source.empty()
+                                ? GetDocumentKey() + '\n' + WideToUtf8(source)
+                                : std::string();
+    if (!key.empty()) {
+        auto found = SealPictures().find(key);
+        if (found != SealPictures().end()) {
+            if (std::shared_ptr<const SealBitmap> shared = found->second.lock()) {
+                m_sealBitmap = std::move(shared);
+                m_rawSealImage = false;
+                return;
+            }
+            SealPictures().erase(found);
+        }
+    }
     CStreamRef image;
     if (!proxy->GetSealImage(image, this) || !image) return;
     std::vector<uint8_t> bytes;
@@ -361,6 +401,7 @@ void CSign::LoadStampImages(IESealProxy* proxy) {
         case SealImageResult::kDecoded:
             m_sealBitmap = std::make_shared<const SealBitmap>(std::move(bitmap));
             m_rawSealImage = false;
+            if (!key.empty()) SealPictures()[key] = m_sealBitmap;
             break;
         case SealImageResult::kUnsupported:
             // The renderer receives formats the decoder does not know (an
@@ -375,9 +416,36 @@ void CSign::LoadStampImages(IESealProxy* proxy) {
 }
 
 void CSign::LoadStampImages() {
+    std::lock_guard lock(g_sealPictureLock);
+    m_sealPictureLoaded = false;
+    m_sealBitmap.reset();
+    m_rawSealStream = CStreamRef();
+    m_rawSealImage = false;
+}
+
+void CSign::EnsureSealPicture() const {
+    std::lock_guard lock(g_sealPictureLock);
+    if (m_sealPictureLoaded) return;
+    auto* self = const_cast<CSign*>(this);
     std::shared_ptr<CDocument> document = FindDocument(GetDocumentKey());
     CParser* parser = document ? document->GetParser() : nullptr;
-    if (parser) LoadStampImages(parser->GetSealProxy());
+    self->LoadSealPicture(parser ? parser->GetSealProxy() : nullptr);
+    m_sealPictureLoaded = true;
+}
+
+bool CSign::IsRawSealImage() const {
+    EnsureSealPicture();
+    return m_rawSealImage;
+}
+
+std::shared_ptr<const SealBitmap> CSign::GetSealBitmap() const {
+    EnsureSealPicture();
+    return m_sealBitmap;
+}
+
+CStreamRef CSign::GetRawSealImage() const {
+    EnsureSealPicture();
+    return m_rawSealStream;
 }
 
 // ---- state ----------------------------------------------------------------------------

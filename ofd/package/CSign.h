@@ -172,13 +172,17 @@ public:
     // ---- seal picture ----
     // Asks the proxy for the seal picture and decodes it; a format the
     // decoder does not know is kept raw. Nothing for a null proxy or when
-    // it gives no picture.
+    // it gives no picture. Signatures whose seal is the same file of one
+    // open package share one decoded picture.
     void LoadStampImages(IESealProxy* proxy);
-    // The document's seal proxy (from its parser) used by LoadStampImages.
+    // Marks the picture to be loaded again, with the document's seal proxy
+    // (from its parser), when it is next asked for: a picture is decoded
+    // when it is first drawn, never when a package is only read or copied.
     void LoadStampImages();
-    bool IsRawSealImage() const { return m_rawSealImage; }
-    std::shared_ptr<const SealBitmap> GetSealBitmap() const { return m_sealBitmap; }
-    CStreamRef GetRawSealImage() const { return m_rawSealStream; }
+    // The picture, loaded on the first call of any of the three.
+    bool IsRawSealImage() const;
+    std::shared_ptr<const SealBitmap> GetSealBitmap() const;
+    CStreamRef GetRawSealImage() const;
 
     // ---- state ----
     // Signature.xml was read (or the signing that built it has finished).
@@ -272,9 +276,13 @@ private:
     std::vector<Reference> m_written;
     std::unordered_map<std::wstring, size_t> m_writtenIndex;  // FileRef -> m_written
     std::vector<std::unique_ptr<CStamp>> m_stamps;
+    // Loads the picture on first use; both run under the seal-picture mutex.
+    void EnsureSealPicture() const;
+    void LoadSealPicture(IESealProxy* proxy);
     std::shared_ptr<const SealBitmap> m_sealBitmap;
     CStreamRef m_rawSealStream;
     bool m_rawSealImage = false;
+    mutable bool m_sealPictureLoaded = false;
     uint8_t m_sealFlags = 0;         // 1 read from a Seal element, 2 a new file set
     uint8_t m_signedValueFlags = 0;  // 1 read from the package, 2 a new value set
     ISignProxy* m_signProxy = nullptr;

@@ -405,7 +405,9 @@ bool ParseMatrix(const std::wstring& text, OfdMatrix& matrix) {
     return true;
 }
 
-bool ParseDeltaList(const std::wstring& text, std::vector<float>& values, bool& usedRepeatForm) {
+bool ParseDeltaList(const std::wstring& text, std::vector<float>& values, bool& usedRepeatForm,
+                    size_t maxEntries) {
+    const size_t expansionLimit = std::min(maxEntries, kMaxDeltaListSize);
     usedRepeatForm = false;
     CTokenReader reader(text);
     const wchar_t* begin = nullptr;
@@ -433,9 +435,15 @@ bool ParseDeltaList(const std::wstring& text, std::vector<float>& values, bool& 
         usedRepeatForm = true;
         if (repeat <= 0) continue;
         const size_t room = kMaxDeltaListSize - std::min(values.size(), kMaxDeltaListSize);
-        if (static_cast<size_t>(repeat) > room) {
+        if (static_cast<size_t>(repeat) > room && expansionLimit == kMaxDeltaListSize) {
             values.insert(values.end(), room, value);
             return false;
+        }
+        // Past what the caller can use, a run is not expanded further.
+        const size_t usable = expansionLimit - std::min(values.size(), expansionLimit);
+        if (static_cast<size_t>(repeat) > usable) {
+            values.insert(values.end(), usable, value);
+            continue;
         }
         values.insert(values.end(), static_cast<size_t>(repeat), value);
     }

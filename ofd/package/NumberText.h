@@ -138,8 +138,11 @@ bool ParseMatrix(const std::wstring& text, OfdMatrix& matrix);
 // complete "g" group was met, so a writer can keep the form it read. An
 // unfinished "g" group at the end ends the parsing. Returns false, with the
 // list holding kMaxDeltaListSize entries, when the expansion would pass that
-// limit.
-bool ParseDeltaList(const std::wstring& text, std::vector<float>& values, bool& usedRepeatForm);
+// limit. A "g" group expands only as far as maxEntries entries in all
+// (values written out are always taken): a caller that knows how many
+// entries can be used sizes the expansion by that.
+bool ParseDeltaList(const std::wstring& text, std::vector<float>& values, bool& usedRepeatForm,
+                    size_t maxEntries = kMaxDeltaListSize);
 
 // Reads a colour of `components` (1 to 4) values of `bitsPerComponent` (1 to
 // 16) bits, each written in decimal ("255") or in hexadecimal led by '#'

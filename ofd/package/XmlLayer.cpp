@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ofd/package/CFileStream.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/package/TextEncoding.h"
 
@@ -472,7 +473,7 @@ XmlDocHandle* XmlParseMemory(const void* buffer, size_t length) {
 XmlDocHandle* XmlParseStream(IFileStream* stream) {
     if (!stream) return nullptr;
     StreamReader reader{stream, stream->GetSize(), 0};
-    if (reader.size <= 0) return nullptr;
+    if (reader.size <= 0 || !PartFitsInMemory(reader.size)) return nullptr;
     // The reader lives until the context is freed inside Parse.
     return Parse([&](xmlParserCtxtPtr ctxt) {
         return xmlCtxtReadIO(ctxt, ReadFromStream, CloseNothing, &reader, nullptr, nullptr, kParseOptions);

@@ -8,11 +8,13 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CZIPStream.h"
+#include "ofd/package/EntryDeflate.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/ZipArchive_p.h"
 
@@ -395,6 +397,24 @@ zip_int64_t LocateWide(zip_t* archive, const std::wstring& name) {
 
 // ---- read handle helpers -------------------------------------------------------------
 
+// The entry's size as far as it can be true: the declared size, never more
+// than a stored entry's stored bytes or than deflate's largest expansion of
+// a compressed one. A header that claims gigabytes for a few bytes of data
+// must not size a buffer.
+uint64_t BoundedEntrySize(const zip_stat_t& st) {
+    uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    if (!(st.valid & ZIP_STAT_COMP_SIZE)) return size;
+    const bool plainStored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+                             (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
+                              st.encryption_method == ZIP_EM_NONE);
+    constexpr uint64_t kLargestRatio = InflateLimits{}.ratio;
+    const uint64_t bound = plainStored ? st.comp_size
+                           : st.comp_size > UINT64_MAX / kLargestRatio
+                               ? UINT64_MAX
+                               : st.comp_size * kLargestRatio + 64;
+    return std::min(size, bound);
+}
+
 // The cached record of an entry, made on first use. The core's word is held.
 const ZipEntryRecord* RecordFor(ZipArchiveCore& core, uint64_t index) {
     auto found = core.records.find(index);
@@ -402,8 +422,7 @@ const ZipEntryRecord* RecordFor(ZipArchiveCore& core, uint64_t index) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(core.archive, index, 0, &st) != 0) return nullptr;
-    auto record = std::make_unique<ZipEntryRecord>(
-        ZipEntryRecord{index, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
+    auto record = std::make_unique<ZipEntryRecord>(ZipEntryRecord{index, BoundedEntrySize(st)});
     const ZipEntryRecord* result = record.get();
     core.records.emplace(index, std::move(record));
     core.known.insert(result);
@@ -497,6 +516,49 @@ ZipWriterHandle* OpenWriter(IFileStream* input, IFileStream* output) {
     zip_int64_t count = zip_get_num_entries(writer->archive, 0);
     writer->originalCount = count > 0 ? static_cast<uint64_t>(count) : 0;
     return writer.release();
+}
+
+// Whether a stored name leaves the package root: an absolute path, a drive
+// letter, or a ".." step (with either slash).
+bool NameEscapesPackage(std::string_view name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
+    if (name.size() >= 2 && name[1] == ':') return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether the entry inflates to its end with a matching check value, within
+// the part cap; the bytes are read and dropped.
+bool EntryReadsBack(zip_t* archive, uint64_t index) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, index, 0, &st) != 0) return false;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartBytes) return false;
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) return false;
+    std::vector<uint8_t> block(size_t{64} * 1024);
+    uint64_t total = 0;
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, block.data(), block.size());
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        total += static_cast<uint64_t>(got);
+        if (total > kMaxPartBytes) {
+            ok = false;
+            break;
+        }
+    }
+    return zip_fclose(file) == 0 && ok;
 }
 
 // The input copied to the output unchanged, from offset 0.
@@ -708,6 +770,23 @@ bool ZipCommit(ZipWriterHandle* writer) {
             if (zip_delete(archive, i) != 0) return false;
             changed = true;
         }
+    }
+
+    // What is carried over from the package is only what can be read back
+    // whole with its check value, under a name inside the package, once: a
+    // second entry of one name (the first is the one read) and a name that
+    // climbs out of the package root are dropped.
+    std::set<std::string> names;
+    for (uint64_t i = 0; i < writer->originalCount; ++i) {
+        if (writer->added.count(i)) continue;
+        const char* raw = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
+        if (!raw) continue;  // deleted already
+        if (NameEscapesPackage(raw) || !names.insert(raw).second) {
+            if (zip_delete(archive, i) != 0) return false;
+            changed = true;
+            continue;
+        }
+        if (!EntryReadsBack(archive, i)) return false;
     }
 
     if (!changed) {

@@ -38,7 +38,9 @@
 
 namespace XK {
 
-// One entry of an opened archive: its index and its uncompressed size.
+// One entry of an opened archive: its index and its uncompressed size as far
+// as it can be true (the declared size, at most the stored bytes of a
+// stored entry and deflate's largest expansion of a compressed one).
 // Records belong to the read handle; callers keep pointers to them and never
 // free them. ZipReopenArchive and ZipCloseArchive invalidate every record
 // handed out before.
@@ -147,9 +149,13 @@ bool ZipKeepEntry(ZipWriterHandle* writer, const std::wstring& name);
 bool ZipSetKeepMarkedOnly(ZipWriterHandle* writer, bool on);
 
 // Writes the result and deletes the writer (also on failure; null is
-// allowed and gives false). A package opened for update that nothing changed
-// is copied to the output byte for byte; any failed read or write makes the
-// result false. A result without entries is written as an empty archive.
+// allowed and gives false). Entries carried over from the package are first
+// read through: one that cannot be read whole with a matching check value
+// (or past kMaxPartBytes) makes the result false; a second entry of a name
+// already seen and a name outside the package root (absolute, a drive
+// letter, a ".." step) are dropped. A package opened for update that nothing
+// changed is copied to the output byte for byte; any failed read or write
+// makes the result false. A result without entries is written as an empty archive.
 bool ZipCommit(ZipWriterHandle* writer);
 
 // Deletes the writer without writing anything to its output (a save that

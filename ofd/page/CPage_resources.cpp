@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/page/CResources.h"
 
@@ -34,12 +35,10 @@ bool CPage::ReadPageResFrom(XmlNodePtr root) {
 
 bool CPage::PartTextContains(const char* needle) {
     if (!OpenPartStream()) return false;
-    const FileSize size = m_stream->GetSize();
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    size_t got = 0;
-    const bool read = size > 0 && m_stream->ReadBlock(text.data(), 0, text.size(), &got);
+    std::string text;
+    const bool read = ReadWholeStream(m_stream.Get(), text);
     ReleasePartStream();
-    return read && std::string_view(text.data(), got).find(needle) != std::string_view::npos;
+    return read && text.find(needle) != std::string::npos;
 }
 
 void CPage::LoadPageRes() {
@@ -50,19 +49,12 @@ void CPage::LoadPageRes() {
         return;
     }
     if (!m_loadPending || !OpenPartStream()) return;
-    const FileSize size = m_stream->GetSize();
-    if (size <= 0) {
-        ReleasePartStream();
-        return;
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    if (!m_stream->ReadBlock(text.data(), 0, text.size(), &got)) {
-        ReleasePartStream();
-        return;
-    }
-    text.resize(got);
+    // Read within the part cap: a part that does not fit is not read here
+    // (drawing reports it).
+    std::string text;
+    const bool read = ReadWholeStream(m_stream.Get(), text);
     ReleasePartStream();
+    if (!read || text.empty()) return;
     // Most pages have no resources of their own: the raw text answers
     // without a parse, and the answer is kept.
     if (text.find("PageRes>") == std::string::npos) {

@@ -1,5 +1,7 @@
 #include "ofd/page/CTextCode.h"
 
+#include <algorithm>
+
 #include "ofd/package/NumberText.h"
 #include "ofd/page/CGraphicObject.h"
 #include "ofd/page/ContentText_p.h"
@@ -109,6 +111,12 @@ bool CTextCode::ParseNode(XmlNodePtr element) {
     if (XmlGetNodeType(element) != kXmlElementNode) return false;
     std::string name;
     std::wstring value;
+    m_text = XmlGetText(element);
+    // One offset per gap between characters can be used: a "g" run that
+    // claims more is not expanded far past the text (the floor keeps what
+    // a short text's list carries, so it is written back as it was read).
+    constexpr size_t kUsableFloor = 4096;
+    const size_t usable = std::max(m_text.size(), kUsableFloor);
     for (XmlAttrPtr a = XmlGetFirstAttribute(element); XmlNextAttribute(a, name, value);) {
         if (name == "X") {
             m_mask |= kTextCodeX;
@@ -121,13 +129,12 @@ bool CTextCode::ParseNode(XmlNodePtr element) {
             m_mask |= x ? kTextCodeDeltaX : kTextCodeDeltaY;
             std::vector<float>& list = x ? m_deltaX : m_deltaY;
             bool repeat = false;
-            ParseDeltaList(value, list, repeat);
+            ParseDeltaList(value, list, repeat, usable);
             MakeFinite(list);
             (x ? m_deltaXRepeat : m_deltaYRepeat) |= repeat;
             (x ? m_deltaXText : m_deltaYText) = value;
         }
     }
-    m_text = XmlGetText(element);
     return true;
 }
 

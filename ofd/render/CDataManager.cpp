@@ -15,6 +15,7 @@
 #include "ofd/page/CTextObject.h"
 #include "ofd/pdfext/Font.h"
 #include "ofd/render/PageTextUnicode.h"
+#include "ofd/render/RenderBudget.h"
 
 namespace XK {
 
@@ -157,12 +158,14 @@ std::shared_ptr<CDataManager> CreateDataManager(CPage* page) {
 void CDataManager::Run() {
     if (m_extracted) return;
     m_extracted = true;
+    CRenderBudgetScope budget;
     Walk walk;
     m_page->GetVisibleBox(walk.visible);
     if (m_page->GetTemplateCount() != 0)
         ExtractPageWithTemplates(walk, m_page, kLineTolerance);
     else
         ExtractPage(walk, m_page, kLineTolerance);
+    m_problem = budget.Outcome().problem;
 }
 
 void CDataManager::ExtractPage(Walk& walk, CPage* page, unsigned tolerance) {
@@ -173,6 +176,8 @@ void CDataManager::ExtractPage(Walk& walk, CPage* page, unsigned tolerance) {
 
 void CDataManager::ExtractPageWithTemplates(Walk& walk, CPage* page, unsigned tolerance) {
     if (std::find(walk.path.begin(), walk.path.end(), page) != walk.path.end()) return;
+    // Each use of a template page costs its own work.
+    if (!ChargeRenderWork(kWorkObjects, 1)) return;
     walk.path.push_back(page);
     CContentUse use(page);
 
@@ -221,7 +226,7 @@ void CDataManager::ExtractLayer(Walk& walk, CPage* owner, CLayer* layer, unsigne
 
 void CDataManager::Extract(Walk& walk, CPage* owner, const std::shared_ptr<CGraphicObject>& object,
                            unsigned tolerance) {
-    if (!object) return;
+    if (!object || !ChargeRenderWork(kWorkObjects, 1)) return;
     if (object->GetObjectKind() == kObjectPageBlock) {
         const auto& block = static_cast<const CPageBlockObject&>(*object);
         const int count = block.GetObjectCount();
@@ -240,6 +245,12 @@ void CDataManager::Extract(Walk& walk, CPage* owner, const std::shared_ptr<CGrap
 void CDataManager::ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<CGraphicObject>& object,
                                const CTextObject& text, unsigned tolerance) {
     if (text.GetTextCodeGroupCount() == 0) return;
+    uint64_t characters = 0;
+    for (int g = 0; g < text.GetTextCodeGroupCount(); ++g) {
+        const CTextCodeGroup* group = text.GetTextCodeGroup(g);
+        if (group && group->GetTextCode()) characters += group->GetTextCode()->GetRawText().size();
+    }
+    if (!ChargeRenderWork(kWorkGlyphs, characters)) return;
     // The font is asked through the extracted page; a template page's own
     // resources answer when the page's do not.
     Font* font = GetTextObjectFont(m_page, &text);

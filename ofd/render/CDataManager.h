@@ -94,6 +94,11 @@ public:
 
     CPage* GetPage() const { return m_page; }
     bool IsExtracted() const { return m_extracted; }
+    // Why the text is not the page's whole text, empty when it is: the
+    // extraction runs under the page drawing's work budget (RenderBudget.h),
+    // so template pages shared many times cost their real work and a page
+    // past the budget keeps the text found until then.
+    const std::string& GetProblem() const { return m_problem; }
 
     // The page text, lines separated by a line feed (none between two lines
     // when the first ends and the second starts with an ideograph), within
@@ -151,6 +156,7 @@ private:
     std::vector<CCharEntryLine> m_entryLines;
     std::wstring m_pageText;
     bool m_extracted = false;
+    std::string m_problem;
 };
 
 // The extracted text of the page; empty for a null page.

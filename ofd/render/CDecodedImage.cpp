@@ -1,7 +1,11 @@
 #include "ofd/render/CDecodedImage.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ofd/page/CMultimedia.h"
 #include "ofd/pdfext/FzImageScale.h"
+#include "ofd/render/RenderBudget.h"
 
 namespace XK {
 
@@ -47,6 +51,18 @@ int CDecodedImage::Decode() {
     std::lock_guard lock(g_decodeLock);
     int status = ReadImageInfo(data.data(), data.size(), m_info);
     if (status != kDecodeFinished) return m_status = status;
+    // The pixels the header declares count against the page drawing's
+    // budget before any is decoded: a few bytes may declare gigapixels. An
+    // image larger than a whole budget is never decoded (a lasting failure,
+    // kept); one that only finds the budget spent may be drawn another time.
+    const uint64_t pixels = static_cast<uint64_t>(std::max(m_info.width, 0)) *
+                            static_cast<uint64_t>(std::max(m_info.height, 0));
+    if (pixels > RenderWorkLimit(kWorkPixels)) {
+        NoteRenderProblem("an image declares " + std::to_string(m_info.width) + " x " +
+                          std::to_string(m_info.height) + " pixels, more than a page may decode");
+        return m_status = kDecodeFailed;
+    }
+    if (!ChargeRenderWork(kWorkPixels, pixels)) return m_status = kDecodeNoData;
     status = DecodeImage(data.data(), data.size(), m_info, ChooseJpxReduction(m_info), m_bitmap);
     if (status == kDecodeFinished && m_bitmap)
         SetGeometry(static_cast<uint32_t>(m_bitmap->GetPitch()), static_cast<uint32_t>(m_bitmap->GetHeight()));

@@ -15,6 +15,7 @@
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/CRipPubFun.h"
 #include "ofd/render/ComplexFill.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
@@ -99,7 +100,8 @@ std::shared_ptr<CDecodedImage> CImageRip::GetDecodedImage(const std::string& doc
     auto image = std::make_shared<CDecodedImage>();
     image->SetResource(resource);
     image->Decode();
-    if (useCache) registry->AddBitmap(documentKey, id, image);
+    // An image the budget refused is not kept: another drawing may afford it.
+    if (useCache && !RenderBudgetSpent()) registry->AddBitmap(documentKey, id, image);
     return image;
 }
 

@@ -7,6 +7,7 @@
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/ComplexFill.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
@@ -37,6 +38,9 @@ int CPathRip::Draw(int alpha, const CFX_GraphStateData* graphState) {
     m_alpha = alpha;
     m_graphState = graphState;
     if (alpha <= 0 || !m_path || !m_device) return 0;
+    if (const CFX_PathData* data = m_path->GetFXPathData();
+        data && !ChargeRenderWork(kWorkPathPoints, data->GetPointCount()))
+        return -1;
     auto objectAlpha = static_cast<uint8_t>(std::clamp(m_path->GetAlpha(), 0, 255));
     auto drawAlpha = static_cast<uint8_t>(std::min(alpha, 255));
     uint32_t fill = 0;

@@ -4,6 +4,7 @@
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/CRipPageState.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipContent_p.h"
 
 namespace XK {
@@ -25,6 +26,8 @@ CRipEngine::~CRipEngine() { ReleasePageStates(); }
 
 bool CRipEngine::Render(std::unique_ptr<CRipContext> context) {
     if (!context) return false;
+    // The page drawing's budget, unless this render is nested in one.
+    CRenderBudgetScope budget;
     ReleasePageStates();
     m_context = std::move(context);
     m_cache = std::make_unique<CRipContentCache>();

@@ -23,6 +23,7 @@
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/CRipPubFun.h"
 #include "ofd/render/CTextRip.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipContent_p.h"
 #include "ofd/render/RipStyle.h"
 
@@ -131,6 +132,9 @@ void CRipPageState::BuildWorkList() {
         // drawn once, at its first place on the path.
         CRipPathGuard guard(page);
         if (!guard.Entered()) continue;
+        // Every use of a template page costs its own work, so pages that
+        // share sub-templates pay for each expansion.
+        if (!ChargeRenderWork(kWorkObjects, 1)) break;
         page->LoadContent(true);
         RipWorkEntry entry;
         entry.kind = kWorkTemplate;
@@ -212,6 +216,7 @@ int CRipPageState::DrawLayerObjects(RipWorkEntry& entry) {
 int CRipPageState::DrawObject(CGraphicObject* object, const CFX_Matrix& matrix, int alpha,
                               const CFX_GraphStateData* graphState) {
     if (!m_page || !m_device || !m_context || !object) return -1;
+    if (!ChargeRenderWork(kWorkObjects, 1)) return -1;
     m_device->SaveState();
     int result = -1;
     if (object->GetObjectKind() == kObjectPageBlock) {

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "ofd/package/CStamp.h"
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/pdfext/SealBlend.h"
 #include "ofd/pdfext/SealImage.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RenderPage.h"
 #include "ofd/render/RipOptions.h"
 
@@ -76,6 +81,62 @@ void CSealRip::GetSealPageSize(const CFX_Matrix& sealMatrix, float& width, float
     }
 }
 
+std::shared_ptr<const CFX_DIBitmap> CSealRip::SharedBitmap(const std::shared_ptr<const SealBitmap>& picture) {
+    struct Converted {
+        std::weak_ptr<const SealBitmap> picture;
+        std::shared_ptr<const CFX_DIBitmap> bitmap;
+    };
+    static std::mutex lock;
+    static std::map<const SealBitmap*, Converted> converted;
+    if (!picture) return nullptr;
+    std::lock_guard guard(lock);
+    // Pictures no signature holds any more are let go.
+    for (auto it = converted.begin(); it != converted.end();)
+        it = it->second.picture.expired() ? converted.erase(it) : std::next(it);
+    auto found = converted.find(picture.get());
+    if (found != converted.end()) return found->second.bitmap;
+    // A new conversion counts its pixels against the page drawing.
+    if (!ChargeRenderWork(kWorkPixels, static_cast<uint64_t>(std::max(picture->width, 0)) *
+                                           static_cast<uint64_t>(std::max(picture->height, 0))))
+        return nullptr;
+    std::shared_ptr<const CFX_DIBitmap> bitmap = ToBitmap(*picture);
+    if (bitmap) converted[picture.get()] = Converted{picture, bitmap};
+    return bitmap;
+}
+
+std::shared_ptr<const CFX_DIBitmap> CSealRip::ScaledBitmap(const std::shared_ptr<const CFX_DIBitmap>& picture,
+                                                           int width, int height) {
+    struct Scaled {
+        std::weak_ptr<const CFX_DIBitmap> picture;
+        int width;
+        int height;
+        std::shared_ptr<const CFX_DIBitmap> bitmap;
+    };
+    // A few sizes are kept: one page shows a seal at one or two sizes.
+    constexpr size_t kKept = 16;
+    static std::mutex lock;
+    static std::vector<Scaled> scaled;
+    if (!picture || width <= 0 || height <= 0) return picture;
+    std::lock_guard guard(lock);
+    scaled.erase(std::remove_if(scaled.begin(), scaled.end(), [](const Scaled& s) { return s.picture.expired(); }),
+                 scaled.end());
+    for (const Scaled& s : scaled)
+        if (s.picture.lock() == picture && s.width == width && s.height == height) return s.bitmap;
+    if (!ChargeRenderWork(kWorkPixels, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
+        return nullptr;
+    std::shared_ptr<CFX_DIBitmap> bitmap = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
+    if (!bitmap) return picture;
+    bitmap->Clear(0);
+    std::unique_ptr<RenderDevice> device = RenderDevice::Create(bitmap.get());
+    if (!device || !device->DrawBitmap(*picture, 255, 0,
+                                       CFX_Matrix(static_cast<float>(width), 0, 0, static_cast<float>(height), 0, 0)))
+        return picture;
+    device.reset();
+    if (scaled.size() >= kKept) scaled.erase(scaled.begin());
+    scaled.push_back(Scaled{picture, width, height, bitmap});
+    return bitmap;
+}
+
 std::unique_ptr<CFX_DIBitmap> CSealRip::ToBitmap(const SealBitmap& picture) {
     if (picture.width <= 0 || picture.height <= 0) return nullptr;
     if (picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
@@ -100,14 +161,22 @@ int CSealRip::Draw(CStamp* stamp, const CFX_Matrix& matrix, bool gray) {
     if (IsEmpty(Intersect(deviceClip, m_pageRect))) return -1;
     CFX_Matrix sealMatrix = GetSealMatrix(box, matrix);
 
-    std::unique_ptr<CFX_DIBitmap> picture;
+    // Each stamp counts as an object of the page drawing.
+    if (!ChargeRenderWork(kWorkObjects, 1)) return -1;
+    std::shared_ptr<const CFX_DIBitmap> picture;
     CStreamRef package = stamp->IsRawSealImage() ? stamp->GetRawSealImage() : CStreamRef();
     if (package) {
         float width = 0, height = 0;
         GetSealPageSize(sealMatrix, width, height);
         picture = RenderPackageFirstPage(package.Get(), width, height);
     } else if (std::shared_ptr<const SealBitmap> seal = stamp->GetSealBitmap()) {
-        picture = ToBitmap(*seal);
+        picture = SharedBitmap(seal);
+        // An upright stamp draws from one copy of the picture at its device
+        // size, made once for every stamp of that size.
+        if (picture && sealMatrix.b == 0 && sealMatrix.c == 0 && sealMatrix.a > 0 && sealMatrix.d > 0 &&
+            sealMatrix.a < picture->GetWidth() && sealMatrix.d < picture->GetHeight())
+            picture = ScaledBitmap(picture, static_cast<int>(std::ceil(sealMatrix.a)),
+                                   static_cast<int>(std::ceil(sealMatrix.d)));
     }
     if (!picture) return -1;
 

@@ -71,6 +71,15 @@ public:
     // A decoded seal picture (straight ARGB) as a kBgra bitmap; null when it
     // is empty, inconsistent or memory runs out.
     static std::unique_ptr<CFX_DIBitmap> ToBitmap(const SealBitmap& picture);
+    // The picture converted once and shared while the picture lives (every
+    // stamp of one seal draws from one copy); null when it cannot be
+    // converted or the page drawing's budget is spent.
+    static std::shared_ptr<const CFX_DIBitmap> SharedBitmap(const std::shared_ptr<const SealBitmap>& picture);
+    // The picture drawn once at width x height (transparent around it) and
+    // kept for the stamps of that size while the picture lives; the picture
+    // itself when no copy can be made, null when the budget is spent.
+    static std::shared_ptr<const CFX_DIBitmap> ScaledBitmap(const std::shared_ptr<const CFX_DIBitmap>& picture,
+                                                            int width, int height);
 
 private:
     RenderDevice* m_device;

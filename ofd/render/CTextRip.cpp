@@ -11,6 +11,7 @@
 #include "ofd/page/CColor.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CTextCode.h"
 #include "ofd/page/CTextObject.h"
 #include "ofd/pdfext/CGlyphCache.h"
 #include "ofd/pdfext/CInstalledFamilyList.h"
@@ -20,6 +21,7 @@
 #include "ofd/render/CRipContext.h"
 #include "ofd/render/CRipPubFun.h"
 #include "ofd/render/ComplexFill.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
@@ -470,6 +472,13 @@ void CTextRip::DrawRun(const GlyphRun& run, const CFX_Matrix& textMatrix, const 
 
 int CTextRip::Draw(int alpha, const CFX_GraphStateData* graphState) {
     if (!m_device || !m_page || !m_text) return -1;
+    // Each character places at most one glyph (and a few fallback ones).
+    uint64_t characters = 0;
+    for (int g = 0; g < m_text->GetTextCodeGroupCount(); ++g) {
+        const CTextCodeGroup* group = m_text->GetTextCodeGroup(g);
+        if (group && group->GetTextCode()) characters += group->GetTextCode()->GetRawText().size();
+    }
+    if (!ChargeRenderWork(kWorkGlyphs, characters)) return -1;
     m_alpha = alpha;
     m_graphState = graphState;
     if (alpha <= 0) return 0;

@@ -13,8 +13,9 @@
 namespace XK {
 
 bool RenderPageToBitmap(CPage* page, const CFX_Matrix& matrix, CFX_DIBitmap* target, const RipOptions* options,
-                        CGraphicObject* object, int deviceClass) {
+                        CGraphicObject* object, int deviceClass, RenderOutcome* outcome) {
     if (!page || !target || target->GetFormat() != DibFormat::kBgra) return false;
+    CRenderBudgetScope budget;
     std::unique_ptr<CRipContext> context;
     CreateRipContext(RenderDevice::Create(target, deviceClass), context);
     if (!context) return false;
@@ -22,7 +23,9 @@ bool RenderPageToBitmap(CPage* page, const CFX_Matrix& matrix, CFX_DIBitmap* tar
     context->SetMatrix(matrix);
     if (options) context->SetOptions(std::make_unique<RipOptions>(*options));
     std::unique_ptr<IRipEngine> engine = CreateRipEngine();
-    return engine->Render(std::move(context));
+    const bool drawn = engine->Render(std::move(context));
+    if (outcome) *outcome = budget.Outcome();
+    return drawn;
 }
 
 std::unique_ptr<CFX_DIBitmap> RenderPageToNewBitmap(CPage* page, const CFX_Matrix& matrix, int width, int height,

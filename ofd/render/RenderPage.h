@@ -15,6 +15,7 @@
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/RenderDevice.h"
+#include "ofd/render/RenderBudget.h"
 
 namespace XK {
 
@@ -25,9 +26,13 @@ class RipOptions;
 
 // Draws the page (or only the object, when one is given) over what the
 // target holds. options may be null (defaults). False for a null page or
-// target, a target that is not kBgra, or when no device can be made.
+// target, a target that is not kBgra, or when no device can be made. The
+// drawing runs under a work budget (RenderBudget.h); outcome, when given,
+// receives the work done and why the page was not drawn whole, if it was
+// not (the budget ran out, its content could not be read).
 bool RenderPageToBitmap(CPage* page, const CFX_Matrix& matrix, CFX_DIBitmap* target, const RipOptions* options,
-                        CGraphicObject* object = nullptr, int deviceClass = kDeviceBitmap);
+                        CGraphicObject* object = nullptr, int deviceClass = kDeviceBitmap,
+                        RenderOutcome* outcome = nullptr);
 
 // A new width x height kBgra bitmap cleared to the straight ARGB background
 // (0xFFFFFFFF white), with the page drawn into it. Null for a size the

@@ -28,6 +28,12 @@ using apptest::TestPage;
 // 189 x 113 at 96.
 const std::vector<TestPage> kTwoSmallPages = {TestPage{"0 0 50 30"}, TestPage{"0 0 50 30"}};
 
+// Draws every page, but says the second was not drawn whole.
+bool SecondPageIncompleteDrawer(XK::CFX_DIBitmap& bitmap, const PageDrawJob& job) {
+    if (job.pageIndex == 1 && job.problem) *job.problem = "the work budget ran out";
+    return apptest::FillPageDrawer(bitmap, job);
+}
+
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,6 +151,8 @@ TEST_F(CommandLineTest, ExitCodesByTable) {
         {"no pages", {Path("empty.ofd"), "/e", "dir=" + Path("x3")}, kExitFailed},
         {"a page cannot be drawn", {source, "/e", "dpi=96", "dir=" + Path("x4")}, kExitFailed,
          &apptest::SecondPageFailsDrawer},
+        {"a page drawn but not whole", {source, "/e", "dpi=96", "dir=" + Path("x5")}, kExitFailed,
+         &SecondPageIncompleteDrawer},
         {"text cannot be extracted", {source, "/e", "file=" + Path("t.txt")}, kExitFailed,
          &apptest::FillPageDrawer, &failingTexts},
         {"text of a missing source", {Path("missing.ofd"), "/e", "file=" + Path("t.txt")}, kExitFailed},
@@ -169,12 +177,17 @@ TEST_F(CommandLineTest, ExitCodesByTable) {
         if (c.code == kExitFailed) {
             EXPECT_FALSE(m_err.isEmpty());
         }
+        if (c.drawer == &SecondPageIncompleteDrawer) {
+            EXPECT_TRUE(m_err.contains("page 2: the work budget ran out")) << m_err.toStdString();
+        }
     }
     // Failed runs leave no output behind.
     for (const char* name : {"x1", "x2", "x3", "t.txt", "c.ofd"}) {
         EXPECT_FALSE(QFileInfo::exists(Path(name))) << name;
     }
     EXPECT_EQ(FileNames(Path("x4")), QStringList{"Page_1.png"});
+    // The page not drawn whole is still written, and named.
+    EXPECT_EQ(FileNames(Path("x5")), (QStringList{"Page_1.png", "Page_2.png"}));
     EXPECT_EQ(FileNames(Path("ok")), (QStringList{"Page_1.png", "Page_2.png"}));
 }
 
@@ -515,6 +528,49 @@ TEST_F(CommandLineTest, CopyReadsBackLikeItsSource) {
             }
         }
     }
+}
+
+// "/a" on hostile packages: a copy carries one entry per name and no name
+// outside the package, never sizes a buffer from a declared size, and fails
+// when an entry cannot be read back with its check value.
+TEST_F(CommandLineTest, CopyOfHostilePackages) {
+    const struct {
+        const char* file;
+        int code;
+    } cases[] = {
+        {"zip_dup_content_first_wins.ofd", kExitOk},
+        {"zip_traversal_names_unreferenced.ofd", kExitOk},
+        // Its declared size is not what it holds: it does not read back.
+        {"zip_usize_0xfffffffe.ofd", kExitFailed},
+        {"zip_zip64_extra_lie_1TB.ofd", kExitFailed},
+        {"zip_crc_mismatch_content.ofd", kExitFailed},
+        {"zip_encrypted_flag_content.ofd", kExitFailed},
+        {"zip_method_12_content.ofd", kExitFailed},
+        {"bomb_content_4g_zeros.ofd", kExitFailed},
+    };
+    int checked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = CorpusPath((std::string("hostile/") + c.file).c_str());
+        if (!QFileInfo::exists(source)) continue;
+        ++checked;
+        const QString copy = Path(QString(c.file) + "-copy.ofd");
+        EXPECT_EQ(Run({source, "/a", "file=" + copy}), c.code) << m_err.toStdString();
+        if (c.code != kExitOk) {
+            EXPECT_FALSE(QFileInfo::exists(copy)) << c.file;
+            continue;
+        }
+        std::vector<std::string> names = XK::test::EntryNames(apptest::ReadAll(copy).toStdString());
+        ASSERT_FALSE(names.empty());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+        for (const std::string& name : names) {
+            EXPECT_FALSE(name[0] == '/' || name.find("..") != std::string::npos ||
+                         name.find(':') != std::string::npos)
+                << name;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
 }
 
 TEST_F(CommandLineTest, CopyOfAnUnreadableSourceLeavesNoFile) {

@@ -312,7 +312,9 @@ TEST(CSaveContext, DeletePartMappedUsesTheEncryptersMap) {
     EXPECT_TRUE(save.context->DeletePartMapped(L"Doc_0/Res/y.png"));
     EXPECT_FALSE(save.context->DeletePartMapped(L"z.xml"));  // the path is used as given
     ASSERT_TRUE(save.context->Finish());
-    EXPECT_EQ(test::EntryNames(save.Bytes()), (std::vector<std::string>{"/z.xml"}));
+    // "/z.xml" stays in the package until the commit, which drops a name
+    // outside the package root.
+    EXPECT_EQ(test::EntryNames(save.Bytes()), (std::vector<std::string>{}));
 
     std::unique_ptr<CSaveContext> plain(CSaveContext::Create());
     EXPECT_FALSE(plain->DeletePartMapped(L"a.xml"));

@@ -326,9 +326,12 @@ TEST(CSign, SealPictureIsDecodedOrKeptRaw) {
                          {SignFile(0, Stamp("2", 1))}, 1, &seal);
         ASSERT_TRUE(opened.document && opened.document->GetSignatures());
         CSign* sign = opened.document->GetSignatures()->GetSign(0);
-        EXPECT_EQ(seal.calls, 1);
+        // The picture is asked for when it is first needed, not at open,
+        // and then once.
+        EXPECT_EQ(seal.calls, 0);
         CStamp* stamp = sign->GetStampAnnot(0);
         EXPECT_EQ(stamp->IsRawSealImage(), c.raw);
+        EXPECT_EQ(seal.calls, 1);
         std::shared_ptr<const SealBitmap> bitmap = stamp->GetSealBitmap();
         EXPECT_EQ(bitmap != nullptr, c.decoded);
         if (bitmap) {
@@ -339,7 +342,24 @@ TEST(CSign, SealPictureIsDecodedOrKeptRaw) {
         }
         EXPECT_EQ(test::StreamBytes(stamp->GetRawSealImage().Get()),
                   c.raw ? c.picture : "<unreadable>");
+        EXPECT_EQ(seal.calls, 1);
     }
+}
+
+// Entries that name one Signature.xml (and so one seal) share one decoded
+// picture: the proxy is asked once for all of them.
+TEST(CSign, SignaturesOfOneFileShareOneSealPicture) {
+    test::FakeSealProxy seal(TinyBmp());
+    std::string entries;
+    for (int i = 1; i <= 5; ++i) entries += Entry(std::to_string(i), "Seal", "/Doc_0/Signs/Sign_0/Signature.xml");
+    test::SignOpened opened = OpenWithList(entries, {SignFile(0, Stamp("9", 1))}, 1, &seal);
+    ASSERT_TRUE(opened.document && opened.document->GetSignatures());
+    CSigns* list = opened.document->GetSignatures();
+    ASSERT_EQ(list->GetSignCount(), 5);
+    std::shared_ptr<const SealBitmap> first = list->GetSign(0)->GetSealBitmap();
+    ASSERT_TRUE(first);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(list->GetSign(i)->GetSealBitmap(), first);
+    EXPECT_EQ(seal.calls, 1);
 }
 
 }  // namespace

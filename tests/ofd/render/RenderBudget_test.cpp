@@ -1,0 +1,145 @@
+// The page drawing's work budget on the hostile packages of the corpus:
+// each finding stops at its limit with the reason named, what was drawn
+// stays, and ordinary pages are drawn whole. Text extraction shares the
+// budget. Skipped without the corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CTextCode.h"
+#include "ofd/page/CTextObject.h"
+#include "ofd/render/CDataManager.h"
+#include "ofd/render/RenderBudget.h"
+#include "ofd/render/RenderPage.h"
+
+namespace XK {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Hostile(const char* name) { return fs::path(KR_CORPUS_DIR) / "hostile" / name; }
+
+struct Opened {
+    std::unique_ptr<CParser> parser;
+    CDocument* document = nullptr;
+};
+
+Opened Open(const fs::path& path) {
+    Opened opened;
+    opened.parser.reset(CreateParser(Utf8ToWide(path.string())));
+    if (opened.parser) opened.document = opened.parser->GetDocument(DocRef{0, -1});
+    return opened;
+}
+
+// Page 1 at 48 dpi; the outcome of the drawing.
+RenderOutcome DrawFirstPage(CDocument* document) {
+    RenderOutcome outcome;
+    CPage* page = document->GetPage(0);
+    if (!page) return outcome;
+    CFX_RectF box;
+    page->GetVisibleBox(box);
+    const int w = std::clamp(static_cast<int>(box.width * 48 / 25.4f), 1, 2000);
+    const int h = std::clamp(static_cast<int>(box.height * 48 / 25.4f), 1, 2000);
+    auto bitmap = CFX_DIBitmap::Create(w, h, DibFormat::kBgra);
+    bitmap->Clear(0xFFFFFFFF);
+    EXPECT_TRUE(RenderPageToBitmap(page, GetPageFitMatrix(page, w, h, 0), bitmap.get(), nullptr, nullptr,
+                                   kDeviceBitmap, &outcome));
+    return outcome;
+}
+
+TEST(RenderBudget, HostilePagesStopAtTheirLimitWithTheReason) {
+    if (!fs::is_directory(Hostile(""))) GTEST_SKIP() << "corpus not present";
+    const struct {
+        const char* file;
+        const char* reason;  // in the problem text; "" for a page drawn whole
+        RenderWorkKind kind;
+    } cases[] = {
+        {"base.ofd", "", kWorkObjects},
+        {"ref_composite_fanout_4pow16.ofd", "objects", kWorkObjects},
+        {"ref_template_dag_34.ofd", "objects", kWorkObjects},
+        {"templates_5001_on_one_page.ofd", "", kWorkObjects},  // stops on one of its kinds
+        {"geo_path_1M_points_full_page.ofd", "path points", kWorkPathPoints},
+        {"xml_huge_textcode_9MB.ofd", "glyph positions", kWorkGlyphs},
+        {"img_png_16000x16000_rgba_drawn10.ofd", "16000 x 16000", kWorkPixels},
+        {"img_jpeg_65500_x5.ofd", "65500 x 65500", kWorkPixels},
+        {"stamps_5001_on_one_page.ofd", "", kWorkObjects},
+        {"sig_png4096_seal_100_signatures.ofd", "", kWorkObjects},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Opened opened = Open(Hostile(c.file));
+        ASSERT_TRUE(opened.document);
+        const RenderOutcome outcome = DrawFirstPage(opened.document);
+        const std::string reason = c.reason;
+        if (std::string(c.file) == "templates_5001_on_one_page.ofd") {
+            EXPECT_FALSE(outcome.problem.empty());
+        } else if (reason.empty()) {
+            EXPECT_EQ(outcome.problem, "");
+        } else {
+            EXPECT_NE(outcome.problem.find(reason), std::string::npos) << outcome.problem;
+        }
+        // The drawing stops at the first count past its limit: no other
+        // count runs past its own.
+        int past = 0;
+        for (int k = 0; k < kWorkKindCount; ++k)
+            past += outcome.used[k] > RenderWorkLimit(static_cast<RenderWorkKind>(k)) ? 1 : 0;
+        EXPECT_LE(past, 1);
+        if (c.kind != kWorkObjects) {
+            EXPECT_TRUE(outcome.problem.empty() ||
+                        outcome.used[c.kind] > RenderWorkLimit(c.kind) || c.kind == kWorkPixels);
+        }
+    }
+}
+
+// Text extraction walks the same shared templates under the same budget.
+TEST(RenderBudget, TextExtractionOfSharedTemplatesStops) {
+    if (!fs::is_directory(Hostile(""))) GTEST_SKIP() << "corpus not present";
+    for (const char* file : {"ref_template_dag_34.ofd", "templates_5001_on_one_page.ofd"}) {
+        SCOPED_TRACE(file);
+        Opened opened = Open(Hostile(file));
+        ASSERT_TRUE(opened.document);
+        std::shared_ptr<CDataManager> data = CreateDataManager(opened.document->GetPage(0));
+        ASSERT_TRUE(data);
+        EXPECT_NE(data->GetProblem().find("objects"), std::string::npos) << data->GetProblem();
+    }
+    Opened base = Open(Hostile("base.ofd"));
+    ASSERT_TRUE(base.document);
+    EXPECT_EQ(CreateDataManager(base.document->GetPage(0))->GetProblem(), "");
+}
+
+// "g 2000000000 1" on a short text is not expanded to millions of entries.
+TEST(RenderBudget, RepeatedDeltasAreSizedByTheText) {
+    if (!fs::is_directory(Hostile(""))) GTEST_SKIP() << "corpus not present";
+    Opened opened = Open(Hostile("mem_deltax_g_1000objs.ofd"));
+    ASSERT_TRUE(opened.document);
+    CPage* page = opened.document->GetPage(0);
+    ASSERT_TRUE(page);
+    page->LoadContent();
+    int codes = 0;
+    for (int l = 0; l < page->GetLayerCount(); ++l) {
+        CLayer* layer = page->GetLayer(l);
+        for (int i = 0; layer && i < layer->GetObjectCount(); ++i) {
+            auto* text = dynamic_cast<CTextObject*>(layer->GetObject(i));
+            if (!text) continue;
+            for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
+                const CTextCode* code = text->GetTextCodeGroup(g)->GetTextCode();
+                if (!code) continue;
+                ++codes;
+                EXPECT_LE(code->GetDeltaXCount(), 4096);
+            }
+        }
+    }
+    EXPECT_EQ(codes, 1000);
+    EXPECT_EQ(DrawFirstPage(opened.document).problem, "");
+}
+
+}  // namespace
+}  // namespace XK
