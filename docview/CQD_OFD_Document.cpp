@@ -6,15 +6,20 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QObject>
+#include <QStandardPaths>
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
 #include "app/IQD_EncryptMgr.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/PreferenceKeys.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/FileHelpers.h"
 #include "app/helpers/TextHelpers.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CPageAreaScans.h"
 #include "ofd/document/CPermissions.h"
@@ -375,29 +380,54 @@ void CQD_OFD_Document::ClearPageAreas() {
 }
 
 bool CQD_OFD_Document::WritePackageTo(const QString& path) {
+    // An envelope is written anew only by wrapping its inner package again,
+    // which is not done here: it is refused and the file stays as it is.
     if (!m_parser || m_envelope) return false;
     return XK::SavePackageToFile(m_parser.get(), Native(path), XK::SaveOptions{});
 }
 
+IQD_OFD_Provider* CQD_OFD_Document::Provider() {
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
 bool CQD_OFD_Document::Save(QString& chosenPath) {
     chosenPath = m_filePath;
-    if (IsUntitled()) return false;
-    if (!WritePackageTo(m_source)) {
+    if (IsUntitled()) {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        const QString path = ShowSaveFileDialog(m_app, nullptr, QString(), desktop, {QStringLiteral("ofd")});
+        if (path.isEmpty()) return false;
+        chosenPath = path;
+        return SaveAs(path);
+    }
+    return SaveTo(m_source);
+}
+
+bool CQD_OFD_Document::SaveTo(const QString& path) {
+    if (path.isEmpty() || !m_document) return false;
+    if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentSaving(this);
+    IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
+    const QString embedKey = QStringLiteral("bSaveasEmbedFont");
+    if (settings && settings->Value(embedKey, PreferenceDefault(embedKey), kGroupPreferences).toBool())
+        m_document->EmbedFonts();
+    if (IsFileLocked(path)) {
+        ShowMessage(QObject::tr("无法保存为此文档。它可能是只读的，或者正在其他应用程序使用。请重命名文档或者在其他文件夹下保存。"));
+        return false;
+    }
+    if (!WritePackageTo(path)) {
         ShowMessage(QStringLiteral("文档保存失败！"));
         return false;
     }
     ClearModified();
+    m_contentChanged = false;
+    if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentSaved(this);
     return true;
 }
 
 bool CQD_OFD_Document::SaveAs(const QString& path) {
-    if (path.isEmpty() || !WritePackageTo(path)) {
-        ShowMessage(QStringLiteral("文档保存失败！"));
-        return false;
-    }
+    if (!SaveTo(path)) return false;
     m_source = path;
     m_filePath = path;
-    ClearModified();
     return true;
 }
 

@@ -65,6 +65,8 @@ DocumentPermissions ReadDocumentPermissions(XK::CDocument* document);
 
 struct PageAreaScanState;
 
+class IQD_OFD_Provider;
+
 class CQD_OFD_Document final : public IQD_Base_Document, public IQD_OFD_Document {
 public:
     // Shows a message to the user (a warning box by default).
@@ -144,6 +146,11 @@ private:
     void StopPageAreaScan();
     void ShowMessage(const QString& text);
     bool WritePackageTo(const QString& path);
+    // Saves the package to path (the source or another file): the saving
+    // broadcast, fonts embedded when the preference asks, a locked file
+    // refused, then written beside and renamed; the saved broadcast.
+    bool SaveTo(const QString& path);
+    IQD_OFD_Provider* Provider();
 
     IQD_App* m_app;
     MessageSink m_messages;

@@ -1,6 +1,7 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFDProviderInstance.h"
 #include "docview/CQD_OFD_FileTypeControl.h"
+#include "docview/IQD_OFD_DocEventHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -490,6 +491,94 @@ TEST_F(ControlTest, OpensFilesDevicesAndBytesIntoWindows) {
     EXPECT_TRUE(control->CanSaveAs(QStringLiteral("ofd"), frames[0]->document.get()));
     EXPECT_FALSE(control->CanSaveAs(QStringLiteral("pdf"), frames[0]->document.get()));
     EXPECT_FALSE(control->CanSaveAs(QStringLiteral("ofd"), &pdf));
+}
+
+}  // namespace
+
+namespace {
+
+// A handler that records the save events.
+class SaveEvents : public IQD_OFD_DocEventHandler {
+public:
+    void OnDocumentSaving(IQD_Base_Document*) override { events.append(QStringLiteral("saving")); }
+    void OnDocumentSaved(IQD_Base_Document*) override { events.append(QStringLiteral("saved")); }
+    QStringList events;
+};
+
+TEST_F(ControlTest, SavingWritesBesideAndKeepsTheOriginalOnFailure) {
+    SaveEvents events;
+    provider->RegisterDocEventHandler(&events);
+    const QString path = Write("doc.ofd", Package({"0 0 210 297", "0 0 210 140"}));
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path));
+    document->SetModified();
+    QString chosen;
+    ASSERT_TRUE(document->Save(chosen));
+    EXPECT_EQ(chosen, path);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(events.events, (QStringList{QStringLiteral("saving"), QStringLiteral("saved")}));
+    auto reopened = NewDocument();
+    ASSERT_TRUE(reopened->Open(path));
+    EXPECT_EQ(reopened->GetPageCount(), 2);
+
+    // Save As moves the document to the new file.
+    const QString copy = dir.filePath("copy.ofd");
+    ASSERT_TRUE(document->SaveAs(copy));
+    EXPECT_EQ(document->GetSourceFileName(), copy);
+    EXPECT_EQ(document->GetFilePath(), copy);
+    ASSERT_TRUE(NewDocument()->Open(copy));
+
+    // A target that cannot be made: false, the document keeps its file and
+    // stays modified.
+    document->SetModified();
+    messages.clear();
+    EXPECT_FALSE(document->SaveAs(dir.filePath("no/such/folder/x.ofd")));
+    EXPECT_EQ(document->GetSourceFileName(), copy);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("文档保存失败！")});
+
+    // A folder that cannot be written: the file stays byte for byte, the
+    // document stays modified, and the user is told.
+    QDir(dir.path()).mkdir("locked");
+    const QString lockedPath = dir.filePath("locked/doc.ofd");
+    const std::string bytes = Package({"0 0 210 297"});
+    Write("locked/doc.ofd", bytes);
+    auto locked = NewDocument();
+    ASSERT_TRUE(locked->Open(lockedPath));
+    locked->SetModified();
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(dir.filePath("locked")).isWritable()) {
+        QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "running with rights that ignore modes";
+    }
+    messages.clear();
+    EXPECT_FALSE(locked->Save(chosen));
+    EXPECT_TRUE(locked->IsModified());
+    EXPECT_EQ(messages.size(), 1);
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(lockedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), bytes);
+    EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{QStringLiteral("doc.ofd")});
+}
+
+TEST_F(DocumentTest, AnEnvelopeIsNotRewrittenAndStaysWhole) {
+    const std::string bytes = PasswordEnvelope(Package({"0 0 210 297"}));
+    const QString path = Write("env.ofd", bytes);
+    ScriptedPrompts prompts;
+    prompts.envelopePassword = kPassword;
+    app.encrypt = &prompts;
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path));
+    document->SetModified();
+    QString chosen;
+    EXPECT_FALSE(document->Save(chosen));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("文档保存失败！")});
+    EXPECT_TRUE(document->IsModified());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), bytes);
+    app.encrypt = nullptr;
 }
 
 }  // namespace
