@@ -99,6 +99,14 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
     const int count = opened.document->GetPageCount();
     bool complete = true;
     for (int i = 0; i < count; ++i) {
+        // The page images refuse a page without a usable box; so does the
+        // text, with the same words.
+        if (QString boxError; !PageBoxIsUsable(opened.document, i, &boxError)) {
+            Note(report, boxError);
+            if (report) ++report->pagesIncomplete;
+            complete = false;
+            continue;
+        }
         std::wstring text;
         if (!m_textSource->GetPageText(opened.document, i, text)) {
             Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));

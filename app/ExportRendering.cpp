@@ -88,6 +88,17 @@ XK::CPage* PageAt(XK::CDocument* document, int pageIndex, QString* error) {
 
 }  // namespace
 
+bool PageBoxIsUsable(XK::CDocument* document, int pageIndex, QString* error) {
+    XK::CPage* page = PageAt(document, pageIndex, error);
+    if (!page) return false;
+    XK::CFX_RectF box;
+    page->GetVisibleBox(box);
+    PixelSize size;
+    if (PagePixelSizeAtDpi(box, page->GetRotate(), 72.0f, size) != PixelSizeResult::kEmpty) return true;
+    SetError(error, SizeError(pageIndex, PixelSizeResult::kEmpty, QString()));
+    return false;
+}
+
 PixelSizeResult PagePixelSizeAtDpi(const XK::CFX_RectF& box, int rotation, float dpi, PixelSize& out) {
     if (!(dpi > 0)) return PixelSizeResult::kEmpty;
     const int64_t width = PixelsFrom(dpi * box.width / 25.4f + 0.5f);

@@ -51,6 +51,11 @@ PixelSizeResult PagePixelSizeAtDpi(const XK::CFX_RectF& box, int rotation, float
 PixelSizeResult PagePixelSizeToFit(const XK::CFX_RectF& box, int rotation, int maxWidth,
                                    int maxHeight, PixelSize& out);
 
+// Whether page pageIndex has a box the exports can use; false, with the
+// image export's reason in *error when given, for a box that is empty, not
+// a number or infinite.
+bool PageBoxIsUsable(XK::CDocument* document, int pageIndex, QString* error = nullptr);
+
 // Page pageIndex at dpi (-1: the screen's logical horizontal dpi, 96 without
 // a screen), its visible box fitted to the whole bitmap, the three show flags
 // passed on. With unloadAfter the page's parsed parts are freed afterwards.

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -397,7 +399,7 @@ XmlDocHandle* AdoptDocument(xmlDocPtr doc) {
 }
 
 template <class Read>
-XmlDocHandle* Parse(Read read) {
+XmlDocHandle* Parse(Read read, std::string* error = nullptr) {
     EnsureLibxml();
     CQuietErrors quiet;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -406,6 +408,13 @@ XmlDocHandle* Parse(Read read) {
     // external entity at all.
     ctxt->sax->resolveEntity = RefuseEntityResolve;
     xmlDocPtr doc = read(ctxt);
+    if (!doc && error) {
+        const xmlError* last = xmlCtxtGetLastError(ctxt);
+        std::string text = last && last->message ? last->message : "not well-formed XML";
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (last && last->line > 0) text += " (line " + std::to_string(last->line) + ")";
+        *error = std::move(text);
+    }
     xmlFreeParserCtxt(ctxt);
     return AdoptDocument(doc);
 }
@@ -481,6 +490,101 @@ XmlDocHandle* XmlParseStream(IFileStream* stream) {
 }
 
 XmlDocHandle* XmlParseStream(const CStreamRef& stream) { return XmlParseStream(stream.Get()); }
+
+XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report) {
+    report = XmlParseReport{};
+    if (!stream) {
+        report.error = "no part to read";
+        return nullptr;
+    }
+    StreamReader reader{stream, stream->GetSize(), 0};
+    if (reader.size <= 0) {
+        report.error = "the part is empty";
+        return nullptr;
+    }
+    if (!PartFitsInMemory(reader.size)) {
+        report.error = "the part is larger than " + std::to_string(kMaxPartBytes >> 20) + " MB";
+        return nullptr;
+    }
+    XmlDocHandle* doc = Parse(
+        [&](xmlParserCtxtPtr ctxt) {
+            return xmlCtxtReadIO(ctxt, ReadFromStream, CloseNothing, &reader, nullptr, nullptr, kParseOptions);
+        },
+        &report.error);
+    if (doc) return doc;
+    // Bytes that are no UTF-8 in a part that declares no other encoding.
+    const std::string& why = report.error;
+    if (why.find("UTF-8") == std::string::npos && why.find("encoding") == std::string::npos &&
+        why.find("Char") == std::string::npos)
+        return nullptr;
+    std::string bytes;
+    if (!ReadWholeStream(stream, bytes)) {
+        report.error = "the part cannot be read from the package";
+        return nullptr;
+    }
+    const size_t declarationEnd = bytes.compare(0, 5, "<?xml") == 0 ? bytes.find("?>") : std::string::npos;
+    if (declarationEnd != std::string::npos) {
+        std::string declaration = bytes.substr(0, declarationEnd);
+        std::transform(declaration.begin(), declaration.end(), declaration.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const size_t at = declaration.find("encoding");
+        if (at != std::string::npos && declaration.find("utf-8", at) == std::string::npos &&
+            declaration.find("utf8", at) == std::string::npos)
+            return nullptr;
+    }
+    size_t replaced = 0;
+    const std::string repaired = ReplaceInvalidUtf8(bytes, replaced);
+    if (replaced == 0) return nullptr;
+    std::string ignored;
+    doc = Parse(
+        [&](xmlParserCtxtPtr ctxt) {
+            return xmlCtxtReadMemory(ctxt, repaired.data(), static_cast<int>(repaired.size()), nullptr,
+                                     "UTF-8", kParseOptions);
+        },
+        &ignored);
+    if (doc) {
+        report.error.clear();
+        report.replacedText = true;
+    }
+    return doc;
+}
+
+std::string ReplaceInvalidUtf8(std::string_view bytes, size_t& replaced) {
+    replaced = 0;
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        size_t length = 0;
+        uint32_t min = 0;
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4, min = 0x10000;
+        bool valid = length > 0 && i + length <= n;
+        uint32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; valid && k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) valid = false;
+            else code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (valid && length > 1 && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+            valid = false;
+        if (valid) {
+            out.append(bytes.data() + i, length);
+            i += length;
+            continue;
+        }
+        // One replacement for the lead byte and the continuation bytes that
+        // follow it.
+        out += "\xEF\xBF\xBD";
+        ++replaced;
+        ++i;
+        while (i < n && (p[i] & 0xC0) == 0x80) ++i;
+    }
+    return out;
+}
 
 bool XmlSaveToStream(XmlDocHandle* doc, IFileStream* stream) {
     return stream && Save(doc, AppendToStream, stream);

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,21 @@ XmlDocHandle* XmlParseMemory(const void* buffer, size_t length);
 // reads; null for a null or empty stream or a read error.
 XmlDocHandle* XmlParseStream(IFileStream* stream);
 XmlDocHandle* XmlParseStream(const CStreamRef& stream);
+
+// What the parse of a part found, for a caller that reports it.
+struct XmlParseReport {
+    std::string error;          // why the part could not be read; empty when it was
+    bool replacedText = false;  // byte sequences that are no UTF-8 became U+FFFD
+};
+// XmlParseStream with a report. A part that is not well-formed only because
+// some bytes are no UTF-8 is parsed again with each such sequence replaced
+// by U+FFFD, so that one bad byte in a text does not lose the whole part.
+XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report);
+
+// The bytes with every sequence that is no UTF-8 (a stray byte, a cut or
+// overlong sequence, a surrogate, a code past U+10FFFF) replaced by U+FFFD;
+// the count of replacements in replaced.
+std::string ReplaceInvalidUtf8(std::string_view bytes, size_t& replaced);
 
 // Serialises the document (declaration version "1.0" encoding "UTF-8",
 // indented), appending to the stream with WriteBlock. False for a null

@@ -9,6 +9,8 @@
 #include "ofd/document/IDWalk_p.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/NumberText.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/package/XmlLayer.h"
 #include "ofd/page/CContent.h"
 #include "ofd/page/CContentDir.h"
 #include "ofd/page/CLayer.h"
@@ -94,10 +96,20 @@ bool CPage::LoadParts(int mode) {
     if (!m_parsed) {
         // A page never stored has no part to read.
         if (!m_loadPending) return false;
-        if (!OpenPartStream()) return false;
-        XmlDocHandle* parsed = XmlParseStream(m_stream.Get());
+        const std::string part = WideToUtf8(GetPartPath());
+        if (!OpenPartStream()) {
+            m_contentProblem = "its part " + part + " is missing from the package or cannot be opened";
+            return false;
+        }
+        XmlParseReport report;
+        XmlDocHandle* parsed = XmlParseStream(m_stream.Get(), report);
         ReleasePartStream();
-        if (!parsed) return false;
+        if (!parsed) {
+            m_contentProblem = "its part " + part + " cannot be read: " + report.error;
+            return false;
+        }
+        m_contentProblem.clear();
+        m_contentTextReplaced = report.replacedText;
         m_parsed.reset(parsed);
     }
     XmlNodePtr root = XmlGetRootElement(m_parsed.get());

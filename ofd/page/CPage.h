@@ -163,6 +163,14 @@ public:
     // before the caller has its use; the caller ends it with ReleaseUse.
     // True when this call read a Content or met a ContentDir.
     bool LoadContent(bool addUse = false);
+    // Why the page's stored part could not be read when it was last asked
+    // for (missing from the package, unreadable there, not well-formed or
+    // past the parser's limits); empty when it was read or never asked for.
+    // A page with such a problem has no content: it is not a blank page.
+    const std::string& GetContentProblem() const { return m_contentProblem; }
+    // Whether bytes of the part that were no UTF-8 were replaced (U+FFFD)
+    // so that the page could be read.
+    bool ContentTextWasReplaced() const { return m_contentTextReplaced; }
     // The layers of the Content, else of the ContentDir, in list order.
     int GetLayerCount();
     CLayer* GetLayer(int index);
@@ -333,6 +341,8 @@ private:
     std::unique_ptr<CActions> m_actions;
     CStreamRef m_stream;
     XmlDocumentPtr m_parsed;
+    std::string m_contentProblem;
+    bool m_contentTextReplaced = false;
     std::string m_replacement;
     uint32_t m_id = 0;
     std::wstring m_baseLoc;

@@ -166,6 +166,9 @@ void CDataManager::Run() {
     else
         ExtractPage(walk, m_page, kLineTolerance);
     m_problem = budget.Outcome().problem;
+    // Content that could not be read is no page without text.
+    if (!m_page->GetContentProblem().empty())
+        m_problem = "the page's text cannot be read: " + m_page->GetContentProblem();
 }
 
 void CDataManager::ExtractPage(Walk& walk, CPage* page, unsigned tolerance) {

@@ -60,6 +60,8 @@ void CRipEngine::Prepare() {
         // that a release on the document's thread cannot free the content
         // between the two.
         item.page->LoadContent(true);
+        if (!item.page->GetContentProblem().empty())
+            NoteRenderProblem("the page cannot be drawn: " + item.page->GetContentProblem());
         if (item.object) {
             m_pageStates.push_back(nullptr);
             continue;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app/ExportRendering.h"
+#include "app/OfdPageTextSource.h"
 #include "app/SafeFileWriter.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
@@ -568,6 +569,40 @@ TEST_F(CommandLineTest, CopyOfHostilePackages) {
             EXPECT_FALSE(name[0] == '/' || name.find("..") != std::string::npos ||
                          name.find(':') != std::string::npos)
                 << name;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
+}
+
+// Pages whose content cannot be read are no blank pages: both exports name
+// them and fail; a text with one byte that is no UTF-8 still reads.
+TEST_F(CommandLineTest, UnreadablePagesAreNamed) {
+    const struct {
+        const char* file;
+        int code;
+    } cases[] = {
+        {"ref_missing_content_part.ofd", kExitFailed},   {"zip_crc_mismatch_content.ofd", kExitFailed},
+        {"zip_encrypted_flag_content.ofd", kExitFailed}, {"zip_method_12_content.ofd", kExitFailed},
+        {"xml_nest_10000_pageblock.ofd", kExitFailed},   {"xml_huge_attr_30MB.ofd", kExitFailed},
+        {"geo_box_nan.ofd", kExitFailed},                {"xml_invalid_utf8_text.ofd", kExitOk},
+    };
+    int checked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = CorpusPath((std::string("hostile/") + c.file).c_str());
+        if (!QFileInfo::exists(source)) continue;
+        ++checked;
+        const QString base = Path(c.file);
+        EXPECT_EQ(Run({source, "/e", "dpi=48", "dir=" + base + "-img"}, nullptr), c.code) << m_err.toStdString();
+        if (c.code == kExitFailed) {
+            EXPECT_TRUE(m_err.contains("page 1:")) << m_err.toStdString();
+        }
+        OfdPageTextSource texts;
+        EXPECT_EQ(Run({source, "/e", "file=" + base + ".txt"}, nullptr, &texts), c.code) << m_err.toStdString();
+        if (c.code == kExitFailed) {
+            EXPECT_TRUE(m_err.contains("page 1:")) << m_err.toStdString();
+        } else {
+            EXPECT_TRUE(QString::fromUtf8(apptest::ReadAll(base + ".txt")).contains(QString("A\uFFFD"))) << c.file;
         }
     }
     if (checked == 0) GTEST_SKIP() << "corpus not present";
