@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -23,6 +24,12 @@
 #include "app/IQD_RegistryManager.h"
 #include "app/ReadingHistory.h"
 #include "app/SafeFileWriter.h"
+#include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_UIMgr.h"
+#include "app/ui/CQD_UI_Engine.h"
+#include "app/ui/UiCommandSet.h"
+#include "app/ui/UiDescription.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
 #include "docview/IQD_Base_Document.h"
@@ -80,7 +87,10 @@ CQD_MainWindow::~CQD_MainWindow() {
     for (Frame& entry : frames) delete entry.sub.data();
     if (m_area)
         for (QMdiSubWindow* sub : m_area->subWindowList()) delete sub;
-    if (m_app && m_app->GetMainFrame() == this) m_app->SetMainWindow(nullptr, nullptr);
+    if (m_app && m_app->GetMainFrame() == this) {
+        m_app->SetMainWindow(nullptr, nullptr);
+        m_app->SetUIMgr(nullptr);
+    }
 }
 
 void CQD_MainWindow::InitMainFrame() {
@@ -102,9 +112,24 @@ void CQD_MainWindow::InitMainFrame() {
     connect(m_area, &QMdiArea::subWindowActivated, this, &CQD_MainWindow::OnSubWindowActivated);
     WriteLog(QStringLiteral("InitMainFrame-step1"), kGeneral);
 
-    m_panelMgr = std::make_unique<CQD_PanelMgr>(m_app, std::vector<PanelButtonDesc>{});
+    // The ribbon and its backstage from the UI description.
     if (m_app) m_app->SetMainWindow(this, this);
+    m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
+    m_uiMgr->Build();
+    SetRibbonWidget(m_uiMgr->GetRibbonBar());
+    if (m_app) m_app->SetUIMgr(m_uiMgr.get());
     WriteLog(QStringLiteral("InitMainFrame-step2"), kGeneral);
+
+    // The side panels' buttons come from the description's panels node.
+    std::vector<PanelButtonDesc> buttons;
+    if (CQD_UI_Engine* engine = m_uiMgr->GetEngine())
+        for (const UiPanelDesc& panel : engine->Description().panels)
+            buttons.push_back({panel.name, panel.title, panel.tooltip, panel.icon, panel.index, panel.both});
+    m_panelMgr = std::make_unique<CQD_PanelMgr>(m_app, std::move(buttons));
+    m_uiMgr->SetPanelMgr(m_panelMgr.get());
+    m_uiMgr->SetStatusBar(nullptr, m_statusBarMgr.get());
+    if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
+    WriteLog(QStringLiteral("InitMainFrame-step3"), kGeneral);
     if (m_app) m_app->LoadSubInstances();
     WriteLog(QStringLiteral("InitMainFrame-end"), kGeneral);
 }
@@ -193,6 +218,7 @@ void CQD_MainWindow::SetActive(IQD_ChildFrame* frame) {
     if (previous && Find(previous)) previous->Deactivate();
     Frame* entry = frame ? Find(frame) : nullptr;
     m_statusBarMgr->SetActiveStatusBar(entry ? entry->bar.data() : nullptr);
+    if (m_uiMgr) m_uiMgr->SetStatusBar(entry ? entry->bar.data() : nullptr, m_statusBarMgr.get());
     if (frame) {
         frame->Activate();
         if (m_panelMgr) {
@@ -267,7 +293,22 @@ bool CQD_MainWindow::ConfirmClose(IQD_ChildFrame* frame) {
     return true;
 }
 
+QLineEdit* CQD_MainWindow::FindEdit() const {
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    CQD_RibbonItem* item = bar ? bar->FindItem(QStringLiteral("Ribbon_Item_Find_Edit")) : nullptr;
+    return item ? item->GetLineEdit() : nullptr;
+}
+
 bool CQD_MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == FindEdit()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter finds the next match, Shift+Enter the previous one.
+            const int command = (key->modifiers() & Qt::ShiftModifier) ? 11174 : 11175;
+            DispatchUiTrigger(m_app, QStringLiteral("OFD_Find"), command);
+            return true;
+        }
+    }
     if (event->type() == QEvent::Close && !m_closingAll) {
         if (Frame* entry = FindBySub(qobject_cast<QMdiSubWindow*>(watched))) {
             IQD_ChildFrame* frame = entry->frame;
@@ -652,6 +693,20 @@ void CQD_MainWindow::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_K) {
         if (m_settingsRunner) m_settingsRunner(0);
+        event->accept();
+        return;
+    }
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_F) {
+        if (QLineEdit* find = FindEdit()) {
+            find->setFocus(Qt::ShortcutFocusReason);
+            find->selectAll();
+        }
+        event->accept();
+        return;
+    }
+    // Ctrl+D: the backstage on the document's properties.
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_D) {
+        if (CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr) bar->ShowBackstage(true);
         event->accept();
         return;
     }

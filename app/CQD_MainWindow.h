@@ -35,6 +35,8 @@ class CQD_App;
 class CQD_PanelMgr;
 class CQD_StatusBar;
 class CQD_StatusBarMgr;
+class CQD_UIMgr;
+class QLineEdit;
 class IQD_FileTypeControl;
 class QMdiArea;
 class QMdiSubWindow;
@@ -124,6 +126,9 @@ public:
     CQD_StatusBar* StatusBarOf(IQD_ChildFrame* frame) const;
     CQD_PanelMgr* PanelMgr() const { return m_panelMgr.get(); }
     CQD_StatusBarMgr* StatusBarMgr() const { return m_statusBarMgr.get(); }
+    CQD_UIMgr* UIMgr() const { return m_uiMgr.get(); }
+    // The ribbon's find box; null without it.
+    QLineEdit* FindEdit() const;
 
 signals:
     void OnPrintSetting();
@@ -173,6 +178,7 @@ public:
     QMdiArea* m_area = nullptr;
     std::unique_ptr<CQD_StatusBarMgr> m_statusBarMgr;
     std::unique_ptr<CQD_PanelMgr> m_panelMgr;
+    std::unique_ptr<CQD_UIMgr> m_uiMgr;
     std::vector<Frame> m_frames;  // in the order they were added
     IQD_ChildFrame* m_active = nullptr;
     std::map<QString, QPointer<QDockWidget>> m_docks;

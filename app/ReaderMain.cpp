@@ -53,6 +53,15 @@ QStringList FilesToOpen(const QStringList& arguments) {
 
 }  // namespace
 
+void EndReaderRun(std::unique_ptr<CQD_App>& app, std::unique_ptr<CQD_MainWindow>& window,
+                  const std::function<void()>& destroyLibrary) {
+    if (app) app->NotifyAppClosing();
+    if (window) window->CloseAllChildFrames();
+    window.reset();
+    app.reset();
+    if (destroyLibrary) destroyLibrary();
+}
+
 bool HasDisplay() {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -172,15 +181,8 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
     // window, the application (its services hold library objects) and the
     // library.
     WriteLog(QStringLiteral("ReaderMain-end %1").arg(code), kGeneral);
-    app->NotifyAppClosing();
-    if (window) window->CloseAllChildFrames();
-    window.reset();
-    app.reset();
     ShutdownLog();
-    if (hooks.destroyLibrary)
-        hooks.destroyLibrary();
-    else
-        XK::DestroyLibrary();
+    EndReaderRun(app, window, hooks.destroyLibrary ? hooks.destroyLibrary : [] { XK::DestroyLibrary(); });
     QCoreApplication::removeTranslator(translator.get());
     translator.reset();
     guard.reset();

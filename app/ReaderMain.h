@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class CQD_App;
 class CQD_MainWindow;
@@ -36,6 +37,13 @@ struct ReaderMainHooks {
     // Called after the application object is made, before the window.
     std::function<void(CQD_App& app)> onAppMade;
 };
+
+// The end of a run: the modules told the application is closing, every
+// document window closed (its document, parser and scans with it), the
+// main window and the application object (which releases the modules)
+// deleted, then the library stopped.
+void EndReaderRun(std::unique_ptr<CQD_App>& app, std::unique_ptr<CQD_MainWindow>& window,
+                  const std::function<void()>& destroyLibrary);
 
 // The whole run; the process exit code (see CQD_CommandLine.h).
 int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks = {});

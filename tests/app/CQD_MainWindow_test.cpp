@@ -22,6 +22,10 @@
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
 #include "app/helpers/AppDirs.h"
+#include "app/ui/CQD_RibbonBackstageView.h"
+#include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_UIMgr.h"
+#include "app/ui/UiCommandSet.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -390,6 +394,80 @@ TEST_F(MainWindowTest, AutoSaveCopiesModifiedDocumentsUntilSaved) {
     ActiveDocument()->modified = false;
     m_window->CloseAllChildFrames();
     QFile::remove(copy);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, FindBoxKeysBackstageAndTheRibbonAboveAnEmptyArea) {
+    std::vector<int> finds;
+    UiCommandSet set;
+    set.name = "OFD_Find";
+    set.exec = [&](IQD_App*, int id) {
+        finds.push_back(id);
+        return true;
+    };
+    RegisterCommandSet(set);
+    QLineEdit* find = m_window->FindEdit();
+    // The box shows once the state timer finds its module's commands.
+    for (int i = 0; i < 50 && find && !find->isVisible(); ++i) QTest::qWait(20);
+    ASSERT_NE(find, nullptr);
+    QApplication::setActiveWindow(m_window.get());
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find);
+    QTest::keyClick(find, Qt::Key_Return);
+    QTest::keyClick(find, Qt::Key_Enter, Qt::ShiftModifier);
+    QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(finds, (std::vector<int>{11175, 11174, 11174}));
+    UnregisterCommandSet("OFD_Find");
+
+    bool properties = false;
+    int shown = 0;
+    CQD_RibbonBackstageView* backstage = m_window->UIMgr()->GetRibbonBar()->GetBackstageView();
+    ASSERT_NE(backstage, nullptr);
+    QObject::connect(backstage, &CQD_RibbonBackstageView::aboutToShow, [&](bool flag) {
+        ++shown;
+        properties = flag;
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(properties);
+    backstage->Close();
+
+    // The window as a user sees it at 1024 x 768: the ribbon's tab row
+    // drawn above the empty document area.
+    m_window->resize(1024, 768);
+    QCoreApplication::processEvents();
+    const QImage image = m_window->grab().toImage();
+    ASSERT_EQ(image.size(), QSize(1024, 768));
+    const QString shot = qEnvironmentVariable("KR_MAIN_WINDOW_SHOT");
+    if (!shot.isEmpty()) image.save(shot);
+    QWidget* ribbon = m_window->RibbonWidget();
+    ASSERT_NE(ribbon, nullptr);
+    const QRect area(m_window->DocumentArea()->mapTo(m_window.get(), QPoint(0, 0)), m_window->DocumentArea()->size());
+    ASSERT_GT(area.top(), 20);
+    const QRgb background = image.pixel(area.center());
+    EXPECT_EQ(background, QColor(0xF5, 0xF2, 0xF0).rgb());
+    int drawn = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.pixel(x, y) != image.pixel(1000, 2)) ++drawn;
+    EXPECT_GT(drawn, 100);
+    for (int y = area.top() + 40; y < area.bottom() - 40; y += 37)
+        for (int x = area.left() + 10; x < area.right() - 10; x += 53) ASSERT_EQ(image.pixel(x, y), background) << x << "," << y;
+}
+
+TEST_F(MainWindowTest, PanelButtonsFromTheShippedDescription) {
+    EventLog log;
+    for (const char* key : {"SemanticTreePanel", "ThumbnailPanel", "OutlinePanel", "BookmarkPanel", "LayerPanel",
+                            "MultilVersionPanel", "FileAttachmentPanel", "AnnotsPanel", "SignaturePanel"})
+        m_window->PanelMgr()->RegisterPanelProxyFactory(
+            key, [&log, key](CQD_App*) { return new apptest::FakePanelProxy(key, &log); });
+    EXPECT_EQ(m_window->PanelMgr()->ButtonsFor(2).size(), 9u);
+    EXPECT_EQ(m_window->PanelMgr()->ButtonsFor(3).size(), 5u);
+    ASSERT_EQ(m_window->PanelMgr()->ButtonsFor(5).size(), 1u);
+    EXPECT_EQ(m_window->PanelMgr()->ButtonsFor(5).front().key, "SignaturePanel");
 }
 
 }  // namespace
