@@ -120,7 +120,11 @@ TEST(HostileCorpus, EveryPackageEndsBoundedWithAClearResult) {
     // A few runs at a time keep the table short on a loaded machine.
     constexpr long kPeakLimitKilobytes = 1024L * 1024L;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr double kSecondsLimit = 40.0;  // the sanitizers slow everything several times
+    // The sanitizers slow everything several times, and the 5 001-page text
+    // export alone takes about 40 s under ASan on a loaded machine; the limit
+    // is there to catch runs that do not end, which took minutes or never
+    // ended before.
+    constexpr double kSecondsLimit = 120.0;
 #else
     constexpr double kSecondsLimit = 10.0;
 #endif
@@ -130,7 +134,8 @@ TEST(HostileCorpus, EveryPackageEndsBoundedWithAClearResult) {
     for (int w = 0; w < 4; ++w) {
         workers.emplace_back([&, w] {
             for (size_t i = next++; i < runs.size(); i = next++)
-                results[i] = RunChild(runs[i].arguments, out + "/err" + std::to_string(w), 60);
+                results[i] = RunChild(runs[i].arguments, out + "/err" + std::to_string(w),
+                                      static_cast<int>(kSecondsLimit) + 30);
         });
     }
     for (std::thread& worker : workers) worker.join();
