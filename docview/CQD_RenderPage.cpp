@@ -1,0 +1,28 @@
+#include "docview/CQD_RenderPage.h"
+
+#include "docview/CQD_RenderEngine.h"
+
+CQD_RenderPage::CQD_RenderPage(CQD_RenderEngine* engine, int pageIndex)
+    : m_engine(engine), m_pageIndex(pageIndex) {}
+
+CQD_RenderPage::~CQD_RenderPage() = default;
+
+RenderRect CQD_RenderPage::GetPageViewRect() { return m_engine->GetModel()->GetPageViewRect(m_pageIndex); }
+
+RenderRect CQD_RenderPage::GetPageLayoutRect() { return m_engine->GetModel()->GetPageLayoutRect(m_pageIndex); }
+
+void CQD_RenderPage::CopySizeFrom(const CQD_RenderPage& other) {
+    m_area = other.m_area;
+    m_pxW = other.m_pxW;
+    m_pxH = other.m_pxH;
+}
+
+XK::CFX_DIBitmap* CQD_RenderPage::NewStrip(int width, int height) {
+    auto bitmap = XK::CFX_DIBitmap::Create(width, height, XK::DibFormat::kBgra);
+    if (!bitmap) {
+        return nullptr;
+    }
+    bitmap->Clear(0xFFFFFFFF);
+    m_strips.push_back(std::move(bitmap));
+    return m_strips.back().get();
+}

@@ -1,0 +1,205 @@
+// The engine's viewport bitmap and composer with fake render pages that
+// record every Render rectangle: strips after scrolls, what marks the engine
+// dirty, the saved picture, the visibility window, the current page.
+#include "docview/CQD_RenderEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "RenderFakes.h"
+
+using docviewtest::FakeEngine;
+using docviewtest::PageColor;
+
+namespace {
+
+bool SamePixels(const XK::CFX_DIBitmap& a, const XK::CFX_DIBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
+        return false;
+    }
+    return std::memcmp(a.GetBuffer(), b.GetBuffer(), a.GetMemoryUsage()) == 0;
+}
+
+TEST(RenderEngine, ScrollingDownRendersOnlyTheExposedStrip) {
+    FakeEngine f(2, 1000, 3000);
+    f.Setup(2, 800, 600);
+    f.engine->GetBitmap();
+    f.renders.clear();
+    f.engine->ScrollBy(0, 37, false);
+    f.engine->GetBitmap();
+    ASSERT_EQ(f.renders.size(), 1u);
+    const auto& r = f.renders[0];
+    EXPECT_EQ(r[0], 0);
+    EXPECT_EQ(r[2], 600 - 37);
+    EXPECT_EQ(r[4], 600);
+    EXPECT_EQ(r[1], 10);  // the page's left edge, at the 10-px margin
+    EXPECT_EQ(r[3], 800);
+}
+
+TEST(RenderEngine, PagesInsideTheCopiedRegionRenderWhole) {
+    FakeEngine f(30, 200, 150);
+    f.Setup(2, 800, 600);
+    f.engine->ScrollBy(0, 400, false);
+    f.engine->GetBitmap();
+    f.renders.clear();
+    f.engine->ScrollBy(0, 20, false);
+    f.engine->GetBitmap();
+    // Pages wholly inside what was copied are drawn again in full; the one
+    // reaching into the exposed strip only there.
+    int whole = 0;
+    for (const auto& r : f.renders) {
+        if (r[4] - r[2] == 150) {
+            ++whole;
+        }
+    }
+    EXPECT_GE(whole, 2);
+
+    f.renders.clear();
+    f.engine->MarkDirty(false);
+    f.engine->GetBitmap();
+    int visible = 0;
+    for (int i = 0; i < 30; ++i) {
+        visible += f.engine->IsPageVisible(i) ? 1 : 0;
+    }
+    EXPECT_EQ(static_cast<int>(f.renders.size()), visible);
+    for (const auto& r : f.renders) {
+        const RenderRect rect = f.engine->GetPageViewRect(r[0]);
+        EXPECT_EQ(r[3] - r[1], 200);
+        EXPECT_EQ(r[4] - r[2], std::min(static_cast<int>(rect.bottom() + 0.5f), 600) -
+                                   std::max(static_cast<int>(rect.top + 0.5f), 0));
+    }
+}
+
+TEST(RenderEngine, WhatMarksTheEngineDirty) {
+    FakeEngine f(3, 1200, 800);
+    f.Setup(2, 800, 600);
+    f.engine->GetBitmap();
+    f.engine->SetScrollX(0);
+    EXPECT_FALSE(f.engine->IsDirty());
+    f.engine->ScrollBy(0, 30, true);
+    EXPECT_FALSE(f.engine->IsDirty());
+    f.engine->SetScrollY(f.engine->GetScrollPos().second);
+    EXPECT_TRUE(f.engine->IsDirty());
+    f.engine->GetBitmap();
+    EXPECT_TRUE(f.engine->GetComposer().HasSaved());
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"zoom", [&] { f.engine->SetZoom(0, 1.25f); }},
+        {"rotation", [&] { f.engine->SetRotation(90); }},
+        {"resize", [&] { f.engine->SetViewportSize(700, 500); }},
+        {"page point", [&] { f.engine->ScrollToPagePoint(1, 1.0f, 0, 0, false); }},
+        {"pdf destination", [&] { f.engine->GoToPdfDest(PdfDest{1, 2, {}}); }},
+        {"cover page", [&] { f.engine->SetCoverPageAlone(1); }},
+    };
+    for (const Step& step : steps) {
+        f.engine->GetBitmap();
+        ASSERT_TRUE(f.engine->GetComposer().HasSaved()) << step.name;
+        step.run();
+        EXPECT_FALSE(f.engine->GetComposer().HasSaved()) << step.name;
+        EXPECT_TRUE(f.engine->IsDirty()) << step.name;
+    }
+}
+
+TEST(RenderEngine, TwoScrollsBeforeOneBitmapGiveAFullRebuild) {
+    std::vector<std::pair<float, float>> sizes;
+    for (int i = 0; i < 12; ++i) {
+        sizes.emplace_back(300.0f + 20.0f * static_cast<float>(i % 3), 200.0f + 30.0f * static_cast<float>(i % 4));
+    }
+    FakeEngine f(sizes);
+    f.Setup(2, 800, 600);
+    f.engine->GetBitmap();
+    f.engine->ScrollBy(0, 70, false);
+    f.engine->ScrollBy(0, 55, false);
+    f.engine->ScrollBy(0, -30, false);
+    const XK::CFX_DIBitmap* scrolled = f.engine->GetBitmap();
+
+    FakeEngine fresh(sizes);
+    fresh.Setup(2, 800, 600);
+    fresh.engine->SetScrollY(95);
+    ASSERT_EQ(fresh.engine->GetScrollPos(), f.engine->GetScrollPos());
+    EXPECT_TRUE(SamePixels(*scrolled, *fresh.engine->GetBitmap()));
+}
+
+TEST(RenderEngine, BitmapIsTheViewportWithGreyBetweenPages) {
+    FakeEngine f(3, 600, 800);
+    f.Setup(2, 801, 599);
+    const XK::CFX_DIBitmap* bitmap = f.engine->GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 801);
+    EXPECT_EQ(bitmap->GetHeight(), 599);
+    EXPECT_EQ(bitmap->GetFormat(), XK::DibFormat::kBgra);
+    EXPECT_EQ(bitmap->GetPixel(5, 5), 0xFFF0F2F5u);
+    const RenderRect page = f.engine->GetPageViewRect(0);
+    EXPECT_EQ(bitmap->GetPixel(static_cast<int>(page.left) + 10, static_cast<int>(page.top) + 10), PageColor(0));
+    EXPECT_EQ(f.engine->GetBitmap(), bitmap);  // clean: the same bitmap
+}
+
+TEST(RenderEngine, VisibilityWindowOfLargeDocuments) {
+    struct Case {
+        int pages;
+        int topRow;
+        int first;
+        int end;
+    };
+    const Case cases[] = {{4000, 10, 0, 40}, {4000, 3990, 3960, 4000}, {3999, 10, 0, 3999}};
+    for (const Case& c : cases) {
+        FakeEngine f(c.pages, 100, 100);
+        f.Setup(2, 800, 600);
+        f.engine->SetScrollY(f.model().GetRowTop(c.topRow));
+        for (int i = 0; i < c.pages; ++i) {
+            f.page(i).m_layoutRect = {-1, -1, -1, -1};
+        }
+        f.engine->GetBitmap();
+        for (int i = 0; i < c.pages; ++i) {
+            const bool tested = f.page(i).m_layoutRect.width >= 0;
+            EXPECT_EQ(tested, i >= c.first && i < c.end) << c.pages << " " << c.topRow << " page " << i;
+            if (tested != (i >= c.first && i < c.end)) {
+                break;
+            }
+        }
+    }
+}
+
+TEST(RenderEngine, CurrentPageAndLastPage) {
+    {
+        FakeEngine f(20, 200, 300, 1);
+        f.Setup(2, 800, 600);
+        f.engine->SetScrollY(2000);
+        f.engine->GetBitmap();
+        EXPECT_EQ(f.engine->GetCurrentPage(), 0);
+    }
+    {
+        FakeEngine f(10, 300, 200);
+        f.Setup(3, 800, 300);
+        f.engine->SetScrollY(100000);
+        f.engine->GetBitmap();
+        EXPECT_EQ(f.engine->GetCurrentPage(), 8);
+        EXPECT_GE(f.page(9).m_visibleShare, f.page(8).m_visibleShare);
+        EXPECT_TRUE(f.engine->IsAtLastPage());
+    }
+}
+
+TEST(RenderEngine, PagesAreToldTheirVisibilityOncePerRebuild) {
+    FakeEngine f(7, 600, 400);
+    f.Setup(2, 800, 600);
+    f.engine->GetBitmap();
+    ASSERT_EQ(f.proxy.visibleCalls.size(), 8u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(f.proxy.visibleCalls[static_cast<size_t>(i)].first, i);
+        EXPECT_EQ(f.proxy.visibleCalls[static_cast<size_t>(i)].second, f.engine->IsPageVisible(i));
+    }
+    EXPECT_EQ(f.proxy.visibleCalls.back(), std::make_pair(f.engine->GetCurrentPage(), true));
+}
+
+TEST(RenderEngine, StopFlagEndsBackgroundSizing) {
+    FakeEngine f(300, 600, 800);
+    f.engine->SetOwnValue(1);
+    EXPECT_EQ(f.engine->CalcAllPageSizes(), 300);
+}
+
+}  // namespace
