@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "docview/CQD_OFD_RenderPage.h"
 #include "docview/CQD_RenderModel.h"
 
 namespace {
@@ -174,6 +175,10 @@ CQD_RenderEngine::~CQD_RenderEngine() {
 std::unique_ptr<CQD_RenderPage> CQD_RenderEngine::MakePage(int index) {
     if (m_factory) {
         return m_factory(this, index);
+    }
+    const bool ofd = m_proxy->IsOpgDocument() ? m_proxy->IsOfdPage(index) : m_proxy->IsOfdDocument();
+    if (ofd) {
+        return std::make_unique<CQD_OFD_RenderPage>(this, index);
     }
     return std::make_unique<CQD_RenderPage>(this, index);
 }

@@ -12,7 +12,7 @@
 namespace XK {
 class CRipContext;
 }
-class IQD_PdfPageHandle;
+class CQD_RenderPage;
 
 class IQD_RenderProxy {
 public:
@@ -32,7 +32,7 @@ public:
     // leaves the outputs untouched.
     virtual bool GetPageArea(int /*pageIndex*/, int& /*rotation*/, XK::CFX_RectF& /*rect*/) { return false; }
     virtual bool IsOfdPage(int /*pageIndex*/) { return false; }
-    // The page object: an XK::CPage* for OFD, an IQD_PdfPageHandle* for PDF.
+    // The page object: an XK::CPage* for OFD.
     virtual void* GetPage(int /*pageIndex*/) { return nullptr; }
     virtual int GetMappedValue(int /*pageIndex*/) { return 0; }
     virtual bool ShowAnnotations() { return true; }
@@ -49,5 +49,6 @@ public:
                                 const QString& /*group*/) {
         return QVariant(0);
     }
-    virtual void OnRenderPage(void* /*page*/) {}
+    // The application's hook before a page is drawn.
+    virtual void OnRenderPage(CQD_RenderPage* /*page*/) {}
 };

@@ -1,0 +1,117 @@
+#include "docview/CQD_OFD_RenderPage.h"
+
+#include <cstdlib>
+
+#include "docview/CQD_RenderEngine.h"
+#include "ofd/page/CPage.h"
+#include "ofd/pdfext/RenderDevice.h"
+#include "ofd/render/CRipContext.h"
+#include "ofd/render/IRipEngine.h"
+#include "ofd/render/RenderBudget.h"
+
+uint32_t SettingColorToArgb(uint32_t value) {
+    const uint32_t red = value & 0xFF;
+    const uint32_t green = (value >> 8) & 0xFF;
+    const uint32_t blue = (value >> 16) & 0xFF;
+    return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+void CQD_OFD_RenderPage::LoadArea(bool /*load*/) {
+    int rotation = 0;
+    XK::CFX_RectF rect;
+    const bool record = m_engine->GetProxy()->GetPageArea(m_pageIndex, rotation, rect);
+    m_engine->NoteAreaPending(m_pageIndex, !record);
+    SetArea(rotation, rect.left, rect.top, rect.width, rect.height);
+}
+
+void CQD_OFD_RenderPage::SetArea(int rotation, float x, float y, float width, float height) {
+    m_areaRotation = rotation;
+    m_box = {x, y, width, height};
+    const int q = std::abs(rotation) / 90;
+    if (q % 2 == 0) {
+        m_area = {x, y, width, height};
+    } else {
+        m_area = {0.0f, 0.0f, height, width};
+    }
+    SetRotation(m_engine->GetSettings().rotation);
+}
+
+void CQD_OFD_RenderPage::SetRotation(int degrees) {
+    const float dpi = m_engine->GetDpi();
+    const float w = m_area.width;
+    const float h = m_area.height;
+    if (degrees == 90 || degrees == 270) {
+        m_pxW = static_cast<float>(static_cast<int>(dpi * (h / 25.4f)));
+        m_pxH = static_cast<float>(static_cast<int>(w / 25.4f * dpi));
+    } else {
+        m_pxW = static_cast<float>(static_cast<int>(w / 25.4f * dpi));
+        m_pxH = static_cast<float>(static_cast<int>(dpi * (h / 25.4f)));
+    }
+}
+
+XK::CPage* CQD_OFD_RenderPage::GetPageObject() {
+    if (!m_page) {
+        m_page = static_cast<XK::CPage*>(m_engine->GetProxy()->GetPage(m_pageIndex));
+    }
+    return m_page;
+}
+
+int CQD_OFD_RenderPage::QuarterTurns() const {
+    const int turns = (m_areaRotation + m_engine->GetSettings().rotation) / 90;
+    return ((turns % 4) + 4) % 4;
+}
+
+bool CQD_OFD_RenderPage::GetPagePointMatrix(XK::CFX_Matrix& out, XK::CFX_RectF& box) {
+    box = m_box;
+    return XK::CPage::GetDisplayMatrix(out, m_box, 0, 0, static_cast<int>(m_pxW), static_cast<int>(m_pxH),
+                                       QuarterTurns());
+}
+
+XK::CFX_DIBitmap* CQD_OFD_RenderPage::Render(int left, int top, int right, int bottom) {
+    IQD_RenderProxy* proxy = m_engine->GetProxy();
+    auto options = std::make_unique<XK::RipOptions>(m_engine->GetRipOptions());
+    options->Flags = static_cast<uint32_t>(proxy->GetMappedValue(m_pageIndex)) |
+                     (m_engine->GetModel()->IsThumbnailLayout() ? 2u : 0u);
+    options->SetShowAnnotations(proxy->ShowAnnotations());
+
+    XK::CFX_DIBitmap* strip = NewStrip(right - left, bottom - top);
+    if (!strip) {
+        return nullptr;
+    }
+    const QString group = QStringLiteral("prefersetting");
+    const bool appColors = proxy->GetSetting(QStringLiteral("bUseAppColor"), 1, group).toBool();
+    if (!proxy->IsOpgDocument() && !appColors && !m_engine->GetModel()->IsThumbnailLayout()) {
+        options->BackColor =
+            SettingColorToArgb(proxy->GetSetting(QStringLiteral("PageBgColor"), 16777215, group).toUInt());
+        options->ForeColor = SettingColorToArgb(proxy->GetSetting(QStringLiteral("TextColor"), 0, group).toUInt());
+        options->ColorMode = proxy->GetSetting(QStringLiteral("bOnlyForWB"), false, group).toBool() ? 4 : 1;
+    } else {
+        options->ColorMode = 0;
+    }
+
+    XK::CPage* page = GetPageObject();
+    proxy->OnRenderPage(this);
+    if (!page) {
+        return strip;
+    }
+    const RenderRect view = m_engine->GetModel()->GetPageViewRect(m_pageIndex);
+    XK::CFX_Matrix matrix;
+    XK::CPage::GetDisplayMatrix(matrix, m_box, static_cast<int>(view.left - static_cast<float>(left)),
+                                static_cast<int>(view.top - static_cast<float>(top)), static_cast<int>(view.width),
+                                static_cast<int>(view.height), QuarterTurns());
+    // One drawing budget per strip, so that a hostile page cannot hold the
+    // view for ever.
+    XK::CRenderBudgetScope budget;
+    std::unique_ptr<XK::CRipContext> context;
+    XK::CreateRipContext(XK::RenderDevice::Create(strip, XK::kDeviceDisplay), context);
+    if (!context) {
+        return strip;
+    }
+    context->AddItem(page, nullptr);
+    context->SetMatrix(matrix);
+    context->SetOptions(std::move(options));
+    proxy->PrepareRenderContext(m_pageIndex, context.get());
+    std::unique_ptr<XK::IRipEngine> renderer = XK::CreateRipEngine();
+    renderer->Render(std::move(context));
+    return strip;
+}
