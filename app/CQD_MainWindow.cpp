@@ -28,6 +28,7 @@
 #include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_UIMgr.h"
 #include "app/ui/CQD_UI_Engine.h"
+#include "app/ui/AppCommands.h"
 #include "app/ui/UiCommandSet.h"
 #include "app/ui/UiDescription.h"
 #include "app/helpers/AppDirs.h"
@@ -114,6 +115,9 @@ void CQD_MainWindow::InitMainFrame() {
 
     // The ribbon and its backstage from the UI description.
     if (m_app) m_app->SetMainWindow(this, this);
+    // The shell's own command sets first, so that the application's and the
+    // undo items show; modules register theirs as they are made.
+    RegisterShellCommandSets();
     m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
     m_uiMgr->Build();
     SetRibbonWidget(m_uiMgr->GetRibbonBar());
