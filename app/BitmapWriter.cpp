@@ -1,9 +1,12 @@
 #include "app/BitmapWriter.h"
 
 #include <gif_lib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -81,6 +84,147 @@ bool EncodeWithQt(const XK::CFX_DIBitmap& bitmap, const char* format, int qualit
     QImageWriter writer(&buffer, format);
     if (quality >= 0) writer.setQuality(quality);
     return writer.write(image);
+}
+
+// ---- PNG ----------------------------------------------------------------------
+
+// The rows of a page are made RGB and filtered with Up (each byte less the
+// byte above it) in one pass, a strip at a time, and the strips are fed to
+// ISA-L's igzip at level 1 as one zlib stream. Up is what the adaptive
+// search picks for most rows of a page (white above white, text columns
+// over text columns), and igzip at level 1 deflates such rows at memory
+// speed; the buffers are kept per thread from one page to the next.
+constexpr int kPngStripRows = 32;
+constexpr uint8_t kPngFilterUp = 2;
+
+struct PngScratch {
+    std::vector<uint8_t> rows[2];  // RGB of the previous and the current row
+    std::vector<uint8_t> strip;    // filtered rows, each with its filter byte
+    std::vector<uint8_t> level;    // igzip's level buffer
+    std::vector<uint8_t> stream;   // the zlib stream
+};
+
+PngScratch& ThreadPngScratch() {
+    thread_local PngScratch scratch;
+    return scratch;
+}
+
+// The row's pixels as opaque RGB bytes.
+void RowToRgb(const XK::CFX_DIBitmap& bitmap, const uint8_t* row, int width, uint8_t* rgb) {
+    switch (bitmap.GetFormat()) {
+        case XK::DibFormat::kBgra:
+            for (int x = 0; x < width; ++x, row += 4, rgb += 3) {
+                // Premultiplied over white: c + (255 - a).
+                const int lift = 255 - row[3];
+                rgb[0] = static_cast<uint8_t>(std::min(255, row[2] + lift));
+                rgb[1] = static_cast<uint8_t>(std::min(255, row[1] + lift));
+                rgb[2] = static_cast<uint8_t>(std::min(255, row[0] + lift));
+            }
+            return;
+        case XK::DibFormat::kBgr:
+            for (int x = 0; x < width; ++x, row += 3, rgb += 3) {
+                rgb[0] = row[2];
+                rgb[1] = row[1];
+                rgb[2] = row[0];
+            }
+            return;
+        default:
+            for (int x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = row[x];
+            return;
+    }
+}
+
+void AppendBigEndian(QByteArray& out, uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    out.append(bytes, 4);
+}
+
+// Length, type, data and the CRC of type and data.
+void AppendPngChunk(QByteArray& out, const char type[4], const uint8_t* data, size_t size) {
+    AppendBigEndian(out, static_cast<uint32_t>(size));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    if (size > 0) out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto* typed = reinterpret_cast<const uint8_t*>(out.constData() + start);
+    AppendBigEndian(out, crc32_gzip_refl(0, typed, size + 4));
+}
+
+// Runs igzip over the input until it is taken whole (and, at the end, until
+// the stream is closed), growing the output as it fills.
+bool DeflateInto(isal_zstream& z, std::vector<uint8_t>& stream, const uint8_t* data, size_t size, bool last) {
+    z.next_in = const_cast<uint8_t*>(data);
+    z.avail_in = static_cast<uint32_t>(size);
+    z.end_of_stream = last ? 1 : 0;
+    z.flush = NO_FLUSH;
+    for (;;) {
+        if (z.avail_out == 0) {
+            const size_t used = stream.size();
+            stream.resize(std::max<size_t>(used * 2, 1 << 16));
+            z.next_out = stream.data() + used;
+            z.avail_out = static_cast<uint32_t>(std::min<size_t>(stream.size() - used, UINT32_MAX));
+        }
+        if (isal_deflate(&z) != COMP_OK) return false;
+        if (z.avail_in == 0 && (!last || z.internal_state.state == ZSTATE_END)) return true;
+    }
+}
+
+bool EncodePng(const XK::CFX_DIBitmap& bitmap, QByteArray& out) {
+    const int width = bitmap.GetWidth();
+    const int height = bitmap.GetHeight();
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    // One zlib stream of filtered rows must fit one IDAT chunk's 31-bit size.
+    if (rowBytes + 1 > (size_t{1} << 30) / kPngStripRows) return false;
+
+    PngScratch& scratch = ThreadPngScratch();
+    for (std::vector<uint8_t>& row : scratch.rows) row.assign(rowBytes, 0);
+    scratch.strip.resize((rowBytes + 1) * kPngStripRows);
+    scratch.level.resize(ISAL_DEF_LVL1_DEFAULT);
+    // A page of text deflates to a few per cent; the stream grows when not.
+    scratch.stream.resize(std::max<size_t>(1 << 16, rowBytes * static_cast<size_t>(height) / 16));
+
+    isal_zstream z;
+    isal_deflate_init(&z);
+    z.level = 1;
+    z.level_buf = scratch.level.data();
+    z.level_buf_size = static_cast<uint32_t>(scratch.level.size());
+    z.gzip_flag = IGZIP_ZLIB;
+    z.next_out = scratch.stream.data();
+    z.avail_out = static_cast<uint32_t>(scratch.stream.size());
+
+    int current = 0;
+    for (int y0 = 0; y0 < height; y0 += kPngStripRows) {
+        const int rows = std::min(kPngStripRows, height - y0);
+        uint8_t* filtered = scratch.strip.data();
+        for (int y = y0; y < y0 + rows; ++y, filtered += rowBytes + 1) {
+            const uint8_t* above = scratch.rows[current ^ 1].data();  // zeros above the first row
+            uint8_t* rgb = scratch.rows[current].data();
+            RowToRgb(bitmap, bitmap.GetScanline(y), width, rgb);
+            filtered[0] = kPngFilterUp;
+            for (size_t i = 0; i < rowBytes; ++i) filtered[i + 1] = static_cast<uint8_t>(rgb[i] - above[i]);
+            current ^= 1;
+        }
+        if (!DeflateInto(z, scratch.stream, scratch.strip.data(), (rowBytes + 1) * static_cast<size_t>(rows),
+                         y0 + rows >= height))
+            return false;
+    }
+    const size_t streamSize = z.total_out;
+    if (streamSize > 0x7FFFFFFF) return false;
+
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    out.reserve(static_cast<qsizetype>(streamSize) + 64);
+    out.append(kSignature, 8);
+    uint8_t header[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    AppendPngChunk(out, "IHDR", header, sizeof header);
+    AppendPngChunk(out, "IDAT", scratch.stream.data(), streamSize);
+    AppendPngChunk(out, "IEND", nullptr, 0);
+    return true;
 }
 
 // ---- GIF ----------------------------------------------------------------------
@@ -225,7 +369,7 @@ bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteA
     switch (format) {
         case ImageFileFormat::kJpeg: return EncodeWithQt(bitmap, "jpeg", 75, out);
         case ImageFileFormat::kBmp: return EncodeWithQt(bitmap, "bmp", -1, out);
-        case ImageFileFormat::kPng: return EncodeWithQt(bitmap, "png", -1, out);
+        case ImageFileFormat::kPng: return EncodePng(bitmap, out);
         case ImageFileFormat::kGif: return EncodeGif(bitmap, out);
         case ImageFileFormat::kTiff: return EncodeTiff(bitmap, out);
     }

@@ -1,13 +1,15 @@
-// Writing page bitmaps as image files: JPEG (quality 75), BMP and PNG
-// through Qt's image writers, GIF through giflib (a 256-colour palette made
-// by median cut) and TIFF through libtiff (8-bit RGB, LZW).
+// Writing page bitmaps as image files: PNG through ISA-L's igzip (8-bit RGB,
+// every row filtered with Up, deflated at level 1), JPEG (quality 75) and
+// BMP through Qt's image writers, GIF through giflib (a 256-colour palette
+// made by median cut) and TIFF through libtiff (8-bit RGB, LZW).
 //
 // Each file is encoded in memory and then written through CSafeFileWriter,
 // so a failed write leaves no file, and no half-written one, behind. The pixels
 // are taken as opaque RGB; a kBgra pixel that is not opaque is composed
 // over white first.
 //
-// Reentrant: the functions keep no state and may run on several threads.
+// Reentrant: the functions may run on several threads at once; the PNG
+// encoder keeps its buffers per thread for the next page.
 #pragma once
 
 #include <optional>

@@ -4,12 +4,15 @@
 
 // The read-back uses decoders other than the writers': libpng, libjpeg,
 // libtiff, and Qt's readers for BMP and GIF.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
+#include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -159,6 +162,75 @@ TEST(BitmapWriter, EachFormatReadsBackAtTheSameSize) {
             EXPECT_EQ(q1, 6);
         }
     }
+}
+
+// The PNG writer's output decodes to exactly the pixels it was given, for
+// each source format: premultiplied BGRA composed over white, BGR, gray.
+// The bitmaps span several strips of rows, and noise that does not deflate
+// makes the stream outgrow its first buffer.
+TEST(BitmapWriter, PngHoldsExactlyThePixelsOfEverySourceFormat) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int kW = 301;
+    constexpr int kH = 157;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    };
+    const struct {
+        XK::DibFormat format;
+        int bytes;
+    } cases[] = {{XK::DibFormat::kBgra, 4}, {XK::DibFormat::kBgr, 3}, {XK::DibFormat::kGray, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        auto bitmap = XK::CFX_DIBitmap::Create(kW, kH, c.format);
+        ASSERT_TRUE(bitmap);
+        std::vector<uint32_t> want;
+        for (int y = 0; y < kH; ++y) {
+            uint8_t* row = bitmap->GetScanline(y);
+            for (int x = 0; x < kW; ++x) {
+                uint8_t* p = row + static_cast<size_t>(x) * c.bytes;
+                // The lower half is smooth (it deflates), the upper half noise.
+                for (int i = 0; i < c.bytes; ++i) p[i] = y < kH / 2 ? next() : static_cast<uint8_t>(x + i * 40);
+                if (c.format == XK::DibFormat::kBgra) {
+                    // Premultiplied: no channel above alpha; some pixels opaque.
+                    if (x % 3 == 0) p[3] = 255;
+                    for (int i = 0; i < 3; ++i) p[i] = std::min(p[i], p[3]);
+                    const int lift = 255 - p[3];
+                    want.push_back((uint32_t(p[2] + lift) << 16) | (uint32_t(p[1] + lift) << 8) | (p[0] + lift));
+                } else if (c.format == XK::DibFormat::kBgr) {
+                    want.push_back((uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]);
+                } else {
+                    want.push_back(uint32_t{p[0]} * 0x010101u);
+                }
+            }
+        }
+        const QString path = dir.filePath(QString("exact%1.png").arg(static_cast<int>(c.format)));
+        ASSERT_TRUE(WriteBitmapFile(*bitmap, ImageFileFormat::kPng, path));
+        const Decoded decoded = DecodePng(path);
+        ASSERT_EQ(decoded.width, kW);
+        ASSERT_EQ(decoded.height, kH);
+        EXPECT_EQ(decoded.rgb, want);
+        // The same file again, with the thread's buffers already used by a
+        // larger image.
+        QByteArray first;
+        QByteArray second;
+        ASSERT_TRUE(EncodeBitmap(*bitmap, ImageFileFormat::kPng, first));
+        ASSERT_TRUE(EncodeBitmap(*TestBitmap(), ImageFileFormat::kPng, second));
+        ASSERT_TRUE(EncodeBitmap(*bitmap, ImageFileFormat::kPng, second));
+        EXPECT_EQ(first, second);
+    }
+}
+
+// A write replaces the file whole and leaves no temporary file beside it.
+TEST(BitmapWriter, ReplacesAnExistingFileAndLeavesNothingElse) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(apptest::WriteFile(dir.filePath("page.png"), "old"));
+    ASSERT_TRUE(WriteBitmapFile(*TestBitmap(), ImageFileFormat::kPng, dir.filePath("page.png")));
+    EXPECT_EQ(DecodePng(dir.filePath("page.png")).width, kWidth);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.png"});
 }
 
 TEST(BitmapWriter, WriteBitmapByFormatCode) {
