@@ -1,6 +1,7 @@
 #include "ofd/document/CAnnotations.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "ofd/document/CAnnotationsDir.h"
 #include "ofd/document/CDocument.h"
@@ -96,7 +97,12 @@ CAnnots* CAnnotations::FindPageAnnots(const CPage* page) const {
 
 CAnnots* CAnnotations::GetPageAnnotsByPage(const CPage* page) {
     CAnnots* list = FindPageAnnots(page);
-    if (list && list->IsFileBacked() && !list->IsLoaded()) list->Load();
+    if (list && list->IsFileBacked() && !list->IsLoaded()) {
+        // Renderers of several pages may ask at once; a list is read once.
+        static std::mutex loadMutex;
+        std::lock_guard<std::mutex> guard(loadMutex);
+        if (!list->IsLoaded()) list->Load();
+    }
     return list;
 }
 

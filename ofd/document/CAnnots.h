@@ -13,6 +13,7 @@
 // on the document's thread; loading on first use mutates the list.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -132,7 +133,8 @@ private:
     std::vector<std::shared_ptr<CAnnots>> m_further;
     uint32_t m_pageRef = 0;
     bool m_hasPageRef = false;
-    bool m_loaded = false;
+    // Set once the list part is read (renderers on several threads ask).
+    std::atomic<bool> m_loaded{false};
     bool m_fileBacked = false;
     bool m_modified = false;
 };

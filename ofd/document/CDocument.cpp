@@ -491,6 +491,8 @@ std::wstring CDocument::NewUniquePartName(const std::wstring& folder, const std:
 // ---- CommonData, pages, fonts --------------------------------------------------
 
 CResources* CDocument::GetResources() {
+    if (CResources* ready = m_resourcesReady.load(std::memory_order_acquire)) return ready;
+    std::lock_guard<std::mutex> guard(m_resourcesMutex);
     if (!m_resources) {
         m_resources = std::make_unique<CResources>();
         m_resources->SetDocumentKey(m_key);
@@ -498,6 +500,7 @@ CResources* CDocument::GetResources() {
             if (!entry.splitFolder) m_resources->AddResourceFile(entry.kind, entry.path);
         m_resources->SetModifiedFlag(false);
     }
+    m_resourcesReady.store(m_resources.get(), std::memory_order_release);
     return m_resources.get();
 }
 

@@ -9,9 +9,11 @@
 // lock word of their own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -774,6 +776,10 @@ private:
     CPageArea m_pageArea;
     std::vector<ResourceFileEntry> m_resourceFiles;
     std::unique_ptr<CResources> m_resources;
+    // The resource list read on first request, also by renderers on several
+    // threads: made under the mutex, then read through the published pointer.
+    std::mutex m_resourcesMutex;
+    std::atomic<CResources*> m_resourcesReady{nullptr};
     uint32_t m_defaultCs = 0;
 
     bool m_loaded = false;

@@ -131,9 +131,10 @@ int CColor::Evaluate(bool blackDefault) {
     if (m_state != -1) return type;
     uint32_t value = 0;
     const bool ok = ConvertValue(space, type, blackDefault, value);
+    // The state goes last: a renderer that sees it sees the value.
     m_cached = value;
-    m_state = ok ? 0 : 1;
     if (!ok && !blackDefault) m_alpha = 0;
+    m_state = ok ? 0 : 1;
     return type;
 }
 

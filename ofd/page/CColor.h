@@ -17,6 +17,7 @@
 // document's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,29 @@
 #include "ofd/page/ContentLookup.h"
 
 namespace XK {
+
+// A cached value that renderers on several threads may work out and store
+// at once (each stores the same value): stored with release and read with
+// acquire, so a reader that sees one stored value sees the stores made
+// before it; copied by value.
+template <typename T>
+class SharedCacheValue {
+public:
+    SharedCacheValue(T value = T{}) : m_value(value) {}
+    SharedCacheValue(const SharedCacheValue& other) : m_value(other.m_value.load(std::memory_order_acquire)) {}
+    SharedCacheValue& operator=(const SharedCacheValue& other) {
+        m_value.store(other.m_value.load(std::memory_order_acquire), std::memory_order_release);
+        return *this;
+    }
+    SharedCacheValue& operator=(T value) {
+        m_value.store(value, std::memory_order_release);
+        return *this;
+    }
+    operator T() const { return m_value.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<T> m_value;
+};
 
 enum ColorKind : int {
     kColorPlain = 0,
@@ -144,10 +168,11 @@ private:
     int m_colorKind;
     uint32_t m_colorSpace = 0;
     std::wstring m_value;
-    uint32_t m_cached = 0;
-    int m_state = -1;  // -1 not evaluated, 0 usable, 1 unusable
+    // The evaluated value; renderers of one page evaluate its colours at once.
+    SharedCacheValue<uint32_t> m_cached = 0;
+    SharedCacheValue<int> m_state = -1;  // -1 not evaluated, 0 usable, 1 unusable
     int m_index = 0;
-    uint8_t m_alpha = 255;
+    SharedCacheValue<uint8_t> m_alpha = 255;
     uint32_t m_mask = 0;
 };
 

@@ -46,7 +46,7 @@ int ZOrderFromText(const std::wstring& text) {
 
 }  // namespace
 
-CPage::CPage() : m_lock(NewLockWord()) {}
+CPage::CPage() = default;
 
 CPage::~CPage() = default;
 
@@ -70,6 +70,7 @@ void CPage::SetModified(bool value, bool alsoDocumentXml) {
 }
 
 std::wstring CPage::GetPartPath() const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_partPath.empty()) return m_partPath;
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(m_documentKey);
     if (!document) return {};
@@ -93,6 +94,7 @@ bool CPage::OpenPartStream() {
 }
 
 bool CPage::LoadParts(int mode) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_parsed) {
         // A page never stored has no part to read.
         if (!m_loadPending) return false;
@@ -140,6 +142,8 @@ bool CPage::LoadParts(int mode) {
 }
 
 bool CPage::LoadArea() {
+    if (m_loadedMask & kPageLoadedArea) return false;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_loadedMask & kPageLoadedArea) return false;
     if (m_parsed || !m_loadPending) {
         bool read = false;
@@ -210,6 +214,8 @@ bool CPage::ScanAreaInPrefix() {
 
 void CPage::LoadTemplates() {
     if (m_loadedMask & kPageLoadedTemplates) return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_loadedMask & kPageLoadedTemplates) return;
     if (!m_parsed && !LoadParts(0)) return;
     XmlNodePtr root = XmlGetRootElement(m_parsed.get());
     if (XmlCountChildrenNamed(root, "Template") == 0) return;
@@ -232,14 +238,15 @@ void CPage::LoadTemplates() {
 }
 
 void CPage::LoadActions() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_loadPending) LoadParts(0);
     if (m_actions || !m_parsed || (m_loadedMask & kPageLoadedActions)) return;
+    if (XmlNodePtr element = FindPartElement("Actions", 0)) {
+        std::unique_ptr<CActions> actions = CActions::Create();
+        actions->SetOwner(this, kOwnerPage);
+        if (actions->ParseNode(element)) m_actions = std::move(actions);
+    }
     m_loadedMask |= kPageLoadedActions;
-    XmlNodePtr element = FindPartElement("Actions", 0);
-    if (!element) return;
-    std::unique_ptr<CActions> actions = CActions::Create();
-    actions->SetOwner(this, kOwnerPage);
-    if (actions->ParseNode(element)) m_actions = std::move(actions);
 }
 
 XmlNodePtr CPage::FindPartElement(const std::string& name, int n) const {
@@ -254,7 +261,10 @@ XmlNodePtr CPage::CopyPartElement(const std::string& name, int n) const {
 // ---- content ---------------------------------------------------------------------------
 
 CContent* CPage::GetContent() {
-    if (!m_content && m_loadPending) LoadParts(1);
+    if (m_loadPending && !(m_loadedMask & (kPageLoadedContent | kPageLoadedContentDir))) {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_content) LoadParts(1);
+    }
     return m_content.get();
 }
 
@@ -268,12 +278,15 @@ CContent* CPage::CreateContent() {
 }
 
 CContentDir* CPage::GetContentDir() {
-    if (!m_content && !m_contentDir && m_loadPending) LoadParts(2);
+    if (m_loadPending && !(m_loadedMask & (kPageLoadedContent | kPageLoadedContentDir))) {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_content && !m_contentDir) LoadParts(2);
+    }
     return m_contentDir.get();
 }
 
 bool CPage::LoadContent(bool addUse) {
-    CSpinLockGuard guard(m_lock.get());
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (addUse) AddUse();
     if (m_content) return false;
     if (m_contentDir) return true;
@@ -298,7 +311,7 @@ CLayer* CPage::GetLayer(int index) {
 // ---- actions and templates ---------------------------------------------------------
 
 CActions* CPage::GetActions() {
-    if (!m_actions && m_loadPending) LoadActions();
+    if (m_loadPending && !(m_loadedMask & kPageLoadedActions)) LoadActions();
     return m_actions.get();
 }
 
@@ -474,7 +487,7 @@ void CPage::ReleaseContentLocked() {
 }
 
 void CPage::ReleaseContentIfUnused() {
-    CSpinLockGuard guard(m_lock.get());
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     // Tested under the lock: a renderer takes its use under the same lock
     // (LoadContent(true)), so it either holds its use already or reads the
     // content again after this release.
@@ -488,7 +501,7 @@ void CPage::ReleaseContentIfUnused() {
 }
 
 void CPage::Unload() {
-    CSpinLockGuard guard(m_lock.get());
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_loadPending) return;
     ReleaseContentLocked();
     m_pageRes.reset();

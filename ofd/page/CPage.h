@@ -18,16 +18,20 @@
 // parsed part.
 //
 // Ownership: the document owns its pages; the page owns everything it reads
-// except the signature stamps. Threads: the page is used on its document's
-// thread, except that a renderer thread may call LoadContent(true), walk the
-// content and call ReleaseUse while the document's thread calls
-// ReleaseContentIfUnused or Unload; those three take the page lock, and the
+// except the signature stamps. Threads: the page is changed on its
+// document's thread; reading may happen on several threads at once. Every
+// piece read on first use (the Area, templates, page resources, Content or
+// ContentDir, actions, the part path) is read under the page lock, and the
+// loaded mask, set after the piece is in place, lets later reads skip the
+// lock. A renderer takes its use with LoadContent(true) and ends it with
+// ReleaseUse; ReleaseContentIfUnused and Unload take the page lock and the
 // release tests the use count under it, so content in use is never freed.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,7 +127,7 @@ public:
     bool IsTemplatePage() const { return m_template; }
     // The parsed part is held.
     bool IsParsed() const { return m_parsed != nullptr; }
-    uint32_t GetLoadedMask() const { return m_loadedMask; }
+    uint32_t GetLoadedMask() const { return m_loadedMask.load(); }
     uint32_t GetHeldMask() const { return m_heldMask; }
 
     // The package path of the part: the document folder joined with
@@ -347,16 +351,19 @@ private:
     uint32_t m_id = 0;
     std::wstring m_baseLoc;
     mutable std::wstring m_partPath;  // cache of GetPartPath
-    uint32_t m_loadedMask = 0;
+    // Bits are set after the piece they name is in place (see the header).
+    std::atomic<uint32_t> m_loadedMask{0};
     uint32_t m_heldMask = 0;
     std::atomic<int32_t> m_useCount{0};
-    LockWordPtr m_lock;
+    // Recursive: the loaders call one another (the Area scan may parse the
+    // whole part).
+    mutable std::recursive_mutex m_lock;
     std::unique_ptr<IPageTrace> m_trace;
     bool m_template = false;
     bool m_loadPending = false;
     bool m_modified = false;
     // LoadPageRes found no PageRes in the raw text: not read again.
-    bool m_pageResAbsent = false;
+    std::atomic<bool> m_pageResAbsent{false};
 };
 
 }  // namespace XK

@@ -34,6 +34,7 @@ bool CPage::ReadPageResFrom(XmlNodePtr root) {
 }
 
 bool CPage::PartTextContains(const char* needle) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!OpenPartStream()) return false;
     std::string text;
     const bool read = ReadWholeStream(m_stream.Get(), text);
@@ -42,6 +43,8 @@ bool CPage::PartTextContains(const char* needle) {
 }
 
 void CPage::LoadPageRes() {
+    if ((m_loadedMask & kPageLoadedPageRes) || m_pageResAbsent) return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if ((m_loadedMask & kPageLoadedPageRes) || m_pageRes || m_pageResAbsent) return;
     if (m_parsed) {
         ReadPageResFrom(XmlGetRootElement(m_parsed.get()));
@@ -70,7 +73,10 @@ void CPage::LoadPageRes() {
 }
 
 CResources* CPage::GetPageRes() {
-    if (!m_pageRes && m_loadPending) LoadPageRes();
+    if (m_loadPending && !(m_loadedMask & kPageLoadedPageRes) && !m_pageResAbsent) {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_pageRes) LoadPageRes();
+    }
     return m_pageRes.get();
 }
 

@@ -1,5 +1,7 @@
 #include "ofd/page/CResourceObject.h"
 
+#include <mutex>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -123,6 +125,12 @@ void CResourceObject::ResetForRead() {
 bool CResourceObject::ParseNode(XmlNodePtr) { return true; }
 
 bool CResourceObject::EnsureLoaded() {
+    if (m_loaded) return true;
+    // Entries are read on first use, also by renderers on several threads:
+    // one lock for every entry of the process (reading one takes
+    // microseconds, and it happens once).
+    static std::mutex parseMutex;
+    std::lock_guard<std::mutex> guard(parseMutex);
     if (m_loaded) return true;
     if (!m_keptElement) return false;
     if (ParseNode(m_keptElement)) m_loaded = true;

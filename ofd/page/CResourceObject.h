@@ -17,6 +17,7 @@
 // document's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,7 +140,8 @@ private:
     CResource* m_owner = nullptr;
     XmlNodePtr m_keptElement = nullptr;
     int m_type;
-    bool m_loaded = false;
+    // Set once the kept element is read (EnsureLoaded, under its lock).
+    std::atomic<bool> m_loaded{false};
     bool m_readFromPart = false;
     bool m_shareChecked = false;
     bool m_ownsFile = false;
