@@ -1,7 +1,14 @@
 #include "app/CQD_OFD_ExportMgr.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +77,15 @@ QByteArray PageTextPiece(int pageIndex, const std::wstring& text, bool lastPage)
     piece += QString::fromStdWString(text).toUtf8();
     if (!lastPage) piece += "\r\n\r\n";
     return piece;
+}
+
+// The processors this process may run on (its affinity mask, so a run
+// pinned to fewer cores starts fewer workers); at least 1.
+int AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 }  // namespace
@@ -156,32 +172,64 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
         return false;
     }
 
+    // Workers take the next page from a shared counter; each holds one page
+    // bitmap at a time and writes its file before it takes the next.
+    struct PageOutcome {
+        bool drawn = false;
+        bool written = false;
+        QString note;
+        QString problem;  // drawn, but not whole
+    };
+    std::vector<PageOutcome> outcomes(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    XK::CDocument* document = opened.document;
+    const PageDrawer drawer = m_drawer;
+    auto work = [&, document, drawer] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            PageOutcome& outcome = outcomes[static_cast<size_t>(i)];
+            // A file (or link) already there is kept; the page goes to a copy
+            // name beside it. Each page has a name of its own, so workers
+            // never reach for the same one.
+            const QString path = MakeUniqueName(folder + QLatin1Char('/'), QStringLiteral("Page_%1").arg(i + 1),
+                                                QLatin1Char('.') + format);
+            PageBitmap bitmap =
+                ::RenderOfdPageAtDpi(document, i, dpi, true, true, true, true, drawer, &outcome.note, &outcome.problem);
+            if (!bitmap) continue;
+            outcome.drawn = true;
+            QString error;
+            outcome.written = WriteBitmapFile(*bitmap, *imageFormat, path, TargetRule::kKeepExisting, &error);
+            if (!outcome.written)
+                outcome.note = error.isEmpty() ? QStringLiteral("%1: cannot be written").arg(path) : error;
+        }
+    };
+    const int workers = std::min(m_workers > 0 ? m_workers : AvailableProcessors(), count);
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer workers: the pages still get done
+        }
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+
     bool allWritten = true;
     for (int i = 0; i < count; ++i) {
-        // A file (or link) already there is kept; the page goes to a copy
-        // name beside it.
-        const QString path = MakeUniqueName(folder + QLatin1Char('/'), QStringLiteral("Page_%1").arg(i + 1),
-                                            QLatin1Char('.') + format);
-        QString error;
-        QString problem;
-        PageBitmap bitmap = ::RenderOfdPageAtDpi(opened.document, i, dpi, true, true, true, true, m_drawer,
-                                                 &error, &problem);
-        if (!bitmap) {
-            Note(report, error);
-            if (report) ++report->pagesSkipped;
-            continue;
-        }
-        if (!WriteBitmapFile(*bitmap, *imageFormat, path, TargetRule::kKeepExisting, &error)) {
-            Note(report, error.isEmpty() ? QStringLiteral("%1: cannot be written").arg(path) : error);
-            allWritten = false;
-        } else if (report) {
-            ++report->pagesWritten;
+        const PageOutcome& outcome = outcomes[static_cast<size_t>(i)];
+        if (!outcome.note.isEmpty()) Note(report, outcome.note);
+        if (outcome.written) {
+            if (report) ++report->pagesWritten;
+        } else {
+            if (report && !outcome.drawn) ++report->pagesSkipped;
+            if (outcome.drawn) allWritten = false;
         }
         // A page written but not drawn whole is named, and fails the export.
-        if (!problem.isEmpty()) {
-            Note(report, problem);
+        if (!outcome.problem.isEmpty()) {
+            Note(report, outcome.problem);
             if (report) ++report->pagesIncomplete;
         }
+        if (report && (!outcome.written || !outcome.problem.isEmpty())) report->failedPages.append(i + 1);
     }
     return allWritten;
 }

@@ -5,11 +5,15 @@
 // and keeps nothing from one call to the next. The text export replaces an
 // existing regular target file; the page images never replace anything (an
 // existing Page_N file or link is kept and the page goes to its copy name,
-// see MakeUniqueName). No device, FIFO or symbolic link is written through. They run on the calling
-// thread and report problems through their result and, when a report is
-// given, one note per problem (a page skipped, a file not written).
+// see MakeUniqueName). No device, FIFO or symbolic link is written through.
+// The text export runs on the calling thread; the page-image export draws
+// and writes its pages on a pool of worker threads (the calling thread
+// among them), so the drawer must be safe to call on several threads at
+// once. Problems come back through the result and, when a report is given,
+// one note per problem (a page skipped, a file not written), in page order.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +28,9 @@ struct ExportReport {
     int pagesWritten = 0;
     int pagesSkipped = 0;
     int pagesIncomplete = 0;  // written, but not drawn whole (a note names each)
+    // The numbers (from 1, ascending) of the pages that could not be drawn,
+    // written or drawn whole.
+    QList<int> failedPages;
 };
 
 namespace XK {
@@ -35,6 +42,10 @@ public:
     // A null drawer draws with the render engine; a null text source makes
     // the text export fail.
     explicit CQD_OFD_ExportMgr(PageDrawer drawer = nullptr, IPageTextSource* textSource = nullptr);
+
+    // The page-image export's worker count: 0 (the default) for one per
+    // processor this process may run on, at most one per page.
+    void SetWorkerCount(int workers) { m_workers = workers; }
 
     // The page drawn whole (annotations, seals and templates shown), fitted
     // into maxWidth x maxHeight pixels. Null when it cannot be drawn.
@@ -57,6 +68,9 @@ public:
     // when taken (the format text as
     // given; its writer chosen by ImageFileFormatFromSuffix), all layers,
     // annotations, seals and templates drawn, each page unloaded after use.
+    // Pages are drawn on min(workers, pages) threads, each file written as
+    // its page is done; the files and the report are the same for any
+    // worker count.
     // The folder is made when missing. A page that cannot be drawn is skipped
     // (counted, and a note says why) and the others are written; a page drawn
     // but not whole is written, counted as incomplete and named in a note.
@@ -69,4 +83,5 @@ public:
 private:
     PageDrawer m_drawer;
     IPageTextSource* m_textSource;
+    int m_workers = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -50,8 +52,46 @@ TEST_F(ExportMgrTest, AFailingPageIsSkippedAndTheOthersWritten) {
     EXPECT_TRUE(manager.ExportFilePageImages(Path("three.ofd"), Path("out"), "bmp", 30, &report));
     EXPECT_EQ(FileNames(Path("out")), (QStringList{"Page_1.bmp", "Page_3.bmp"}));
     EXPECT_EQ(report.pagesSkipped, 1);
+    EXPECT_EQ(report.failedPages, QList<int>{2});
     ASSERT_EQ(report.notes.size(), 1);
     EXPECT_TRUE(report.notes[0].contains("page 2")) << report.notes[0].toStdString();
+}
+
+// Pages drawn on several workers give the files of one worker, byte for
+// byte and in the same names, and the same report: the page that cannot be
+// drawn is named by number, and every other page is written.
+TEST_F(ExportMgrTest, WorkersWriteWhatOneWorkerWrites) {
+    std::vector<TestPage> pages;
+    for (int i = 0; i < 9; ++i) pages.push_back(TestPage{QString("0 0 %1 %2").arg(40 + i * 7).arg(90 - i * 5).toStdString()});
+    apptest::WritePackage(Path("nine.ofd"), pages);
+    struct Run {
+        int workers;
+        ExportReport report;
+        bool ok = false;
+    };
+    Run runs[] = {{1, {}}, {4, {}}, {9, {}}, {32, {}}};
+    for (Run& run : runs) {
+        CQD_OFD_ExportMgr manager(&apptest::SecondPageFailsDrawer);
+        manager.SetWorkerCount(run.workers);
+        run.ok = manager.ExportFilePageImages(Path("nine.ofd"), Path(QString("out%1").arg(run.workers)), "png",
+                                              72, &run.report);
+    }
+    const QStringList names = FileNames(Path("out1"));
+    ASSERT_EQ(names.size(), 8);
+    EXPECT_FALSE(names.contains("Page_2.png"));
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.workers);
+        EXPECT_TRUE(run.ok);
+        EXPECT_EQ(run.report.pagesWritten, 8);
+        EXPECT_EQ(run.report.pagesSkipped, 1);
+        EXPECT_EQ(run.report.failedPages, QList<int>{2});
+        EXPECT_EQ(run.report.notes, runs[0].report.notes);
+        const QString folder = Path(QString("out%1").arg(run.workers));
+        ASSERT_EQ(FileNames(folder), names);
+        for (const QString& name : names)
+            EXPECT_EQ(apptest::ReadAll(folder + "/" + name), apptest::ReadAll(Path("out1/") + name))
+                << name.toStdString();
+    }
 }
 
 // A page box from the document can ask for any size: beyond the pixel budget

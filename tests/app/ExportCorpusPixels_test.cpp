@@ -20,6 +20,7 @@
 #include "app/CQD_SealProxy.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/TextEncoding.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(ExportCorpusPixels, PngPagesDecodeToTheRenderersPixels) {
         const fs::path& file = files[n];
         SCOPED_TRACE(file.string());
         SealProxyPtr proxy(CreateSealProxy());
-        std::unique_ptr<XK::CParser> parser(XK::CreateParser(file.wstring(), proxy.get()));
+        std::unique_ptr<XK::CParser> parser(XK::CreateParser(XK::Utf8ToWide(file.string()), proxy.get()));
         XK::CDocument* document = parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr;
         if (!document || document->GetPageCount() == 0) continue;
 
