@@ -5,7 +5,11 @@
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <iostream>
@@ -61,12 +65,56 @@ fz_font* CachedFace(fz_context* ctx, const std::pair<std::string, int>& key,
 
 }  // namespace
 
+namespace {
+
+// Installed font files are mapped, not read: a CJK face is tens of
+// megabytes, of which a page touches the tables and a few glyphs. A file is
+// mapped once per process and stays mapped (faces made from it may outlive
+// the face cache); a later load of the same path reuses the mapping.
+struct MappedFile {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+};
+std::mutex g_mappedFilesLock;
+std::map<std::string, MappedFile> g_mappedFiles;
+
+MappedFile MapFontFile(const std::string& path) {
+    std::lock_guard lock(g_mappedFilesLock);
+    auto found = g_mappedFiles.find(path);
+    if (found != g_mappedFiles.end()) return found->second;
+    MappedFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return file;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* data = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) {
+            file.data = static_cast<const unsigned char*>(data);
+            file.size = static_cast<size_t>(info.st_size);
+            g_mappedFiles.emplace(path, file);
+        }
+    }
+    ::close(fd);
+    return file;
+}
+
+}  // namespace
+
 fz_font* OpenInstalledFace(fz_context* ctx, const std::string& path, int index) {
     if (path.empty() || path[0] == '#') return nullptr;
     return CachedFace(ctx, {path, index}, [](fz_context* c, const std::pair<std::string, int>& key) {
         std::string error;
+        const MappedFile file = MapFontFile(key.first);
+        fz_buffer* buffer =
+            file.data ? FzCall(c, [&] { return fz_new_buffer_from_shared_data(c, file.data, file.size); }) : nullptr;
         fz_font* face = FzCall(
-            c, [&] { return fz_new_font_from_file(c, nullptr, key.first.c_str(), key.second, 0); }, &error);
+            c,
+            [&] {
+                return buffer ? fz_new_font_from_buffer(c, nullptr, buffer, key.second, 0)
+                              : fz_new_font_from_file(c, nullptr, key.first.c_str(), key.second, 0);
+            },
+            &error);
+        if (buffer) fz_drop_buffer(c, buffer);  // the face holds its own reference
         if (!face) std::clog << "fonts: cannot load " << key.first << " (" << error << ")\n";
         return face;
     });
