@@ -377,10 +377,10 @@ bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteA
 }
 
 bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path,
-                     TargetRule rule, QString* error) {
+                     TargetRule rule, QString* error, FileSync sync) {
     QByteArray bytes;
     if (path.isEmpty() || !EncodeBitmap(bitmap, format, bytes)) return false;
-    return WriteFileSafely(path, bytes, rule, error);
+    return WriteFileSafely(path, bytes, rule, error, sync);
 }
 
 bool WriteBitmap(const XK::CFX_DIBitmap* bitmap, int formatCode, const QString& path) {

@@ -35,8 +35,10 @@ bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteA
 // error, when one is given and the write failed); by rule, an existing
 // regular file is replaced only by a complete new one, or anything there is
 // kept and the write fails.
+// With FileSync::kUnsynced the file is not flushed to disk first.
 bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path,
-                     TargetRule rule = TargetRule::kReplace, QString* error = nullptr);
+                     TargetRule rule = TargetRule::kReplace, QString* error = nullptr,
+                     FileSync sync = FileSync::kSynced);
 
 // The page-image writer by export format code (ExportNaming.h): kExportJpeg,
 // kExportBmp or kExportPng. False for a null bitmap, any other code (nothing is written)

@@ -197,7 +197,9 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
             if (!bitmap) continue;
             outcome.drawn = true;
             QString error;
-            outcome.written = WriteBitmapFile(*bitmap, *imageFormat, path, TargetRule::kKeepExisting, &error);
+            // Unsynced: a page image replaces nothing and can be made again.
+            outcome.written =
+                WriteBitmapFile(*bitmap, *imageFormat, path, TargetRule::kKeepExisting, &error, FileSync::kUnsynced);
             if (!outcome.written)
                 outcome.note = error.isEmpty() ? QStringLiteral("%1: cannot be written").arg(path) : error;
         }

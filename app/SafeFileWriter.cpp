@@ -72,10 +72,11 @@ bool CSafeFileWriter::Fail(const QString& what, int error) {
     return false;
 }
 
-bool CSafeFileWriter::Open(const QString& target, TargetRule rule) {
+bool CSafeFileWriter::Open(const QString& target, TargetRule rule, FileSync sync) {
     Cancel();
     m_target = target;
     m_rule = rule;
+    m_sync = sync;
     m_failed = false;
     m_error.clear();
     if (target.isEmpty()) return Fail(QStringLiteral("no file name"), 0);
@@ -121,7 +122,8 @@ bool CSafeFileWriter::Write(const QByteArray& bytes) {
 
 bool CSafeFileWriter::Commit() {
     if (m_failed || m_fd < 0) return false;
-    if (::fsync(m_fd) != 0) return Fail(QStringLiteral("cannot be written"), errno);
+    if (m_sync == FileSync::kSynced && ::fsync(m_fd) != 0)
+        return Fail(QStringLiteral("cannot be written"), errno);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) return Fail(QStringLiteral("cannot be written"), errno);
@@ -153,9 +155,10 @@ void CSafeFileWriter::Cancel() {
     }
 }
 
-bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule rule, QString* error) {
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule rule, QString* error,
+                     FileSync sync) {
     CSafeFileWriter writer;
-    const bool ok = writer.Open(path, rule) && writer.Write(bytes) && writer.Commit();
+    const bool ok = writer.Open(path, rule, sync) && writer.Write(bytes) && writer.Commit();
     if (!ok && error) *error = writer.ErrorText();
     return ok;
 }

@@ -16,6 +16,14 @@ enum class TargetRule {
     kKeepExisting,  // anything there is kept and the write fails
 };
 
+// Whether Commit flushes the file to disk before it takes the target's name.
+// Files that can be made again (page images, which never replace anything)
+// go unsynced: a flush per file costs more than drawing a page.
+enum class FileSync {
+    kSynced,
+    kUnsynced,
+};
+
 // Whether path can be written with TargetRule::kReplace: nothing is there, or
 // a regular file that is not a symbolic link. False for devices, FIFOs,
 // sockets, folders and links (also dangling ones), with the reason in error.
@@ -33,7 +41,7 @@ public:
 
     // Starts the temporary file for target. False when the target is not a
     // regular file (with kReplace) or the folder cannot take a new file.
-    bool Open(const QString& target, TargetRule rule);
+    bool Open(const QString& target, TargetRule rule, FileSync sync = FileSync::kSynced);
     // Appends bytes; false (and the writer condemned) when not all of them
     // could be written.
     bool Write(const QByteArray& bytes);
@@ -52,6 +60,7 @@ private:
     QString m_target;
     QByteArray m_temporary;  // native path of the temporary file
     TargetRule m_rule = TargetRule::kReplace;
+    FileSync m_sync = FileSync::kSynced;
     int m_fd = -1;
     bool m_failed = false;
     QString m_error;
@@ -59,7 +68,7 @@ private:
 
 // Writes bytes as the file at path through CSafeFileWriter.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule rule,
-                     QString* error = nullptr);
+                     QString* error = nullptr, FileSync sync = FileSync::kSynced);
 
 // For tests of a full disk: after limit more bytes, every write of every
 // writer fails as on a full file system (ENOSPC). A negative limit ends it.
