@@ -335,8 +335,11 @@ bool CDocument::ReadPages(XmlNodePtr pages) {
     m_pages.reserve(m_pages.size() + static_cast<size_t>(count));
     m_pagePaths.reserve(m_pagePaths.size() + static_cast<size_t>(count));
     const std::wstring docDir = GetDocDir();
-    for (int i = 0; i < count; ++i) {
-        XmlNodePtr element = XmlFindChild(pages, "Page", i);
+    // One walk over the children: a lookup by index would start again from
+    // the first child for every page.
+    XmlChildIteratorPtr children(XmlNewChildIterator(pages));
+    while (XmlNodePtr element = XmlChildIteratorNext(children.get())) {
+        if (XmlGetNodeType(element) != kXmlElementNode || XmlGetNodeName(element) != "Page") continue;
         std::unique_ptr<CPage> page(CPage::Create());
         std::wstring text;
         XmlGetAttribute(element, "ID", text);
@@ -515,9 +518,23 @@ CPage* CDocument::GetPageByID(uint32_t id) const {
 }
 
 int CDocument::GetPageIndex(const CPage* page) const {
-    for (size_t i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i].get() == page) return static_cast<int>(i);
-    return -1;
+    if (!page) return -1;
+    // The cache answers when its index still holds the page; otherwise it
+    // is made again from the page list (pages were added, moved or
+    // deleted), so a save that asks for every annotated page walks the list
+    // once, not once per page.
+    std::lock_guard<std::mutex> guard(m_pageIndexMutex);
+    auto valid = [&](int index) {
+        return index >= 0 && static_cast<size_t>(index) < m_pages.size() &&
+               m_pages[static_cast<size_t>(index)].get() == page;
+    };
+    auto cached = m_pageIndexCache.find(page);
+    if (cached != m_pageIndexCache.end() && valid(cached->second)) return cached->second;
+    m_pageIndexCache.clear();
+    m_pageIndexCache.reserve(m_pages.size());
+    for (size_t i = 0; i < m_pages.size(); ++i) m_pageIndexCache.emplace(m_pages[i].get(), static_cast<int>(i));
+    cached = m_pageIndexCache.find(page);
+    return cached == m_pageIndexCache.end() ? -1 : cached->second;
 }
 
 std::wstring CDocument::GetPageLocationAsRead(uint32_t id) const {

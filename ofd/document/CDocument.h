@@ -775,6 +775,9 @@ private:
     uint32_t m_maxUnitId = 0;
     CPageArea m_pageArea;
     std::vector<ResourceFileEntry> m_resourceFiles;
+    // GetPageIndex's answers by page, checked against the list on use.
+    mutable std::mutex m_pageIndexMutex;
+    mutable std::unordered_map<const CPage*, int> m_pageIndexCache;
     std::unique_ptr<CResources> m_resources;
     // The resource list read on first request, also by renderers on several
     // threads: made under the mutex, then read through the published pointer.

@@ -85,9 +85,17 @@ bool CDocument::DeletePage(int index, bool deleteFiles, bool deleteSignatures) {
     if (deleteSignatures) DeletePageSignatures(page->GetID());
     auto byId = m_pageById.find(page->GetID());
     if (byId != m_pageById.end() && byId->second == page) m_pageById.erase(byId);
+    const uint32_t id = page->GetID();
     m_pages.erase(it);
-    // A page read with a duplicate ID may now be the only one of its ID.
-    for (const auto& other : m_pages) m_pageById.emplace(other->GetID(), other.get());
+    // A page read with a duplicate ID may now be the only one of its ID:
+    // the first one left takes the ID's entry.
+    if (m_pageById.find(id) == m_pageById.end()) {
+        for (const auto& other : m_pages)
+            if (other->GetID() == id) {
+                m_pageById.emplace(id, other.get());
+                break;
+            }
+    }
     MarkChanged();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,15 +52,17 @@ namespace {
 
 // ---- raw stores -------------------------------------------------------------
 
+// The size is taken once at open and then kept up to date by the store's
+// own writes: every read checks its offset against it, and a system call
+// per read (a zip's central directory is read in many small pieces) costs
+// more than the read. A change made to the file by another process is not
+// seen.
 class CPosixFileStore final : public IRawStore {
 public:
-    explicit CPosixFileStore(int fd) : m_fd(fd) {}
+    CPosixFileStore(int fd, FileSize size) : m_fd(fd), m_size(size) {}
     ~CPosixFileStore() override { ::close(m_fd); }
 
-    FileSize Size() override {
-        struct stat st;
-        return ::fstat(m_fd, &st) == 0 ? static_cast<FileSize>(st.st_size) : -1;
-    }
+    FileSize Size() override { return m_size.load(std::memory_order_relaxed); }
     bool ReadAt(void* buffer, FileSize offset, size_t size, size_t* bytesRead) override {
         auto* p = static_cast<char*>(buffer);
         size_t done = 0;
@@ -86,6 +89,10 @@ public:
             }
             done += static_cast<size_t>(put);
         }
+        const FileSize end = offset + static_cast<FileSize>(size);
+        FileSize known = m_size.load(std::memory_order_relaxed);
+        while (end > known && !m_size.compare_exchange_weak(known, end, std::memory_order_relaxed)) {
+        }
         return true;
     }
     bool Flush() override { return ::fsync(m_fd) == 0; }
@@ -93,6 +100,7 @@ public:
 
 private:
     int m_fd;
+    std::atomic<FileSize> m_size;
 };
 
 // One contiguous buffer, the caller's or (with ownership) the store's.
@@ -251,7 +259,7 @@ IFileStream* OpenFileStream(const std::wstring& path, int mode) {
         ::close(fd);
         return nullptr;
     }
-    return new CFileStream(std::make_unique<CPosixFileStore>(fd), path);
+    return new CFileStream(std::make_unique<CPosixFileStore>(fd, static_cast<FileSize>(st.st_size)), path);
 }
 
 IFileStream* CreateMemoryStream(uint8_t* buffer, size_t size, bool takeOver) {

@@ -11,6 +11,7 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSaveContext.h"
+#include "ofd/page/CLayer.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CTemplatePage.h"
 #include "support/Locale.h"
@@ -198,6 +199,59 @@ TEST(CDocumentPages, DeletePage) {
     EXPECT_TRUE(document.DeletePage(1, true, false));
     EXPECT_EQ(document.GetPartsToDelete().size(), 1u);
     EXPECT_EQ(PageIDs(document), (std::vector<uint32_t>{3}));
+}
+
+// A large page list is read in one walk: 10,000 pages (with other nodes
+// between the records) open with their IDs in order, and the last page's
+// content loads from its own part.
+TEST(CDocumentPages, TenThousandPagesOpen) {
+    constexpr int kPages = 10000;
+    std::string records;
+    std::vector<test::PartText> parts;
+    for (int i = 0; i < kPages; ++i) {
+        records += PageRecord(1000 + i * 3, "Pages/Page_" + std::to_string(i) + "/Content.xml");
+        if (i % 1000 == 0) records += "<!-- every thousand pages --> ";
+        parts.push_back({"Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml",
+                         std::string("<ofd:Page ") + kNs + "><ofd:Content><ofd:Layer ID=\"" +
+                             std::to_string(90000 + i) + "\"/></ofd:Content></ofd:Page>"});
+    }
+    Opened opened = OpenDocument(test::DocumentXml("<ofd:MaxUnitID>200000</ofd:MaxUnitID>", records), parts);
+    ASSERT_NE(opened.document, nullptr);
+    CDocument& document = *opened.document;
+    ASSERT_EQ(document.GetPageCount(), kPages);
+    for (int i = 0; i < kPages; ++i) ASSERT_EQ(document.GetPage(i)->GetID(), static_cast<uint32_t>(1000 + i * 3));
+    CPage* last = document.GetPage(kPages - 1);
+    EXPECT_EQ(document.GetPageByID(1000 + (kPages - 1) * 3), last);
+    EXPECT_EQ(document.GetPageIndex(last), kPages - 1);
+    ASSERT_EQ(last->GetLayerCount(), 1);
+    EXPECT_EQ(last->GetLayer(0)->GetID(), static_cast<uint32_t>(90000 + kPages - 1));
+}
+
+// Page indexes stay right through inserts, moves and deletes; a page read
+// with a duplicate ID gives the ID to the next page of that ID when the
+// first one goes.
+TEST(CDocumentPages, IndexesAndDuplicateIDsAfterEdits) {
+    const std::string records = PageRecord(5, "Pages/Page_0/Content.xml") + PageRecord(5, "Pages/Page_1/Content.xml") +
+                                PageRecord(7, "Pages/Page_2/Content.xml");
+    Opened opened = OpenDocument(test::DocumentXml("<ofd:MaxUnitID>100</ofd:MaxUnitID>", records));
+    ASSERT_NE(opened.document, nullptr);
+    CDocument& document = *opened.document;
+    CPage* first = document.GetPage(0);
+    CPage* second = document.GetPage(1);
+    CPage* third = document.GetPage(2);
+    EXPECT_EQ(document.GetPageByID(5), first);
+    EXPECT_EQ(document.GetPageIndex(third), 2);
+    CPage* inserted = document.InsertPage(0);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(document.GetPageIndex(inserted), 0);
+    EXPECT_EQ(document.GetPageIndex(third), 3);
+    ASSERT_TRUE(document.MovePage(7, 0));
+    EXPECT_EQ(document.GetPageIndex(third), 0);
+    EXPECT_EQ(document.GetPageIndex(inserted), 1);
+    ASSERT_TRUE(document.DeletePage(document.GetPageIndex(first), false, false));
+    EXPECT_EQ(document.GetPageByID(5), second);
+    EXPECT_EQ(document.GetPageIndex(second), 2);
+    EXPECT_EQ(document.GetPageIndex(nullptr), -1);
 }
 
 TEST(CDocumentPages, TemplatePages) {
