@@ -1,0 +1,256 @@
+// The export's costs as a user meets them.
+//
+//   PngEncode/<doc>     the PNG writer on one thread over the pages of a
+//                       corpus document drawn at 200 dpi: ms_per_mp is the
+//                       time per megapixel, bytes_vs_qt the file size against
+//                       Qt's PNG writer (zlib level 6, adaptive filters) on the
+//                       same pixels.
+//   OpenPages/<n>       CreateParser + GetDocument(0) of a generated package
+//                       of n pages (one small content part each); rss_mb is
+//                       the resident memory the open document adds.
+//   FirstPageFresh/<doc> a fresh process per run (this program started again)
+//                       that starts the library, opens the package and draws
+//                       its first page at 200 dpi: what a user waits for
+//                       before the first page shows (fonts and caches cold).
+// Corpus cases skip cleanly without the corpus.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include "app/BitmapWriter.h"
+#include "app/ExportRendering.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/Library.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/package/ZipArchive.h"
+#include "ofd/page/CPage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const kConverter = "ofd/ofdrw/ofdrw-converter/src/test/resources/";
+std::string g_self;  // this program, for the fresh-process cases
+
+fs::path CorpusFile(const std::string& name) { return fs::path(KR_CORPUS_DIR) / kConverter / name; }
+
+struct OpenedPackage {
+    std::unique_ptr<XK::CParser> parser;
+    XK::CDocument* document = nullptr;
+};
+
+OpenedPackage Open(const fs::path& path) {
+    OpenedPackage opened;
+    opened.parser.reset(XK::CreateParser(XK::Utf8ToWide(path.string())));
+    if (opened.parser) opened.document = opened.parser->GetDocument(XK::DocRef{0, -1});
+    return opened;
+}
+
+// ---- PNG encoding ----------------------------------------------------------------
+
+QByteArray EncodeWithQt(const XK::CFX_DIBitmap& bitmap) {
+    const QImage image(bitmap.GetBuffer(), bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetPitch(),
+                       QImage::Format_RGB32);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+void PngEncode(benchmark::State& state, const char* name) {
+    const fs::path path = CorpusFile(name);
+    if (!fs::exists(path)) {
+        state.SkipWithError("corpus file not present");
+        return;
+    }
+    OpenedPackage opened = Open(path);
+    if (!opened.document) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    std::vector<PageBitmap> pages;
+    double pixels = 0;
+    for (int i = 0; i < opened.document->GetPageCount(); ++i) {
+        PageBitmap bitmap = RenderOfdPageAtDpi(opened.document, i, 200, true, true, true, true);
+        if (!bitmap) continue;
+        pixels += static_cast<double>(bitmap->GetWidth()) * bitmap->GetHeight();
+        pages.push_back(std::move(bitmap));
+    }
+    if (pages.empty()) {
+        state.SkipWithError("no page was drawn");
+        return;
+    }
+    double ours = 0, qt = 0;
+    for (const PageBitmap& page : pages) {
+        QByteArray bytes;
+        EncodeBitmap(*page, ImageFileFormat::kPng, bytes);
+        ours += static_cast<double>(bytes.size());
+        qt += static_cast<double>(EncodeWithQt(*page).size());
+    }
+    for (auto _ : state) {
+        for (const PageBitmap& page : pages) {
+            QByteArray bytes;
+            benchmark::DoNotOptimize(EncodeBitmap(*page, ImageFileFormat::kPng, bytes));
+        }
+    }
+    // Inverted rate: seconds per unit, with the unit a thousandth of a
+    // megapixel, reads as milliseconds per megapixel.
+    state.counters["ms_per_mp"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_vs_qt"] = ours / qt;
+}
+
+BENCHMARK_CAPTURE(PngEncode, ofd999, "999.ofd")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PngEncode, zsbk, "zsbk.ofd")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- open ---------------------------------------------------------------------------
+
+std::string OfdXml() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:OFD xmlns:ofd=\"http://www.ofdspec.org/2016\" "
+           "Version=\"1.0\" DocType=\"OFD\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>0123456789abcdef0123456789abcdef"
+           "</ofd:DocID></ofd:DocInfo><ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot></ofd:DocBody></ofd:OFD>";
+}
+
+// A package of n pages, each with a small content part; its path.
+fs::path MakePackage(int pages) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("kr_bench_page_export_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd");
+    if (fs::exists(path)) return path;
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Document xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+        "<ofd:CommonData><ofd:MaxUnitID>" + std::to_string(pages * 10 + 10) +
+        "</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>"
+        "</ofd:CommonData><ofd:Pages>";
+    for (int i = 0; i < pages; ++i)
+        document += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + std::to_string(i) +
+                    "/Content.xml\"/>";
+    document += "</ofd:Pages></ofd:Document>";
+    XK::CStreamRef output = XK::CStreamRef::Adopt(XK::OpenFileStream(path.wstring(), XK::kFileCreateTruncate));
+    XK::ZipWriterHandle* writer = output ? XK::ZipCreateArchive(output.Get()) : nullptr;
+    if (!writer) return {};
+    auto add = [&](const std::string& name, const std::string& text) {
+        XK::CStreamRef input = XK::CreateMemoryStreamCopy(text.data(), text.size());
+        return input && XK::ZipAddEntryA(writer, input.Get(), name, XK::kZipMethodDeflate);
+    };
+    bool ok = add("OFD.xml", OfdXml()) && add("Doc_0/Document.xml", document);
+    for (int i = 0; ok && i < pages; ++i)
+        ok = add("Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+                 "<ofd:Content><ofd:Layer ID=\"" + std::to_string(pages + 1 + i) +
+                 "\"><ofd:PathObject ID=\"" + std::to_string(pages * 2 + 1 + i) +
+                 "\" Boundary=\"10 10 100 100\" Fill=\"true\"><ofd:AbbreviatedData>M 0 0 L 100 0 L 100 100 C"
+                 "</ofd:AbbreviatedData></ofd:PathObject></ofd:Layer></ofd:Content></ofd:Page>");
+    if (!XK::ZipCommit(writer) || !ok) return {};
+    output->Flush();
+    return path;
+}
+
+double ResidentMb() {
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void OpenPages(benchmark::State& state) {
+    const fs::path path = MakePackage(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        const double before = ResidentMb();
+        OpenedPackage opened = Open(path);
+        if (!opened.document) {
+            state.SkipWithError("the package did not open");
+            break;
+        }
+        // The first open shows it; later ones reuse the memory freed before.
+        added = std::max(added, ResidentMb() - before);
+        state.PauseTiming();
+        opened = OpenedPackage{};
+        state.ResumeTiming();
+    }
+    state.counters["rss_mb"] = added;
+}
+
+BENCHMARK(OpenPages)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- first page in a fresh process ------------------------------------------------
+
+// The child's work: start, open, draw the first page, stop. 0 when drawn.
+int DrawFirstPage(const char* path) {
+    if (!XK::InitLibrary()) return 3;
+    int code = 1;
+    {
+        OpenedPackage opened = Open(path);
+        if (opened.document && RenderOfdPageAtDpi(opened.document, 0, 200, true, true, true, true)) code = 0;
+    }
+    XK::DestroyLibrary();
+    return code;
+}
+
+void FirstPageFresh(benchmark::State& state, const fs::path& path) {
+    if (path.empty() || !fs::exists(path)) {
+        state.SkipWithError("the package is not there");
+        return;
+    }
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(g_self.c_str(), g_self.c_str(), "--draw-first-page", path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child did not draw the page");
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--draw-first-page") == 0) return DrawFirstPage(argv[2]);
+    g_self = fs::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!XK::InitLibrary()) return 1;
+    const fs::path many = MakePackage(10000);
+    benchmark::RegisterBenchmark("FirstPageFresh/ofd999", FirstPageFresh, CorpusFile("999.ofd"))
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("FirstPageFresh/pages10000", FirstPageFresh, many)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    for (int pages : {1, 10000})
+        fs::remove(fs::temp_directory_path() /
+                       ("kr_bench_page_export_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd"),
+                   ignored);
+    XK::DestroyLibrary();
+    return 0;
+}
