@@ -32,6 +32,12 @@ int QuarterTurns(int degrees) { return (degrees / 90) % 4; }
 void FillRect(XK::CFX_DIBitmap& bitmap, const XK::FX_RECT& rect, uint32_t argb) {
     uint8_t pixel[4];
     XK::PremultiplyArgb(argb, pixel);
+    if (pixel[0] == pixel[1] && pixel[1] == pixel[2] && pixel[2] == pixel[3]) {
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::memset(bitmap.GetScanline(y) + static_cast<size_t>(rect.left) * 4, pixel[0],
+                        static_cast<size_t>(rect.right - rect.left) * 4);
+        return;
+    }
     for (int y = rect.top; y < rect.bottom; ++y) {
         uint8_t* row = bitmap.GetScanline(y) + static_cast<size_t>(rect.left) * 4;
         for (int x = rect.left; x < rect.right; ++x, row += 4) std::memcpy(row, pixel, 4);

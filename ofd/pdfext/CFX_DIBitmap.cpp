@@ -69,6 +69,11 @@ void CFX_DIBitmap::Clear(uint32_t argb) {
             PremultiplyArgb(argb, px);
             uint32_t word;
             std::memcpy(&word, px, 4);
+            if (px[0] == px[1] && px[1] == px[2] && px[2] == px[3]) {
+                // White, black, transparent: one byte value throughout.
+                std::memset(m_buffer, px[0], static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height));
+                break;
+            }
             for (int y = 0; y < m_height; ++y) {
                 uint8_t* row = GetScanline(y);
                 for (int x = 0; x < m_width; ++x) std::memcpy(row + 4 * x, &word, 4);
