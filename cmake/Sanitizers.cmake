@@ -14,7 +14,9 @@ if(KR_TSAN)
 endif()
 
 # KR_FUZZ: every object is instrumented for coverage; only the fuzz
-# executables link the libFuzzer driver.
+# executables link the libFuzzer driver. Together with KR_SANITIZE one build
+# tree serves both the tests and the fuzzers: the tests link the same objects
+# without the driver (the sanitizer runtime answers the coverage hooks).
 if(KR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "KR_FUZZ needs clang (configure with CC=clang CXX=clang++)")
