@@ -65,7 +65,11 @@ fz_stroke_state* NewFzStrokeState(fz_context* ctx, const XK::CFX_GraphStateData&
     result->miterlimit = state.miterLimit;
     result->dash_phase = std::isfinite(state.dashPhase) ? state.dashPhase : 0.0f;
     result->dash_len = count;
-    for (int i = 0; i < count; ++i) result->dash_list[i] = DashLength(state.dashArray[static_cast<size_t>(i)]);
+    // The state was allocated with room for count entries; the member is
+    // declared with a fixed bound that longer lists run past, so it is
+    // written through a pointer.
+    float* dashes = result->dash_list;
+    for (int i = 0; i < count; ++i) dashes[i] = DashLength(state.dashArray[static_cast<size_t>(i)]);
     return result;
 }
 

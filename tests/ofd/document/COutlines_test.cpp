@@ -142,7 +142,10 @@ TEST(COutline, InsertZeroOnTwoChildrenGoesFirstTwoAndMinusOneAppend) {
     COutline root;
     root.InsertChild(-1);
     root.InsertChild(-1);
-    EXPECT_EQ(root.GetChild(0), root.InsertChild(0));
+    // Inserted first: the order in which arguments are evaluated is the
+    // compiler's choice.
+    COutline* first = root.InsertChild(0);
+    EXPECT_EQ(root.GetChild(0), first);
 }
 
 TEST(COutline, RemovalsReportBadIndexesAndEmptyNodesWithoutMarking) {

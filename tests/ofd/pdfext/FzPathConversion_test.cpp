@@ -92,8 +92,9 @@ TEST(FzPathConversion, StrokeState) {
     EXPECT_EQ(stroke->linejoin, FZ_LINEJOIN_BEVEL);
     EXPECT_EQ(stroke->dash_phase, 1.5f);
     ASSERT_EQ(stroke->dash_len, 40);
-    EXPECT_EQ(stroke->dash_list[39], 1.0f);
-    EXPECT_EQ(stroke->dash_list[3], 0.0f);
+    const float* dashes = stroke->dash_list;  // allocated past its declared bound
+    EXPECT_EQ(dashes[39], 1.0f);
+    EXPECT_EQ(dashes[3], 0.0f);
     fz_drop_stroke_state(ctx, stroke);
 }
 
