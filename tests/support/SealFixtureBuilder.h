@@ -266,7 +266,8 @@ inline bool SplitSignature(const Bytes& der, Bytes& r, Bytes& s) {
 
 // An SM2 signature over the data (SM3, ID "1234567812345678", or the ID
 // given) in the form asked: DER, raw r || s, or 00 r 00 s. With sTopBit the
-// signature is made again until s has its top bit set.
+// signature is made again until s has its top bit set; the zero-led form is
+// made again until neither half starts with a zero byte.
 inline Bytes SignSm2(EVP_PKEY* key, const Bytes& data, SigForm form = SigForm::kDer,
                      bool sTopBit = false, const std::string& id = "1234567812345678") {
     for (int attempt = 0; attempt < 64; ++attempt) {
@@ -287,6 +288,9 @@ inline Bytes SignSm2(EVP_PKEY* key, const Bytes& data, SigForm form = SigForm::k
         if (!ok || !SplitSignature(der, r, s)) return {};
         if (sTopBit && (s[0] & 0x80) == 0) continue;
         if (form == SigForm::kDer) return der;
+        // A reader of the zero-led form skips every leading zero byte, so a
+        // half whose own first byte is zero would be misread: sign again.
+        if (form != SigForm::kRaw && (r[0] == 0 || s[0] == 0)) continue;
         if (form == SigForm::kRaw) return Concat({r, s});
         return Concat({{0x00}, r, {0x00}, s});
     }

@@ -93,9 +93,16 @@ TEST(OesSm2, SignatureFormsByTable) {
     ASSERT_TRUE(user);
     EVP_PKEY* key = X509_get0_pubkey(user.certificate.get());
     const Bytes data = {1, 2, 3, 4, 5};
-    const Bytes der = test::SignSm2(user.key.get(), data, test::SigForm::kDer, true);
-    Bytes r, s;
-    ASSERT_TRUE(test::SplitSignature(der, r, s));
+    // The zero-led forms skip every leading zero byte, so an r whose own
+    // first byte is zero (one signature in 256) cannot be told apart from
+    // its padding: sign again until r starts with a non-zero byte.
+    Bytes der, r, s;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        der = test::SignSm2(user.key.get(), data, test::SigForm::kDer, true);
+        ASSERT_TRUE(test::SplitSignature(der, r, s));
+        if (r[0] != 0) break;
+    }
+    ASSERT_NE(r[0], 0);
     ASSERT_TRUE(s[0] & 0x80);
     Bytes raw = test::Concat({r, s});
     Bytes flipped = der;
