@@ -135,7 +135,8 @@ private:
     bool m_hasPageRef = false;
     // Set once the list part is read (renderers on several threads ask).
     std::atomic<bool> m_loaded{false};
-    bool m_fileBacked = false;
+    // Read without the load mutex by renderers asking whether to load.
+    std::atomic<bool> m_fileBacked{false};
     bool m_modified = false;
 };
 
