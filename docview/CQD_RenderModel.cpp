@@ -637,6 +637,24 @@ void CQD_RenderModel::ApplyZoomValue(float zoom, float minimum) {
     m_settings->zoom = zoom;
 }
 
+// A fit-rectangle destination over the clamped box, lowY and highY the
+// smaller and larger page y: a box at least one unit wide and high in whole
+// units gives the destination point (its mapped origin) and the fit
+// rectangle (its mapped size); a degenerate one shows the page as Fit does.
+void CQD_RenderModel::GoToFitRect(const XK::CFX_Matrix& matrix, float left, float lowY, float right, float highY) {
+    if (static_cast<int>(lowY) < static_cast<int>(highY) && static_cast<int>(left) < static_cast<int>(right)) {
+        const XK::CFX_RectF rect = matrix.TransformRect(XK::CFX_RectF{left, lowY, right - left, highY - lowY});
+        m_destX = rect.left;
+        m_destY = rect.top;
+        m_fitW = rect.width;
+        m_fitH = rect.height;
+        m_settings->zoomMode = 3;
+    } else {
+        m_settings->zoomMode = 5;
+        m_destY = 0.0f;
+    }
+}
+
 void CQD_RenderModel::GoToOfdDest(const XK::CDest& dest) {
     IQD_RenderProxy* proxy = m_engine->GetProxy();
     if (!proxy->IsOfdDocument() || !m_renderDocument) {
@@ -690,24 +708,10 @@ void CQD_RenderModel::GoToOfdDest(const XK::CDest& dest) {
         m_destY = 0.0f;
         break;
     }
-    case XK::kDestFitR: {
-        const float left = std::clamp(dest.GetLeft(), 0.0f, xr);
-        const float right = std::clamp(dest.GetRight(), 0.0f, xr);
-        const float top = std::clamp(dest.GetTop(), 0.0f, yb);
-        const float bottom = std::clamp(dest.GetBottom(), 0.0f, yb);
-        if (static_cast<int>(top) < static_cast<int>(bottom) && static_cast<int>(left) < static_cast<int>(right)) {
-            const XK::CFX_RectF rect = matrix.TransformRect(XK::CFX_RectF{left, top, right - left, bottom - top});
-            m_destX = rect.left;
-            m_destY = rect.top;
-            m_fitW = rect.width;
-            m_fitH = rect.height;
-            m_settings->zoomMode = 3;
-        } else {
-            m_settings->zoomMode = 5;
-            m_destY = 0.0f;
-        }
+    case XK::kDestFitR:
+        GoToFitRect(matrix, std::clamp(dest.GetLeft(), 0.0f, xr), std::clamp(dest.GetTop(), 0.0f, yb),
+                    std::clamp(dest.GetRight(), 0.0f, xr), std::clamp(dest.GetBottom(), 0.0f, yb));
         break;
-    }
     default:
         return;
     }
@@ -777,24 +781,11 @@ void CQD_RenderModel::GoToPdfDest(const PdfDest& dest) {
         }
         break;
     }
-    case 5: {
-        const float left = std::clamp(v[0], 0.0f, xr);
-        const float bottom = std::clamp(v[1], 0.0f, yb);
-        const float right = std::clamp(v[2], 0.0f, xr);
-        const float top = std::clamp(v[3], 0.0f, yb);
-        if (static_cast<int>(bottom) < static_cast<int>(top) && static_cast<int>(left) < static_cast<int>(right)) {
-            const XK::CFX_RectF rect = matrix.TransformRect(XK::CFX_RectF{left, bottom, right - left, top - bottom});
-            m_destX = rect.left;
-            m_destY = rect.top;
-            m_fitW = rect.width;
-            m_fitH = rect.height;
-            m_settings->zoomMode = 3;
-        } else {
-            m_settings->zoomMode = 5;
-            m_destY = 0.0f;
-        }
+    case 5:
+        // User space has y up: the low edge is the bottom (element 3).
+        GoToFitRect(matrix, std::clamp(v[0], 0.0f, xr), std::clamp(v[1], 0.0f, yb), std::clamp(v[2], 0.0f, xr),
+                    std::clamp(v[3], 0.0f, yb));
         break;
-    }
     default:
         return;
     }

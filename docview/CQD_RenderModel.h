@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "docview/IQD_RenderModel.h"
+#include "ofd/pdfext/CFX_Matrix.h"
 
 class CQD_RenderEngine;
 class CQD_RenderPage;
@@ -80,6 +81,7 @@ private:
     // The page point in page units to pixels at zoom 1.0 inside the page.
     bool PagePointToPixels(int pageIndex, float x, float y, float& px, float& py, bool pdfTopForZeroY);
     void ApplyZoomValue(float zoom, float minimum);
+    void GoToFitRect(const XK::CFX_Matrix& matrix, float left, float lowY, float right, float highY);
 
     int m_currentPage = 0;
     int m_firstVisiblePage = 0;
