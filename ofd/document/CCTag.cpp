@@ -180,8 +180,8 @@ XmlNodePtr CCTag::WriteNode(CSaveContext* context, const std::string& name) {
         element = XmlNewPrefixedElement(kOfdPrefix, "CustomTag");
         if (!element) return nullptr;
         XmlSetAttribute(element, "TypeID", m_typeId);
-        if (!m_schemaLoc.empty()) AppendOfdText(element, "SchemaLoc", m_schemaLoc);
-        AppendOfdText(element, "FileLoc", m_fileLoc);
+        if (!m_schemaLoc.empty()) XmlAppendTextElement(element, kOfdPrefix, "SchemaLoc", m_schemaLoc);
+        XmlAppendTextElement(element, kOfdPrefix, "FileLoc", m_fileLoc);
         if (stage == 2) return element;
     }
     if (!context || !m_owner) return element;

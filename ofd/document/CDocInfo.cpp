@@ -16,21 +16,7 @@ constexpr uint32_t kEntryDocInfoChanged = 0x1;
 
 void AppendText(XmlNodePtr parent, const char* local, const std::wstring& text,
                 bool always = false) {
-    if (text.empty() && !always) return;
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* local) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return nullptr;
-    if (!XmlAppendChild(parent, child)) {
-        XmlFreeNode(child);
-        return nullptr;
-    }
-    return child;
+    if (!text.empty() || always) XmlAppendTextElement(parent, kOfdPrefix, local, text);
 }
 
 // Whether index names an existing item (negative indexes name none).
@@ -226,14 +212,14 @@ XmlNodePtr CDocInfo::WriteNode(CSaveContext* context, const std::string&) {
         AppendText(root, "DocUsage", m_docUsage);
         AppendText(root, "Cover", m_cover);
         if (!m_keywords.empty()) {
-            XmlNodePtr keywords = AppendElement(root, "Keywords");
+            XmlNodePtr keywords = XmlAppendTextElement(root, kOfdPrefix, "Keywords");
             for (const std::wstring& keyword : m_keywords)
                 AppendText(keywords, "Keyword", keyword, true);
         }
         AppendText(root, "Creator", m_creator);
         AppendText(root, "CreatorVersion", m_creatorVersion);
         if (!m_customDatas.empty()) {
-            XmlNodePtr datas = AppendElement(root, "CustomDatas");
+            XmlNodePtr datas = XmlAppendTextElement(root, kOfdPrefix, "CustomDatas");
             for (const auto& [dataName, value] : m_customDatas) {
                 XmlNodePtr data = XmlNewPrefixedElement(kOfdPrefix, "CustomData");
                 if (!data) continue;

@@ -96,17 +96,6 @@ std::wstring DecimalText(uint64_t value) {
 
 XmlNodePtr NewOfdElement(const char* local) { return XmlNewPrefixedElement(kOfdPrefix, local); }
 
-XmlNodePtr AppendTextElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = NewOfdElement(local);
-    if (!child) return nullptr;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) {
-        XmlFreeNode(child);
-        return nullptr;
-    }
-    return child;
-}
-
 // Two boxes are the same when their edges are equal as floats.
 bool SameBox(const OfdBox& a, const OfdBox& b) {
     return a.x == b.x && a.y == b.y && a.x + a.width == b.x + b.width &&
@@ -562,12 +551,12 @@ bool CDocument::MarkFontForEmbedding(uint32_t fontId) {
 
 XmlNodePtr CDocument::BuildCommonData() {
     XmlNodePtr common = NewOfdElement("CommonData");
-    AppendTextElement(common, "MaxUnitID", DecimalText(m_maxUnitId));
+    XmlAppendTextElement(common, kOfdPrefix, "MaxUnitID", DecimalText(m_maxUnitId));
 
     XmlNodePtr area = NewOfdElement("PageArea");
     OfdBox physical;
     m_pageArea.GetBox(kPhysicalBox, physical);
-    AppendTextElement(area, "PhysicalBox", BoxToWString(physical, 6));
+    XmlAppendTextElement(area, kOfdPrefix, "PhysicalBox", BoxToWString(physical, 6));
     static const char* const kBoxNames[5] = {"PhysicalBox", "ApplicationBox", "ContentBox",
                                              "BleedBox", "CropBox"};
     for (int i = 1; i < 5; ++i) {
@@ -575,10 +564,10 @@ XmlNodePtr CDocument::BuildCommonData() {
         OfdBox box;
         m_pageArea.GetBox(i, box);
         if (SameBox(box, physical)) continue;
-        AppendTextElement(area, kBoxNames[i], BoxToWString(box, 6));
+        XmlAppendTextElement(area, kOfdPrefix, kBoxNames[i], BoxToWString(box, 6));
     }
     if (m_pageArea.GetRotate() > 0)
-        AppendTextElement(area, "Rotate", DecimalText(static_cast<uint32_t>(m_pageArea.GetRotate())));
+        XmlAppendTextElement(area, kOfdPrefix, "Rotate", DecimalText(static_cast<uint32_t>(m_pageArea.GetRotate())));
     if (!XmlAppendChild(common, area)) XmlFreeNode(area);
 
     // Resource files in list order. The plain entries come from the resource
@@ -588,11 +577,11 @@ XmlNodePtr CDocument::BuildCommonData() {
     size_t next = 0;
     const std::vector<CResources::ResourceFile>& files = resources->GetResourceFiles();
     auto writeFile = [&](const CResources::ResourceFile& file) {
-        AppendTextElement(common, file.isPublic ? "PublicRes" : "DocumentRes", file.location);
+        XmlAppendTextElement(common, kOfdPrefix, file.isPublic ? "PublicRes" : "DocumentRes", file.location);
     };
     for (const ResourceFileEntry& entry : m_resourceFiles) {
         if (entry.splitFolder) {
-            AppendTextElement(common, entry.kind == 1 ? "PublicResDir" : "DocumentResDir",
+            XmlAppendTextElement(common, kOfdPrefix, entry.kind == 1 ? "PublicResDir" : "DocumentResDir",
                               entry.path);
         } else if (next < files.size()) {
             writeFile(files[next++]);
@@ -609,7 +598,7 @@ XmlNodePtr CDocument::BuildCommonData() {
         XmlSetAttribute(element, "BaseLoc", page->GetBaseLoc());
         if (!XmlAppendChild(common, element)) XmlFreeNode(element);
     }
-    if (m_defaultCs != 0) AppendTextElement(common, "DefaultCS", DecimalText(m_defaultCs));
+    if (m_defaultCs != 0) XmlAppendTextElement(common, kOfdPrefix, "DefaultCS", DecimalText(m_defaultCs));
     return common;
 }
 
@@ -649,7 +638,7 @@ void CDocument::AppendPathElement(XmlNodePtr root, const char* name, uint32_t pr
     if (m_removedMask & removedBit) return;
     auto it = m_partPaths.find(presentBit);
     if (it == m_partPaths.end() || !(m_presentMask & presentBit)) return;
-    AppendTextElement(root, name, it->second);
+    XmlAppendTextElement(root, kOfdPrefix, name, it->second);
 }
 
 void CDocument::AppendDocumentParts(XmlNodePtr root) {

@@ -152,10 +152,10 @@ bool CDocument::IsAnnotationPathTaken(const std::wstring& path) {
 void CDocument::AppendAnnotationParts(XmlNodePtr root) {
     // An emptied index writes no part, so Document.xml must not name it.
     if (m_annotations && !m_annotations->IsEmptied())
-        AppendOfdText(root, "Annotations", m_annotations->GetFileLoc());
+        XmlAppendTextElement(root, kOfdPrefix, "Annotations", m_annotations->GetFileLoc());
     const std::wstring unread = UnreadAnnotationIndexPath();
-    if (!unread.empty()) AppendOfdText(root, "Annotations", unread);
-    if (m_annotationsDir) AppendOfdText(root, "AnnotationsDir", m_annotationsDir->GetFolder());
+    if (!unread.empty()) XmlAppendTextElement(root, kOfdPrefix, "Annotations", unread);
+    if (m_annotationsDir) XmlAppendTextElement(root, kOfdPrefix, "AnnotationsDir", m_annotationsDir->GetFolder());
 }
 
 void CDocument::WriteAnnotationIndexes(CSaveContext* context) {

@@ -126,11 +126,11 @@ bool CDocument::RemoveAttachmentsDir() {
 
 void CDocument::AppendAttachmentParts(XmlNodePtr root) {
     if (m_attachments)
-        AppendOfdText(root, "Attachments", m_attachments->GetLoc());
+        XmlAppendTextElement(root, kOfdPrefix, "Attachments", m_attachments->GetLoc());
     else if (!(m_removedMask & kChangedAttachments))
         AppendCopy(root, "Attachments", nullptr);
     if (m_attachmentsDir)
-        AppendOfdText(root, "AttachmentsDir", m_attachmentsDir->GetLoc());
+        XmlAppendTextElement(root, kOfdPrefix, "AttachmentsDir", m_attachmentsDir->GetLoc());
     else if (!(m_removedMask & kChangedAttachmentsDir))
         AppendCopy(root, "AttachmentsDir", nullptr);
 }

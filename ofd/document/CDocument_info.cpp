@@ -33,13 +33,6 @@ bool IsNamed(XmlNodePtr node, const char* name) {
     return node && XmlGetNodeName(node) == name;
 }
 
-void AppendLocation(XmlNodePtr parent, const char* local, const std::wstring& folder) {
-    XmlNodePtr element = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!element) return;
-    XmlSetText(element, folder);
-    AppendOwned(parent, element);
-}
-
 }  // namespace
 
 // ---- lookups in the stored parts -----------------------------------------------
@@ -166,7 +159,7 @@ bool CDocument::WriteDocInfo(CSaveContext* context, XmlNodePtr docBody) {
     if (!context) return false;
     if (CDocInfoDir* dir = GetDocInfoDir()) {
         dir->WritePart(context);
-        if (docBody) AppendLocation(docBody, "DocInfoRoot", dir->GetLoc());
+        if (docBody) XmlAppendTextElement(docBody, kOfdPrefix, "DocInfoRoot", dir->GetLoc());
         return true;
     }
     if (!docBody) {
@@ -327,7 +320,7 @@ void CDocument::AppendInfoParts(XmlNodePtr root, bool permissions) {
     if (hasDir) {
         const std::wstring& folder = permissions ? m_permissionsDir->GetLoc()
                                                  : m_vpreferencesDir->GetLoc();
-        AppendLocation(root, locName, folder);
+        XmlAppendTextElement(root, kOfdPrefix, locName, folder);
     } else if (!(m_presentMask & presentBit) && !(m_removedMask & dirRemovedBit)) {
         AppendCopy(root, locName, inlineName);
     }

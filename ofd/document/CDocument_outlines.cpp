@@ -18,13 +18,6 @@ const wchar_t kBookmarksFolder[] = L"Bookmarks";
 
 bool IsNamed(XmlNodePtr node, const char* name) { return node && XmlGetNodeName(node) == name; }
 
-void AppendLocation(XmlNodePtr parent, const char* local, const std::wstring& folder) {
-    XmlNodePtr element = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!element) return;
-    XmlSetText(element, folder);
-    AppendOwned(parent, element);
-}
-
 }  // namespace
 
 // ---- loading ---------------------------------------------------------------------
@@ -218,7 +211,7 @@ void CDocument::AppendOutlineParts(XmlNodePtr root) {
         return;
     }
     if (m_outlinesDir && !dirRemoved) {
-        AppendLocation(root, "OutlinesLoc", m_outlinesDir->GetLoc());
+        XmlAppendTextElement(root, kOfdPrefix, "OutlinesLoc", m_outlinesDir->GetLoc());
         return;
     }
     if (!inlineRemoved) AppendCopy(root, "Outlines", "OutlinesLoc");
@@ -245,7 +238,7 @@ void CDocument::AppendBookmarkParts(XmlNodePtr root) {
         return;
     }
     if (m_bookmarksDir && !dirRemoved) {
-        AppendLocation(root, "BookmarksLoc", m_bookmarksDir->GetLoc());
+        XmlAppendTextElement(root, kOfdPrefix, "BookmarksLoc", m_bookmarksDir->GetLoc());
         return;
     }
     if (!inlineRemoved) AppendCopy(root, "Bookmarks", "BookmarksLoc");

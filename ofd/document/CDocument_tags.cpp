@@ -110,14 +110,14 @@ bool CDocument::RemoveCustomTagsDir() {
 
 void CDocument::AppendCustomTagParts(XmlNodePtr root) {
     if (m_customTags) {
-        if (ListHasPart(*m_customTags)) AppendOfdText(root, "CustomTags", m_customTags->GetFileLoc());
+        if (ListHasPart(*m_customTags)) XmlAppendTextElement(root, kOfdPrefix, "CustomTags", m_customTags->GetFileLoc());
     } else if (!(m_removedMask & kChangedCustomTags)) {
         AppendCopy(root, "CustomTags", nullptr);
     }
     // The split folder is written back like the attachments' one, so that
     // it survives a rewrite of Document.xml.
     if (m_customTagsDir)
-        AppendOfdText(root, "CustomTagsDir", m_customTagsDir->GetLoc());
+        XmlAppendTextElement(root, kOfdPrefix, "CustomTagsDir", m_customTagsDir->GetLoc());
     else if (!(m_removedMask & kChangedCustomTagsDir))
         AppendCopy(root, "CustomTagsDir", nullptr);
 }

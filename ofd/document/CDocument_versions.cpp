@@ -77,7 +77,7 @@ bool CDocument::RemoveExtensions() {
 
 void CDocument::AppendExtensionsPart(XmlNodePtr root) {
     if (m_extensions)
-        AppendOfdText(root, "Extensions", m_extensions->GetPath());
+        XmlAppendTextElement(root, kOfdPrefix, "Extensions", m_extensions->GetPath());
     else if (!(m_removedMask & kChangedExtensions))
         AppendCopy(root, "Extensions", nullptr);
 }

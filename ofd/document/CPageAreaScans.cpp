@@ -83,20 +83,15 @@ PageResult ReadPageArea(ScanJob& job, const std::wstring& path, CPageArea& area)
     if (!entry->ReadBlock(text.data(), 0, text.size(), &got)) return PageResult::kNoArea;
     text.resize(got);
 
-    const size_t t = text.find("Area>");
-    if (t == std::string::npos || t < 5) return PageResult::kNoArea;
-    const bool prefixed = std::string_view(text).substr(t - 5, 5) == "<ofd:";
-    const size_t start = prefixed ? t - 5 : (text[t - 1] == '<' ? t - 1 : t);
-    const std::string_view closing = prefixed ? "</ofd:Area>" : "</Area>";
-    const size_t end = text.find(closing);
-    if (end == std::string::npos || start >= end) return PageResult::kSkip;
-    const size_t content = text.find(prefixed ? "<ofd:Content>" : "<Content>");
-    if (content != std::string::npos && content < end) return PageResult::kNoArea;
-
-    const size_t length = end + closing.size() - start;
-    XmlDocumentPtr doc(XmlParseMemory(text.data() + start, length));
-    XmlNodePtr root = doc ? XmlGetRootElement(doc.get()) : nullptr;
-    if (!root) return PageResult::kSkip;
+    // An Area after the start of Content belongs to a clip.
+    XmlDocumentPtr doc;
+    switch (XmlReadHeadChild(text.data(), text.size(), "Area", "Content", doc)) {
+        case XmlHeadChild::kFound: break;
+        case XmlHeadChild::kAbsent:
+        case XmlHeadChild::kCutOff: return PageResult::kNoArea;
+        case XmlHeadChild::kIncomplete: return PageResult::kSkip;
+    }
+    XmlNodePtr root = XmlGetRootElement(doc.get());
     if (!area.Read(root)) return PageResult::kNoArea;
     CompleteArea(area, job.documentArea);
     return PageResult::kArea;

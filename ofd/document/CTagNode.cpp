@@ -39,17 +39,6 @@ uint32_t ObjectIdOf(const std::wstring& text) {
     return static_cast<uint32_t>(value);
 }
 
-XmlNodePtr AppendOfdChild(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return nullptr;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) {
-        XmlFreeNode(child);
-        return nullptr;
-    }
-    return child;
-}
-
 }  // namespace
 
 CTagNode::CTagNode(int kind, CTagGroupNode* parent, CCTag* tag)
@@ -225,12 +214,12 @@ XmlNodePtr CTagNode::BuildElement(CSaveContext* context, bool& usesOfd) {
     if (m_prefix == kOfdPrefix) usesOfd = true;
     for (const auto& [name, value] : m_attributes) XmlSetAttribute(element, name, value);
     for (const auto& [pageId, objectId] : m_objectRefs) {
-        if (XmlNodePtr ref = AppendOfdChild(element, "ObjectRef", U32Text(objectId)))
+        if (XmlNodePtr ref = XmlAppendTextElement(element, kOfdPrefix, "ObjectRef", U32Text(objectId)))
             XmlSetAttribute(ref, "PageRef", U32Text(pageId));
         usesOfd = true;
     }
     for (const std::wstring& data : m_objectData) {
-        AppendOfdChild(element, "ObjectData", data);
+        XmlAppendTextElement(element, kOfdPrefix, "ObjectData", data);
         usesOfd = true;
     }
     WriteChildren(context, element, usesOfd);

@@ -53,13 +53,6 @@ int32_t CodeOf(const CodeText (&table)[N], const std::wstring& text, int32_t fal
     return fallback;
 }
 
-void AppendText(XmlNodePtr parent, const char* local, const wchar_t* text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return;
-    XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) XmlFreeNode(child);
-}
-
 }  // namespace
 
 bool CVPreferences::operator==(const CVPreferences& other) const {
@@ -72,18 +65,18 @@ bool CVPreferences::operator==(const CVPreferences& other) const {
 XmlNodePtr CVPreferences::WriteNode(CSaveContext*, const std::string&) {
     XmlNodePtr root = XmlNewPrefixedElement(kOfdPrefix, "VPreferences");
     if (!root) return nullptr;
-    if (const wchar_t* text = TextOf(kPageModes, m_pageMode)) AppendText(root, "PageMode", text);
+    if (const wchar_t* text = TextOf(kPageModes, m_pageMode)) XmlAppendTextElement(root, kOfdPrefix, "PageMode", text);
     if (const wchar_t* text = TextOf(kPageLayouts, m_pageLayout))
-        AppendText(root, "PageLayout", text);
-    if (m_tabDisplay == 1) AppendText(root, "TabDisplay", L"DocTitle");
-    if (m_hideToolbar) AppendText(root, "HideToolbar", L"true");
-    if (m_hideMenubar) AppendText(root, "HideMenubar", L"true");
-    if (m_hideWindowUI) AppendText(root, "HideWindowUI", L"true");
-    if (const wchar_t* text = TextOf(kZoomModes, m_zoomMode)) AppendText(root, "ZoomMode", text);
+        XmlAppendTextElement(root, kOfdPrefix, "PageLayout", text);
+    if (m_tabDisplay == 1) XmlAppendTextElement(root, kOfdPrefix, "TabDisplay", L"DocTitle");
+    if (m_hideToolbar) XmlAppendTextElement(root, kOfdPrefix, "HideToolbar", L"true");
+    if (m_hideMenubar) XmlAppendTextElement(root, kOfdPrefix, "HideMenubar", L"true");
+    if (m_hideWindowUI) XmlAppendTextElement(root, kOfdPrefix, "HideWindowUI", L"true");
+    if (const wchar_t* text = TextOf(kZoomModes, m_zoomMode)) XmlAppendTextElement(root, kOfdPrefix, "ZoomMode", text);
     // An infinite zoom (a huge number in the file) has no text worth
     // keeping; it is left out like a zoom of 0.
     if (m_zoom > 0 && std::isfinite(m_zoom))
-        AppendText(root, "Zoom", FloatToWString(6, m_zoom).c_str());
+        XmlAppendTextElement(root, kOfdPrefix, "Zoom", FloatToWString(6, m_zoom));
     return root;
 }
 

@@ -41,17 +41,6 @@ std::wstring Decimal(int64_t value) {
     return std::wstring(buffer, end);
 }
 
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!child) return nullptr;
-    if (!text.empty()) XmlSetText(child, text);
-    if (!XmlAppendChild(parent, child)) {
-        XmlFreeNode(child);
-        return nullptr;
-    }
-    return child;
-}
-
 }  // namespace
 
 const std::string& CVersion::Key() const {
@@ -131,10 +120,10 @@ bool CVersion::WritePart(CSaveContext* context) {
     if (!m_version.empty()) XmlSetAttribute(root, "Version", m_version);
     if (!m_name.empty()) XmlSetAttribute(root, "Name", m_name);
     if (!m_creationDate.empty()) XmlSetAttribute(root, "CreationDate", m_creationDate);
-    AppendElement(root, "DocRoot", m_docRoot);
-    if (XmlNodePtr list = AppendElement(root, "FileList", {})) {
+    XmlAppendTextElement(root, kOfdPrefix, "DocRoot", m_docRoot);
+    if (XmlNodePtr list = XmlAppendTextElement(root, kOfdPrefix, "FileList", {})) {
         for (const FileEntry& entry : m_files)
-            if (XmlNodePtr file = AppendElement(list, "File", entry.path))
+            if (XmlNodePtr file = XmlAppendTextElement(list, kOfdPrefix, "File", entry.path))
                 XmlSetAttribute(file, "ID", Decimal(entry.id));
     }
     XmlDocumentPtr document(NewPartDocument(root));

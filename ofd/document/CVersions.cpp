@@ -22,10 +22,11 @@ bool CVersions::Read(XmlNodePtr docBody) {
         return true;
     }
     XmlGetAttribute(list, "Current", m_currentText);
-    const int count = XmlCountChildrenNamed(list, "Version");
-    for (int i = 0; i < count; ++i) {
+    int count = 0;
+    for (XmlNodePtr element : XmlChildElements(list, "Version")) {
+        ++count;
         auto version = std::make_unique<CVersion>(this);
-        if (!version->ReadVersion(XmlFindChild(list, "Version", i))) continue;
+        if (!version->ReadVersion(element)) continue;
         if (version->GetIndex() > m_highestIndex) m_highestIndex = version->GetIndex();
         m_versions.push_back(std::move(version));
     }

@@ -142,12 +142,4 @@ void AppendOwned(XmlNodePtr parent, XmlNodePtr child) {
     if (child && !XmlAppendChild(parent, child)) XmlFreeNode(child);
 }
 
-void AppendOfdText(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    AppendOwned(parent, [&] {
-        XmlNodePtr child = XmlNewPrefixedElement(kOfdPrefix, local);
-        if (child) XmlSetText(child, text);
-        return child;
-    }());
-}
-
 }  // namespace XK

@@ -53,7 +53,5 @@ bool RenumberCopiedContent(XmlNodePtr root, CSaveContext* context, bool strict =
 std::wstring ResolvePartPath(const std::wstring& base, const std::wstring& relative);
 // Appends the child, or frees it when it cannot be appended; null allowed.
 void AppendOwned(XmlNodePtr parent, XmlNodePtr child);
-// Appends an element "ofd:<local>" holding the text.
-void AppendOfdText(XmlNodePtr parent, const char* local, const std::wstring& text);
 
 }  // namespace XK

@@ -74,28 +74,6 @@ std::wstring LocalDateTime() {
            Padded(local.tm_min, 2) + L":" + Padded(local.tm_sec, 2);
 }
 
-XmlNodePtr AppendTextElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr element = XmlNewPrefixedElement("ofd", local);
-    if (!element) return nullptr;
-    if (!XmlAppendChild(parent, element)) {
-        XmlFreeNode(element);
-        return nullptr;
-    }
-    if (!text.empty()) XmlSetText(element, text);
-    return element;
-}
-
-// Calls the callback for every child element of the node, with its local
-// name.
-template <typename Visit>
-void ForEachChildElement(XmlNodePtr node, Visit visit) {
-    XmlChildIteratorPtr children(XmlNewChildIterator(node));
-    if (!children) return;
-    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
-        if (XmlGetNodeType(child) == kXmlElementNode) visit(child, XmlGetNodeName(child));
-    }
-}
-
 std::wstring InfoText(const char* buffer, size_t index) {
     const char* text = buffer + index * kProviderInfoStride;
     return Gb2312ToWide(std::string(text, strnlen(text, kProviderInfoStride)));
@@ -452,18 +430,18 @@ XmlNodePtr CEncrypter::WriteEncryptInfo(CSaveContext* context) {
     if (m_name.empty()) TakeProviderInfo();
     XmlNodePtr info = XmlNewPrefixedElement("ofd", "EncryptInfo");
     if (!info) return nullptr;
-    bool ok = AppendTextElement(info, "ID", kWrittenId) != nullptr;
-    XmlNodePtr provider = AppendTextElement(info, "Provider", {});
-    ok = ok && provider && AppendTextElement(provider, "Name", m_name) &&
-         AppendTextElement(provider, "Company", m_company) &&
-         AppendTextElement(provider, "Version", m_version) &&
-         AppendTextElement(provider, "ProtocolVer", m_protocolVer) &&
-         AppendTextElement(provider, "ExtendData", m_extendData);
-    ok = ok && AppendTextElement(info, "EncryptScope", kWrittenScope) &&
-         AppendTextElement(info, "EncryptDate", LocalDateTime()) &&
-         AppendTextElement(info, "DecryptSeed", GetParameters());
+    bool ok = XmlAppendTextElement(info, "ofd", "ID", kWrittenId) != nullptr;
+    XmlNodePtr provider = XmlAppendTextElement(info, "ofd", "Provider", {});
+    ok = ok && provider && XmlAppendTextElement(provider, "ofd", "Name", m_name) &&
+         XmlAppendTextElement(provider, "ofd", "Company", m_company) &&
+         XmlAppendTextElement(provider, "ofd", "Version", m_version) &&
+         XmlAppendTextElement(provider, "ofd", "ProtocolVer", m_protocolVer) &&
+         XmlAppendTextElement(provider, "ofd", "ExtendData", m_extendData);
+    ok = ok && XmlAppendTextElement(info, "ofd", "EncryptScope", kWrittenScope) &&
+         XmlAppendTextElement(info, "ofd", "EncryptDate", LocalDateTime()) &&
+         XmlAppendTextElement(info, "ofd", "DecryptSeed", GetParameters());
     ok = ok && WriteEntriesMap(context, kEntriesMapPath);
-    ok = ok && AppendTextElement(info, "EntriesMapLoc", kEntriesMapPath);
+    ok = ok && XmlAppendTextElement(info, "ofd", "EntriesMapLoc", kEntriesMapPath);
     if (!ok) {
         XmlFreeNode(info);
         return nullptr;
@@ -476,19 +454,19 @@ bool CEncrypter::WriteEntriesMap(CSaveContext* context, const std::wstring& path
     XmlDocumentPtr document(XmlNewDocument("ofd", "EncryptedEntries"));
     if (!document || !XmlAddNamespace(document.get(), "ofd", kOfdUri)) return false;
     XmlNodePtr root = XmlGetRootElement(document.get());
-    if (!AppendTextElement(root, "ID", kWrittenId)) return false;
+    if (!XmlAppendTextElement(root, "ofd", "ID", kWrittenId)) return false;
     const EncryptedEntryMap& entries = m_saveStarted ? m_savedEntries : m_entries;
     for (const auto& [key, record] : entries) {
         // The map does not list itself.
         if (key == path) continue;
-        XmlNodePtr entry = AppendTextElement(root, "EncryptEntry", {});
+        XmlNodePtr entry = XmlAppendTextElement(root, "ofd", "EncryptEntry", {});
         if (!entry) return false;
-        if (!record.path.empty() && !AppendTextElement(entry, "Path", record.path)) return false;
+        if (!record.path.empty() && !XmlAppendTextElement(entry, "ofd", "Path", record.path)) return false;
         if (!record.encryptedPath.empty() &&
-            !AppendTextElement(entry, "EPath", record.encryptedPath))
+            !XmlAppendTextElement(entry, "ofd", "EPath", record.encryptedPath))
             return false;
         if (!record.decryptSeed.empty() &&
-            !AppendTextElement(entry, "DecryptSeed", record.decryptSeed))
+            !XmlAppendTextElement(entry, "ofd", "DecryptSeed", record.decryptSeed))
             return false;
     }
     CStreamRef stream = CreateNamedMemoryStreamShared(path);

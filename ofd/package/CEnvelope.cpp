@@ -11,28 +11,6 @@ namespace {
 constexpr const char* kOfdUri = "http://www.ofdspec.org/2016";
 constexpr int kTextsFlag = 6;
 
-// Appends a new element (prefixed when prefix is not empty) with the text.
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* prefix, const char* local,
-                         const std::wstring& text) {
-    XmlNodePtr element = XmlNewPrefixedElement(prefix, local);
-    if (!element) return nullptr;
-    if (!XmlAppendChild(parent, element)) {
-        XmlFreeNode(element);
-        return nullptr;
-    }
-    if (!text.empty()) XmlSetText(element, text);
-    return element;
-}
-
-template <typename Visit>
-void ForEachChildElement(XmlNodePtr node, Visit visit) {
-    XmlChildIteratorPtr children(XmlNewChildIterator(node));
-    if (!children) return;
-    while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
-        if (XmlGetNodeType(child) == kXmlElementNode) visit(child, XmlGetNodeName(child));
-    }
-}
-
 }  // namespace
 
 void CEnvelope::SetFlag(int index, bool value) {
@@ -68,19 +46,19 @@ IFileStream* CEnvelope::WriteXml() const {
     XmlDocumentPtr document(XmlNewDocument("ofd", "Envelope"));
     if (!document || !XmlAddNamespace(document.get(), "ofd", kOfdUri)) return nullptr;
     XmlNodePtr root = XmlGetRootElement(document.get());
-    XmlNodePtr key = AppendElement(root, "ofd", "Key", {});
+    XmlNodePtr key = XmlAppendTextElement(root, "ofd", "Key", {});
     if (!key) return nullptr;
     const wchar_t* arithmetic = m_cipherType == 1 ? L"AES" : m_cipherType == 2 ? L"SM4" : L"";
     const wchar_t* type = m_keyType == kEnvelopeKeyCertificate ? L"CERT"
                           : m_keyType == kEnvelopeKeyPassword  ? L"PASSWORD"
                                                                : L"";
-    if (!AppendElement(key, "", "Arithmetic", arithmetic) ||
-        !AppendElement(key, "", "Type", type) ||
-        !AppendElement(key, "", "DecryptSeed", m_decryptSeed))
+    if (!XmlAppendTextElement(key, "", "Arithmetic", arithmetic) ||
+        !XmlAppendTextElement(key, "", "Type", type) ||
+        !XmlAppendTextElement(key, "", "DecryptSeed", m_decryptSeed))
         return nullptr;
-    XmlNodePtr permission = AppendElement(root, "ofd", "Permission", {});
+    XmlNodePtr permission = XmlAppendTextElement(root, "ofd", "Permission", {});
     if (!permission) return nullptr;
-    if (!m_evp.empty() && !AppendElement(permission, "", "Evp", m_evp)) return nullptr;
+    if (!m_evp.empty() && !XmlAppendTextElement(permission, "", "Evp", m_evp)) return nullptr;
 
     CStreamRef stream = CreateNamedMemoryStreamShared(std::wstring());
     if (!stream || !XmlSaveToStream(document.get(), stream.Get())) return nullptr;

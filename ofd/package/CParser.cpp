@@ -303,8 +303,8 @@ bool CParser::LoadEntryFileFrom(IFileStream* stream) {
     // New documents are numbered after the highest "Doc_N/" folder in use,
     // and never below the number of documents.
     m_lastDocNumber = bodies - 1;
-    for (int i = 0; i < bodies; ++i) {
-        XmlNodePtr docRoot = XmlFindFirstChild(XmlFindChild(root, kDocBody, i), kDocRoot);
+    for (XmlNodePtr docBody : XmlChildElements(root, kDocBody)) {
+        XmlNodePtr docRoot = XmlFindFirstChild(docBody, kDocRoot);
         if (!docRoot) continue;
         const std::wstring text = XmlGetText(docRoot);
         const size_t prefix = text.find(L"Doc_");

@@ -92,17 +92,6 @@ std::wstring LocalCreationDate() {
            Padded(local.tm_min, 2);
 }
 
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr element = XmlNewPrefixedElement("ofd", local);
-    if (!element) return nullptr;
-    if (!XmlAppendChild(parent, element)) {
-        XmlFreeNode(element);
-        return nullptr;
-    }
-    if (!text.empty()) XmlSetText(element, text);
-    return element;
-}
-
 }  // namespace
 
 std::wstring EncryptedPartName(const std::wstring& path) {
@@ -363,13 +352,13 @@ bool CSaveContext::WriteCoverEntryFile() {
     XmlNodePtr root = XmlGetRootElement(document.get());
     XmlSetAttribute(root, "DocType", L"OFD");
     XmlSetAttribute(root, "Version", L"1.1");
-    XmlNodePtr body = AppendElement(root, "DocBody", {});
-    XmlNodePtr info = AppendElement(body, "DocInfo", {});
+    XmlNodePtr body = XmlAppendTextElement(root, "ofd", "DocBody", {});
+    XmlNodePtr info = XmlAppendTextElement(body, "ofd", "DocInfo", {});
     if (!info) return false;
-    AppendElement(info, "DocID", NewGuidStringW());
-    AppendElement(info, "CreationDate", LocalCreationDate());
-    AppendElement(info, "Creator", L"Quenlark");
-    AppendElement(body, "DocRoot", L"Doc_0/Document.xml");
+    XmlAppendTextElement(info, "ofd", "DocID", NewGuidStringW());
+    XmlAppendTextElement(info, "ofd", "CreationDate", LocalCreationDate());
+    XmlAppendTextElement(info, "ofd", "Creator", L"Quenlark");
+    XmlAppendTextElement(body, "ofd", "DocRoot", L"Doc_0/Document.xml");
 
     CStreamRef stream = CreateNamedMemoryStreamShared(L"OFD.xml");
     if (!stream || !XmlSaveToStream(document.get(), stream.Get())) return false;

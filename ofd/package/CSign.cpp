@@ -45,22 +45,6 @@ std::wstring DecimalText(uint64_t value) {
     return std::wstring(buffer, end);
 }
 
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* local) {
-    XmlNodePtr element = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!element) return nullptr;
-    if (!XmlAppendChild(parent, element)) {
-        XmlFreeNode(element);
-        return nullptr;
-    }
-    return element;
-}
-
-XmlNodePtr AppendTextElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr element = AppendElement(parent, local);
-    if (element && !text.empty()) XmlSetText(element, text);
-    return element;
-}
-
 bool SameBox(const OfdBox& a, const OfdBox& b) {
     return a.x == b.x && a.y == b.y && a.x + a.width == b.x + b.width &&
            a.y + a.height == b.y + b.height;
@@ -70,8 +54,6 @@ bool SameBox(const OfdBox& a, const OfdBox& b) {
 
 namespace {
 
-using sign_detail::AppendElement;
-using sign_detail::AppendTextElement;
 using sign_detail::DecimalText;
 using sign_detail::FileRefOf;
 using sign_detail::FindDocument;
@@ -621,19 +603,19 @@ XmlDocHandle* CSign::BuildXml(CSaveContext* context, uint32_t onlyPageId) {
     XmlDocumentPtr document(NewPartDocument(root));
     if (!document) return nullptr;
 
-    XmlNodePtr info = AppendElement(root, "SignedInfo");
-    XmlNodePtr provider = AppendElement(info, "Provider");
+    XmlNodePtr info = XmlAppendTextElement(root, kOfdPrefix, "SignedInfo");
+    XmlNodePtr provider = XmlAppendTextElement(info, kOfdPrefix, "Provider");
     if (!provider) return nullptr;
     XmlSetAttribute(provider, "ProviderName", m_providerName);
     if (!m_version.empty()) XmlSetAttribute(provider, "Version", m_version);
     if (!m_company.empty()) XmlSetAttribute(provider, "Company", m_company);
-    if (!m_extendData.empty()) AppendTextElement(provider, "ExtendData", m_extendData);
-    if (!m_signatureMethod.empty()) AppendTextElement(info, "SignatureMethod", m_signatureMethod);
+    if (!m_extendData.empty()) XmlAppendTextElement(provider, kOfdPrefix, "ExtendData", m_extendData);
+    if (!m_signatureMethod.empty()) XmlAppendTextElement(info, kOfdPrefix, "SignatureMethod", m_signatureMethod);
     if (!m_signatureDateTime.empty())
-        AppendTextElement(info, "SignatureDateTime", m_signatureDateTime);
+        XmlAppendTextElement(info, kOfdPrefix, "SignatureDateTime", m_signatureDateTime);
     AppendOwned(info, m_parameters.WriteNode());
 
-    XmlNodePtr references = AppendElement(info, "References");
+    XmlNodePtr references = XmlAppendTextElement(info, kOfdPrefix, "References");
     if (!references) return nullptr;
     if (!m_checkMethod.empty()) XmlSetAttribute(references, "CheckMethod", m_checkMethod);
     for (const auto& ref : m_refs) AppendOwned(references, ref->WriteNode(context, {}));
@@ -643,10 +625,10 @@ XmlDocHandle* CSign::BuildXml(CSaveContext* context, uint32_t onlyPageId) {
         AppendOwned(info, stamp->WriteNode(context, {}));
     }
     if (m_type != L"Sign" && GetSealFile()) {
-        XmlNodePtr seal = AppendElement(info, "Seal");
-        AppendTextElement(seal, "BaseLoc", m_sealLoc);
+        XmlNodePtr seal = XmlAppendTextElement(info, kOfdPrefix, "Seal");
+        XmlAppendTextElement(seal, kOfdPrefix, "BaseLoc", m_sealLoc);
     }
-    if (!AppendTextElement(root, "SignedValue", m_signedValueLoc)) return nullptr;
+    if (!XmlAppendTextElement(root, kOfdPrefix, "SignedValue", m_signedValueLoc)) return nullptr;
     return document.release();
 }
 

@@ -22,7 +22,7 @@ XmlNodePtr CSignRef::WriteNode(CSaveContext* context, const std::string& name) {
     XmlNodePtr element = XmlNewPrefixedElement("ofd", "Reference");
     if (!element) return nullptr;
     XmlSetAttribute(element, "FileRef", m_fileRef);
-    XmlNodePtr check = sign_detail::AppendElement(element, "CheckValue");
+    XmlNodePtr check = XmlAppendTextElement(element, "ofd", "CheckValue");
     if (check && !m_checkValue.empty()) XmlSetText(check, m_checkValue);
     return element;
 }

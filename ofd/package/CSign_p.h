@@ -23,11 +23,6 @@ std::wstring FileRefOf(const std::wstring& path);
 
 std::wstring DecimalText(uint64_t value);
 
-// Appends "ofd:<local>" to parent; the new element, or null.
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* local);
-// The same with a text (not written when empty).
-XmlNodePtr AppendTextElement(XmlNodePtr parent, const char* local, const std::wstring& text);
-
 // Boxes are equal when their edges are equal as floats.
 bool SameBox(const OfdBox& a, const OfdBox& b);
 

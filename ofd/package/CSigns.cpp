@@ -19,8 +19,6 @@ namespace XK {
 
 namespace {
 
-using sign_detail::AppendElement;
-using sign_detail::AppendTextElement;
 using sign_detail::DecimalText;
 using sign_detail::FindDocument;
 
@@ -210,9 +208,9 @@ XmlDocHandle* CSigns::ToXmlDocument() {
     XmlDocumentPtr document(NewPartDocument(root));
     if (!document) return nullptr;
     const bool keepText = !m_maxSignIdText.empty() && m_maxSignId == m_maxSignIdTextValue;
-    AppendTextElement(root, "MaxSignId", keepText ? m_maxSignIdText : DecimalText(m_maxSignId));
+    XmlAppendTextElement(root, kOfdPrefix, "MaxSignId", keepText ? m_maxSignIdText : DecimalText(m_maxSignId));
     for (const auto& sign : m_signs) {
-        XmlNodePtr element = AppendElement(root, "Signature");
+        XmlNodePtr element = XmlAppendTextElement(root, kOfdPrefix, "Signature");
         if (!element) return nullptr;
         XmlSetAttribute(element, "ID", sign->GetIDText());
         XmlSetAttribute(element, "Type", sign->GetType());

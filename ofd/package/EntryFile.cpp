@@ -13,17 +13,6 @@ namespace {
 constexpr const char* kOfdPrefix = "ofd";
 constexpr const char* kOfdUri = "http://www.ofdspec.org/2016";
 
-XmlNodePtr AppendElement(XmlNodePtr parent, const char* local, const std::wstring& text) {
-    XmlNodePtr element = XmlNewPrefixedElement(kOfdPrefix, local);
-    if (!element) return nullptr;
-    if (!text.empty()) XmlSetText(element, text);
-    if (!XmlAppendChild(parent, element)) {
-        XmlFreeNode(element);
-        return nullptr;
-    }
-    return element;
-}
-
 }  // namespace
 
 XmlDocHandle* NewEntryFile(const std::wstring& docType) {
@@ -47,19 +36,19 @@ bool AppendCopyOf(XmlNodePtr root, XmlNodePtr element) {
 
 bool AppendDocBody(XmlNodePtr root, CDocument* document, CSaveContext* context) {
     if (!root || !document || !context) return false;
-    XmlNodePtr body = AppendElement(root, "DocBody", {});
+    XmlNodePtr body = XmlAppendTextElement(root, kOfdPrefix, "DocBody", {});
     if (!body) return false;
 
     // The inline DocInfo, or the split folder's location (which also writes
     // the folder's files).
     if (!document->WriteDocInfo(context, body)) return false;
 
-    if (!AppendElement(body, "DocRoot", document->GetDocRootPath())) return false;
+    if (!XmlAppendTextElement(body, kOfdPrefix, "DocRoot", document->GetDocRootPath())) return false;
     document->WriteVersions(context, body);
 
     // The signature list the document holds (or carries unread).
     const std::wstring listPath = document->GetSignaturesPathForSave();
-    if (!listPath.empty()) AppendElement(body, "Signatures", listPath);
+    if (!listPath.empty()) XmlAppendTextElement(body, kOfdPrefix, "Signatures", listPath);
     return true;
 }
 

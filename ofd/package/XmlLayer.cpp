@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
@@ -586,6 +587,97 @@ std::string ReplaceInvalidUtf8(std::string_view bytes, size_t& replaced) {
     return out;
 }
 
+namespace {
+
+void DiscardStructured(void*, xmlErrorPtr) {}
+
+// Frees the pull reader and, through it, the partial tree it built.
+struct ReaderDeleter {
+    void operator()(xmlTextReaderPtr reader) const noexcept { xmlFreeTextReader(reader); }
+};
+struct DocDeleter {
+    void operator()(xmlDocPtr doc) const noexcept { xmlFreeDoc(doc); }
+};
+using DocOwner = std::unique_ptr<xmlDoc, DocDeleter>;
+
+// The reader parses ahead of what it hands out: when it fails, the tree it
+// built so far may already hold the start of the child (or of the stop
+// child) that it had not reached yet.
+// The reader leaves its document to kept from here on, which must outlive
+// the reader.
+XmlHeadChild PartialHeadChild(xmlTextReaderPtr reader, std::string_view name, std::string_view stop,
+                              DocOwner& kept) {
+    xmlDocPtr doc = xmlTextReaderCurrentDoc(reader);
+    kept.reset(doc);
+    XmlHeadChild result = XmlHeadChild::kCutOff;
+    for (xmlNodePtr c = FirstChild(doc ? xmlDocGetRootElement(doc) : nullptr); c; c = c->next) {
+        if (!IsElement(c)) continue;
+        const std::string_view local = LocalName(c);
+        if (!stop.empty() && local == stop) {
+            result = XmlHeadChild::kAbsent;
+            break;
+        }
+        if (local == name) {
+            result = XmlHeadChild::kIncomplete;
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+XmlHeadChild XmlReadHeadChild(const void* buffer, size_t length, std::string_view name,
+                              std::string_view stop, XmlDocumentPtr& element) {
+    element.reset();
+    if (!buffer || length == 0 || length > static_cast<size_t>(INT_MAX) || name.empty())
+        return XmlHeadChild::kCutOff;
+    EnsureLibxml();
+    CQuietErrors quiet;
+    DocOwner kept;  // declared first: freed after the reader
+    std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
+        static_cast<const char*>(buffer), static_cast<int>(length), nullptr, nullptr, kParseOptions));
+    if (!reader) return XmlHeadChild::kCutOff;
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), DiscardStructured, nullptr);
+
+    xmlNodePtr found = nullptr;
+    for (;;) {
+        const int step = xmlTextReaderRead(reader.get());
+        if (step == 0) return found ? XmlHeadChild::kIncomplete : XmlHeadChild::kAbsent;
+        if (step < 0) return found ? XmlHeadChild::kIncomplete : PartialHeadChild(reader.get(), name, stop, kept);
+        if (xmlTextReaderDepth(reader.get()) != 1) continue;
+        const int type = xmlTextReaderNodeType(reader.get());
+        if (found) {
+            // The reader reports the end of the element only once its end
+            // tag has been parsed.
+            if (type == XML_READER_TYPE_END_ELEMENT) break;
+            continue;
+        }
+        if (type != XML_READER_TYPE_ELEMENT) continue;
+        const std::string_view local = View(xmlTextReaderConstLocalName(reader.get()));
+        if (!stop.empty() && local == stop) return XmlHeadChild::kAbsent;
+        if (local != name) continue;
+        // Kept whole: the reader frees what it has passed only while
+        // nothing is preserved.
+        found = xmlTextReaderPreserve(reader.get());
+        if (!found) return XmlHeadChild::kIncomplete;
+        if (xmlTextReaderIsEmptyElement(reader.get()) == 1) break;
+    }
+
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (!doc) return XmlHeadChild::kIncomplete;
+    xmlNodePtr copy = xmlDocCopyNode(found, doc, 1);
+    if (!copy) {
+        xmlFreeDoc(doc);
+        return XmlHeadChild::kIncomplete;
+    }
+    xmlDocSetRootElement(doc, copy);
+    // The prefixes the element uses were declared above it.
+    xmlReconciliateNs(doc, copy);
+    element.reset(AdoptDocument(doc));
+    return element ? XmlHeadChild::kFound : XmlHeadChild::kIncomplete;
+}
+
 bool XmlSaveToStream(XmlDocHandle* doc, IFileStream* stream) {
     return stream && Save(doc, AppendToStream, stream);
 }
@@ -728,6 +820,20 @@ XmlNodePtr XmlChildIteratorNext(XmlChildIterator* iterator) {
     return Wrap(current);
 }
 
+XmlNodePtr XmlFirstChildElement(XmlNodePtr node, std::string_view name) {
+    for (xmlNodePtr c = FirstChild(Raw(node)); c; c = c->next)
+        if (IsElement(c) && (name.empty() || LocalName(c) == name)) return Wrap(c);
+    return nullptr;
+}
+
+XmlNodePtr XmlNextSiblingElement(XmlNodePtr child, std::string_view name) {
+    xmlNodePtr n = Raw(child);
+    if (!n) return nullptr;
+    for (xmlNodePtr c = n->next; c; c = c->next)
+        if (IsElement(c) && (name.empty() || LocalName(c) == name)) return Wrap(c);
+    return nullptr;
+}
+
 int XmlCountChildrenNamed(XmlNodePtr node, const std::string& name) {
     int count = 0;
     for (xmlNodePtr c = FirstChild(Raw(node)); c; c = c->next)
@@ -790,6 +896,18 @@ bool XmlSetText(XmlNodePtr element, const std::wstring& text) {
         return false;
     }
     return true;
+}
+
+XmlNodePtr XmlAppendTextElement(XmlNodePtr parent, const std::string& prefix,
+                                const std::string& local, const std::wstring& text) {
+    XmlNodePtr element = XmlNewPrefixedElement(prefix, local);
+    if (!element) return nullptr;
+    if (!XmlAppendChild(parent, element)) {
+        XmlFreeNode(element);
+        return nullptr;
+    }
+    if (!text.empty()) XmlSetText(element, text);
+    return element;
 }
 
 std::string XmlNodeToString(XmlNodePtr node) {

@@ -108,6 +108,22 @@ struct XmlDocHandleDeleter {
 // Owns a document handle for a scope.
 using XmlDocumentPtr = std::unique_ptr<XmlDocHandle, XmlDocHandleDeleter>;
 
+// What XmlReadHeadChild found.
+enum class XmlHeadChild {
+    kFound,       // the child element, parsed whole
+    kAbsent,      // the root ended, or the stop child began, before one
+    kCutOff,      // the head ended (or stopped being well-formed) before one
+    kIncomplete,  // the child began but does not end well-formed in the head
+};
+// Reads the head of a document (its first bytes, possibly cut anywhere)
+// with libxml2's pull reader, and stops at the first child element of the
+// root whose local name is name, whatever its prefix. Found, the element is
+// copied into a document of its own (as its root, declaring the namespaces
+// it uses). A child named stop (when not empty) ends the search first. The
+// cut end of the head is expected and reported nowhere.
+XmlHeadChild XmlReadHeadChild(const void* buffer, size_t length, std::string_view name,
+                              std::string_view stop, XmlDocumentPtr& element);
+
 // ---- Elements and the tree ----
 
 // A new unattached element named exactly name (it may hold prefix:local),
@@ -170,9 +186,54 @@ struct XmlChildIteratorDeleter {
 };
 using XmlChildIteratorPtr = std::unique_ptr<XmlChildIterator, XmlChildIteratorDeleter>;
 
+// The first child element of node, and the next sibling element of child;
+// with a name, only elements whose local name equals it exactly. Null at the
+// end. Each call is O(1) in the children passed over, so walking a list of
+// children with them (or with XmlChildElements) is linear.
+XmlNodePtr XmlFirstChildElement(XmlNodePtr node, std::string_view name = {});
+XmlNodePtr XmlNextSiblingElement(XmlNodePtr child, std::string_view name = {});
+
+// The child elements of a node in document order, for a range-for; with a
+// name, only those of that local name:
+//     for (XmlNodePtr page : XmlChildElements(pages, "Page")) ...
+// Removing the element the loop stands on ends its validity; removing
+// others is safe.
+class XmlChildElements {
+public:
+    class Iterator {
+    public:
+        using value_type = XmlNodePtr;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(XmlNodePtr node, std::string_view name) : m_node(node), m_name(name) {}
+        XmlNodePtr operator*() const { return m_node; }
+        Iterator& operator++() {
+            m_node = XmlNextSiblingElement(m_node, m_name);
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(const Iterator& other) const { return m_node == other.m_node; }
+
+    private:
+        XmlNodePtr m_node = nullptr;
+        std::string_view m_name;
+    };
+
+    explicit XmlChildElements(XmlNodePtr node, std::string_view name = {})
+        : m_first(XmlFirstChildElement(node, name)), m_name(name) {}
+    Iterator begin() const { return Iterator(m_first, m_name); }
+    Iterator end() const { return Iterator(); }
+
+private:
+    XmlNodePtr m_first;
+    std::string_view m_name;
+};
+
 // Child elements whose local name equals name exactly.
 int XmlCountChildrenNamed(XmlNodePtr node, const std::string& name);
-// The n-th (from 0) such child element; null for a negative n or none.
+// The n-th (from 0) such child element; null for a negative n or none. It
+// walks from the first child on every call: loops over children use
+// XmlChildElements.
 XmlNodePtr XmlFindChild(XmlNodePtr node, const std::string& name, int n);
 XmlNodePtr XmlFindFirstChild(XmlNodePtr node, const std::string& name);
 
@@ -182,6 +243,12 @@ int XmlGetNodeType(XmlNodePtr node);
 // The local name: the stored name of a node with a namespace (parsed
 // elements), else the part after the first ':' of the name, else the name.
 std::string XmlGetNodeName(XmlNodePtr node);
+
+// Calls visit(child, localName) for every child element of the node.
+template <typename Visit>
+void ForEachChildElement(XmlNodePtr node, Visit&& visit) {
+    for (XmlNodePtr child : XmlChildElements(node)) visit(child, XmlGetNodeName(child));
+}
 // The prefix of the node's first namespace declaration, else of its
 // namespace; empty when it has neither or the namespace has no prefix.
 std::string XmlGetNodePrefix(XmlNodePtr node);
@@ -194,6 +261,11 @@ std::wstring XmlGetText(XmlNodePtr node);
 // allow (most controls, U+FFFE, U+FFFF) are left out so that the document
 // stays readable.
 bool XmlSetText(XmlNodePtr element, const std::wstring& text);
+// Appends a new element prefix:local (local when the prefix is empty) as the
+// last child of parent, with the text when it is not empty, and returns it;
+// null (nothing appended) when the element cannot be made or appended.
+XmlNodePtr XmlAppendTextElement(XmlNodePtr parent, const std::string& prefix,
+                                const std::string& local, const std::wstring& text = {});
 // The node serialised (indentation level 1, formatted) as UTF-8.
 std::string XmlNodeToString(XmlNodePtr node);
 // The same, assigned to out; false (out emptied) for a null node.

@@ -184,29 +184,17 @@ bool CPage::ScanAreaInPrefix() {
         if (LoadParts(0)) readElement(FindPartElement("Area", 0));
     };
 
-    const size_t p = text.find("Area>");
-    if (p != std::string::npos && p >= 5) {
-        const bool prefixed = std::string_view(text).substr(p - 5, 5) == "<ofd:";
-        const size_t s = prefixed ? p - 5 : (text[p - 1] == '<' ? p - 1 : p);
-        const std::string_view closing = prefixed ? "</ofd:Area>" : "</Area>";
-        const size_t e = s > 0 ? text.find(closing) : std::string::npos;
-        if (s == 0) {
-            // No start tag before the name: no Area.
-        } else if (e == std::string::npos || e <= s) {
-            // The element does not end within the head: read the whole part.
-            readFromWholePart();
-        } else {
-            const size_t content = text.find(prefixed ? "<ofd:Content>" : "<Content>");
-            // An Area after the start of Content belongs to a clip: the page
-            // has none of its own.
-            if (content == std::string::npos || content > e) {
-                XmlDocumentPtr slice(XmlParseMemory(text.data() + s, e + closing.size() - s));
-                if (slice)
-                    readElement(XmlGetRootElement(slice.get()));
-                else
-                    readFromWholePart();
-            }
-        }
+    // An Area after the start of Content belongs to a clip: the page has
+    // none of its own.
+    XmlDocumentPtr slice;
+    switch (XmlReadHeadChild(text.data(), text.size(), "Area", "Content", slice)) {
+        case XmlHeadChild::kFound: readElement(XmlGetRootElement(slice.get())); break;
+        // An Area that starts past the head is not the page's until the
+        // part is parsed.
+        case XmlHeadChild::kAbsent:
+        case XmlHeadChild::kCutOff: break;
+        // It starts in the head but does not end there: read the whole part.
+        case XmlHeadChild::kIncomplete: readFromWholePart(); break;
     }
     m_loadedMask |= kPageLoadedArea;
     return read;

@@ -42,11 +42,11 @@ bool Differ(const OfdBox& x, const OfdBox& y) {
 }
 
 void AppendBox(XmlNodePtr area, int index, const OfdBox& box) {
-    AppendOfdText(area, kBoxNames[index], BoxToWString(box, 6));
+    XmlAppendTextElement(area, kOfdPrefix, kBoxNames[index], BoxToWString(box, 6));
 }
 
 void AppendRotate(XmlNodePtr area, int rotate) {
-    if (rotate > 0) AppendOfdText(area, "Rotate", IntToWString(rotate));
+    if (rotate > 0) XmlAppendTextElement(area, kOfdPrefix, "Rotate", IntToWString(rotate));
 }
 
 // An empty "ofd:Area"; the writers' rules fill it.
@@ -121,7 +121,7 @@ public:
         if (!resources) return;
         for (int i = 0; i < resources->GetItemCount(); ++i) {
             CResource* part = resources->GetItemAt(i);
-            if (part && !part->GetPath().empty()) AppendOfdText(m_root, "PageRes", part->GetPath());
+            if (part && !part->GetPath().empty()) XmlAppendTextElement(m_root, kOfdPrefix, "PageRes", part->GetPath());
         }
     }
 
@@ -155,11 +155,9 @@ public:
     }
 
     void AppendParsedTemplates() {
-        for (int i = 0;; ++i) {
-            XmlNodePtr element = m_page.FindPartElement("Template", i);
-            if (!element) break;
+        for (XmlNodePtr element = m_page.FindPartElement("Template", 0); element;
+             element = XmlNextSiblingElement(element, "Template"))
             AppendCopyOf(m_root, element);
-        }
     }
 
 private:
@@ -360,7 +358,7 @@ bool CPage::WritePart(CSaveContext* context) {
                 builder.AppendContent(false);
                 if (m_loadPending) LoadParts(2);
                 if (!m_content && m_contentDir)
-                    AppendOfdText(builder.Root(), "ContentDir", m_contentDir->GetDirectoryName());
+                    XmlAppendTextElement(builder.Root(), kOfdPrefix, "ContentDir", m_contentDir->GetDirectoryName());
                 builder.AppendActions();
                 built.reset(builder.Release());
             }

@@ -206,6 +206,99 @@ TEST(XmlLayerTree, FindChildCountsMatchesOnly) {
     EXPECT_EQ(XmlGetChildAt(layer, -1), nullptr);
 }
 
+TEST(XmlLayerTree, ChildElementsWalkElementsInOrderWithOrWithoutName) {
+    XmlDocumentPtr doc = Parse(
+        "<ofd:Layer xmlns:ofd=\"u\"><ofd:TextObject ID=\"1\"/><ofd:PathObject/>text<ofd:TextObject ID=\"2\"/>"
+        "<!--c--><TextObject ID=\"3\"/><ofd:TextObjectX/></ofd:Layer>");
+    ASSERT_TRUE(doc);
+    std::vector<std::string> all;
+    for (XmlNodePtr child : XmlChildElements(Root(doc))) all.push_back(XmlGetNodeName(child));
+    EXPECT_EQ(all, (std::vector<std::string>{"TextObject", "PathObject", "TextObject", "TextObject",
+                                             "TextObjectX"}));
+    std::vector<int32_t> ids;
+    for (XmlNodePtr child : XmlChildElements(Root(doc), "TextObject")) {
+        int32_t id = 0;
+        XmlGetAttributeInt(child, "ID", id);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
+    std::vector<std::string> visited;
+    ForEachChildElement(Root(doc), [&](XmlNodePtr, const std::string& name) { visited.push_back(name); });
+    EXPECT_EQ(visited, all);
+    EXPECT_EQ(XmlChildElements(nullptr).begin(), XmlChildElements(nullptr).end());
+    EXPECT_EQ(XmlNextSiblingElement(nullptr), nullptr);
+    XmlDocumentPtr empty = Parse("<r>only text</r>");
+    EXPECT_EQ(XmlFirstChildElement(Root(empty)), nullptr);
+}
+
+TEST(XmlLayerTree, AppendTextElementPrefixesAndSkipsEmptyText) {
+    XmlDocumentPtr doc(XmlNewDocument("ofd", "Root"));
+    ASSERT_TRUE(XmlAddNamespace(doc.get(), "ofd", kOfdUri));
+    XmlNodePtr root = Root(doc);
+    XmlNodePtr a = XmlAppendTextElement(root, "ofd", "A", L"\u7532 1");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(XmlGetText(a), L"\u7532 1");
+    XmlNodePtr b = XmlAppendTextElement(root, "", "B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(XmlGetChildCount(b), 0);
+    EXPECT_EQ(XmlAppendTextElement(nullptr, "ofd", "C", L"x"), nullptr);
+    EXPECT_EQ(XmlAppendTextElement(root, "ofd", "not a name", L"x"), nullptr);
+    const std::string saved = Save(doc);
+    EXPECT_NE(saved.find("<ofd:A>\xe7\x94\xb2 1</ofd:A>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<B/>"), std::string::npos) << saved;
+}
+
+// The page head scan: the first child of the root with the name, whatever
+// its prefix, from a head that may be cut anywhere.
+TEST(XmlLayerHead, ReadHeadChildFindsTheElementOrSaysWhyNot) {
+    const std::string area = "<ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area>";
+    const std::string page = "<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">";
+    const std::string content = "<ofd:Content><ofd:Layer ID=\"2\"><ofd:PathObject ID=\"3\"/></ofd:Layer></ofd:Content>";
+    const std::string whole = page + area + content + "</ofd:Page>";
+    struct Case {
+        const char* what;
+        std::string head;
+        XmlHeadChild want;
+    };
+    const Case cases[] = {
+        {"whole part", whole, XmlHeadChild::kFound},
+        {"cut inside Content", whole.substr(0, whole.size() - 30), XmlHeadChild::kFound},
+        {"other prefix", "<p:Page xmlns:p=\"u\"><p:Area><p:PhysicalBox>0 0 210 297</p:PhysicalBox></p:Area>",
+         XmlHeadChild::kFound},
+        {"no prefix", "<Page><Area><PhysicalBox>0 0 210 297</PhysicalBox></Area><Content>",
+         XmlHeadChild::kFound},
+        {"empty Area", page + "<ofd:Area/>", XmlHeadChild::kFound},
+        {"Area inside a clip", page + content + area + "</ofd:Page>", XmlHeadChild::kAbsent},
+        {"no Area", page + content + "</ofd:Page>", XmlHeadChild::kAbsent},
+        {"Area deeper down", page + "<ofd:Template>" + area + "</ofd:Template></ofd:Page>",
+         XmlHeadChild::kAbsent},
+        {"cut before Area", page + "<ofd:Template TemplateID=\"1\"/><ofd:PageR", XmlHeadChild::kCutOff},
+        {"cut inside Area", page + area.substr(0, 30), XmlHeadChild::kIncomplete},
+        {"cut before the end tag", page + area.substr(0, area.size() - 4), XmlHeadChild::kIncomplete},
+        {"broken Area", page + "<ofd:Area><ofd:PhysicalBox>0 0</ofd:Box></ofd:Area>" + content,
+         XmlHeadChild::kIncomplete},
+        {"broken before Content", page + "<ofd:Content><ofd:Layer></ofd:Content>", XmlHeadChild::kAbsent},
+        {"broken before anything", page + "<ofd:Template></ofd:X>", XmlHeadChild::kCutOff},
+        {"broken after a long Area",
+         page + "<ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>" + std::string(2000, ' ') +
+             "<ofd:ApplicationBox>0 0</ofd:Box></ofd:Area>",
+         XmlHeadChild::kIncomplete},
+        {"not XML", "PK\x03\x04 binary", XmlHeadChild::kCutOff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocumentPtr element;
+        EXPECT_EQ(XmlReadHeadChild(c.head.data(), c.head.size(), "Area", "Content", element), c.want);
+        EXPECT_EQ(element != nullptr, c.want == XmlHeadChild::kFound);
+        if (c.want != XmlHeadChild::kFound || c.head.find("Box>") == std::string::npos) continue;
+        XmlNodePtr box = XmlFindFirstChild(Root(element), "PhysicalBox");
+        EXPECT_EQ(XmlGetText(box), L"0 0 210 297");
+        // The copy stands alone: it saves and parses again.
+        XmlDocumentPtr again = Parse(Save(element));
+        EXPECT_TRUE(again);
+    }
+}
+
 TEST(XmlLayerParse, BlankTextBetweenElementsIsDropped) {
     XmlDocumentPtr doc = Parse("<r>\n   <c/>\n\t </r>");
     ASSERT_TRUE(doc);
