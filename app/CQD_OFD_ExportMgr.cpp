@@ -106,25 +106,34 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
     }
     OpenedSource opened;
     if (!OpenSource(source, false, opened, report)) return false;
+    return ExportDocumentText(opened.document, target, report);
+}
+
+bool CQD_OFD_ExportMgr::ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report) {
+    if (!m_textSource) {
+        Note(report, QStringLiteral("page text extraction is not available"));
+        return false;
+    }
+    if (!document) return false;
 
     CSafeFileWriter file;
     if (!file.Open(target, TargetRule::kReplace)) {
         Note(report, file.ErrorText());
         return false;
     }
-    const int count = opened.document->GetPageCount();
+    const int count = document->GetPageCount();
     bool complete = true;
     for (int i = 0; i < count; ++i) {
         // The page images refuse a page without a usable box; so does the
         // text, with the same words.
-        if (QString boxError; !PageBoxIsUsable(opened.document, i, &boxError)) {
+        if (QString boxError; !PageBoxIsUsable(document, i, &boxError)) {
             Note(report, boxError);
             if (report) ++report->pagesIncomplete;
             complete = false;
             continue;
         }
         std::wstring text;
-        if (!m_textSource->GetPageText(opened.document, i, text)) {
+        if (!m_textSource->GetPageText(document, i, text)) {
             Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));
             return false;
         }
@@ -162,9 +171,28 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
     }
     OpenedSource opened;
     if (!OpenSource(source, true, opened, report)) return false;
-    const int count = opened.document->GetPageCount();
-    if (count == 0) {
+    if (opened.document->GetPageCount() == 0) {
         Note(report, QStringLiteral("%1: the document has no pages").arg(source));
+        return false;
+    }
+    return ExportDocumentPageImages(opened.document, folder, QStringLiteral("Page_"), format, dpi, report);
+}
+
+bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const QString& folder,
+                                                 const QString& namePrefix, const QString& format, int dpi,
+                                                 ExportReport* report) {
+    const std::optional<ImageFileFormat> imageFormat = ImageFileFormatFromSuffix(format);
+    if (!imageFormat) {
+        Note(report, QStringLiteral("\"%1\" is not an image format that can be written").arg(format));
+        return false;
+    }
+    if (dpi <= 0 && dpi != -1) {
+        Note(report, QStringLiteral("%1 is not a resolution").arg(dpi));
+        return false;
+    }
+    const int count = document ? document->GetPageCount() : 0;
+    if (count == 0) {
+        Note(report, QStringLiteral("the document has no pages"));
         return false;
     }
     if (!QDir().mkpath(folder)) {
@@ -182,7 +210,6 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
     };
     std::vector<PageOutcome> outcomes(static_cast<size_t>(count));
     std::atomic<int> next{0};
-    XK::CDocument* document = opened.document;
     const PageDrawer drawer = m_drawer;
     auto work = [&, document, drawer] {
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
@@ -190,8 +217,8 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
             // A file (or link) already there is kept; the page goes to a copy
             // name beside it. Each page has a name of its own, so workers
             // never reach for the same one.
-            const QString path = MakeUniqueName(folder + QLatin1Char('/'), QStringLiteral("Page_%1").arg(i + 1),
-                                                QLatin1Char('.') + format);
+            const QString path =
+                MakeUniqueName(folder + QLatin1Char('/'), namePrefix + QString::number(i + 1), QLatin1Char('.') + format);
             PageBitmap bitmap =
                 ::RenderOfdPageAtDpi(document, i, dpi, true, true, true, true, drawer, &outcome.note, &outcome.problem);
             if (!bitmap) continue;

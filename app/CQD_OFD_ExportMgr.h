@@ -80,6 +80,14 @@ public:
     bool ExportFilePageImages(const QString& source, const QString& folder, const QString& format,
                               int dpi, ExportReport* report = nullptr);
 
+    // The same over a document already open (its unsaved changes
+    // included), without the checks of opening a file: the text of every
+    // page into target; the pages as images named namePrefix + page number
+    // in folder.
+    bool ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report = nullptr);
+    bool ExportDocumentPageImages(XK::CDocument* document, const QString& folder, const QString& namePrefix,
+                                  const QString& format, int dpi, ExportReport* report = nullptr);
+
 private:
     PageDrawer m_drawer;
     IPageTextSource* m_textSource;

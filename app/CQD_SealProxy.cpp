@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include <QString>
+
+#include "app/IQD_App.h"
+#include "app/IQD_Instance.h"
+
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CSign.h"
 #include "ofd/seal/SealImageData.h"
@@ -31,6 +36,7 @@ CQD_SealProxy::SignatureReader CQD_SealProxy::DefaultSignatureReader() { return 
 bool CQD_SealProxy::GetSealImage(XK::CStreamRef& image, XK::CSign* sign) {
     image.Reset();
     if (!sign) return false;
+    if (m_module) return m_module->GetSealImage(image, sign);
     std::vector<uint8_t> sealFile;
     std::vector<uint8_t> signedValue;
     if (!m_reader(sign, sealFile, signedValue)) return false;
@@ -39,5 +45,12 @@ bool CQD_SealProxy::GetSealImage(XK::CStreamRef& image, XK::CSign* sign) {
 }
 
 CQD_SealProxy* CreateSealProxy() { return new CQD_SealProxy(); }
+
+CQD_SealProxy* CreateSealProxy(IQD_App* app) {
+    auto* proxy = new CQD_SealProxy();
+    IQD_Instance* module = app ? app->FindInstance(QStringLiteral("OFD_Seal")) : nullptr;
+    proxy->SetSealModule(dynamic_cast<XK::IESealProxy*>(module));
+    return proxy;
+}
 
 void DestroySealProxy(CQD_SealProxy* proxy) { delete proxy; }

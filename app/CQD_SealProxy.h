@@ -13,6 +13,8 @@
 
 #include "ofd/package/IESealProxy.h"
 
+class IQD_App;
+
 class CQD_SealProxy final : public XK::IESealProxy {
 public:
     // Reads the two inputs of a signature: the stored seal file (empty when
@@ -24,8 +26,13 @@ public:
     // A null reader uses DefaultSignatureReader().
     explicit CQD_SealProxy(SignatureReader reader = nullptr);
 
-    // The seal picture of the signature (GetSealImageBytes over its inputs)
-    // in a new memory stream; false, image emptied, when there is none.
+    // Pictures come from the seal module when one is given (not owned; it
+    // outlives every document), else from the built-in algorithm.
+    void SetSealModule(XK::IESealProxy* module) { m_module = module; }
+
+    // The seal module's picture when there is a module; otherwise the seal
+    // picture of the signature (GetSealImageBytes over its inputs) in a new
+    // memory stream; false, image emptied, when there is none.
     bool GetSealImage(XK::CStreamRef& image, XK::CSign* sign) override;
 
     // The reader over the library's signature records: CSign::GetSealFile
@@ -34,10 +41,16 @@ public:
 
 private:
     SignatureReader m_reader;
+    XK::IESealProxy* m_module = nullptr;
 };
 
 // A new seal proxy owned by the caller, for opening packages that hold seals.
 CQD_SealProxy* CreateSealProxy();
+// The same for a document of the application: it forwards to the module
+// "OFD_Seal" when the application has one. The module is looked up here,
+// on the GUI thread (modules are made at start-up, before any document
+// opens), since renderers ask the proxy for pictures on their own threads.
+CQD_SealProxy* CreateSealProxy(IQD_App* app);
 // Deletes the proxy; nothing for null.
 void DestroySealProxy(CQD_SealProxy* proxy);
 

@@ -181,6 +181,10 @@ bool CQD_OFDProviderInstance::OpenPackageDocument(const QString& path, int index
     return m_control->OpenPackageDocument(path, index);
 }
 
+bool CQD_OFDProviderInstance::OpenPackageVersion(const QString& path, int version) {
+    return m_control->OpenPackageVersion(path, version);
+}
+
 void CQD_OFDProviderInstance::SetEventDocument(bool keep) {
     if (keep == (m_events != nullptr)) return;
     if (keep)

@@ -90,6 +90,7 @@ public:
 
     int GetOFDPackageDocNum(const QString& path) override;
     bool OpenPackageDocument(const QString& path, int index) override;
+    bool OpenPackageVersion(const QString& path, int version) override;
 
     void SetEventDocument(bool keep) override;
     void SetString2(const QString& title) override { m_title = title; }

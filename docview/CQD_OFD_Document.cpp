@@ -1,7 +1,11 @@
 #include "docview/CQD_OFD_Document.h"
 
 #include <atomic>
+#include <limits>
 #include <mutex>
+
+#include <QDir>
+#include <QSaveFile>
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +25,8 @@
 #include "app/helpers/TextHelpers.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/document/CExtension.h"
+#include "ofd/document/CExtensions.h"
 #include "ofd/document/CPageAreaScans.h"
 #include "ofd/document/CPermissions.h"
 #include "ofd/document/getPageAreadata.h"
@@ -28,6 +34,7 @@
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CEnvParser.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CipherProvider.h"
 #include "ofd/package/SafeSave.h"
@@ -101,6 +108,32 @@ QDate ParsePeriodDate(const QString& text) {
 
 std::wstring Native(const QString& path) { return path.toStdWString(); }
 
+// Whether any extension of the document carries the property
+// "DestroyAfterReading" with the value "1".
+bool AsksDestroyAfterReading(XK::CDocument* document) {
+    XK::CExtensions* extensions = document ? document->GetExtensions() : nullptr;
+    if (!extensions) return false;
+    for (int i = 0; i < extensions->GetCount(); ++i) {
+        const XK::CExtension* extension = extensions->GetExtension(i);
+        if (!extension) continue;
+        for (const XK::CExtendProperty& property : extension->GetProperties())
+            if (property.GetName() == L"DestroyAfterReading" && property.GetValue() == L"1") return true;
+    }
+    return false;
+}
+
+// Appends every byte of stream to buffer.
+bool AppendStream(XK::IFileStream* stream, QByteArray& buffer) {
+    if (!stream) return false;
+    const XK::FileSize size = stream->GetSize();
+    if (size <= 0 || size > std::numeric_limits<int>::max() - buffer.size()) return false;
+    const qsizetype start = buffer.size();
+    buffer.resize(start + static_cast<qsizetype>(size));
+    if (XK::ReadExact(stream, buffer.data() + start, 0, static_cast<size_t>(size))) return true;
+    buffer.resize(start);
+    return false;
+}
+
 }  // namespace
 
 QString OutsideValidPeriodText() { return QStringLiteral("文档不在有效期内，无法打开。"); }
@@ -148,7 +181,7 @@ int CQD_OFD_Document::CountPackageDocuments(IQD_App* app, const QString& path, c
     if (path.isEmpty() || !QFileInfo(path).isFile()) return -2;
     CQD_OFD_Document probe(app);
     probe.m_providerFolder = providerFolder;
-    probe.m_sealProxy.reset(CreateSealProxy());
+    probe.m_sealProxy.reset(CreateSealProxy(app));
     if (!probe.OpenEnvelope(nullptr, path) || !probe.UnlockEncryptedPackage(path))
         return probe.m_cancelled ? -1 : -2;
     return probe.m_parser->GetDocumentCount();
@@ -167,14 +200,14 @@ void CQD_OFD_Document::ShowMessage(const QString& text) {
     ShowMessageBox(m_app ? m_app->GetMainWindow() : nullptr, text, kIconWarning);
 }
 
-bool CQD_OFD_Document::Open(const QString& path, int index) {
+bool CQD_OFD_Document::Open(const QString& path, int index, int version) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     m_source = path;
     m_filePath = path;
-    m_sealProxy.reset(CreateSealProxy());
+    m_sealProxy.reset(CreateSealProxy(m_app));
     if (!OpenEnvelope(nullptr, path)) return false;
     if (!UnlockEncryptedPackage(path)) return false;
-    if (!OpenDocumentAt(index)) return false;
+    if (!OpenDocumentAt(index, version)) return false;
     if (!RunChecksOnOpen()) return false;
     StartPageAreaScan(nullptr);
     return true;
@@ -184,10 +217,10 @@ bool CQD_OFD_Document::OpenFromMemory(const char* data, qint64 size) {
     if (!data || size <= 0) return false;
     m_memory = XK::CreateMemoryStreamCopy(data, static_cast<size_t>(size));
     if (!m_memory) return false;
-    m_sealProxy.reset(CreateSealProxy());
+    m_sealProxy.reset(CreateSealProxy(m_app));
     if (!OpenEnvelope(m_memory.Get(), QString())) return false;
     if (!UnlockEncryptedPackage(QString())) return false;
-    if (!OpenDocumentAt(0)) return false;
+    if (!OpenDocumentAt(0, -1)) return false;
     if (!RunChecksOnOpen()) return false;
     StartPageAreaScan(m_memory.Get());
     return true;
@@ -294,9 +327,9 @@ bool CQD_OFD_Document::UnlockEncryptedPackage(const QString& path) {
     return m_parser->LoadEntryFileDecrypted();
 }
 
-bool CQD_OFD_Document::OpenDocumentAt(int index) {
+bool CQD_OFD_Document::OpenDocumentAt(int index, int version) {
     if (index < 0 || index >= m_parser->GetDocumentCount()) return false;
-    m_document = m_parser->GetDocument(XK::DocRef{index, -1});
+    m_document = m_parser->GetDocument(XK::DocRef{index, version});
     return m_document != nullptr;
 }
 
@@ -316,6 +349,7 @@ bool CQD_OFD_Document::RunChecksOnOpen() {
         m_namespacesOk = CheckNamespaces(faults);
     }
     m_ofdA = QString::fromStdWString(m_parser->GetDocType()).toUpper() == QLatin1String("OFD-A");
+    m_destroyAfterReading = AsksDestroyAfterReading(m_document);
     return true;
 }
 
@@ -380,9 +414,10 @@ void CQD_OFD_Document::ClearPageAreas() {
 }
 
 bool CQD_OFD_Document::WritePackageTo(const QString& path) {
-    // An envelope is written anew only by wrapping its inner package again,
-    // which is not done here: it is refused and the file stays as it is.
-    if (!m_parser || m_envelope) return false;
+    if (!m_parser) return false;
+    // An envelope is wrapped again with its own key and description, so
+    // that the file opens with the same password or certificate.
+    if (m_envelope) return XK::SaveEnvelopeToFile(m_envParser.get(), m_parser.get(), Native(path));
     return XK::SavePackageToFile(m_parser.get(), Native(path), XK::SaveOptions{});
 }
 
@@ -431,4 +466,46 @@ bool CQD_OFD_Document::SaveAs(const QString& path) {
     return true;
 }
 
-bool CQD_OFD_Document::SaveToBuffer(QByteArray& /*buffer*/) { return false; }
+bool CQD_OFD_Document::SaveToBuffer(QByteArray& buffer) {
+    if (!m_parser) return false;
+    // An envelope stays an envelope: its inner package never leaves plain.
+    const XK::CStreamRef saved = m_envelope ? XK::SaveEnvelopeToMemory(m_envParser.get(), m_parser.get())
+                                            : XK::SavePackageToMemory(m_parser.get(), XK::SaveOptions{});
+    return AppendStream(saved.Get(), buffer);
+}
+
+QString CQD_OFD_Document::SaveCopyToTempFile() {
+    if (!m_parser || m_encrypted) return QString();
+    QByteArray bytes;
+    if (!AppendStream(XK::SavePackageToMemory(m_parser.get(), XK::SaveOptions{}).Get(), bytes)) return QString();
+    const QString folder = CreateTempDir();
+    if (folder.isEmpty()) return QString();
+    const QString path = QDir(folder).filePath(QStringLiteral("temp.ofd"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        RemoveDirRecursive(folder);
+        return QString();
+    }
+    return path;
+}
+
+bool CQD_OFD_Document::OpenStream(const QString& path, int flag) {
+    if (!m_parser || path.isEmpty()) return false;
+    XK::CStreamRef stream = XK::CStreamRef::Adopt(XK::OpenFileStream(Native(path), XK::kFileReadOnly));
+    if (!stream) return false;
+    if (m_envelope) {
+        // The envelope's inner package lives in memory; only the envelope's
+        // own file can be taken up again.
+        return flag == 1 && m_envParser->Reopen(stream.Get());
+    }
+    XK::CPackageArchive* archive = m_parser->GetArchive();
+    if (!archive) return false;
+    if (flag == 1) {
+        m_parser->SetSourceStream(stream.Get());
+        return archive->GetSourceStream() == stream.Get();
+    }
+    m_parser->Reopen(stream.Get());
+    if (archive->GetSourceStream() != stream.Get()) return false;
+    UpdateView(true);
+    return true;
+}

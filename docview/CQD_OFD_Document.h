@@ -77,9 +77,10 @@ public:
     CQD_OFD_Document(const CQD_OFD_Document&) = delete;
     CQD_OFD_Document& operator=(const CQD_OFD_Document&) = delete;
 
-    // Opens document index of the package at path; false, with a message
-    // for a refused or unreadable document, and nothing kept worth using.
-    bool Open(const QString& path, int index = 0);
+    // Opens document index of the package at path (a version of it when
+    // version is not -1); false, with a message for a refused or unreadable
+    // document, and nothing kept worth using.
+    bool Open(const QString& path, int index = 0, int version = -1);
     // Opens the first document of a package held in memory (copied).
     bool OpenFromMemory(const char* data, qint64 size);
 
@@ -131,6 +132,9 @@ public:
     bool CheckNamespaces(std::map<std::string, QString>& faults) override;
     bool IsOfdA() override { return m_ofdA; }
     bool IsDestroyAfterReading() override { return m_destroyAfterReading; }
+    QString SaveCopyToTempFile() override;
+    void CloseStream() override {}
+    bool OpenStream(const QString& path, int flag) override;
 
     // The namespace findings made on open while "bCheckNameSpace" is on;
     // true when none (or when the check was not asked for).
@@ -140,7 +144,7 @@ private:
     bool OpenEnvelope(XK::IFileStream* stream, const QString& path);
     bool UnlockEnvelope(int kind, XK::IFileStream* stream, const QString& path);
     bool UnlockEncryptedPackage(const QString& path);
-    bool OpenDocumentAt(int index);
+    bool OpenDocumentAt(int index, int version);
     bool RunChecksOnOpen();
     void StartPageAreaScan(XK::IFileStream* memory);
     void StopPageAreaScan();

@@ -4,8 +4,23 @@
 #include <QIODevice>
 #include <QObject>
 
+#include "app/CQD_OFD_ExportMgr.h"
 #include "app/IQD_App.h"
+#include "app/OfdPageTextSource.h"
 #include "docview/CQD_OFD_Document.h"
+
+namespace {
+
+// The resolution of pages saved as pictures, the command line's default.
+constexpr int kSaveAsPictureDpi = 300;
+
+bool IsExportSuffix(const QString& suffix) {
+    static const QStringList suffixes = {QStringLiteral("txt"), QStringLiteral("jpg"), QStringLiteral("png"),
+                                         QStringLiteral("bmp")};
+    return suffixes.contains(suffix.toLower());
+}
+
+}  // namespace
 
 CQD_OFD_FileTypeControl::CQD_OFD_FileTypeControl(IQD_App* app, WindowFactory windows)
     : m_app(app),
@@ -53,6 +68,16 @@ bool CQD_OFD_FileTypeControl::OpenPackageDocument(const QString& path, int index
     return ShowInWindow(std::move(document), QFileInfo(path).fileName());
 }
 
+bool CQD_OFD_FileTypeControl::OpenPackageVersion(const QString& path, int version) {
+    if (version < 0) return false;
+    auto document = std::make_unique<CQD_OFD_Document>(m_app);
+    if (!document->Open(path, 0, version)) return false;
+    // An earlier version is shown to be read, not changed.
+    document->RestrictPermissions(kPermissionEdit | kPermissionAnnot);
+    document->SetFilePath(QStringLiteral("%1@v%2").arg(path).arg(version + 1));
+    return ShowInWindow(std::move(document), QFileInfo(path).fileName());
+}
+
 bool CQD_OFD_FileTypeControl::OpenFromMemory(const char* data, qint64 size, const QString& title) {
     auto document = std::make_unique<CQD_OFD_Document>(m_app);
     if (!document->OpenFromMemory(data, size)) return false;
@@ -63,11 +88,22 @@ bool CQD_OFD_FileTypeControl::OpenFromMemory(const char* data, qint64 size, cons
 
 bool CQD_OFD_FileTypeControl::CanSaveAs(const QString& suffix, IQD_Base_Document* document) {
     if (!document || document->GetDocType() != 2) return false;
-    return suffix.compare(QLatin1String("ofd"), Qt::CaseInsensitive) == 0;
+    if (suffix.compare(QLatin1String("ofd"), Qt::CaseInsensitive) == 0) return true;
+    return IsExportSuffix(suffix) && document->HasPermission(kPermissionExport);
 }
 
 bool CQD_OFD_FileTypeControl::SaveAs(const QString& path) {
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!document || !CanSaveAs(QFileInfo(path).suffix(), document)) return false;
-    return document->SaveAs(path);
+    const QFileInfo target(path);
+    const QString suffix = target.suffix().toLower();
+    if (!document || !CanSaveAs(suffix, document)) return false;
+    if (suffix == QLatin1String("ofd")) return document->SaveAs(path);
+    auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
+    XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
+    if (!model) return false;
+    OfdPageTextSource text;
+    CQD_OFD_ExportMgr exporter(nullptr, &text);
+    if (suffix == QLatin1String("txt")) return exporter.ExportDocumentText(model, path);
+    return exporter.ExportDocumentPageImages(model, target.absolutePath(), target.completeBaseName() + QStringLiteral("_page"),
+                                             suffix, kSaveAsPictureDpi);
 }

@@ -35,7 +35,17 @@ public:
     bool OpenDocument(const QString& path, QIODevice* device = nullptr) override;
     // Opens document index of the package at path in a window of its own.
     bool OpenPackageDocument(const QString& path, int index);
+    // Opens version (0-based) of the first document of the package at path
+    // in a window of its own, without the rights to edit or annotate.
+    bool OpenPackageVersion(const QString& path, int version);
+    // "ofd" for OFD documents; "txt" (the text of its pages) and "jpg",
+    // "png", "bmp" (its pages as pictures) when the document may be
+    // exported.
     bool CanSaveAs(const QString& suffix, IQD_Base_Document* document) override;
+    // Saves the active document by the path's suffix: as OFD, or exported
+    // from the open document (unsaved changes included): the text into the
+    // path; the pages at 300 dpi as "<name>_page<N>.<suffix>" beside it,
+    // never replacing a file (a taken name goes to its copy name).
     bool SaveAs(const QString& path) override;
     bool IsOwnSuffix(const QString& /*suffix*/) override { return true; }
 

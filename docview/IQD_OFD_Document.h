@@ -46,4 +46,21 @@ public:
     // The document's extensions ask for it to be destroyed after reading;
     // only recorded.
     virtual bool IsDestroyAfterReading() = 0;
+
+    // The defaults below answer as a document without a file would.
+    // The package with its unsaved changes saved into a new private
+    // temporary folder as "temp.ofd" (an envelope's inner package, plain);
+    // empty when it cannot be written, and for Encryptions.xml packages,
+    // whose protection the copy would otherwise have to drop.
+    virtual QString SaveCopyToTempFile() { return QString(); }
+    // Lets go of the document's file before it is replaced. The package
+    // goes on reading what it opened until OpenStream.
+    virtual void CloseStream() {}
+    // Opens the file at path again: with flag 1 it only becomes the
+    // package's source (the same bytes); with 0 it replaced the document's
+    // file, and the package is read again from it while the documents
+    // already loaded stay, then the view is refreshed. False when the file
+    // does not open, and for an envelope with flag 0 (its inner package is
+    // not read again).
+    virtual bool OpenStream(const QString& /*path*/, int /*flag*/) { return false; }
 };

@@ -112,6 +112,9 @@ public:
     virtual int GetOFDPackageDocNum(const QString& path) = 0;
     // Opens document index of the package in an OFD window of its own.
     virtual bool OpenPackageDocument(const QString& path, int index) = 0;
+    // Opens version (0-based) of the OFD file at path in an OFD window of
+    // its own, to be read only.
+    virtual bool OpenPackageVersion(const QString& path, int version) = 0;
 
     // Events for an embedding host, recorded only while the provider keeps
     // an event document (SetEventDocument(true)).

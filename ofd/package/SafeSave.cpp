@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ofd/package/CEnvCreator.h"
+#include "ofd/package/CEnvParser.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CParser.h"
@@ -78,6 +80,42 @@ bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& optio
     return ok;
 }
 
+// Wraps content again with the envelope's key, cipher and description into
+// output. Every step runs, so that the creator is closed whatever happens.
+bool WrapEnvelope(CEnvParser* envelope, IFileStream* content, IFileStream* output) {
+    std::unique_ptr<CEnvCreator> creator(CreateEnvCreator(envelope, content));
+    if (!creator) return false;
+    bool ok = creator->SetOutput(output) == 0;
+    ok = ok && creator->Write() == 0;
+    ok = creator->Close() == 0 && ok;
+    return ok;
+}
+
+// Writes through write(output) into a new temporary file beside target,
+// flushes it and renames it over target. Only a regular file (or a link to
+// one) is replaced: renaming over a device or a FIFO would swap the node for
+// a file. Any failure before the rename removes the temporary file.
+template <typename Write>
+bool ReplaceFile(const std::filesystem::path& target, Write write) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISLNK(existing.st_mode))
+        return false;
+    CTemporaryFile temporary;
+    if (!temporary.Create(target)) return false;
+    {
+        CStreamRef output =
+            CStreamRef::Adopt(OpenFileStream(Utf8ToWide(temporary.Path()), kFileReadWrite));
+        if (!output || !write(output.Get())) return false;
+        if (!output->Flush()) return false;
+    }
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return false;
+    temporary.Release();
+    SyncFolder(target);
+    return true;
+}
+
 }  // namespace
 
 // The process umask from /proc (reading it with umask() would change it for
@@ -99,25 +137,10 @@ mode_t ProcessUmask() {
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
                        uint8_t entryFileMode) {
     if (!parser || path.empty() || !parser->GetArchive()) return false;
-    const std::filesystem::path target(WideToUtf8(path));
-    // Only a regular file is replaced: renaming over a device or a FIFO
-    // would swap the node for a file.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
-        !S_ISLNK(existing.st_mode))
-        return false;
-    CTemporaryFile temporary;
-    if (!temporary.Create(target)) return false;
-    {
-        CStreamRef output =
-            CStreamRef::Adopt(OpenFileStream(Utf8ToWide(temporary.Path()), kFileReadWrite));
-        if (!output || !WritePackage(parser, output.Get(), options, entryFileMode)) return false;
-        if (!output->Flush()) return false;
-    }
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return false;
-    temporary.Release();
-    SyncFolder(target);
+    const bool replaced = ReplaceFile(std::filesystem::path(WideToUtf8(path)), [&](IFileStream* output) {
+        return WritePackage(parser, output, options, entryFileMode);
+    });
+    if (!replaced) return false;
 
     // The parser reads the saved package from now on; the old file stays
     // readable through the archive until the rebind.
@@ -126,6 +149,37 @@ bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOpti
     parser->Reopen(saved.Get());
     CPackageArchive* archive = parser->GetArchive();
     return archive && archive->GetSourceStream() == saved.Get() && archive->GetEntryCount() > 0;
+}
+
+CStreamRef SavePackageToMemory(CParser* parser, const SaveOptions& options) {
+    if (!parser || !parser->GetArchive()) return {};
+    CStreamRef output = CreateNamedMemoryStreamShared(L"package.ofd");
+    if (!output || !WritePackage(parser, output.Get(), options, 0)) return {};
+    return output;
+}
+
+CStreamRef SaveEnvelopeToMemory(CEnvParser* envelope, CParser* inner) {
+    if (!envelope || !inner) return {};
+    CStreamRef content = SavePackageToMemory(inner, SaveOptions{});
+    CStreamRef output = CreateNamedMemoryStreamShared(L"envelope.ofd");
+    if (!content || !output || !WrapEnvelope(envelope, content.Get(), output.Get())) return {};
+    return output;
+}
+
+bool SaveEnvelopeToFile(CEnvParser* envelope, CParser* inner, const std::wstring& path) {
+    if (!envelope || !inner || path.empty()) return false;
+    CStreamRef content = SavePackageToMemory(inner, SaveOptions{});
+    if (!content) return false;
+    const bool replaced = ReplaceFile(std::filesystem::path(WideToUtf8(path)), [&](IFileStream* output) {
+        return WrapEnvelope(envelope, content.Get(), output);
+    });
+    if (!replaced) return false;
+
+    // Both parsers read the new bytes from now on: the envelope its file,
+    // the inner parser the inner package just written.
+    CStreamRef saved = CStreamRef::Adopt(OpenFileStream(path, kFileReadOnly));
+    if (!saved || !envelope->SetNewContent(content.Get())) return false;
+    return envelope->Resave(saved.Get(), inner);
 }
 
 }  // namespace XK

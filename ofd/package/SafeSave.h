@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "ofd/package/IFileStream.h"
 #include "ofd/package/SaveOptions.h"
 
 namespace XK {
 
+class CEnvParser;
 class CParser;
 
 // The process umask, read from /proc (reading it with umask() would change it
@@ -29,5 +31,24 @@ mode_t ProcessUmask();
 // could not be rebound to it).
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
                        uint8_t entryFileMode = 0);
+
+// The parser's package written through the read creator into a new memory
+// stream; null when the save fails. The parser is not rebound: it goes on
+// reading its package as before, unsaved changes included.
+CStreamRef SavePackageToMemory(CParser* parser, const SaveOptions& options);
+
+// A document opened from an envelope, wrapped again: the inner parser's
+// package written anew into memory and enciphered with the envelope's
+// content key and cipher under its own "Envelope.xml", so that the result
+// opens with the same password or certificate. Null when any step fails;
+// nothing is rebound.
+CStreamRef SaveEnvelopeToMemory(CEnvParser* envelope, CParser* inner);
+
+// SaveEnvelopeToMemory into a temporary file beside path, flushed and
+// renamed over it (an existing target keeps its permission bits); then the
+// envelope parser reads the new file and the inner parser the new inner
+// package. False when any step fails; the target and both parsers are then
+// unchanged, unless the failure came after the rename.
+bool SaveEnvelopeToFile(CEnvParser* envelope, CParser* inner, const std::wstring& path);
 
 }  // namespace XK

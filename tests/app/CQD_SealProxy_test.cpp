@@ -13,6 +13,7 @@
 #include "ofd/package/CSigns.h"
 #include "ofd/seal/SealImageData.h"
 #include "support/OfdFixture.h"
+#include "tests/app/AppFakes.h"
 #include "tests/ofd/seal/DerBuilder.h"
 
 namespace {
@@ -74,6 +75,38 @@ TEST(CQD_SealProxy, CreateAndDestroy) {
     EXPECT_FALSE(asLibrarySees->GetSealImage(image, &sign));
     DestroySealProxy(proxy);
     DestroySealProxy(nullptr);
+}
+
+// A seal module: the pictures it is asked for come from it.
+class FakeSealModule final : public IQD_Instance, public XK::IESealProxy {
+public:
+    QString GetName() override { return QStringLiteral("OFD_Seal"); }
+    void Release() override {}
+    bool GetSealImage(XK::CStreamRef& image, XK::CSign*) override {
+        ++asked;
+        image = XK::CreateMemoryStreamCopy("module", 6);
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST(CQD_SealProxy, AnApplicationsProxyForwardsToTheSealModule) {
+    FakeSealModule module;  // outlives the application, which releases it
+    apptest::FakeApp app;
+    XK::CSign sign;
+    XK::CStreamRef image;
+    // Without the module: the built-in pictures.
+    SealProxyPtr plain(CreateSealProxy(&app));
+    EXPECT_FALSE(plain->GetSealImage(image, &sign));
+
+    ASSERT_TRUE(app.RegisterInstance(&module));
+    SealProxyPtr forwarding(CreateSealProxy(&app));
+    ASSERT_TRUE(forwarding->GetSealImage(image, &sign));
+    EXPECT_EQ(XK::test::StreamBytes(image.Get()), "module");
+    EXPECT_EQ(module.asked, 1);
+    // No signature, no question.
+    EXPECT_FALSE(forwarding->GetSealImage(image, nullptr));
+    EXPECT_EQ(module.asked, 1);
 }
 
 // The signatures of sealed corpus documents, read by the library: the proxy

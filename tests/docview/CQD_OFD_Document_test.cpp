@@ -15,12 +15,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/CQD_OFD_ExportMgr.h"
 #include "app/IQD_EncryptMgr.h"
+#include "app/OfdPageTextSource.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CEnvCreator.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/EnvelopeCipher.h"
+#include "ofd/package/CEncrypter.h"
+#include "ofd/package/CEncrypterMgr.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/SafeSave.h"
+#include "support/EncryptProviderFixture.h"
 #include "support/OfdFixture.h"
+#include "support/PfxFixture.h"
 #include "tests/app/AppFakes.h"
 
 namespace {
@@ -33,12 +41,24 @@ const QString kPassword = QStringLiteral("open sesame");
 // Prompts that answer from a script and count what they are asked.
 class ScriptedPrompts : public IQD_EncryptMgr {
 public:
-    bool PromptCertificate(XK::CEncrypter*) override { return false; }
+    // A package's prompts check the answer with the provider, as the
+    // dialogs do; an empty answer is a cancel.
+    bool PromptCertificate(XK::CEncrypter* encrypter) override {
+        ++packagePrompts;
+        return !certificateFile.isEmpty() &&
+               encrypter->OpenWithCertificate(certificateFile.toStdWString(), certificatePassword.toStdWString());
+    }
     bool PromptPassword() override { return false; }
-    bool PromptPassword(XK::CEncrypter*) override { return false; }
+    bool PromptPassword(XK::CEncrypter* encrypter) override {
+        ++packagePrompts;
+        return !packagePassword.isEmpty() && encrypter->OpenWithPassword(packagePassword.toStdWString());
+    }
     bool PromptOwnerPassword(XK::CEncrypter*, QString&) override { return false; }
-    void GetCertificate(QString&, QString&) override {}
-    void GetPassword(QString&) override {}
+    void GetCertificate(QString& file, QString& password) override {
+        file = certificateFile;
+        password = certificatePassword;
+    }
+    void GetPassword(QString& password) override { password = packagePassword; }
     QString PromptEnvelopePassword(XK::IFileStream*) override {
         ++envelopePrompts;
         return envelopePassword;
@@ -47,11 +67,21 @@ public:
         ++envelopePrompts;
         return envelopePassword;
     }
-    void PromptEnvelopeCertificate(XK::IFileStream*, QString&, QString&) override { ++envelopePrompts; }
-    void PromptEnvelopeCertificate(const QString&, QString&, QString&) override { ++envelopePrompts; }
+    void PromptEnvelopeCertificate(XK::IFileStream*, QString& file, QString& password) override {
+        PromptEnvelopeCertificate(QString(), file, password);
+    }
+    void PromptEnvelopeCertificate(const QString&, QString& file, QString& password) override {
+        ++envelopePrompts;
+        file = certificateFile;
+        password = certificatePassword;
+    }
 
     QString envelopePassword;
     int envelopePrompts = 0;
+    QString packagePassword;
+    QString certificateFile;
+    QString certificatePassword;
+    int packagePrompts = 0;
 };
 
 std::string PageAreaXml(const std::string& box) {
@@ -60,8 +90,9 @@ std::string PageAreaXml(const std::string& box) {
 
 // A one-document package of pages whose boxes are given, with further
 // Document.xml children rest.
-std::string Package(const std::vector<std::string>& boxes, const std::string& rest = {}) {
-    std::vector<PartText> parts;
+std::string Package(const std::vector<std::string>& boxes, const std::string& rest = {},
+                    const std::vector<PartText>& extraParts = {}) {
+    std::vector<PartText> parts = extraParts;
     std::string pages;
     for (size_t i = 0; i < boxes.size(); ++i) {
         const std::string n = std::to_string(i);
@@ -562,23 +593,403 @@ TEST_F(ControlTest, SavingWritesBesideAndKeepsTheOriginalOnFailure) {
     EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{QStringLiteral("doc.ofd")});
 }
 
-TEST_F(DocumentTest, AnEnvelopeIsNotRewrittenAndStaysWhole) {
-    const std::string bytes = PasswordEnvelope(Package({"0 0 210 297"}));
-    const QString path = Write("env.ofd", bytes);
+// A plain package protected part by part with the tests' cipher provider,
+// whose parameter text (seed) says which answer it asks for.
+std::string ProtectedPackage(const std::string& plain, const XK::test::CProviderFolder& folder,
+                             const std::string& seed) {
+    std::unique_ptr<XK::CParser> parser = XK::test::OpenPackage(plain);
+    if (!parser) return {};
+    XK::CEncrypter* encrypter = parser->GetEncrypterMgr()->NewDefaultEncrypter();
+    if (!encrypter || !encrypter->LoadProviderFromFolder(folder.Root())) return {};
+    XK::SaveOptions options;
+    options.encrypter = encrypter;
+    const XK::CStreamRef saved = XK::SavePackageToMemory(parser.get(), options);
+    if (!saved) return {};
+    const std::string bytes = XK::test::StreamBytes(saved.Get());
+    std::vector<PartText> parts;
+    for (const std::string& name : XK::test::EntryNames(bytes)) {
+        std::string text = XK::test::ReadEntry(bytes, name);
+        if (name == "Encryptions.xml") {
+            const size_t at = text.find(">identity<");
+            if (at == std::string::npos) return {};
+            text.replace(at + 1, 8, seed);
+        }
+        parts.push_back({name, text});
+    }
+    return XK::test::MakePackage(parts);
+}
+
+TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
+    XK::test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string plain = Package({"0 0 210 297", "0 0 210 140"});
+    ScriptedPrompts prompts;
+    app.encrypt = &prompts;
+    auto open = [&](const QString& path) {
+        auto document = NewDocument();
+        document->SetProviderFolder(QString::fromStdWString(folder.Root()));
+        return document->Open(path) ? std::move(document) : nullptr;
+    };
+
+    // Ready without a question; the scan cannot read it, and no plain copy
+    // is made of it.
+    const QString ready = Write("ready.ofd", ProtectedPackage(plain, folder, "identity"));
+    auto readyDocument = open(ready);
+    ASSERT_TRUE(readyDocument);
+    EXPECT_EQ(readyDocument->GetPageCount(), 2);
+    EXPECT_EQ(prompts.packagePrompts, 0);
+    EXPECT_TRUE(WaitForScan(*readyDocument));
+    EXPECT_EQ(readyDocument->GetPageAreaRecordCount(), 0);
+    EXPECT_EQ(readyDocument->GetPageArea(0), nullptr);
+    EXPECT_TRUE(readyDocument->SaveCopyToTempFile().isEmpty());
+    // Saved, it stays protected and opens again.
+    ASSERT_EQ(readyDocument->GetSdkDocument()->NewUnitID(), 101);
+    QString chosen;
+    ASSERT_TRUE(readyDocument->Save(chosen));
+    auto savedReady = open(ready);
+    ASSERT_TRUE(savedReady);
+    EXPECT_EQ(savedReady->GetSdkDocument()->GetMaxUnitID(), 101u);
+    QFile savedFile(ready);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(XK::test::HasEntry(savedFile.readAll().toStdString(), "Encryptions.xml"));
+
+    // A password: cancelled, then asked once for two opens.
+    const QString byPassword = Write("password.ofd", ProtectedPackage(plain, folder, "password"));
+    EXPECT_FALSE(open(byPassword));
+    EXPECT_EQ(prompts.packagePrompts, 1);
+    EXPECT_FALSE(app.showMessages);
+    app.showMessages = true;
+    // The dialog that does not accept the answer is a cancel as well.
+    prompts.packagePassword = QStringLiteral("wrong");
+    EXPECT_FALSE(open(byPassword));
+    app.showMessages = true;
+    prompts.packagePassword = QStringLiteral("secret");
+    ASSERT_TRUE(open(byPassword));
+    ASSERT_TRUE(open(byPassword));
+    EXPECT_EQ(prompts.packagePrompts, 3);
+
+    // A certificate, alike.
+    const QString byCertificate = Write("certificate.ofd", ProtectedPackage(plain, folder, "certificate"));
+    prompts.certificateFile = dir.filePath("user.pfx");
+    prompts.certificatePassword = QStringLiteral("secret");
+    auto certified = open(byCertificate);
+    ASSERT_TRUE(certified);
+    EXPECT_EQ(certified->GetPageCount(), 2);
+    ASSERT_TRUE(open(byCertificate));
+    EXPECT_EQ(prompts.packagePrompts, 4);
+
+    // Without a prompt service a question cannot be asked.
+    CQD_OFD_Document::ForgetRememberedAnswers();
+    app.encrypt = nullptr;
+    EXPECT_FALSE(open(byPassword));
+    EXPECT_TRUE(app.showMessages);
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(&app, byPassword, QString::fromStdWString(folder.Root())), -2);
+}
+
+// An envelope for the holders of a key file: asked for the file and its
+// password, remembered, and wrapped again on save for the same holders.
+TEST_F(DocumentTest, CertificateEnvelopesOpenWithTheirKeyFile) {
+    const std::string inner = Package({"0 0 210 297"});
+    const XK::test::TestIdentity& identity = XK::test::Identity(XK::test::KeyKind::kRsa);
+    XK::CStreamRef content = XK::CreateMemoryStreamCopy(inner.data(), inner.size());
+    std::unique_ptr<XK::CEnvCreator> creator(XK::CreateEnvCreator(nullptr, content.Get()));
+    ASSERT_TRUE(creator->SetKeyText("certificate key text"));
+    XK::EnvelopeCoder* coder = creator->NewCoder(1);
+    XK::CStreamRef pfx = XK::CreateMemoryStreamCopy(identity.pfx.data(), identity.pfx.size());
+    const std::string pfxPassword = XK::test::kPfxPassword;
+    ASSERT_EQ(creator->AddRecipientPfx(coder, pfx.Get(), pfxPassword.data(), pfxPassword.size()), 0);
+    ASSERT_EQ(creator->SetupCertificateKey(XK::kEnvelopeCipherAes, coder), 0);
+    creator->DeleteCoder(coder);
+    XK::CStreamRef output = XK::CreateNamedMemoryStreamShared(L"envelope.ofd");
+    ASSERT_EQ(creator->SetOutput(output.Get()), 0);
+    ASSERT_EQ(creator->Write(), 0);
+    ASSERT_EQ(creator->Close(), 0);
+    const QString path = Write("cert.ofd", XK::test::StreamBytes(output.Get()));
+    const QString keyFile = Write("key.pfx", identity.pfx);
+
+    ScriptedPrompts prompts;
+    app.encrypt = &prompts;
+    EXPECT_FALSE(NewDocument()->Open(path));  // cancelled
+    EXPECT_FALSE(app.showMessages);
+    app.showMessages = true;
+    prompts.certificateFile = keyFile;
+    prompts.certificatePassword = QStringLiteral("wrong");
+    EXPECT_FALSE(NewDocument()->Open(path));
+    prompts.certificatePassword = QString::fromLatin1(XK::test::kPfxPassword);
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path));
+    EXPECT_EQ(document->GetPageCount(), 1);
+    ASSERT_TRUE(NewDocument()->Open(path));
+    EXPECT_EQ(prompts.envelopePrompts, 3);
+
+    ASSERT_EQ(document->GetSdkDocument()->NewUnitID(), 101);
+    QString chosen;
+    ASSERT_TRUE(document->Save(chosen));
+    CQD_OFD_Document::ForgetRememberedAnswers();
+    auto reopened = NewDocument();
+    ASSERT_TRUE(reopened->Open(path));
+    EXPECT_EQ(prompts.envelopePrompts, 4);
+    EXPECT_EQ(reopened->GetSdkDocument()->GetMaxUnitID(), 101u);
+    app.encrypt = nullptr;
+}
+
+// A package whose document has two earlier versions: each version's
+// document root carries its own MaxUnitID (11, 12; the current one 100).
+std::string VersionedPackage() {
+    auto versionFile = [](int id, const std::string& root) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:DocVersion xmlns:ofd=\"http://www.ofdspec.org/2016\" ID=\"" +
+               std::to_string(id) + "\" Name=\"v\"><ofd:DocRoot>" + root +
+               "</ofd:DocRoot><ofd:FileList/></ofd:DocVersion>";
+    };
+    auto root = [](int maxUnitId) {
+        return XK::test::DocumentXml("<ofd:MaxUnitID>" + std::to_string(maxUnitId) + "</ofd:MaxUnitID>" +
+                                         PageAreaXml("0 0 210 297"),
+                                     "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>");
+    };
+    const std::string ofd =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:OFD xmlns:ofd=\"http://www.ofdspec.org/2016\" "
+        "DocType=\"OFD\" Version=\"1.0\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>x</ofd:DocID></ofd:DocInfo>"
+        "<ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot><ofd:Versions>"
+        "<ofd:Version ID=\"1\" Index=\"1\" Current=\"false\" BaseLoc=\"Doc_0/Versions/v1.xml\"/>"
+        "<ofd:Version ID=\"2\" Index=\"2\" Current=\"false\" BaseLoc=\"Doc_0/Versions/v2.xml\"/>"
+        "</ofd:Versions></ofd:DocBody></ofd:OFD>";
+    return XK::test::MakePackage({{"OFD.xml", ofd},
+                                  {"Doc_0/Document.xml", root(100)},
+                                  {"Doc_0/V1.xml", root(11)},
+                                  {"Doc_0/V2.xml", root(12)},
+                                  {"Doc_0/Versions/v1.xml", versionFile(1, "Doc_0/V1.xml")},
+                                  {"Doc_0/Versions/v2.xml", versionFile(2, "Doc_0/V2.xml")},
+                                  {"Doc_0/Pages/Page_0/Content.xml", XK::test::PageXml()}});
+}
+
+TEST_F(ControlTest, AVersionOpensInAWindowOfItsOwnToBeRead) {
+    const QString path = Write("versions.ofd", VersionedPackage());
+    ASSERT_TRUE(provider->OpenPackageVersion(path, 1));
+    ASSERT_EQ(frames.size(), 1u);
+    CQD_OFD_Document* version = frames[0]->document.get();
+    EXPECT_EQ(version->GetSdkDocument()->GetMaxUnitID(), 12u);
+    EXPECT_EQ(version->GetFilePath(), path + QStringLiteral("@v2"));
+    EXPECT_EQ(version->GetSourceFileName(), path);
+    EXPECT_FALSE(version->HasPermission(kPermissionEdit));
+    EXPECT_FALSE(version->HasPermission(kPermissionAnnot));
+    EXPECT_TRUE(version->HasPermission(kPermissionPrint | kPermissionExport));
+    EXPECT_FALSE(provider->OpenPackageVersion(path, -1));
+    EXPECT_FALSE(provider->OpenPackageVersion(dir.filePath("missing.ofd"), 0));
+    EXPECT_EQ(frames.size(), 1u);
+}
+
+// Save As into the export's forms writes what the command line's export of
+// the same document writes.
+TEST_F(ControlTest, SaveAsTextAndPicturesExportTheOpenDocument) {
+    const QString sample = QStringLiteral(KR_SAMPLE_HELLO);
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(sample));
+    app.activeDocument = document.get();
+
+    for (const char* suffix : {"ofd", "OFD", "txt", "jpg", "png", "bmp"})
+        EXPECT_TRUE(control->CanSaveAs(QString::fromLatin1(suffix), document.get())) << suffix;
+    for (const char* suffix : {"pdf", "tiff", "gif", ""})
+        EXPECT_FALSE(control->CanSaveAs(QString::fromLatin1(suffix), document.get())) << suffix;
+
+    OfdPageTextSource text;
+    CQD_OFD_ExportMgr exporter(nullptr, &text);
+    QDir(dir.path()).mkdir("cli");
+    ASSERT_TRUE(exporter.ExportFileText(sample, dir.filePath("cli/hello.txt")));
+    ASSERT_TRUE(exporter.ExportFilePageImages(sample, dir.filePath("cli"), QStringLiteral("png"), 300));
+    auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+
+    ASSERT_TRUE(control->SaveAs(dir.filePath("out.txt")));
+    EXPECT_EQ(bytesOf(dir.filePath("out.txt")), bytesOf(dir.filePath("cli/hello.txt")));
+    ASSERT_TRUE(control->SaveAs(dir.filePath("pic.png")));
+    EXPECT_EQ(bytesOf(dir.filePath("pic_page1.png")), bytesOf(dir.filePath("cli/Page_1.png")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("pic.png")));
+
+    // Without the export right only OFD remains.
+    document->RestrictPermissions(kPermissionExport);
+    EXPECT_TRUE(control->CanSaveAs(QStringLiteral("ofd"), document.get()));
+    EXPECT_FALSE(control->CanSaveAs(QStringLiteral("txt"), document.get()));
+    EXPECT_FALSE(control->CanSaveAs(QStringLiteral("png"), document.get()));
+    EXPECT_FALSE(control->SaveAs(dir.filePath("again.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("again.txt")));
+    app.activeDocument = nullptr;
+}
+
+TEST_F(DocumentTest, AnEnvelopeIsWrappedAgainAndOpensWithItsPassword) {
+    const QString path = Write("env.ofd", PasswordEnvelope(Package({"0 0 210 297"})));
     ScriptedPrompts prompts;
     prompts.envelopePassword = kPassword;
     app.encrypt = &prompts;
     auto document = NewDocument();
     ASSERT_TRUE(document->Open(path));
+    ASSERT_EQ(document->GetSdkDocument()->NewUnitID(), 101);
     document->SetModified();
     QString chosen;
-    EXPECT_FALSE(document->Save(chosen));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("文档保存失败！")});
+    ASSERT_TRUE(document->Save(chosen));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(document->IsModified());
+
+    // Still an envelope under the same password, with the change.
+    auto readBack = [&](uint32_t maxUnitId) {
+        CQD_OFD_Document::ForgetRememberedAnswers();
+        const int asked = prompts.envelopePrompts;
+        auto reopened = NewDocument();
+        ASSERT_TRUE(reopened->Open(path));
+        EXPECT_EQ(prompts.envelopePrompts, asked + 1);
+        EXPECT_EQ(reopened->GetPageCount(), 1);
+        EXPECT_EQ(reopened->GetSdkDocument()->GetMaxUnitID(), maxUnitId);
+    };
+    readBack(101);
+    // The document reads its new file and saves again.
+    ASSERT_EQ(document->GetSdkDocument()->NewUnitID(), 102);
+    ASSERT_TRUE(document->Save(chosen));
+    readBack(102);
+    CQD_OFD_Document::ForgetRememberedAnswers();
+    prompts.envelopePassword = QStringLiteral("wrong");
+    EXPECT_FALSE(NewDocument()->Open(path));
+
+    // A folder that cannot be written keeps the envelope byte for byte.
+    QDir(dir.path()).mkdir("locked");
+    const std::string bytes = PasswordEnvelope(Package({"0 0 210 297"}));
+    const QString lockedPath = Write("locked/env.ofd", bytes);
+    prompts.envelopePassword = kPassword;
+    auto locked = NewDocument();
+    ASSERT_TRUE(locked->Open(lockedPath));
+    locked->SetModified();
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const bool modesHold = !QFileInfo(dir.filePath("locked")).isWritable();
+    messages.clear();
+    if (modesHold) EXPECT_FALSE(locked->Save(chosen));
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app.encrypt = nullptr;
+    if (!modesHold) GTEST_SKIP() << "running with rights that ignore modes";
+    EXPECT_TRUE(locked->IsModified());
+    EXPECT_EQ(messages.size(), 1);
+    QFile file(lockedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), bytes);
+    EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{QStringLiteral("env.ofd")});
+}
+
+// What the auto-save and the copies for other modules are made of: the
+// package with its unsaved changes, the document's file left alone.
+TEST_F(DocumentTest, BuffersAndTemporaryCopiesHoldTheUnsavedChanges) {
+    const std::string bytes = Package({"0 0 210 297", "0 0 210 140"});
+    const QString path = Write("doc.ofd", bytes);
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path));
+    ASSERT_EQ(document->GetSdkDocument()->NewUnitID(), 101);
+    document->SetModified();
+
+    QByteArray buffer("head");
+    ASSERT_TRUE(document->SaveToBuffer(buffer));
+    ASSERT_TRUE(buffer.startsWith("head"));  // appended
+    auto fromBuffer = NewDocument();
+    ASSERT_TRUE(fromBuffer->OpenFromMemory(buffer.constData() + 4, buffer.size() - 4));
+    EXPECT_EQ(fromBuffer->GetPageCount(), 2);
+    EXPECT_EQ(fromBuffer->GetSdkDocument()->GetMaxUnitID(), 101u);
+
+    const QString copy = document->SaveCopyToTempFile();
+    ASSERT_TRUE(copy.endsWith(QLatin1String("/temp.ofd")));
+    EXPECT_EQ(QFileInfo(QFileInfo(copy).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    auto fromCopy = NewDocument();
+    ASSERT_TRUE(fromCopy->Open(copy));
+    EXPECT_EQ(fromCopy->GetSdkDocument()->GetMaxUnitID(), 101u);
+    fromCopy.reset();
+    QDir(QFileInfo(copy).path()).removeRecursively();
+
+    // Neither touched the document's file nor its state.
     EXPECT_TRUE(document->IsModified());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), bytes);
+
+    // An envelope's buffer is an envelope again; its temporary copy (for
+    // modules that read the package without prompting) is the plain inner
+    // package.
+    const QString envelopePath = Write("env.ofd", PasswordEnvelope(Package({"0 0 210 297"})));
+    ScriptedPrompts prompts;
+    prompts.envelopePassword = kPassword;
+    app.encrypt = &prompts;
+    auto envelope = NewDocument();
+    ASSERT_TRUE(envelope->Open(envelopePath));
+    ASSERT_EQ(envelope->GetSdkDocument()->NewUnitID(), 101);
+    QByteArray wrapped;
+    ASSERT_TRUE(envelope->SaveToBuffer(wrapped));
+    auto fromWrapped = NewDocument();
+    ASSERT_TRUE(fromWrapped->OpenFromMemory(wrapped.constData(), wrapped.size()));
+    EXPECT_EQ(prompts.envelopePrompts, 2);
+    EXPECT_EQ(fromWrapped->GetSdkDocument()->GetMaxUnitID(), 101u);
+    const QString innerCopy = envelope->SaveCopyToTempFile();
+    ASSERT_FALSE(innerCopy.isEmpty());
+    auto fromInner = NewDocument();
+    ASSERT_TRUE(fromInner->Open(innerCopy));
+    EXPECT_EQ(prompts.envelopePrompts, 2);
+    EXPECT_EQ(fromInner->GetSdkDocument()->GetMaxUnitID(), 101u);
+    fromInner.reset();
+    QDir(QFileInfo(innerCopy).path()).removeRecursively();
     app.encrypt = nullptr;
+}
+
+// The document's file replaced under it, as signing does: the same bytes
+// are only taken up; a new file is read again, the loaded pages kept.
+TEST_F(DocumentTest, OpenStreamTakesUpTheFileAgain) {
+    const QString path = Write("doc.ofd", Package({"0 0 210 297", "0 0 210 140"}));
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path));
+    document->CloseStream();
+    EXPECT_TRUE(document->OpenStream(path, 1));
+    EXPECT_FALSE(document->OpenStream(dir.filePath("missing.ofd"), 0));
+    // Another size is not the same bytes.
+    const QString other = Write("other.ofd", Package({"0 0 210 297"}));
+    EXPECT_FALSE(document->OpenStream(other, 1));
+
+    // A changed package replaces the file; the document reads it from now on.
+    ASSERT_EQ(document->GetSdkDocument()->NewUnitID(), 101);
+    QByteArray saved;
+    ASSERT_TRUE(document->SaveToBuffer(saved));
+    document->CloseStream();
+    const QString replacement = Write("replacement.ofd", saved.toStdString());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(replacement, path));
+    ASSERT_TRUE(document->OpenStream(path, 0));
+    EXPECT_EQ(document->GetPageCount(), 2);
+    ASSERT_EQ(document->GetSdkDocument()->NewUnitID(), 102);
+    QString chosen;
+    ASSERT_TRUE(document->Save(chosen));
+    auto reopened = NewDocument();
+    ASSERT_TRUE(reopened->Open(path));
+    EXPECT_EQ(reopened->GetSdkDocument()->GetMaxUnitID(), 102u);
+}
+
+TEST_F(DocumentTest, DestroyAfterReadingIsRecordedFromTheExtensions) {
+    auto withExtension = [](const std::string& property) {
+        const std::string extensions =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Extensions xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+            "<ofd:Extension AppName=\"Other\"><ofd:Property Name=\"Unrelated\">1</ofd:Property></ofd:Extension>"
+            "<ofd:Extension AppName=\"Writer\">" +
+            property + "</ofd:Extension></ofd:Extensions>";
+        return Package({"0 0 210 297"}, "<ofd:Extensions>Extends/Extensions.xml</ofd:Extensions>",
+                       {{"Doc_0/Extends/Extensions.xml", extensions}});
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool destroy;
+    } cases[] = {
+        {"asked", withExtension("<ofd:Property Name=\"DestroyAfterReading\">1</ofd:Property>"), true},
+        {"another value", withExtension("<ofd:Property Name=\"DestroyAfterReading\">0</ofd:Property>"), false},
+        {"another property", withExtension("<ofd:Property Name=\"Keep\">1</ofd:Property>"), false},
+        {"no extensions", Package({"0 0 210 297"}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = NewDocument();
+        ASSERT_TRUE(document->Open(Write("doc.ofd", c.bytes)));
+        EXPECT_EQ(document->IsDestroyAfterReading(), c.destroy);
+    }
 }
 
 }  // namespace
