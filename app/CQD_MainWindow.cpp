@@ -21,6 +21,7 @@
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
 #include "app/IQD_PrintMgr.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/ReadingHistory.h"
 #include "app/SafeFileWriter.h"
@@ -36,6 +37,7 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_FileTypeControl.h"
+#include "docview/IQD_OFD_Provider.h"
 
 namespace {
 
@@ -69,6 +71,11 @@ CQD_MainWindow::CQD_MainWindow(CQD_App* app, QWidget* parent)
       }),
       m_saveFile([app](QWidget* parent, const QString& title, const QString& proposed, const QStringList& suffixes) {
           return ShowSaveFileDialog(app, parent, title, proposed, suffixes);
+      }),
+      m_busy([app] {
+          IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+          IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+          return provider && provider->IsBusy();
       }) {
     setObjectName(QStringLiteral("CQD_MainWindow"));
     setWindowTitle(kProductName);

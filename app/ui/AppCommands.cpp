@@ -5,12 +5,14 @@
 
 #include <QVariant>
 
+#include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
-#include "app/IUndoMgr.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
+#include "docview/IQD_OFD_Provider.h"
 
 namespace {
 
@@ -134,23 +136,34 @@ bool CanAnnotateOfd(IQD_App* app) {
     return document && document->GetDocType() == 2 && document->HasPermission(0x20) && document->HasPermission(0x08);
 }
 
+IQD_OFD_Provider* OfdProvider(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+// The tools of the OFD windows belong to the OFD provider: the command
+// makes its tool the provider's current one.
 UiCommandSet ToolCommandSet(const QString& name, std::map<int, QString> tools) {
     UiCommandSet set;
     set.name = name;
     set.exec = [tools](IQD_App* app, int id) {
         const auto it = tools.find(id);
-        IQD_ChildFrame* frame = ActiveFrame(app);
-        if (it == tools.end() || !frame) return false;
-        frame->SetCurrentTool(it->second);
+        IQD_OFD_Provider* provider = OfdProvider(app);
+        if (it == tools.end() || !provider || !CanAnnotateOfd(app)) return false;
+        provider->SetCurrentTool(it->second);
         return true;
     };
     set.enabled = [tools](IQD_App* app, int id) { return tools.count(id) > 0 && CanAnnotateOfd(app); };
     set.checked = [tools](IQD_App* app, int id) {
         const auto it = tools.find(id);
-        IQD_ChildFrame* frame = ActiveFrame(app);
-        return it != tools.end() && frame && frame->GetCurrentToolName() == it->second;
+        IQD_OFD_Provider* provider = OfdProvider(app);
+        return it != tools.end() && provider && provider->GetCurrentToolName() == it->second;
     };
     return set;
+}
+
+CQD_UndoRedo_Instance* UndoModule(IQD_App* app) {
+    return app ? dynamic_cast<CQD_UndoRedo_Instance*>(app->FindInstance(QStringLiteral("OFD_UndoRedo"))) : nullptr;
 }
 
 }  // namespace
@@ -269,21 +282,14 @@ UiCommandSet AppCommandSet() {
 UiCommandSet UndoRedoCommandSet() {
     UiCommandSet set;
     set.name = QStringLiteral("OFD_UndoRedo");
+    // The undo module's own command functions, over its service.
     set.exec = [](IQD_App* app, int id) {
-        IUndoMgr* undo = app ? app->GetUndoMgr() : nullptr;
-        IQD_Base_Document* document = ActiveDocument(app);
-        if (!undo || !document) return false;
-        if (id == kCmdUndo) return undo->Undo(document);
-        if (id == kCmdRedo) return undo->Redo(document);
-        return false;
+        CQD_UndoRedo_Instance* module = UndoModule(app);
+        return module && module->ExecuteCommand(id);
     };
     set.enabled = [](IQD_App* app, int id) {
-        IUndoMgr* undo = app ? app->GetUndoMgr() : nullptr;
-        IQD_Base_Document* document = ActiveDocument(app);
-        if (!undo || !document) return false;
-        if (id == kCmdUndo) return undo->CanUndo(document);
-        if (id == kCmdRedo) return undo->CanRedo(document);
-        return false;
+        CQD_UndoRedo_Instance* module = UndoModule(app);
+        return module && module->IsCommandEnabled(id);
     };
     set.checked = UiCommandSet::Always(false);
     return set;

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform, through its real widgets, with
 // controllers that open fake document windows.
 #include "app/CQD_MainWindow.h"
+#include "docview/CQD_OFDProviderInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -312,17 +313,18 @@ TEST_F(MainWindowTest, KeysSettingsAndSecondStartMessages) {
     m_window->SetPageBackground(10234);
     EXPECT_EQ(pages, (std::vector<int>{0, 1}));
 
-    // Paths from a second start wait while the provider is busy.
-    bool busy = true;
-    m_window->SetBusyCheck([&] { return busy; });
+    // Paths from a second start wait while the OFD provider is busy, and
+    // open in order once it is not.
+    auto* provider = new CQD_OFDProviderInstance(m_app.get());  // a module: released by the application
+    ASSERT_TRUE(m_app->RegisterInstance(provider));
+    provider->SetBusy(true);
     const QString a = File("a.ofd");
     const QString b = File("b.ofd");
     m_window->OnInstanceMessage(a);
     m_window->OnInstanceMessage(b);
     m_window->OnInstanceMessage("/ActiveMainWindow");
     EXPECT_TRUE(m_ofd->fileOpens.isEmpty());
-    busy = false;
-    m_app->OpenPendingDocuments();
+    provider->SetBusy(false);
     EXPECT_EQ(m_ofd->fileOpens, (QStringList{a, b}));
     m_window->CloseAllChildFrames();
 }

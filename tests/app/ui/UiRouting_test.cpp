@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CQD_UndoRedo_Instance.h"
+#include "docview/CQD_OFDProviderInstance.h"
+
 #include <QAction>
 #include <QDialog>
 
+#include "app/IUndoDataItem.h"
 #include "app/IUndoMgr.h"
 #include "app/ui/AppCommands.h"
 #include "app/ui/UiCommandSet.h"
@@ -339,26 +343,42 @@ public:
     int undos = 0, redos = 0;
 };
 
-TEST(AppCommands, UndoRedoFollowsTheService) {
+// A step that counts how often it is undone and redone.
+class CountedStep : public IUndoDataItem {
+public:
+    explicit CountedStep(int* runs) : m_runs(runs) {}
+    int GetType() override { return 2; }
+    void Undo() override { ++*m_runs; }
+    void Redo() override { ++*m_runs; }
+
+private:
+    int* m_runs;
+};
+
+TEST(AppCommands, UndoRedoRunsTheUndoModulesCommands) {
     apptest::RibbonHost host;
-    FakeUndo undo;
-    EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10020));  // no service, no document
-    host.app.SetUndoMgr(&undo);
+    EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10020));  // no module
+    EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_UndoRedo", 10020));
+    auto* module = new CQD_UndoRedo_Instance(&host.app);  // released by the application
+    ASSERT_TRUE(host.app.RegisterInstance(module));
+    EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10020));  // no document
     apptest::FakeDocument document(&host.app);
     apptest::ViewFrame frame(&document);
     host.mainFrame.active = &frame;
     EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10020));
-    undo.canUndo = true;
+    int runs = 0;
+    module->GetUndoMgr().Push(&document, new CountedStep(&runs));
     EXPECT_TRUE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10020));
     EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10021));
-    undo.canRedo = true;
-    EXPECT_TRUE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10021));
     EXPECT_TRUE(DispatchUiTrigger(&host.app, "OFD_UndoRedo", 10020));
+    EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10020));
+    EXPECT_TRUE(DispatchUiIsEnabled(&host.app, "OFD_UndoRedo", 10021));
     EXPECT_TRUE(DispatchUiTrigger(&host.app, "OFD_UndoRedo", 10021));
-    EXPECT_EQ(undo.undos, 1);
-    EXPECT_EQ(undo.redos, 1);
+    EXPECT_EQ(runs, 2);
     EXPECT_FALSE(DispatchUiIsChecked(&host.app, "OFD_UndoRedo", 10020));
-    host.app.SetUndoMgr(nullptr);
+    EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_UndoRedo", 10022));
+    module->GetUndoMgr().ForgetDocument(&document);
+    host.mainFrame.active = nullptr;
 }
 
 TEST(AppCommands, LinkAndTextToolsNeedAnnotatableOfd) {
@@ -387,6 +407,8 @@ TEST(AppCommands, LinkAndTextToolsNeedAnnotatableOfd) {
         for (auto [instance, id] : {std::pair{"OFD_LinkAnnot", 10515}, {"OFD_TextAnnot", 10518}, {"OFD_TextAnnot", 10519}})
             EXPECT_EQ(DispatchUiIsEnabled(&host.app, instance, id), c.want) << id;
     }
+    // The tools are the OFD provider's: the command makes its tool current
+    // there, and is checked while it is.
     apptest::RibbonHost host;
     apptest::FakeDocument document(&host.app);
     apptest::ViewFrame frame(&document);
@@ -396,15 +418,24 @@ TEST(AppCommands, LinkAndTextToolsNeedAnnotatableOfd) {
         int id;
         const char* tool;
     };
-    for (const Tool& t : {Tool{"OFD_LinkAnnot", 10515, "Link"}, Tool{"OFD_TextAnnot", 10518, "TextBox"},
-                          Tool{"OFD_TextAnnot", 10519, "CalloutBox"}}) {
+    const Tool tools[] = {{"OFD_LinkAnnot", 10515, "Link"}, {"OFD_TextAnnot", 10518, "TextBox"},
+                          {"OFD_TextAnnot", 10519, "CalloutBox"}};
+    EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_LinkAnnot", 10515));  // no provider
+    CQD_OFDProviderInstance provider(&host.app);
+    for (const Tool& t : tools) {
         SCOPED_TRACE(t.tool);
         EXPECT_FALSE(DispatchUiIsChecked(&host.app, t.instance, t.id));
         EXPECT_TRUE(DispatchUiTrigger(&host.app, t.instance, t.id));
-        EXPECT_EQ(frame.tool, t.tool);
+        EXPECT_EQ(provider.GetCurrentToolName(), QString::fromLatin1(t.tool));
         EXPECT_TRUE(DispatchUiIsChecked(&host.app, t.instance, t.id));
+        EXPECT_TRUE(frame.tool.isEmpty());  // not the window's own
     }
+    provider.SetCurrentTool(QStringLiteral("Hand"));
+    EXPECT_FALSE(DispatchUiIsChecked(&host.app, "OFD_TextAnnot", 10519));
     EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_TextAnnot", 10515));
+    document.permissions = 0x20;
+    EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_LinkAnnot", 10515));
+    EXPECT_EQ(provider.GetCurrentToolName(), QStringLiteral("Hand"));
     // The page-object menu's items route nowhere.
     EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_PageObjectOperate", 11211));
     EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_PageObjectOperate", 11211));
