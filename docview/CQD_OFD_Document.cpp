@@ -23,6 +23,8 @@
 #include "app/helpers/AppLog.h"
 #include "app/helpers/FileHelpers.h"
 #include "app/helpers/TextHelpers.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CExtension.h"
@@ -419,6 +421,26 @@ bool CQD_OFD_Document::WritePackageTo(const QString& path) {
     // that the file opens with the same password or certificate.
     if (m_envelope) return XK::SaveEnvelopeToFile(m_envParser.get(), m_parser.get(), Native(path));
     return XK::SavePackageToFile(m_parser.get(), Native(path), XK::SaveOptions{});
+}
+
+CQD_OFD_DisplayView* CQD_OFD_Document::View() { return m_frame ? m_frame->GetOFDDisplayView() : nullptr; }
+
+void CQD_OFD_Document::RefreshPages() {
+    if (CQD_OFD_DisplayView* view = View()) view->UpdateView(false);
+}
+
+void CQD_OFD_Document::UpdateView(bool refresh) {
+    if (CQD_OFD_DisplayView* view = View()) view->UpdateView(refresh);
+}
+
+IQD_PageView* CQD_OFD_Document::GetCurrentPageView() {
+    CQD_OFD_DisplayView* view = View();
+    return view ? view->GetCurrentPageView() : nullptr;
+}
+
+IQD_PageView* CQD_OFD_Document::GetPageView(int pageIndex) {
+    CQD_OFD_DisplayView* view = View();
+    return view ? view->GetPageView(pageIndex) : nullptr;
 }
 
 IQD_OFD_Provider* CQD_OFD_Document::Provider() {

@@ -65,6 +65,8 @@ DocumentPermissions ReadDocumentPermissions(XK::CDocument* document);
 
 struct PageAreaScanState;
 
+class CQD_OFD_ChildFrame;
+class CQD_OFD_DisplayView;
 class IQD_OFD_Provider;
 
 class CQD_OFD_Document final : public IQD_Base_Document, public IQD_OFD_Document {
@@ -112,16 +114,21 @@ public:
     void ClearModified() override { m_modified = false; }
     bool IsUntitled() override { return m_source.isEmpty(); }
     int GetPageCount() override;
-    void RefreshPages() override {}
+    void RefreshPages() override;
     void RestrictPermissions(uint32_t mask) override { m_permissions &= ~mask; }
     uint32_t GetPermissions() override { return m_permissions; }
     bool HasPermission(uint32_t bits) override { return (m_permissions & bits) != 0; }
     int GetPrintCopies() override { return m_printCopies; }
     bool IsContentChanged() override { return m_contentChanged; }
     void SetContentChanged(bool changed) override { m_contentChanged = changed; }
-    void UpdateView(bool /*refresh*/) override {}
-    IQD_PageView* GetCurrentPageView() override { return nullptr; }
-    IQD_PageView* GetPageView(int /*pageIndex*/) override { return nullptr; }
+    void UpdateView(bool refresh) override;
+    IQD_PageView* GetCurrentPageView() override;
+    IQD_PageView* GetPageView(int pageIndex) override;
+
+    // The window that shows the document (its view serves the page views and
+    // repaints); null before the window is built and while it goes.
+    void SetChildFrame(CQD_OFD_ChildFrame* frame) { m_frame = frame; }
+    CQD_OFD_ChildFrame* GetChildFrame() const { return m_frame; }
 
     // IQD_OFD_Document
     XK::CDocument* GetSdkDocument() override { return m_document; }
@@ -155,8 +162,10 @@ private:
     // refused, then written beside and renamed; the saved broadcast.
     bool SaveTo(const QString& path);
     IQD_OFD_Provider* Provider();
+    CQD_OFD_DisplayView* View();
 
     IQD_App* m_app;
+    CQD_OFD_ChildFrame* m_frame = nullptr;
     MessageSink m_messages;
     QString m_providerFolder;
     QString m_filePath;

@@ -6,8 +6,18 @@
 
 #include "app/CQD_OFD_ExportMgr.h"
 #include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IQD_RegistryManager.h"
+#include "app/IQD_UIMgr.h"
 #include "app/OfdPageTextSource.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/document/CVPreferences.h"
 
 namespace {
 
@@ -40,7 +50,7 @@ bool CQD_OFD_FileTypeControl::GetFilterForFile(const QString& path, bool& isPack
 }
 
 bool CQD_OFD_FileTypeControl::ShowInWindow(std::unique_ptr<CQD_OFD_Document> document, const QString& title) {
-    if (!m_windows) return false;
+    if (!m_windows) return BuildWindow(document.release(), title);
     CQD_OFD_Document* shown = document.get();
     if (!m_windows(shown, title)) return false;
     document.release();  // the window owns it now
@@ -106,4 +116,97 @@ bool CQD_OFD_FileTypeControl::SaveAs(const QString& path) {
     if (suffix == QLatin1String("txt")) return exporter.ExportDocumentText(model, path);
     return exporter.ExportDocumentPageImages(model, target.absolutePath(), target.completeBaseName() + QStringLiteral("_page"),
                                              suffix, kSaveAsPictureDpi);
+}
+
+namespace {
+
+IQD_PanelMgr* PanelMgrOf(IQD_App* app) {
+    IQD_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    return ui ? ui->GetPanelMgr() : nullptr;
+}
+
+// The side-panel page of a "NavPanel" value for one OFD window: 1 to 6
+// open a page; other values leave the panel as the main window made it.
+void ApplyNavPanel(IQD_App* app, IQD_ChildFrame* frame, int value) {
+    static const char* const kPages[] = {"OutlinePanel", "ThumbnailPanel", "SemanticTreePanel",
+                                         "LayerPanel", "FileAttachmentPanel", "BookmarkPanel"};
+    IQD_PanelMgr* panels = PanelMgrOf(app);
+    if (!panels) return;
+    if (value < 1 || value > 6) return;
+    panels->SetPanelVisible(frame, true);
+    panels->ShowPage(frame, QObject::tr(kPages[value - 1]));
+}
+
+// The layout mode of a "PageLayout" value (also a viewer preference's).
+int LayoutModeOf(int value) {
+    static const int kModes[] = {0, 2, 1, 3, 4, 5};
+    return value >= 0 && value <= 5 ? kModes[value] : 2;
+}
+
+}  // namespace
+
+bool CQD_OFD_FileTypeControl::BuildWindow(CQD_OFD_Document* document, const QString& title) {
+    IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr;
+    if (!main) {
+        delete document;
+        return false;
+    }
+    auto* frame = new CQD_OFD_ChildFrame(m_app, document, m_app->GetMainWindow());
+    frame->setWindowTitle(title);
+    if (!main->AddChildFrame(frame)) {
+        // Refused (the document area is full): nothing of it is remembered.
+        frame->SetSaveReadingHistory(false);
+        delete frame;
+        return false;
+    }
+    frame->show();
+    if (m_app->IsReadingMode()) frame->HideSidePanels();
+    document->SetChildFrame(frame);
+    CQD_OFD_DisplayView* view = frame->GetOFDDisplayView();
+    view->Initialize();
+    frame->UpdateStatusBar(true);
+    IQD_ProviderMgr* providers = m_app->GetProviderMgr();
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    if (provider) {
+        provider->SetCurrentTool(QStringLiteral("Hand"));
+        provider->BroadcastDocumentOpened(document);
+    }
+    if (IQD_PanelMgr* panels = PanelMgrOf(m_app)) panels->UpdatePanels(frame, document);
+    ApplyViewPreferences(frame, document);
+    return true;
+}
+
+// The document's own viewer preferences, else the reader's.
+void CQD_OFD_FileTypeControl::ApplyViewPreferences(CQD_OFD_ChildFrame* frame, CQD_OFD_Document* document) {
+    XK::CDocument* model = document->GetSdkDocument();
+    XK::CVPreferences preferences;
+    if (model && model->HasPart(XK::kPartVPreferences) && model->GetVPreferences(preferences)) {
+        const int pageMode = preferences.GetPageMode();
+        if (pageMode == XK::kPageModeFullScreen) {
+            m_app->EnterFullScreen();
+        } else if (pageMode >= 2 && pageMode <= 7) {
+            ApplyNavPanel(m_app, frame, pageMode - 1);
+        }
+        frame->SetLayoutMode(LayoutModeOf(preferences.GetPageLayout()));
+        switch (preferences.GetZoomMode()) {
+            case XK::kZoomModeDefault:
+                if (preferences.GetZoom() > 0.0f) frame->SetZoom(0, preferences.GetZoom());
+                break;
+            case XK::kZoomModeFitHeight: frame->SetZoom(1, frame->GetZoom()); break;
+            case XK::kZoomModeFitWidth: frame->SetZoom(2, frame->GetZoom()); break;
+            case XK::kZoomModeFitRect: frame->SetZoom(5, frame->GetZoom()); break;
+            default: break;
+        }
+        if (preferences.GetHideToolbar()) m_app->MinimizeRibbon();
+        if (preferences.GetHideWindowUI() && frame->GetStatusBarWidget()) frame->GetStatusBarWidget()->hide();
+        return;
+    }
+    IQD_RegistryManager* settings = m_app->GetRegistryManager();
+    const QString group = QStringLiteral("prefersetting");
+    ApplyNavPanel(m_app, frame, settings->Value(QStringLiteral("NavPanel"), 0, group).toInt());
+    if (settings->Value(QStringLiteral("HideStatusBar"), false, group).toBool() && frame->GetStatusBarWidget()) {
+        frame->GetStatusBarWidget()->hide();
+    }
+    if (settings->Value(QStringLiteral("HideToolBar"), false, group).toBool()) m_app->MinimizeRibbon();
+    if (settings->Value(QStringLiteral("FullScreen"), false, group).toBool()) m_app->EnterFullScreen();
 }

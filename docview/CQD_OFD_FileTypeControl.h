@@ -4,9 +4,12 @@
 // bytes into OFD documents and their windows, and saving the active
 // document as OFD.
 //
-// The windows come from the window factory given at construction: it
-// takes over a successfully opened document and answers the window (null
-// when it cannot make one, and the document is deleted). GUI thread only.
+// An opened document gets its OFD window (CQD_OFD_ChildFrame) in the main
+// window, the "Hand" tool, the opened event, its panels, its viewer
+// preferences (or the reader's) and its open actions. A window factory,
+// when set, is used instead: it takes over the document and answers the
+// window (null when it cannot make one, and the document is deleted).
+// GUI thread only.
 #pragma once
 
 #include <functional>
@@ -15,6 +18,7 @@
 #include "docview/FileFilterItem.h"
 #include "docview/IQD_FileTypeControl.h"
 
+class CQD_OFD_ChildFrame;
 class CQD_OFD_Document;
 class IQD_App;
 class IQD_ChildFrame;
@@ -50,9 +54,12 @@ public:
     bool IsOwnSuffix(const QString& /*suffix*/) override { return true; }
 
 private:
-    // Hands an opened document to the window factory; false, the document
+    // Hands an opened document to its window; false, the document
     // deleted, without a window.
     bool ShowInWindow(std::unique_ptr<CQD_OFD_Document> document, const QString& title);
+    // The OFD window over the document, which it takes over.
+    bool BuildWindow(CQD_OFD_Document* document, const QString& title);
+    void ApplyViewPreferences(CQD_OFD_ChildFrame* frame, CQD_OFD_Document* document);
 
     IQD_App* m_app;
     WindowFactory m_windows;

@@ -1,0 +1,239 @@
+#include "docview/CQD_OFD_ChildFrame.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IQD_RegistryManager.h"
+#include "app/IQD_UIMgr.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_OFD_RenderProxy.h"
+#include "docview/CQD_OFD_ViewArea.h"
+#include "docview/CQD_RenderEngine.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_ToolHandler.h"
+
+CQD_OFD_ChildFrame::CQD_OFD_ChildFrame(IQD_App* app, CQD_OFD_Document* document, QWidget* parent)
+    : QWidget(parent), m_app(app), m_document(document) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_area = new CQD_OFD_ViewArea(app, this);
+    m_area->SetUp(this, document);
+    m_layout->addWidget(m_area, 1);
+}
+
+CQD_OFD_ChildFrame::~CQD_OFD_ChildFrame() {
+    IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
+    if (m_saveHistory && settings &&
+        settings->Value(QStringLiteral("RecordHistory"), false, QStringLiteral("prefersetting")).toBool()) {
+        if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->SaveReadingHistory();
+    }
+    // Handlers that keep state per document drop it on Closing; Closed
+    // still finds the window's source path.
+    if (IQD_OFD_Provider* provider = Provider()) {
+        provider->BroadcastDocumentClosing(m_document);
+        provider->BroadcastDocumentClosed(m_document);
+    }
+    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->DestroyPanel(this);
+    if (m_document) m_document->SetFilePath(QString());
+    delete m_area;  // the display view goes with it; its tool forgets the document
+    m_area = nullptr;
+    delete m_document;  // stops the scan, releases the parser, then the seal proxy
+    m_document = nullptr;
+}
+
+IQD_OFD_Provider* CQD_OFD_ChildFrame::Provider() {
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+CQD_OFD_DisplayView* CQD_OFD_ChildFrame::GetOFDDisplayView() const {
+    return m_area ? m_area->GetDisplayView() : nullptr;
+}
+
+QWidget* CQD_OFD_ChildFrame::GetDisplayView() { return GetOFDDisplayView(); }
+
+void CQD_OFD_ChildFrame::Activate() {
+    if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentActivated(m_document);
+}
+
+void CQD_OFD_ChildFrame::Deactivate() {
+    if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentDeactivated(m_document);
+}
+
+void CQD_OFD_ChildFrame::SetStatusBarWidget(QWidget* statusBar) {
+    m_statusBar = statusBar;
+    if (statusBar) m_layout->addWidget(statusBar, 0);
+}
+
+void CQD_OFD_ChildFrame::UpdateStatusBar(bool withPageCount) {
+    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->UpdateStatusBar(withPageCount);
+}
+
+void CQD_OFD_ChildFrame::RefreshView() {
+    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->UpdateView(true);
+}
+
+IQD_Base_Document* CQD_OFD_ChildFrame::GetDocument() { return m_document; }
+
+bool CQD_OFD_ChildFrame::IsDocumentModified() { return m_document && m_document->IsModified(); }
+
+QString CQD_OFD_ChildFrame::GetSourceFileName() { return m_document ? m_document->GetSourceFileName() : QString(); }
+
+QString CQD_OFD_ChildFrame::GetCurrentToolName() {
+    IQD_OFD_Provider* provider = Provider();
+    return provider ? provider->GetCurrentToolName() : QString();
+}
+
+void CQD_OFD_ChildFrame::SetCurrentTool(const QString& name) {
+    if (IQD_OFD_Provider* provider = Provider()) provider->SetCurrentTool(name);
+}
+
+namespace {
+
+CQD_RenderEngine* EngineOf(CQD_OFD_DisplayView* view) { return view ? view->GetEngine() : nullptr; }
+
+}  // namespace
+
+bool CQD_OFD_ChildFrame::GetCoverPageAlone() {
+    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
+    return engine && engine->GetCoverPageAlone() != 0;
+}
+
+void CQD_OFD_ChildFrame::SetCoverPageAlone(bool alone) {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    if (CQD_RenderEngine* engine = EngineOf(view)) {
+        engine->SetCoverPageAlone(alone ? 1 : 0);
+        view->UpdateScrollBars();
+    }
+}
+
+int CQD_OFD_ChildFrame::GetLayoutMode() {
+    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
+    return engine ? engine->GetLayoutMode() : 0;
+}
+
+void CQD_OFD_ChildFrame::SetLayoutMode(int mode) {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    if (!view) return;
+    view->SetLayoutMode(mode);
+    view->update();
+}
+
+int CQD_OFD_ChildFrame::GetZoomMode() {
+    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
+    return engine ? engine->GetZoomMode() : 0;
+}
+
+float CQD_OFD_ChildFrame::GetZoom() {
+    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
+    return engine ? engine->GetZoom() : 0.0f;
+}
+
+void CQD_OFD_ChildFrame::SetZoom(int zoomMode, float factor) {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    CQD_RenderEngine* engine = EngineOf(view);
+    if (!engine) return;
+    engine->SetZoom(zoomMode, factor);
+    view->UpdateScrollBars();
+    view->UpdateStatusBar(false);
+    if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastZoomChanged(m_document);
+}
+
+void CQD_OFD_ChildFrame::Rotate(bool clockwise) {
+    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->Rotate(clockwise);
+}
+
+void CQD_OFD_ChildFrame::ZoomStep(bool zoomIn) {
+    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->ZoomStep(zoomIn);
+}
+
+int CQD_OFD_ChildFrame::GetCurrentPageIndex() {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    return view && view->GetEngine() ? view->GetCurrentPage() : -1;
+}
+
+int CQD_OFD_ChildFrame::GetPageCount() { return m_document ? m_document->GetPageCount() : 0; }
+
+void CQD_OFD_ChildFrame::GoToDestination(int pageIndex) {
+    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->GoToPageTop(pageIndex);
+}
+
+void CQD_OFD_ChildFrame::EnterFullScreen(bool enter) {
+    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, false);
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    if (enter && view) {
+        view->setWindowFlags(Qt::Window);
+        view->showFullScreen();
+        view->SetFullScreenView(true);
+        view->UpdateScrollBars();
+    }
+    m_fullScreen = enter;
+}
+
+void CQD_OFD_ChildFrame::ExitFullScreen(bool /*flag*/) {
+    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, true);
+    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) {
+        view->setWindowFlags(Qt::SubWindow);
+        view->showNormal();
+        view->SetFullScreenView(false);
+        view->UpdateScrollBars();
+    }
+    m_fullScreen = false;
+}
+
+void CQD_OFD_ChildFrame::HideSidePanels() {
+    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, false);
+}
+
+void CQD_OFD_ChildFrame::RestoreSidePanels() {
+    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, true);
+}
+
+int CQD_OFD_ChildFrame::GetRenderProxyValue(int pageIndex) {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    CQD_OFD_RenderProxy* proxy = view ? view->GetRenderProxy() : nullptr;
+    return proxy ? proxy->GetMappedValue(pageIndex) : 0;
+}
+
+void CQD_OFD_ChildFrame::SetRenderProxyValue(int pageIndex, int flags) {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    if (CQD_OFD_RenderProxy* proxy = view ? view->GetRenderProxy() : nullptr) proxy->SetMappedValue(pageIndex, flags);
+}
+
+bool CQD_OFD_ChildFrame::GetRenderProxyFlags() {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    CQD_OFD_RenderProxy* proxy = view ? view->GetRenderProxy() : nullptr;
+    return proxy && proxy->ShowAnnotations();
+}
+
+void CQD_OFD_ChildFrame::SetRenderProxyFlags(bool showAnnotations) {
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    CQD_OFD_RenderProxy* proxy = view ? view->GetRenderProxy() : nullptr;
+    if (!proxy) return;
+    proxy->SetShowAnnotations(showAnnotations);
+    view->UpdateView(true);
+}
+
+void CQD_OFD_ChildFrame::GoToAction(XK::CAction* /*action*/) {}
+
+bool CQD_OFD_ChildFrame::IsAtLastPage() {
+    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
+    return engine && engine->IsAtLastPage();
+}
+
+void CQD_OFD_ChildFrame::closeEvent(QCloseEvent* event) {
+    if (IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr) main->CloseChildFrame(this);
+    event->accept();
+}

@@ -1,0 +1,89 @@
+// The document window of an open OFD document: it owns the document and a
+// view area with the display view, answers the main window's and the
+// modules' window calls for OFD (zoom, layout, rotation, tools, pages, full
+// screen, render flags, actions), tells the OFD document-event handlers
+// about activation and closing, and saves the reading position when it
+// closes.
+//
+// GUI thread only. The window deletes itself when closed; it deletes its
+// view area before the document.
+#pragma once
+
+#include <QWidget>
+
+#include "docview/IQD_ChildFrame.h"
+
+class CQD_OFD_DisplayView;
+class CQD_OFD_Document;
+class CQD_OFD_ViewArea;
+class IQD_App;
+class IQD_OFD_Provider;
+class QVBoxLayout;
+
+class CQD_OFD_ChildFrame final : public QWidget, public IQD_ChildFrame {
+    Q_OBJECT
+public:
+    // Takes the document over.
+    CQD_OFD_ChildFrame(IQD_App* app, CQD_OFD_Document* document, QWidget* parent);
+    ~CQD_OFD_ChildFrame() override;
+
+    // Cleared when the main window refuses the window: nothing of it is
+    // remembered then.
+    void SetSaveReadingHistory(bool save) { m_saveHistory = save; }
+    CQD_OFD_DisplayView* GetOFDDisplayView() const;
+    CQD_OFD_Document* GetOFDDocument() const { return m_document; }
+
+    QWidget* GetWidget() override { return this; }
+    int GetDocType() override { return 2; }
+    QWidget* GetDisplayView() override;
+    void Activate() override;
+    void Deactivate() override;
+    bool HasSidePanels() override { return true; }
+    void SetStatusBarWidget(QWidget* statusBar) override;
+    QWidget* GetStatusBarWidget() override { return m_statusBar; }
+    void UpdateStatusBar(bool withPageCount) override;
+    void RefreshView() override;
+    IQD_Base_Document* GetDocument() override;
+    bool IsDocumentModified() override;
+    QString GetSourceFileName() override;
+    QString GetCurrentToolName() override;
+    void SetCurrentTool(const QString& name) override;
+    bool GetCoverPageAlone() override;
+    void SetCoverPageAlone(bool alone) override;
+    int GetLayoutMode() override;
+    void SetLayoutMode(int mode) override;
+    int GetZoomMode() override;
+    float GetZoom() override;
+    void SetZoom(int zoomMode, float factor) override;
+    void Rotate(bool clockwise) override;
+    void ZoomStep(bool zoomIn) override;
+    int GetCurrentPageIndex() override;
+    int GetPageCount() override;
+    void GoToDestination(int pageIndex) override;
+    void EnterFullScreen(bool enter) override;
+    void ExitFullScreen(bool flag) override;
+    bool IsFullScreen() override { return m_fullScreen; }
+    void HideSidePanels() override;
+    void RestoreSidePanels() override;
+    int GetRenderProxyValue(int pageIndex) override;
+    void SetRenderProxyValue(int pageIndex, int flags) override;
+    bool GetRenderProxyFlags() override;
+    void SetRenderProxyFlags(bool showAnnotations) override;
+    void GoToAction(XK::CAction* action) override;
+    bool IsAtLastPage() override;
+    bool SupportsViewCommands() override { return true; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    IQD_OFD_Provider* Provider();
+
+    IQD_App* m_app;
+    CQD_OFD_Document* m_document;
+    CQD_OFD_ViewArea* m_area = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_statusBar = nullptr;
+    bool m_saveHistory = true;
+    bool m_fullScreen = false;
+};

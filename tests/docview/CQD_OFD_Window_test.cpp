@@ -1,0 +1,273 @@
+// OFD documents in the reader's real main window on the offscreen platform:
+// the window build, what the display view shows against the exported page,
+// and scrolling and zooming through keys and the wheel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "app/AppDialogs.h"
+#include "app/CQD_App.h"
+#include "app/CQD_InstanceFactory.h"
+#include "app/CQD_MainWindow.h"
+#include "app/IQD_StatusBarMgr.h"
+#include "app/IQD_UIMgr.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_RenderEngine.h"
+#include "docview/CQD_ViewArea.h"
+#include "tests/app/AppFakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString CorpusFile(const char* name) {
+    const fs::path path = fs::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources" / name;
+    return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
+}
+
+// The reader as the program builds it (every module of the factory), over
+// an in-memory settings store, its main window shown at 1024 x 768.
+class OfdWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        CQD_AppParts parts;
+        parts.registry = [this] {
+            auto store = std::make_unique<apptest::MemoryRegistry>();
+            m_settings = store.get();
+            return store;
+        };
+        parts.instanceFactory = &CreateInstanceByName;
+        m_app = std::make_unique<CQD_App>(std::move(parts));
+        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
+        m_window->InitMainFrame();
+        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
+            m_messages.append(text);
+            return kMessageBoxNo;
+        });
+        m_window->resize(1024, 768);
+        m_window->show();
+    }
+    void TearDown() override {
+        if (m_window) m_window->CloseAllChildFrames();
+        m_window.reset();
+        m_app.reset();
+    }
+    CQD_OFD_ChildFrame* ActiveFrame() {
+        return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame());
+    }
+    CQD_OFD_DisplayView* ActiveView() {
+        CQD_OFD_ChildFrame* frame = ActiveFrame();
+        return frame ? frame->GetOFDDisplayView() : nullptr;
+    }
+    IQD_StatusBarMgr* StatusBar() { return m_app->GetUIMgr()->GetStatusBarMgr(); }
+
+    QTemporaryDir m_dir;
+    apptest::MemoryRegistry* m_settings = nullptr;
+    std::unique_ptr<CQD_App> m_app;
+    std::unique_ptr<CQD_MainWindow> m_window;
+    QStringList m_messages;
+};
+
+// The share of pixels that are not white in a rectangle of an image.
+double InkShare(const QImage& image, const QRect& area) {
+    const QRect box = area.intersected(image.rect());
+    if (box.isEmpty()) return -1.0;
+    qint64 ink = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+        }
+    }
+    return static_cast<double>(ink) / static_cast<double>(box.width() * box.height());
+}
+
+// Page pageIndex of the file written by the program at 96 dpi.
+QImage ExportedPage(const QString& file, int pageIndex, const QString& folder) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", folder + "/data");
+    environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    process.setProcessEnvironment(environment);
+    process.start(KR_READER_PROGRAM, {file, "/e", "dpi=96", "format=png", "dir=" + folder + "/out"});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+    return QImage(QStringLiteral("%1/out/Page_%2.png").arg(folder).arg(pageIndex + 1));
+}
+
+// The view's picture of a page against the exported page: inside the page's
+// rectangle on screen the share of ink agrees within one percentage point.
+void ExpectPageMatchesExport(CQD_OFD_DisplayView* view, int pageIndex, const QImage& exported) {
+    ASSERT_FALSE(exported.isNull());
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const RenderRect r = view->GetEngine()->GetPageViewRect(pageIndex);
+    const QRect onScreen = QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width),
+                                 static_cast<int>(r.height))
+                               .intersected(shown.rect());
+    ASSERT_FALSE(onScreen.isEmpty());
+    const QRect inPage = onScreen.translated(-static_cast<int>(r.left), -static_cast<int>(r.top));
+    const double screenShare = InkShare(shown, onScreen);
+    const double exportShare = InkShare(exported, inPage);
+    EXPECT_GT(exportShare, 0.0);
+    EXPECT_NEAR(screenShare, exportShare, 0.01) << "page " << pageIndex;
+}
+
+TEST_F(OfdWindowTest, OpensFromTheCommandLineAndTheDialogIntoWindowsThatShowThePages) {
+    const QString first = CorpusFile("999.ofd");
+    const QString second = CorpusFile("zsbk.ofd");
+    const QString third = CorpusFile("ano.ofd");
+    if (first.isEmpty() || second.isEmpty() || third.isEmpty()) GTEST_SKIP() << "no corpus";
+
+    ASSERT_TRUE(m_window->OpenDocument(first)) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
+    ASSERT_EQ(m_window->GetChildFrameCount(), 1);
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetCurrentToolName(), "Hand");
+    EXPECT_EQ(frame->windowTitle(), "999.ofd");
+    CQD_OFD_DisplayView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetEngine(), nullptr);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 1.0f);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 0);
+    EXPECT_EQ(StatusBar()->GetCurrentPageIndex(), 0);
+
+    const QImage page1 = ExportedPage(first, 0, m_dir.filePath("one"));
+    ExpectPageMatchesExport(view, 0, page1);
+
+    // Ctrl+O, two files picked in the dialog, Enter: two more tabs.
+    m_settings->SetValue("RecentDir", QStringList{QFileInfo(second).absolutePath()}, "RecentUse");
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("\"zsbk.ofd\" \"ano.ofd\"");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_window->GetChildFrameCount(), 3);
+    QStringList recent;
+    for (const QString& path : m_settings->StringList("RecentFileList", "RecentUse")) {
+        recent.append(QFileInfo(path).canonicalFilePath());
+    }
+    for (const QString& path : {first, second, third}) {
+        EXPECT_TRUE(recent.contains(QFileInfo(path).canonicalFilePath())) << recent.join(' ').toStdString();
+    }
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+
+    // Back on the first window: End shows the last page as exported.
+    m_window->ActivateChildFrame(frame);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    const int last = frame->GetPageCount() - 1;
+    EXPECT_EQ(frame->GetCurrentPageIndex(), last);
+    EXPECT_EQ(StatusBar()->GetCurrentPageIndex(), last);
+    ExpectPageMatchesExport(view, last, ExportedPage(first, last, m_dir.filePath("last")));
+}
+
+TEST_F(OfdWindowTest, KeysAndTheWheelScrollAndZoom) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    m_settings->SetValue("PageLayout", 1, "prefersetting");  // continuous
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    CQD_RenderEngine* engine = view->GetEngine();
+    ASSERT_GE(frame->GetPageCount(), 2);
+    view->setFocus();
+
+    // Down scrolls by zoom x height / 20.
+    const int y0 = engine->GetScrollPos().second;
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(engine->GetScrollPos().second - y0, static_cast<int>(1.0f * (view->height() / 20)));
+    // The vertical bar follows.
+    EXPECT_EQ(view->GetViewArea()->GetVerticalBar()->value(), engine->GetScrollPos().second);
+
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 0);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(StatusBar()->GetCurrentPageIndex(), 1);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 0);
+    // Ctrl alone with Page Down does nothing.
+    QTest::keyClick(view, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 0);
+
+    // Facing: Page Down moves two pages.
+    if (frame->GetPageCount() >= 3) {
+        frame->SetLayoutMode(3);
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
+        frame->SetLayoutMode(2);
+        QTest::keyClick(view, Qt::Key_Home);
+    }
+
+    // The wheel without Ctrl scrolls by its delta.
+    const QPoint at(view->width() / 2, view->height() / 2);
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    const int before = engine->GetScrollPos().second;
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(engine->GetScrollPos().second - before, 120);
+
+    // Ctrl+wheel: 1.0 to 1.25, the page point under the pointer stays there.
+    const int page = view->PageAt(at);
+    ASSERT_GE(page, 0);
+    QPointF pagePoint;
+    ASSERT_TRUE(view->DevicePointToPage(page, QPointF(at), pagePoint));
+    wheel(120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 1.25f);
+    QPointF device;
+    ASSERT_TRUE(view->PagePointToDevice(page, pagePoint, device));
+    EXPECT_NEAR(device.x(), at.x(), 1.0);
+    EXPECT_NEAR(device.y(), at.y(), 1.0);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 1.0f);
+    EXPECT_EQ(frame->GetZoomMode(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OfdWindowTest, CorpusDocumentsOpenAndScrollToTheirLastPage) {
+    for (const char* name : {"999.ofd", "zsbk.ofd", "ano.ofd", "signout.ofd", "V4RideRight.ofd"}) {
+        SCOPED_TRACE(name);
+        const QString file = CorpusFile(name);
+        if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+        ASSERT_TRUE(m_window->OpenDocument(file)) << m_messages.join('\n').toStdString();
+        CQD_OFD_ChildFrame* frame = ActiveFrame();
+        CQD_OFD_DisplayView* view = ActiveView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        for (int i = 0; i < frame->GetPageCount() + 1; ++i) {
+            QTest::keyClick(view, Qt::Key_PageDown);
+            (void)view->grab();
+        }
+        EXPECT_EQ(frame->GetCurrentPageIndex(), frame->GetPageCount() - 1);
+        EXPECT_TRUE(frame->IsAtLastPage());
+    }
+    EXPECT_EQ(m_window->GetChildFrameCount(), 5);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}
+
+}  // namespace
