@@ -271,3 +271,106 @@ TEST_F(OfdWindowTest, CorpusDocumentsOpenAndScrollToTheirLastPage) {
 }
 
 }  // namespace
+
+#include "docview/CQD_OFD_ActionMgr.h"
+#include "ofd/document/CAction.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CResources.h"
+
+namespace {
+
+// The action manager over recording services.
+struct ActionRecorder {
+    QStringList questions, messages, opened;
+    std::vector<uint32_t> attachments;
+    QByteArray played;
+    bool answer = true;
+    CQD_OFD_ActionMgr::Services Services() {
+        CQD_OFD_ActionMgr::Services s;
+        s.ask = [this](const QString& q) { questions.append(q); return answer; };
+        s.message = [this](const QString& m) { messages.append(m); };
+        s.openUrl = [this](const QUrl& url) { opened.append(url.toString()); return true; };
+        s.openAttachment = [this](uint32_t id) { attachments.push_back(id); return false; };
+        s.play = [this](const MediaRequest& request, QObject*) {
+            QFile file(request.path);
+            if (!file.open(QIODevice::ReadOnly)) return false;
+            played = file.readAll();
+            return true;
+        };
+        return s;
+    }
+};
+
+TEST_F(OfdWindowTest, ActionsGoToOpenLinksAttachmentsAndMediaAfterAsking) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    ASSERT_GE(frame->GetPageCount(), 3);
+    XK::CDocument* model = frame->GetOFDDocument()->GetSdkDocument();
+    ActionRecorder record;
+    CQD_OFD_ActionMgr actions(m_app.get());
+    actions.SetServices(record.Services());
+
+    // Goto page 3.
+    XK::CActionGoto go;
+    go.GetDest()->Set(XK::kDestXYZ, {0.0f, 0.0f, 0.0f, 0.0f});
+    go.GetDest()->SetPageID(model->GetPage(2)->GetID());
+    EXPECT_TRUE(actions.DoAction(view, &go));
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
+
+    // Links: asked for by default; with the question off, web links open
+    // straight away while other schemes still ask.
+    XK::CActionURI link;
+    link.SetURI(L"https://example.com/a");
+    record.answer = false;
+    EXPECT_FALSE(actions.DoAction(view, &link));
+    EXPECT_EQ(record.questions, QStringList{"是否打开链接：https://example.com/a？"});
+    EXPECT_TRUE(record.opened.isEmpty());
+    m_settings->SetValue("bOpenLinkAsk", false, "prefersetting");
+    record.questions.clear();
+    EXPECT_TRUE(actions.DoAction(view, &link));
+    EXPECT_EQ(record.opened, QStringList{"https://example.com/a"});
+    EXPECT_TRUE(record.questions.isEmpty());
+    link.SetURI(L"ftp://example.com/b");
+    EXPECT_FALSE(actions.DoAction(view, &link));
+    EXPECT_EQ(record.questions.size(), 1);
+    EXPECT_EQ(record.opened.size(), 1);
+    EXPECT_EQ(CQD_OFD_ActionMgr::ResolveUri("b/c.html", "https://example.com/a/").toString(),
+              "https://example.com/a/b/c.html");
+
+    // An attachment that is not there: asked, then the failure told.
+    XK::CActionGotoA attachment;
+    attachment.SetAttachID(4711);
+    record.answer = true;
+    record.questions.clear();
+    EXPECT_FALSE(actions.DoAction(view, &attachment));
+    EXPECT_EQ(record.questions, QStringList{"是否打开附件：4711？"});
+    EXPECT_EQ(record.attachments, std::vector<uint32_t>{4711});
+    EXPECT_EQ(record.messages, QStringList{"打开附件失败，请确认附件是否被损坏。"});
+
+    // Sound: the resource's bytes reach the player through a temporary file.
+    XK::CResources* resources = model->GetResources();
+    ASSERT_NE(resources, nullptr);
+    auto* media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
+    ASSERT_NE(media, nullptr);
+    static const char kBytes[] = "RIFF sound bytes";
+    const size_t size = sizeof(kBytes) - 1;
+    auto* copy = static_cast<uint8_t*>(std::malloc(size));
+    std::memcpy(copy, kBytes, size);
+    ASSERT_TRUE(media->SetMediaFileData(XK::CreateMemoryStreamShared(copy, size, true), L"sound", L"wav"));
+    XK::CActionSound sound;
+    sound.SetResourceID(media->GetID());
+    m_settings->SetValue("bOpenMediaAsk", false, "prefersetting");
+    EXPECT_TRUE(actions.DoAction(view, &sound));
+    EXPECT_EQ(record.played, QByteArray(kBytes, static_cast<int>(size)));
+    sound.SetResourceID(media->GetID() + 1000);
+    EXPECT_FALSE(actions.DoAction(view, &sound));
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include "docview/CQD_OFD_ActionMgr.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QAudioOutput>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVideoWidget>
+
+#include "app/AppDialogs.h"
+#include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IQD_RegistryManager.h"
+#include "app/helpers/AppLog.h"
+#include "app/helpers/FileHelpers.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_Document.h"
+#include "ofd/document/CAction.h"
+#include "ofd/document/CActions.h"
+#include "ofd/document/CAttachment.h"
+#include "ofd/document/CAttachments.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CResources.h"
+
+namespace {
+
+void LogAction(const QString& text) { WriteLog(text, QStringLiteral("Action")); }
+
+// Schemes that open without a further question when the user has turned
+// the link question off.
+bool IsPlainWebScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("mailto");
+}
+
+// The default player: one QMediaPlayer per request, with its temporary file;
+// a movie shows in a window of its own. The player and its window go when
+// playing stops or the document window closes.
+class MediaSession : public QObject {
+public:
+    ~MediaSession() override {
+        m_player.stop();
+        m_player.setSource(QUrl());
+        RemoveDirRecursive(m_folder);
+    }
+    MediaSession(const MediaRequest& request, QObject* window) : m_folder(QFileInfo(request.path).absolutePath()) {
+        m_player.setAudioOutput(&m_audio);
+        m_audio.setVolume(static_cast<float>(std::clamp(request.volume, 0, 100)) / 100.0f);
+        m_player.setLoops(request.repeat <= 0 ? QMediaPlayer::Infinite : request.repeat);
+        if (request.video) {
+            m_video = std::make_unique<QVideoWidget>();
+            m_video->setAttribute(Qt::WA_DeleteOnClose, false);
+            m_video->resize(640, 480);
+            m_player.setVideoOutput(m_video.get());
+            m_video->show();
+        }
+        m_player.setSource(QUrl::fromLocalFile(request.path));
+        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
+            if (s == QMediaPlayer::StoppedState) deleteLater();
+        });
+        if (window) QObject::connect(window, &QObject::destroyed, this, [this] { deleteLater(); });
+        m_player.play();
+    }
+    QMediaPlayer& Player() { return m_player; }
+
+private:
+    QString m_folder;
+    QMediaPlayer m_player;
+    QAudioOutput m_audio;
+    std::unique_ptr<QVideoWidget> m_video;
+};
+
+QPointer<MediaSession>& CurrentMovie() {
+    static QPointer<MediaSession> movie;
+    return movie;
+}
+
+bool DefaultPlay(const MediaRequest& request, QObject* window) {
+    QPointer<MediaSession>& movie = CurrentMovie();
+    if (request.video && request.movieOperator != XK::kMoviePlay) {
+        if (!movie) return false;
+        switch (request.movieOperator) {
+            case XK::kMovieStop: movie->Player().stop(); break;
+            case XK::kMoviePause: movie->Player().pause(); break;
+            case XK::kMovieResume: movie->Player().play(); break;
+            default: return false;
+        }
+        return true;
+    }
+    auto* session = new MediaSession(request, window);
+    if (request.video) movie = session;
+    return true;
+}
+
+}  // namespace
+
+CQD_OFD_ActionMgr::CQD_OFD_ActionMgr(IQD_App* app) : m_app(app) {
+    m_services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_services.ask = [app](const QString& question) {
+        QWidget* parent = app ? app->GetMainWindow() : nullptr;
+        return ShowMessageBox(parent, question, kIconQuestion, {QObject::tr("是"), QObject::tr("否")},
+                              {kMessageBoxYes, kMessageBoxNo}) == kMessageBoxYes;
+    };
+    m_services.message = [app](const QString& text) {
+        ShowMessageBox(app ? app->GetMainWindow() : nullptr, text, kIconWarning);
+    };
+    m_services.play = &DefaultPlay;
+}
+
+CQD_OFD_ActionMgr::~CQD_OFD_ActionMgr() { RemoveMediaFiles(); }
+
+void CQD_OFD_ActionMgr::SetServices(const Services& services) {
+    if (services.openUrl) m_services.openUrl = services.openUrl;
+    if (services.ask) m_services.ask = services.ask;
+    if (services.message) m_services.message = services.message;
+    if (services.openAttachment) m_services.openAttachment = services.openAttachment;
+    if (services.play) m_services.play = services.play;
+}
+
+bool CQD_OFD_ActionMgr::Preference(const char* key) {
+    IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
+    return !settings ||
+           settings->Value(QLatin1String(key), true, QStringLiteral("prefersetting")).toBool();
+}
+
+bool CQD_OFD_ActionMgr::DoActions(CQD_OFD_DisplayView* view, XK::CActions* actions, int event) {
+    if (!actions) return false;
+    bool any = false;
+    for (int i = 0; i < actions->GetCount(); ++i) {
+        XK::CAction* action = actions->GetAction(i);
+        if (action && action->GetEvent() == event) any = DoAction(view, action) || any;
+    }
+    return any;
+}
+
+bool CQD_OFD_ActionMgr::DoAction(CQD_OFD_DisplayView* view, XK::CAction* action) {
+    if (!action) return false;
+    CQD_OFD_Document* document = view ? view->GetDocument() : nullptr;
+    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
+    switch (action->GetType()) {
+        case XK::kActionGoto: return GoToAction(view, action);
+        case XK::kActionURI: return OpenUri(action);
+        case XK::kActionGotoA: return OpenAttachment(model, action);
+        case XK::kActionSound:
+        case XK::kActionMovie: return PlayMedia(view, model, action);
+        default: LogAction(QStringLiteral("action of unknown type %1 ignored").arg(action->GetType())); return false;
+    }
+}
+
+bool CQD_OFD_ActionMgr::GoToAction(CQD_OFD_DisplayView* view, XK::CAction* action) {
+    auto* go = static_cast<XK::CActionGoto*>(action);
+    if (!view) {
+        LogAction(QStringLiteral("goto action without a view"));
+        return false;
+    }
+    view->GoToOfdDest(*go->GetDest());
+    return true;
+}
+
+QUrl CQD_OFD_ActionMgr::ResolveUri(const QString& uri, const QString& base) {
+    const QUrl url(uri.trimmed());
+    if (!url.isRelative() || base.trimmed().isEmpty()) return url;
+    return QUrl(base.trimmed()).resolved(url);
+}
+
+bool CQD_OFD_ActionMgr::OpenUri(XK::CAction* action) {
+    auto* link = static_cast<XK::CActionURI*>(action);
+    const QUrl url = ResolveUri(QString::fromStdWString(link->GetURI()), QString::fromStdWString(link->GetBase()));
+    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) {
+        LogAction(QStringLiteral("link not usable: %1").arg(QString::fromStdWString(link->GetURI())));
+        return false;
+    }
+    const QString shown = url.toDisplayString();
+    const bool ask = Preference("bOpenLinkAsk") || !IsPlainWebScheme(url.scheme().toLower());
+    if (ask && !(m_services.ask && m_services.ask(QObject::tr("是否打开链接：%1？").arg(shown)))) return false;
+    if (!m_services.openUrl || !m_services.openUrl(url)) {
+        LogAction(QStringLiteral("link not opened: %1").arg(shown));
+        return false;
+    }
+    return true;
+}
+
+bool CQD_OFD_ActionMgr::OpenAttachment(XK::CDocument* document, XK::CAction* action) {
+    if (m_app && m_app->IsEmbedded()) return false;
+    const uint32_t id = static_cast<XK::CActionGotoA*>(action)->GetAttachID();
+    QString name = QString::number(id);
+    if (XK::CAttachments* list = document ? document->GetAttachments() : nullptr) {
+        if (XK::CAttachment* entry = list->FindByID(id)) name = QString::fromStdWString(entry->GetName());
+    }
+    if (Preference("bOpenFAAsk") && !(m_services.ask && m_services.ask(QObject::tr("是否打开附件：%1？").arg(name)))) {
+        return false;
+    }
+    if (!m_services.openAttachment || !m_services.openAttachment(id)) {
+        if (m_services.message) m_services.message(QObject::tr("打开附件失败，请确认附件是否被损坏。"));
+        LogAction(QStringLiteral("attachment %1 not opened").arg(id));
+        return false;
+    }
+    return true;
+}
+
+bool CQD_OFD_ActionMgr::PlayMedia(CQD_OFD_DisplayView* view, XK::CDocument* document, XK::CAction* action) {
+    const bool video = action->GetType() == XK::kActionMovie;
+    MediaRequest request;
+    request.video = video;
+    uint32_t resourceId = 0;
+    if (video) {
+        auto* movie = static_cast<XK::CActionMovie*>(action);
+        resourceId = movie->GetResourceID();
+        request.movieOperator = movie->GetOperator();
+    } else {
+        auto* sound = static_cast<XK::CActionSound*>(action);
+        resourceId = sound->GetResourceID();
+        request.volume = sound->GetVolume();
+        request.repeat = sound->IsRepeat() ? 0 : 1;
+    }
+    // Stop, pause and resume control what plays; only play opens media.
+    if (video && request.movieOperator != XK::kMoviePlay) {
+        return m_services.play && m_services.play(request, view);
+    }
+    XK::CResources* resources = document ? document->GetResources() : nullptr;
+    std::shared_ptr<XK::CResourceObject> found = resources ? resources->GetResourceByID(resourceId) : nullptr;
+    auto* media = dynamic_cast<XK::CMultimedia*>(found.get());
+    XK::CStreamRef stream = media ? media->GetMediaFileStream() : XK::CStreamRef();
+    if (!stream.Get()) {
+        LogAction(QStringLiteral("media resource %1 not found").arg(resourceId));
+        return false;
+    }
+    const QString name = QString::fromStdWString(media->GetMediaFileName());
+    if (Preference("bOpenMediaAsk") &&
+        !(m_services.ask && m_services.ask(QObject::tr("是否播放媒体文件：%1？").arg(name)))) {
+        return false;
+    }
+    const QString folder = CreateTempDir();
+    if (folder.isEmpty()) {
+        LogAction(QStringLiteral("no temporary folder for media %1").arg(resourceId));
+        return false;
+    }
+    m_mediaFolders.push_back(folder);
+    // The file's own name may carry folders or odd characters: only its
+    // suffix is kept.
+    const QString suffix = QFileInfo(name).suffix().remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    request.path = QDir(folder).filePath(QStringLiteral("media") + (suffix.isEmpty() ? QString() : "." + suffix));
+    QFile out(request.path);
+    bool written = out.open(QIODevice::WriteOnly);
+    const XK::FileSize size = written ? stream.Get()->GetSize() : 0;
+    std::vector<char> buffer(64 * 1024);
+    for (XK::FileSize offset = 0; written && offset < size;) {
+        const size_t chunk = static_cast<size_t>(std::min<XK::FileSize>(buffer.size(), size - offset));
+        written = XK::ReadExact(stream.Get(), buffer.data(), offset, chunk) &&
+                  out.write(buffer.data(), static_cast<qint64>(chunk)) == static_cast<qint64>(chunk);
+        offset += chunk;
+    }
+    written = written && out.flush();
+    out.close();
+    if (!written) {
+        LogAction(QStringLiteral("media %1 not written").arg(resourceId));
+        return false;
+    }
+    return m_services.play && m_services.play(request, view);
+}
+
+void CQD_OFD_ActionMgr::RemoveMediaFiles() {
+    for (const QString& folder : m_mediaFolders) RemoveDirRecursive(folder);
+    m_mediaFolders.clear();
+}
