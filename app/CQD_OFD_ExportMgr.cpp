@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "app/BitmapWriter.h"
 #include "app/CQD_SealProxy.h"
@@ -22,6 +21,7 @@
 #include "docview/CQD_OFD_Document.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/Diagnostics.h"
 
 namespace {
 
@@ -37,13 +37,25 @@ struct OpenedSource {
     XK::CDocument* document = nullptr;
 };
 
+// A failure shows this many of the package's diagnostics after its reason.
+constexpr size_t kDiagnosticsShown = 5;
+
+void NoteDiagnostics(ExportReport* report, const XK::SharedDiagnostics& diagnostics) {
+    if (!diagnostics) return;
+    const std::vector<XK::Diagnostic> entries = diagnostics->Entries();
+    for (size_t i = 0; i < entries.size() && i < kDiagnosticsShown; ++i)
+        Note(report, QStringLiteral("  %1").arg(QString::fromStdString(XK::FormatDiagnostic(entries[i]))));
+}
+
 bool OpenSource(const QString& source, bool withSealProxy, OpenedSource& opened, ExportReport* report) {
     if (withSealProxy) opened.sealProxy.reset(CreateSealProxy());
-    opened.parser.reset(XK::CreateParser(source.toStdWString(), opened.sealProxy.get()));
+    XK::ParserFailure failure;
+    XK::SharedDiagnostics diagnostics;
+    opened.parser.reset(
+        XK::CreateParser(source.toStdWString(), opened.sealProxy.get(), &failure, &diagnostics));
     if (!opened.parser) {
-        Note(report, QFileInfo::exists(source)
-                         ? QStringLiteral("%1: not an OFD package that can be read").arg(source)
-                         : QStringLiteral("%1: no such file").arg(source));
+        Note(report, QStringLiteral("%1: %2").arg(source, QString::fromStdWString(failure.text)));
+        NoteDiagnostics(report, diagnostics);
         return false;
     }
     // An Encryptions.xml package needs its answers asked for, which a run
@@ -56,6 +68,7 @@ bool OpenSource(const QString& source, bool withSealProxy, OpenedSource& opened,
     opened.document = opened.parser->GetDocument(XK::DocRef{0, -1});
     if (!opened.document) {
         Note(report, QStringLiteral("%1: the package has no readable document").arg(source));
+        NoteDiagnostics(report, diagnostics);
         return false;
     }
     // The checks a window's open makes: the validity period and the export right.

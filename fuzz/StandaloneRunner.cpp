@@ -1,6 +1,9 @@
 // Replays every file of the folders or files given on the command line
 // through LLVMFuzzerTestOneInput, without libFuzzer: crashers kept under
-// tests/corpus/ run as ordinary tests.
+// tests/corpus/ run as ordinary tests. As libFuzzer does, it calls the
+// target's LLVMFuzzerInitialize first when there is one; at the end it stops
+// the library a target started, so that what the library holds for the
+// process (font configuration, caches) is released before leaks are counted.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +11,10 @@
 #include <iterator>
 #include <vector>
 
+#include "ofd/package/Library.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -21,6 +27,7 @@ void RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);
@@ -36,6 +43,7 @@ int main(int argc, char** argv) {
             ++count;
         }
     }
+    if (XK::IsLibraryStarted()) XK::DestroyLibrary();
     std::printf("replayed %d inputs\n", count);
     return 0;
 }

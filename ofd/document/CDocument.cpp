@@ -9,6 +9,7 @@
 #include "ofd/document/PartWriting.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/CParser.h"
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CSaveContext.h"
 #include "ofd/package/NumberText.h"
@@ -199,6 +200,7 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
     std::wstring path = ResolvePartPath(L"", m_docRootPath);
     if (path.empty()) return false;
     m_docRootPath = path;
+    CDiagnosticsScope scope(m_parser->GetDiagnostics(), path);
     XmlDocumentPtr source;
     {
         if (!stream) stream = CStreamRef::Adopt(OpenPartEntry(path));
@@ -268,7 +270,7 @@ bool CDocument::ReadCommonData(XmlNodePtr commonData) {
         }
         const std::string name = XmlGetNodeName(child);
         if (name == "MaxUnitID") {
-            m_maxUnitId = ParseU32Text(XmlGetText(child));
+            m_maxUnitId = ParseU32Text(XmlGetText(child), "MaxUnitID");
         } else if (name == "PageArea") {
             m_pageArea.ReadNode(child);
         } else if (name == "PublicRes" || name == "PublicResDir" || name == "DocumentRes" ||
@@ -281,7 +283,7 @@ bool CDocument::ReadCommonData(XmlNodePtr commonData) {
         } else if (name == "TemplatePage") {
             ReadTemplatePage(child);
         } else if (name == "DefaultCS") {
-            m_defaultCs = ParseU32Text(XmlGetText(child));
+            m_defaultCs = ParseU32Text(XmlGetText(child), "DefaultCS");
         }
     }
     return true;
@@ -397,6 +399,7 @@ CStreamRef CDocument::OpenPartStream(const std::wstring& path) {
 XmlDocHandle* CDocument::ReadPartXml(const std::wstring& path) {
     CStreamRef stream = CStreamRef::Adopt(OpenPartEntry(path));
     if (!stream) return nullptr;
+    CDiagnosticsScope scope(m_parser ? m_parser->GetDiagnostics() : nullptr, path);
     return XmlParseStream(stream.Get());
 }
 

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "ofd/package/Diagnostics.h"
+#include "ofd/package/TextEncoding.h"
 
 namespace XK {
 
@@ -34,15 +38,22 @@ inline std::string LeadingInteger(const std::wstring& text, bool& negative) {
 }  // namespace number_parse_detail
 
 // A non-negative 32-bit number: "12.9" gives 12; a negative number, text
-// without digits and a value beyond 32 bits give 0.
-inline uint32_t ParseU32Text(const std::wstring& text) {
+// without digits and a value beyond 32 bits give 0, and a non-empty text
+// that gives 0 that way is recorded as a diagnostic under the element.
+inline uint32_t ParseU32Text(const std::wstring& text, std::string_view element = {}) {
     bool negative = false;
     std::string digits = number_parse_detail::LeadingInteger(text, negative);
-    if (digits.empty() || negative) return 0;
     uint32_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    (void)end;
-    return error == std::errc() ? value : 0;
+    bool read = false;
+    if (!digits.empty() && !negative) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        (void)end;
+        read = error == std::errc();
+    }
+    if (!read && !text.empty())
+        ReportDiagnostic(DiagnosticSeverity::kWarning, element,
+                         "\"" + WideToUtf8(text) + "\" is not an unsigned 32-bit number; 0 is used");
+    return read ? value : 0;
 }
 
 // A signed 32-bit number, fraction dropped; 0 without digits or out of range.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/page/CFont.h"
@@ -219,6 +220,8 @@ std::unique_ptr<Font> LoadResourceProgram(const CFont* resource, const uint8_t* 
     if (!resource || !data || size == 0) return nullptr;
     auto font = std::make_unique<Font>();
     if (font->LoadEmbedded(data, size)) return font;
+    ReportDiagnostic(DiagnosticSeverity::kWarning, "Font " + resource->GetIDText(),
+                     "the font program cannot be loaded; an installed font stands in");
     return LoadFontForResource(resource, WideToUtf8(resource->GetFontName()),
                                CharsetToCodePage(resource->GetCharset()));
 }
@@ -226,6 +229,10 @@ std::unique_ptr<Font> LoadResourceProgram(const CFont* resource, const uint8_t* 
 std::unique_ptr<Font> LoadResourceFont(const CFont* resource) {
     if (!resource) return nullptr;
     CStreamRef stream = resource->OpenFontFileStream();
+    if (!stream && !resource->GetFontFile().empty())
+        ReportDiagnostic(DiagnosticSeverity::kWarning, "Font " + resource->GetIDText(),
+                         "the font file " + WideToUtf8(resource->GetFontFile()) +
+                             " is missing; an installed font stands in");
     if (!stream)
         return LoadFontForResource(resource, WideToUtf8(resource->GetFontName()),
                                    CharsetToCodePage(resource->GetCharset()));

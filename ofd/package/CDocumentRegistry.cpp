@@ -7,6 +7,7 @@
 
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/TextEncoding.h"
 
 namespace XK {
@@ -141,6 +142,12 @@ int64_t CDocumentRegistry::NewUnitID(const std::string& key) {
     std::shared_ptr<CDocument> document = FindShared(key);
     if (!document) return -1;
     return document->NewUnitID();
+}
+
+SharedDiagnostics CDocumentRegistry::GetDiagnostics(const std::string& key) {
+    std::shared_ptr<CDocument> document = FindShared(key);
+    CParser* parser = document ? document->GetParser() : nullptr;
+    return parser ? parser->GetDiagnostics() : nullptr;
 }
 
 IFileStream* CDocumentRegistry::OpenPart(const std::string& key, const std::wstring& path) {

@@ -25,6 +25,7 @@
 
 namespace XK {
 
+class CDiagnostics;
 class CDocument;
 
 class CDocumentRegistry {
@@ -61,6 +62,10 @@ public:
     void MarkDocInfoChanged(const std::string& key, uint32_t bits);
     // The document's next object ID; -1 for an empty or unregistered key.
     int64_t NewUnitID(const std::string& key);
+
+    // The diagnostics record of the package the document belongs to; null
+    // for an unknown key or a document without parser.
+    std::shared_ptr<CDiagnostics> GetDiagnostics(const std::string& key);
 
     // A new stream over an existing part (decrypted when the package is
     // protected); null when absent.

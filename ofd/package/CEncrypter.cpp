@@ -3,14 +3,13 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
+#include "ofd/package/DateText.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSaveContext.h"
 #include "ofd/package/CipherProvider.h"
@@ -52,26 +51,6 @@ int32_t LeadingInteger(const std::wstring& text) {
     }
     if (negative) value = -value;
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// The number with at least width digits, zero-padded (no locale).
-std::wstring Padded(int value, int width) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    std::wstring text(digits, result.ptr);
-    if (static_cast<int>(text.size()) < width)
-        text.insert(0, static_cast<size_t>(width) - text.size(), L'0');
-    return text;
-}
-
-// "%Y-%m-%d %H:%M:%S" of the local time.
-std::wstring LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) return {};
-    return Padded(local.tm_year + 1900, 4) + L"-" + Padded(local.tm_mon + 1, 2) + L"-" +
-           Padded(local.tm_mday, 2) + L" " + Padded(local.tm_hour, 2) + L":" +
-           Padded(local.tm_min, 2) + L":" + Padded(local.tm_sec, 2);
 }
 
 std::wstring InfoText(const char* buffer, size_t index) {
@@ -438,7 +417,7 @@ XmlNodePtr CEncrypter::WriteEncryptInfo(CSaveContext* context) {
          XmlAppendTextElement(provider, "ofd", "ProtocolVer", m_protocolVer) &&
          XmlAppendTextElement(provider, "ofd", "ExtendData", m_extendData);
     ok = ok && XmlAppendTextElement(info, "ofd", "EncryptScope", kWrittenScope) &&
-         XmlAppendTextElement(info, "ofd", "EncryptDate", LocalDateTime()) &&
+         XmlAppendTextElement(info, "ofd", "EncryptDate", FormatLocalTime("%Y-%m-%d %H:%M:%S")) &&
          XmlAppendTextElement(info, "ofd", "DecryptSeed", GetParameters());
     ok = ok && WriteEntriesMap(context, kEntriesMapPath);
     ok = ok && XmlAppendTextElement(info, "ofd", "EntriesMapLoc", kEntriesMapPath);

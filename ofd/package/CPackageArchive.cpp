@@ -1,8 +1,8 @@
 #include "ofd/package/CPackageArchive.h"
 
-#include <iostream>
 #include <utility>
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
@@ -151,8 +151,8 @@ const ZipEntryRecord* CPackageArchive::FindRecordLocked(const std::wstring& name
     if (record && m_foldsLogged.insert(wanted).second) {
         std::string stored;
         ZipGetEntryName(m_zip, record, stored);
-        std::clog << "package: part \"" << wanted << "\" read from the entry \"" << stored
-                  << "\", whose name differs in letter case\n";
+        ReportDiagnostic(DiagnosticSeverity::kInfo, wanted,
+                         "read from the entry \"" + stored + "\", whose name differs in letter case");
     }
     return record;
 }

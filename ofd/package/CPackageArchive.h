@@ -9,7 +9,7 @@
 // case-insensitive file systems write references such as "Doc_0/..." to
 // parts stored as "DOC_0/...". Two entries that differ only by letter case
 // make such a name ambiguous, and it finds nothing. Each name found by
-// folding is logged once.
+// folding is recorded once in the package diagnostics (severity info).
 //
 // Threads: every operation may be called from any thread.
 #pragma once

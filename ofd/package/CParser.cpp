@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/TextEncoding.h"
+#include "ofd/package/ZipArchive.h"
 
 namespace XK {
 
@@ -68,6 +70,19 @@ double VersionNumber(const std::wstring& version) {
 }
 
 }  // namespace
+
+std::wstring ParserErrorText(ParserError code) {
+    switch (code) {
+        case ParserError::kNone: return {};
+        case ParserError::kNotAFile: return L"not a file that can be read";
+        case ParserError::kNotAZip: return L"not a zip archive";
+        case ParserError::kZipDamaged: return L"the zip archive is damaged";
+        case ParserError::kNoEntryFile: return L"the package has no OFD.xml";
+        case ParserError::kEntryFileMalformed: return L"OFD.xml is not a well-formed OFD entry file";
+        case ParserError::kProtected: return L"the package is protected";
+    }
+    return L"the package cannot be read";
+}
 
 std::wstring DocumentRootPath(int docNumber) {
     return L"Doc_" + std::to_wstring(docNumber) + L"/Document.xml";
@@ -237,17 +252,29 @@ void CParser::SetSourceStream(IFileStream* stream) {
     if (m_archive->SetSourceStream(stream)) m_package = CStreamRef::Share(stream);
 }
 
+bool CParser::Fail(ParserError code, const std::wstring& detail) {
+    m_failure.code = code;
+    m_failure.text = ParserErrorText(code);
+    if (!detail.empty()) m_failure.text += L": " + detail;
+    return false;
+}
+
 bool CParser::Open(IFileStream* stream) {
-    if (!stream) return false;
+    m_failure = {};
+    if (!stream) return Fail(ParserError::kNotAFile);
+    CDiagnosticsScope scope(m_diagnostics, std::string());
     auto archive = std::make_unique<CPackageArchive>();
-    if (!archive->Open(stream)) return false;
+    if (!archive->Open(stream))
+        return Fail(ZipHasEndRecord(stream) ? ParserError::kZipDamaged : ParserError::kNotAZip);
     m_archive = std::move(archive);
     m_package = CStreamRef::Share(stream);
     return ReadPackageEntries();
 }
 
 bool CParser::OpenArchive(std::unique_ptr<CPackageArchive> archive) {
-    if (!archive) return false;
+    m_failure = {};
+    if (!archive) return Fail(ParserError::kNotAZip);
+    CDiagnosticsScope scope(m_diagnostics, std::string());
     m_archive = std::move(archive);
     m_package = CStreamRef::Share(m_archive->GetSourceStream());
     return ReadPackageEntries();
@@ -255,7 +282,10 @@ bool CParser::OpenArchive(std::unique_ptr<CPackageArchive> archive) {
 
 bool CParser::ReadPackageEntries() {
     CStreamRef encryptions = CStreamRef::Adopt(m_archive->OpenEntry(kEncryptionsName));
-    if (encryptions) return ReadEncryptions(encryptions.Get());
+    if (encryptions) {
+        if (ReadEncryptions(encryptions.Get())) return true;
+        return Fail(ParserError::kProtected, L"Encryptions.xml cannot be read");
+    }
     return LoadEntryFileDirect();
 }
 
@@ -269,19 +299,31 @@ bool CParser::ReadEncryptions(IFileStream* entry) {
 }
 
 bool CParser::LoadEntryFileDirect() {
-    if (!m_archive) return false;
+    if (!m_archive) return Fail(ParserError::kNotAZip);
     CStreamRef entry = CStreamRef::Adopt(m_archive->OpenEntry(kEntryFileName));
-    if (!entry) return false;
+    if (!entry) {
+        // An envelope carries its package enciphered beside a description.
+        CStreamRef envelope = CStreamRef::Adopt(m_archive->OpenEntry(L"Envelope.xml"));
+        if (envelope) return Fail(ParserError::kProtected, L"an envelope");
+        return Fail(ParserError::kNoEntryFile);
+    }
     return LoadEntryFileFrom(entry.Get());
 }
 
 bool CParser::LoadEntryFileFrom(IFileStream* stream) {
+    CDiagnosticsScope scope(m_diagnostics, std::string("OFD.xml"));
     XmlDocumentPtr parsed(XmlParseStream(stream));
-    if (!parsed) return false;
+    if (!parsed) return Fail(ParserError::kEntryFileMalformed);
     XmlNodePtr root = XmlGetRootElement(parsed.get());
-    if (XmlGetNodeName(root) != "OFD") return false;
+    if (XmlGetNodeName(root) != "OFD") return Fail(ParserError::kEntryFileMalformed, L"the root is not OFD");
+    // A later version opens; what this reader does not know in it is
+    // skipped and marks the package (MarkUnknownContent).
+    std::wstring version;
+    if (XmlGetAttribute(root, "Version", version) && VersionNumber(version) > 1.1)
+        ReportDiagnostic(DiagnosticSeverity::kInfo, "Version",
+                         "version " + WideToUtf8(version) + " is newer than 1.1; content this reader does not know is skipped");
     const int bodies = XmlCountChildrenNamed(root, kDocBody);
-    if (bodies <= 0) return false;
+    if (bodies <= 0) return Fail(ParserError::kEntryFileMalformed, L"no DocBody");
 
     CDocumentRegistry* registry = GetDocumentRegistry();
     std::vector<std::string> keys;
@@ -341,30 +383,50 @@ namespace {
 
 // Opens the package; a package whose opening runs out of memory is one that
 // does not open.
-CParser* OpenParser(IFileStream* stream, IESealProxy* sealProxy) {
+CParser* OpenParser(IFileStream* stream, IESealProxy* sealProxy, ParserFailure* failure,
+                    SharedDiagnostics* diagnostics) {
+    if (failure) *failure = {};
+    if (diagnostics) diagnostics->reset();
     try {
         auto parser = std::make_unique<CParser>(sealProxy);
-        if (!parser->Open(stream)) return nullptr;
-        return parser.release();
+        const bool opened = parser->Open(stream);
+        if (failure) *failure = parser->GetFailure();
+        if (diagnostics) *diagnostics = parser->GetDiagnostics();
+        return opened ? parser.release() : nullptr;
     } catch (const std::bad_alloc&) {
+        if (failure)
+            *failure = {ParserError::kZipDamaged,
+                        ParserErrorText(ParserError::kZipDamaged) + L": opening it needs more memory than there is"};
         return nullptr;
     }
 }
 
 }  // namespace
 
-CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy) {
-    if (path.empty()) return nullptr;
+CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy, ParserFailure* failure,
+                      SharedDiagnostics* diagnostics) {
+    auto notAFile = [&](const wchar_t* why) -> CParser* {
+        if (failure) *failure = {ParserError::kNotAFile, ParserErrorText(ParserError::kNotAFile) + L": " + why};
+        if (diagnostics) *diagnostics = std::make_shared<CDiagnostics>();
+        return nullptr;
+    };
+    if (path.empty()) return notAFile(L"no path");
+    std::error_code error;
+    const std::filesystem::path native(WideToUtf8(path));
+    if (std::filesystem::is_directory(native, error)) return notAFile(L"a folder");
     CStreamRef file = CStreamRef::Adopt(OpenFileStream(path, kFileReadOnly));
-    if (!file) return nullptr;
-    return OpenParser(file.Get(), sealProxy);
+    if (!file) {
+        if (!std::filesystem::exists(native, error)) return notAFile(L"no such file");
+        return notAFile(L"it cannot be opened");
+    }
+    return OpenParser(file.Get(), sealProxy, failure, diagnostics);
 }
 
-CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy) {
+CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy, ParserFailure* failure,
+                                SharedDiagnostics* diagnostics) {
     // The caller's reference is ours from here on, whatever happens.
     CStreamRef adopted = CStreamRef::Adopt(stream);
-    if (!adopted) return nullptr;
-    return OpenParser(adopted.Get(), sealProxy);
+    return OpenParser(adopted.Get(), sealProxy, failure, diagnostics);
 }
 
 }  // namespace XK

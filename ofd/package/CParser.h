@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/package/XmlLayer.h"
 
@@ -44,6 +45,26 @@ struct DocRef {
     int32_t index = 0;
     int32_t version = -1;
 };
+
+// Why a package could not be opened.
+enum class ParserError : int32_t {
+    kNone = 0,
+    kNotAFile = 1,            // no such file, a folder, or unreadable
+    kNotAZip = 2,             // the bytes are no zip archive
+    kZipDamaged = 3,          // a zip archive whose directory cannot be read
+    kNoEntryFile = 4,         // no "OFD.xml"
+    kEntryFileMalformed = 5,  // "OFD.xml" not well-formed, not an OFD root, or without DocBody
+    kProtected = 6,           // an envelope, or an "Encryptions.xml" that cannot be read
+};
+
+// A failure code and its English text (one line, naming the cause).
+struct ParserFailure {
+    ParserError code = ParserError::kNone;
+    std::wstring text;
+};
+
+// The standing text of a code ("not a zip archive", ...); empty for kNone.
+std::wstring ParserErrorText(ParserError code);
 
 class IParser {
 public:
@@ -146,6 +167,12 @@ public:
     // The changes reach the package with the next save. Always 0.
     int32_t CleanUpResources(uint32_t flags);
 
+    // Why the last Open or OpenArchive failed; kNone after a success.
+    const ParserFailure& GetFailure() const { return m_failure; }
+    // The package's diagnostics record: every problem met and lived with
+    // while reading and drawing it. Never null.
+    const SharedDiagnostics& GetDiagnostics() const { return m_diagnostics; }
+
     CPackageArchive* GetArchive() const { return m_archive.get(); }
     XmlDocHandle* GetEntryFile() const { return m_entryFile.get(); }
     IESealProxy* GetSealProxy() const { return m_sealProxy; }
@@ -159,6 +186,7 @@ protected:
 private:
     bool ReadPackageEntries();
     void DropDocumentKeys();
+    bool Fail(ParserError code, const std::wstring& detail = {});
 
     CStreamRef m_package;
     std::unique_ptr<CPackageArchive> m_archive;
@@ -174,6 +202,8 @@ private:
     bool m_modified = false;
     bool m_unknownContent = false;
     std::unique_ptr<CEncrypterMgr> m_encrypterMgr;
+    ParserFailure m_failure;
+    SharedDiagnostics m_diagnostics = std::make_shared<CDiagnostics>();
 };
 
 // The package path of the document root of the document numbered n:
@@ -182,8 +212,14 @@ std::wstring DocumentRootPath(int docNumber);
 
 // Opens the package file (the path goes to the OS as UTF-8); null when the
 // path is empty, the file cannot be opened read-only or the open fails.
-CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy = nullptr);
+// failure, when given, receives why (kNone on success); diagnostics, when
+// given, receives the package's record also on failure, so that a caller can
+// show what was met on the way.
+CParser* CreateParser(const std::wstring& path, IESealProxy* sealProxy = nullptr,
+                      ParserFailure* failure = nullptr, SharedDiagnostics* diagnostics = nullptr);
 // Takes over the caller's reference to the stream, also on failure.
-CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy = nullptr);
+CParser* CreateParserFromStream(IFileStream* stream, IESealProxy* sealProxy = nullptr,
+                                ParserFailure* failure = nullptr,
+                                SharedDiagnostics* diagnostics = nullptr);
 
 }  // namespace XK

@@ -1,12 +1,11 @@
 #include "ofd/package/CSaveContext.h"
 
-#include <charconv>
-#include <ctime>
 #include <utility>
 
 #include "ofd/document/CIDMap.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/DateText.h"
 #include "ofd/package/CSign.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
@@ -70,26 +69,6 @@ constexpr WriteFlags kCoverFlags{true, false, false};
 
 std::wstring StripOneSlash(const std::wstring& path) {
     return (!path.empty() && path[0] == L'/') ? path.substr(1) : path;
-}
-
-// The number with at least `width` digits, zero-padded.
-std::wstring Padded(int value, int width) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    std::wstring text(digits, result.ptr);
-    if (static_cast<int>(text.size()) < width)
-        text.insert(0, static_cast<size_t>(width) - text.size(), L'0');
-    return text;
-}
-
-// "YYYYMMDD hh:mm" of the local time.
-std::wstring LocalCreationDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) return {};
-    return Padded(local.tm_year + 1900, 4) + Padded(local.tm_mon + 1, 2) +
-           Padded(local.tm_mday, 2) + L" " + Padded(local.tm_hour, 2) + L":" +
-           Padded(local.tm_min, 2);
 }
 
 }  // namespace
@@ -356,7 +335,7 @@ bool CSaveContext::WriteCoverEntryFile() {
     XmlNodePtr info = XmlAppendTextElement(body, "ofd", "DocInfo", {});
     if (!info) return false;
     XmlAppendTextElement(info, "ofd", "DocID", NewGuidStringW());
-    XmlAppendTextElement(info, "ofd", "CreationDate", LocalCreationDate());
+    XmlAppendTextElement(info, "ofd", "CreationDate", FormatLocalTime("%Y%m%d %H:%M"));
     XmlAppendTextElement(info, "ofd", "Creator", L"Quenlark");
     XmlAppendTextElement(body, "ofd", "DocRoot", L"Doc_0/Document.xml");
 

@@ -133,6 +133,51 @@ bool Base64Decode(const Str& text, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+namespace {
+
+// Decodes the character at p[i] (i < length, p[i] not NUL) and moves i past
+// it. False for a byte sequence that is no well-formed UTF-8 character
+// (a stray continuation byte, 0xC0, 0xC1, 0xF5 to 0xFF, a cut sequence, an
+// overlong form, a surrogate, a code point above U+10FFFF); i then moves
+// past the bad lead byte, or past the cut sequence.
+bool ReadUtf8Char(const unsigned char* p, size_t length, size_t& i, char32_t& c) {
+    const unsigned char lead = p[i];
+    int extra;
+    if (lead < 0x80) {
+        c = lead;
+        ++i;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        c = lead & 0x07;
+    } else {
+        ++i;
+        return false;
+    }
+    size_t j = i + 1;
+    int got = 0;
+    while (got < extra && j < length && (p[j] & 0xC0) == 0x80) {
+        c = (c << 6) | (p[j] & 0x3F);
+        ++j;
+        ++got;
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (got < extra || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        i = (got < extra) ? j : i + 1 + extra;
+        return false;
+    }
+    i = j;
+    return true;
+}
+
+}  // namespace
+
 std::wstring Utf8ToWide(const char* utf8, size_t length) {
     std::wstring out;
     if (!utf8) return out;
@@ -140,42 +185,8 @@ std::wstring Utf8ToWide(const char* utf8, size_t length) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     size_t i = 0;
     while (i < length && p[i] != 0) {
-        unsigned char lead = p[i];
-        int extra;
-        char32_t c;
-        if (lead < 0x80) {
-            out += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            c = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            c = lead & 0x07;
-        } else {
-            out += static_cast<wchar_t>(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        int got = 0;
-        while (got < extra && j < length && (p[j] & 0xC0) == 0x80) {
-            c = (c << 6) | (p[j] & 0x3F);
-            ++j;
-            ++got;
-        }
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (got < extra || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += static_cast<wchar_t>(kReplacement);
-            i = (got < extra) ? j : i + 1 + extra;
-            continue;
-        }
-        out += static_cast<wchar_t>(c);
-        i = j;
+        char32_t c = 0;
+        out += static_cast<wchar_t>(ReadUtf8Char(p, length, i, c) ? c : kReplacement);
     }
     return out;
 }
@@ -195,20 +206,10 @@ std::string WideToUtf8(const std::wstring& wide) {
 bool IsUtf8(const char* bytes) {
     if (!bytes) return false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    while (*p) {
-        unsigned char lead = *p++;
-        int extra;
-        if (lead < 0x80) extra = 0;
-        else if (lead < 0xC0) return false;
-        else if (lead < 0xE0) extra = 1;
-        else if (lead < 0xF0) extra = 2;
-        else if (lead < 0xF8) extra = 3;
-        else if (lead < 0xFC || lead >= 0xFE) extra = 4;
-        else extra = 5;
-        for (int k = 0; k < extra; ++k) {
-            if ((*p & 0xC0) != 0x80) return false;  // also stops at the NUL
-            ++p;
-        }
+    const size_t length = std::strlen(bytes);
+    for (size_t i = 0; i < length;) {
+        char32_t c = 0;
+        if (!ReadUtf8Char(p, length, i, c)) return false;
     }
     return true;
 }

@@ -19,10 +19,10 @@ std::wstring Utf8ToWide(const char* utf8, size_t length);
 // becomes U+FFFD.
 std::string WideToUtf8(const std::wstring& wide);
 
-// Whether the NUL-terminated bytes are UTF-8 by sequence length: each lead
-// byte gives the length (0xF8-0xFD allow the old 5- and 6-byte forms) and
-// every further byte must be a continuation byte. Overlong forms pass. False
-// for null, true for an empty string.
+// Whether the NUL-terminated bytes decode as UTF-8 without replacement, by
+// the decoder of Utf8ToWide: no overlong form, surrogate, code point above
+// U+10FFFF, stray continuation byte, cut sequence, 0xC0, 0xC1 or 0xF5-0xFF.
+// False for null, true for an empty string.
 bool IsUtf8(const char* bytes);
 
 // GB18030 to UTF-8; empty when the bytes do not convert.

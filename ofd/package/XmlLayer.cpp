@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/package/TextEncoding.h"
 
@@ -38,7 +39,7 @@ struct XmlChildIterator {
 namespace {
 
 // Blank text between elements is dropped; errors and warnings are not
-// printed; nothing is fetched from the network. Entity substitution
+// printed (they are recorded as diagnostics); nothing is fetched from the network. Entity substitution
 // (NOENT), DTD loading (DTDLOAD, DTDATTR), XInclude and HUGE stay off: the
 // last keeps libxml2's limits on entity amplification, depth and text size.
 constexpr int kParseOptions =
@@ -399,6 +400,15 @@ XmlDocHandle* AdoptDocument(xmlDocPtr doc) {
     return handle;
 }
 
+// libxml2's structured errors of a parse, into the diagnostics of the
+// part being read (the thread's scope).
+void RecordParseError(void*, xmlErrorPtr error) {
+    if (!error || !error->message) return;
+    const DiagnosticSeverity severity =
+        error->level == XML_ERR_WARNING ? DiagnosticSeverity::kWarning : DiagnosticSeverity::kError;
+    ReportDiagnostic(severity, "line " + std::to_string(error->line), error->message);
+}
+
 template <class Read>
 XmlDocHandle* Parse(Read read, std::string* error = nullptr) {
     EnsureLibxml();
@@ -408,6 +418,9 @@ XmlDocHandle* Parse(Read read, std::string* error = nullptr) {
     // Second guard next to the process-wide loader: this parser resolves no
     // external entity at all.
     ctxt->sax->resolveEntity = RefuseEntityResolve;
+    // Errors are still not printed (the options drop the printing
+    // handlers); they go to the diagnostics record instead.
+    ctxt->sax->serror = RecordParseError;
     xmlDocPtr doc = read(ctxt);
     if (!doc && error) {
         const xmlError* last = xmlCtxtGetLastError(ctxt);

@@ -69,8 +69,9 @@ bool XmlAddNamespace(XmlDocHandle* doc, const std::string& prefix, const std::st
 std::string XmlGetRootNamespaceURI(XmlDocHandle* doc, const std::string& prefix);
 XmlNodePtr XmlGetRootElement(XmlDocHandle* doc);
 
-// Parses a document (blank text between elements dropped, errors silent, no
-// recovery); null when it is not well-formed or has no root element.
+// Parses a document (blank text between elements dropped, no recovery);
+// null when it is not well-formed or has no root element. Errors are not
+// printed: they go to the thread's diagnostics scope (Diagnostics.h).
 XmlDocHandle* XmlParseMemory(const void* buffer, size_t length);
 // The same, reading the stream from offset 0 to its size with positioned
 // reads; null for a null or empty stream or a read error.

@@ -592,6 +592,19 @@ ZipArchiveHandle* ZipOpenArchive(IFileStream* package) {
     return new ZipArchiveHandle{std::move(core)};
 }
 
+bool ZipHasEndRecord(IFileStream* package) {
+    constexpr FileSize kEndRecord = 22;
+    if (!package) return false;
+    const FileSize size = package->GetSize();
+    if (size < kEndRecord) return false;
+    const FileSize tailStart = std::max<FileSize>(0, size - (kEndRecord + 0xFFFF));
+    std::vector<uint8_t> tail(static_cast<size_t>(size - tailStart));
+    if (!ReadExact(package, tail.data(), tailStart, tail.size())) return false;
+    for (size_t at = tail.size() - static_cast<size_t>(kEndRecord) + 1; at-- > 0;)
+        if (Le32(tail.data() + at) == 0x06054b50) return true;
+    return false;
+}
+
 void ZipCloseArchive(ZipArchiveHandle* handle) { delete handle; }
 
 bool ZipReopenArchive(ZipArchiveHandle* handle, IFileStream* package) {

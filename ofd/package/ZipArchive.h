@@ -64,6 +64,9 @@ constexpr int kZipMethodDeflate = 8;
 // prefix some producers write) are skipped when the end record allows the
 // archive's start to be found.
 ZipArchiveHandle* ZipOpenArchive(IFileStream* package);
+// Whether the stream's last 64 KiB hold a zip end-of-central-directory
+// record: what tells a damaged archive from bytes that are no zip at all.
+bool ZipHasEndRecord(IFileStream* package);
 
 // Closes the archive, releases its package stream and deletes the handle;
 // null is allowed. Entry streams opened from the handle stay readable until

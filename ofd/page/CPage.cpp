@@ -8,6 +8,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/document/IDWalk_p.h"
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/XmlLayer.h"
@@ -95,12 +96,17 @@ bool CPage::OpenPartStream() {
 
 bool CPage::LoadParts(int mode) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // What reading the part meets is recorded under its path.
+    CDiagnosticsScope scope(m_documentKey.empty() ? nullptr
+                                                  : GetDocumentRegistry()->GetDiagnostics(m_documentKey),
+                            GetPartPath());
     if (!m_parsed) {
         // A page never stored has no part to read.
         if (!m_loadPending) return false;
         const std::string part = WideToUtf8(GetPartPath());
         if (!OpenPartStream()) {
             m_contentProblem = "its part " + part + " is missing from the package or cannot be opened";
+            ReportDiagnostic(DiagnosticSeverity::kError, "Page " + std::to_string(m_id), m_contentProblem);
             return false;
         }
         XmlParseReport report;
@@ -108,6 +114,7 @@ bool CPage::LoadParts(int mode) {
         ReleasePartStream();
         if (!parsed) {
             m_contentProblem = "its part " + part + " cannot be read: " + report.error;
+            ReportDiagnostic(DiagnosticSeverity::kError, "Page " + std::to_string(m_id), m_contentProblem);
             return false;
         }
         m_contentProblem.clear();
@@ -534,7 +541,9 @@ XmlDocHandle* CPage::ReadContentXml() const {
     const std::wstring path = GetPartPath();
     if (path.empty()) return nullptr;
     CStreamRef stream = CStreamRef::Adopt(GetDocumentRegistry()->OpenPart(m_documentKey, path));
-    return stream ? XmlParseStream(stream.Get()) : nullptr;
+    if (!stream) return nullptr;
+    CDiagnosticsScope scope(GetDocumentRegistry()->GetDiagnostics(m_documentKey), path);
+    return XmlParseStream(stream.Get());
 }
 
 uint32_t CPage::FindMaxUsedID() const {

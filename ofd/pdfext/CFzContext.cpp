@@ -8,6 +8,7 @@ extern "C" {
 #include <cstdint>
 #include <mutex>
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/pdfext/PdfExtLibrary.h"
 
 namespace XK::PdfExt {
@@ -31,13 +32,20 @@ fz_context* g_base = nullptr;
 // renewed (or refused) on the thread's next call.
 std::atomic<uint64_t> g_generation{0};
 
-// MuPDF reports warnings and errors on stderr by default; the library reports
-// failures by return value instead.
-void Quiet(void*, const char*) {}
+// MuPDF reports warnings and errors on stderr by default; the library
+// records them in the diagnostics scope of the calling thread instead (a
+// clone keeps its base context's callbacks), and reports failures by return
+// value.
+void RecordWarning(void*, const char* message) {
+    ReportDiagnostic(DiagnosticSeverity::kWarning, "MuPDF", message ? message : "");
+}
+void RecordError(void*, const char* message) {
+    ReportDiagnostic(DiagnosticSeverity::kError, "MuPDF", message ? message : "");
+}
 
 void Silence(fz_context* ctx) {
-    fz_set_warning_callback(ctx, Quiet, nullptr);
-    fz_set_error_callback(ctx, Quiet, nullptr);
+    fz_set_warning_callback(ctx, RecordWarning, nullptr);
+    fz_set_error_callback(ctx, RecordError, nullptr);
 }
 
 struct ThreadContext {

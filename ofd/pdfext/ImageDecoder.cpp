@@ -1,11 +1,13 @@
 #include "ofd/pdfext/ImageDecoder.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 extern "C" {
 #include <jpeglib.h>
@@ -14,6 +16,7 @@ extern "C" {
 #include <tiffio.h>
 }
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/pdfext/CFzContext.h"
 
 namespace XK {
@@ -58,8 +61,22 @@ struct JpegError {
     jmp_buf jump;
 };
 
-void JpegErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
-void JpegMessage(j_common_ptr, int) {}
+// libjpeg's message of the current fault, into the diagnostics.
+void ReportJpeg(j_common_ptr cinfo, DiagnosticSeverity severity) {
+    char text[JMSG_LENGTH_MAX] = {};
+    cinfo->err->format_message(cinfo, text);
+    ReportDiagnostic(severity, "JPEG", text);
+}
+
+void JpegErrorExit(j_common_ptr cinfo) {
+    ReportJpeg(cinfo, DiagnosticSeverity::kError);
+    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+// Level -1 is a warning (damaged data the decoder carries on over); higher
+// levels are trace messages.
+void JpegMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) ReportJpeg(cinfo, DiagnosticSeverity::kWarning);
+}
 void JpegOutput(j_common_ptr) {}
 
 void SetupJpegErrors(JpegError& err) {
@@ -180,8 +197,13 @@ void PngRead(png_structp png, png_bytep out, png_size_t length) {
     r->offset += length;
 }
 
-void PngWarning(png_structp, png_const_charp) {}
-void PngErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp message) {
+    ReportDiagnostic(DiagnosticSeverity::kWarning, "PNG", message ? message : "");
+}
+void PngErrorFn(png_structp png, png_const_charp message) {
+    ReportDiagnostic(DiagnosticSeverity::kError, "PNG", message ? message : "");
+    png_longjmp(png, 1);
+}
 
 bool ReadPngInfo(const uint8_t* data, size_t size, ImageInfo& info) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, PngWarning);
@@ -314,13 +336,26 @@ toff_t TiffSize(thandle_t h) { return static_cast<TiffReader*>(h)->size; }
 int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, tdata_t, toff_t) {}
 
-// libtiff reports through process-wide handlers; this library reports
-// failures by result instead.
+void ReportTiff(DiagnosticSeverity severity, const char* module, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string message = module && *module ? std::string(module) + ": " + text : std::string(text);
+    ReportDiagnostic(severity, "TIFF", message);
+}
+void TiffError(const char* module, const char* format, va_list args) {
+    ReportTiff(DiagnosticSeverity::kError, module, format, args);
+}
+void TiffWarning(const char* module, const char* format, va_list args) {
+    ReportTiff(DiagnosticSeverity::kWarning, module, format, args);
+}
+
+// libtiff reports through process-wide handlers, set once; they print
+// nothing and record into the diagnostics scope of the calling thread.
 void QuietTiff() {
     static std::once_flag once;
     std::call_once(once, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(TiffError);
+        TIFFSetWarningHandler(TiffWarning);
     });
 }
 
@@ -422,6 +457,12 @@ OPJ_BOOL JpxSeek(OPJ_OFF_T pos, void* user) {
     return OPJ_TRUE;
 }
 void JpxQuiet(const char*, void*) {}
+void JpxWarning(const char* message, void*) {
+    ReportDiagnostic(DiagnosticSeverity::kWarning, "JPEG 2000", message ? message : "");
+}
+void JpxError(const char* message, void*) {
+    ReportDiagnostic(DiagnosticSeverity::kError, "JPEG 2000", message ? message : "");
+}
 
 // A codec and a stream over the data, dropped together.
 struct JpxSession {
@@ -451,8 +492,8 @@ struct JpxSession {
         codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
         if (!codec) return false;
         opj_set_info_handler(codec, JpxQuiet, nullptr);
-        opj_set_warning_handler(codec, JpxQuiet, nullptr);
-        opj_set_error_handler(codec, JpxQuiet, nullptr);
+        opj_set_warning_handler(codec, JpxWarning, nullptr);
+        opj_set_error_handler(codec, JpxError, nullptr);
         opj_dparameters_t params;
         opj_set_default_decoder_parameters(&params);
         if (!opj_setup_decoder(codec, &params)) return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/page/CBorder.h"
 #include "ofd/page/CColor.h"
 #include "ofd/page/CImageObject.h"
@@ -94,14 +95,27 @@ std::shared_ptr<CDecodedImage> CImageRip::GetDecodedImage(const std::string& doc
         // (a font, say): then the multimedia resource of that ID is meant.
         if (!found || found->GetType() != kResourceMultimedia)
             found = FindPageResourceOfType(m_page, idText, kResourceMultimedia);
-        if (!found) return nullptr;
+        if (!found) {
+            ReportDiagnostic(DiagnosticSeverity::kError, "ResourceID " + idText,
+                             "no image resource of this ID; the image is not drawn");
+            return nullptr;
+        }
         resource = static_cast<CMultimedia*>(found);
     }
     auto image = std::make_shared<CDecodedImage>();
     image->SetResource(resource);
-    image->Decode();
-    // An image the budget refused is not kept: another drawing may afford it.
-    if (useCache && !RenderBudgetSpent()) registry->AddBitmap(documentKey, id, image);
+    const int status = image->Decode();
+    if (RenderBudgetSpent()) {
+        // An image the budget refused is not kept: another drawing may afford it.
+        return image;
+    }
+    if (status == kDecodeNoData)
+        ReportDiagnostic(DiagnosticSeverity::kError, "ResourceID " + std::to_string(id),
+                         "the image file is missing or empty; the image is not drawn");
+    else if (status != kDecodeFinished)
+        ReportDiagnostic(DiagnosticSeverity::kError, "ResourceID " + std::to_string(id),
+                         "the image file cannot be decoded; the image is not drawn");
+    if (useCache) registry->AddBitmap(documentKey, id, image);
     return image;
 }
 

@@ -1,5 +1,9 @@
 #include "ofd/render/CRipEngine.h"
 
+#include <optional>
+
+#include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/render/CRipContext.h"
@@ -30,6 +34,14 @@ bool CRipEngine::Render(std::unique_ptr<CRipContext> context) {
     CRenderBudgetScope budget;
     ReleasePageStates();
     m_context = std::move(context);
+    // What drawing meets (MuPDF's warnings, the codecs, skipped objects) is
+    // recorded under the first page drawn.
+    std::optional<CDiagnosticsScope> scope;
+    if (!m_context->GetItems().empty()) {
+        const CPage* page = m_context->GetItems().front().page;
+        if (page && !page->GetDocumentKey().empty())
+            scope.emplace(GetDocumentRegistry()->GetDiagnostics(page->GetDocumentKey()), page->GetPartPath());
+    }
     m_cache = std::make_unique<CRipContentCache>();
     Prepare();
     DrawItems();

@@ -1,5 +1,7 @@
 #include "ofd/render/RenderBudget.h"
 
+#include "ofd/package/Diagnostics.h"
+
 namespace XK {
 
 namespace {
@@ -59,9 +61,11 @@ bool ChargeRenderWork(RenderWorkKind kind, uint64_t amount) {
     used = amount > UINT64_MAX - used ? UINT64_MAX : used + amount;
     if (used <= kLimits[kind]) return true;
     budget.spent = true;
-    if (budget.problem.empty())
-        budget.problem = std::string("the page needs more than ") + std::to_string(kLimits[kind]) + " " +
-                         kKindNames[kind] + "; drawing stopped there";
+    const std::string stop = std::string("the page needs more than ") + std::to_string(kLimits[kind]) +
+                             " " + kKindNames[kind] + "; drawing stopped there";
+    if (budget.problem.empty()) budget.problem = stop;
+    // The rest of the page is lost: recorded under the part being drawn.
+    ReportDiagnostic(DiagnosticSeverity::kError, "", stop);
     return false;
 }
 

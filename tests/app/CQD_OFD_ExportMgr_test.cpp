@@ -138,6 +138,36 @@ TEST_F(ExportMgrTest, PageImageFailuresWriteNothing) {
     }
 }
 
+// A package that does not open is reported with the library's reason and
+// what the library met on the way.
+TEST_F(ExportMgrTest, OpenFailuresNameTheirReason) {
+    ASSERT_TRUE(apptest::WriteFile(Path("garbage.ofd"), "PK\x03\x04 this is no zip"));
+    ASSERT_TRUE(apptest::WriteFile(Path("broken.ofd"), XK::test::MakePackage(
+        {{"OFD.xml", "<ofd:OFD xmlns:ofd=\"u\"><ofd:DocBody></ofd:OFD>"}})));
+    struct Case {
+        const char* name;
+        QString source;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing source", Path("missing.ofd"), "no such file"},
+        {"not a zip", Path("garbage.ofd"), "not a zip archive"},
+        {"malformed OFD.xml", Path("broken.ofd"), "OFD.xml is not a well-formed"},
+    };
+    CQD_OFD_ExportMgr manager(&apptest::FillPageDrawer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportReport report;
+        EXPECT_FALSE(manager.ExportFilePageImages(c.source, Path("out"), "png", 96, &report));
+        ASSERT_FALSE(report.notes.isEmpty());
+        EXPECT_TRUE(report.notes[0].contains(c.reason)) << report.notes[0].toStdString();
+    }
+    ExportReport report;
+    manager.ExportFilePageImages(Path("broken.ofd"), Path("out"), "png", 96, &report);
+    ASSERT_GE(report.notes.size(), 2);
+    EXPECT_TRUE(report.notes[1].contains("error OFD.xml [line 1]")) << report.notes[1].toStdString();
+}
+
 TEST_F(ExportMgrTest, TextFileLayoutByTable) {
     const QByteArray crlf2 = "\r\n\r\n";
     auto header = [](int n) { return QString("第%1页内容").arg(n).toUtf8(); };

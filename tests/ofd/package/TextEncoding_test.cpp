@@ -2,29 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
+
+#include "ofd/package/DateText.h"
 
 namespace XK {
 namespace {
 
-TEST(TextEncoding, IsUtf8BySequenceLength) {
+// IsUtf8 answers whether the bytes decode without replacement; the zip
+// layer picks UTF-8 or GB18030 names on it.
+TEST(TextEncoding, IsUtf8MeansDecodesWithoutReplacement) {
     struct Case {
         const char* bytes;
         bool want;
     };
     const Case kCases[] = {
-        {"\xE4\xB8\xAD", true},   // 中
-        {"\xE4\xB8", false},      // cut sequence
-        {"\xC0\x80", true},       // overlong forms pass
-        {"\x80", false},          // lone continuation byte
         {"", true},
         {"plain ascii", true},
-        {"\xF0\x9F\x98\x80", true},
-        {"\xE4\x41\xAD", false},  // continuation byte missing
+        {"\xE4\xB8\xAD", true},          // 中
+        {"\xF0\x9F\x98\x80", true},      // U+1F600
+        {"\xC2\x80", true},              // U+0080, the lowest two-byte form
+        {"\xEF\xBF\xBD", true},          // U+FFFD written as such is valid
+        {"\xED\x9F\xBF", true},          // U+D7FF, below the surrogates
+        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF, the highest
+        {"\xE4\xB8", false},             // cut sequence
+        {"\xE4\x41\xAD", false},         // continuation byte missing
+        {"\x80", false},                 // lone continuation byte
+        {"\xC0\x80", false},             // overlong NUL
+        {"\xC1\xBF", false},             // overlong two-byte form
+        {"\xE0\x80\xAF", false},         // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", false},     // overlong four-byte form
+        {"\xED\xA0\x80", false},         // U+D800, a surrogate
+        {"\xF4\x90\x80\x80", false},     // U+110000, above the range
+        {"\xF8\x88\x80\x80\x80", false}, // old five-byte form
+        {"\xFE", false},
+        {"\xFF", false},
+        {"\xD6\xD0\xCE\xC4", false},     // 中文 in GB18030
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(IsUtf8(c.bytes), c.want);
+        // One decoder: what IsUtf8 accepts converts without replacement.
+        const std::wstring wide = Utf8ToWide(c.bytes);
+        const bool replaced = wide.find(L'\uFFFD') != std::wstring::npos &&
+                              std::string(c.bytes).find("\xEF\xBF\xBD") == std::string::npos;
+        EXPECT_EQ(!replaced, c.want);
     }
     EXPECT_FALSE(IsUtf8(nullptr));
 }
@@ -109,6 +132,31 @@ TEST(TextEncoding, GuidText) {
     }
     EXPECT_EQ(seen.size(), 50u);
     EXPECT_EQ(NewGuidStringW().size(), 32u);
+}
+
+}  // namespace
+}  // namespace XK
+
+namespace XK {
+namespace {
+
+std::time_t FixedClock() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+
+// The dates the library writes come from one clock; under a fixed clock
+// they are the same on every save.
+TEST(DateText, FormatsTheClocksTimeInLocalTime) {
+    SetClock(FixedClock);
+    const std::time_t fixed = FixedClock();
+    std::tm local{};
+    ASSERT_TRUE(localtime_r(&fixed, &local));
+    char want[64];
+    std::strftime(want, sizeof want, "%Y-%m-%d %H:%M:%S", &local);
+    EXPECT_EQ(FormatLocalTime("%Y-%m-%d %H:%M:%S"), Utf8ToWide(want));
+    EXPECT_EQ(FormatLocalTime("%Y%m%d %H:%M"), FormatLocalTime("%Y%m%d %H:%M"));
+    EXPECT_EQ(FormatLocalTime(nullptr), L"");
+    EXPECT_EQ(FormatLocalTime(""), L"");
+    SetClock(nullptr);
+    EXPECT_GT(CurrentTime(), fixed);
 }
 
 }  // namespace
