@@ -53,8 +53,12 @@ bool SavePackageCopy(const QString& source, const QString& target, QString& erro
         error = QStringLiteral("%1: not an OFD package that can be read").arg(source);
         return false;
     }
-    if (!XK::SavePackageToFile(parser.get(), target.toStdWString(), XK::SaveOptions{})) {
-        error = QStringLiteral("%1: the copy could not be written").arg(target);
+    std::string failedPart;
+    if (!XK::SavePackageToFile(parser.get(), target.toStdWString(), XK::SaveOptions{}, 0, &failedPart)) {
+        error = failedPart.empty()
+                    ? QStringLiteral("%1: the copy could not be written").arg(target)
+                    : QStringLiteral("%1: the copy could not be written: the part %2 of %3 could not be copied")
+                          .arg(target, QString::fromStdString(failedPart), source);
         return false;
     }
     parser.reset();

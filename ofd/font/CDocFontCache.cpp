@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ofd/document/CDocument.h"
+#include "ofd/font/FontNames.h"
 #include "ofd/pdfext/Font.h"
 
 namespace XK {
@@ -36,6 +37,11 @@ Font* CDocFontCache::FindFont(const std::string& idText) const {
 Font* CDocFontCache::AddFont(const std::string& idText, std::unique_ptr<Font> font) {
     if (!font) return nullptr;
     return m_fonts.try_emplace(idText, std::move(font)).first->second.get();
+}
+
+Font* CDocFontCache::GetDefaultFont() {
+    if (!m_defaultFont) m_defaultFont = LoadDefaultFont();
+    return m_defaultFont.get();
 }
 
 void CDocFontCache::RemoveFont(const std::string& idText) { m_fonts.erase(idText); }

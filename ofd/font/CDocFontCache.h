@@ -60,6 +60,12 @@ public:
     // As AddFont.
     Font* AddSystemFont(const std::string& familyName, std::unique_ptr<Font> font);
 
+    // ---- the default font ---------------------------------------------------------
+    // The one font for text whose Font names no resource at all (the
+    // installed stand-in of SimSun, FontNames.h), loaded on first use; null
+    // when none loads, and the next call tries again.
+    Font* GetDefaultFont();
+
     // After a resource's program changed: its font, its checksum and its
     // record under that checksum go, so that the next lookup loads the new
     // program.
@@ -72,6 +78,7 @@ private:
     std::unordered_map<std::string, uint32_t> m_checksums;
     std::unordered_map<uint32_t, std::vector<std::string>> m_idsByChecksum;
     std::unordered_map<std::string, std::unique_ptr<Font>> m_systemFonts;
+    std::unique_ptr<Font> m_defaultFont;
 };
 
 }  // namespace XK

@@ -29,17 +29,28 @@ CFont* FindFontResource(CPage* page, const std::string& idText) {
     return static_cast<CFont*>(resource);
 }
 
+// What the ID text names for the page: a font resource, another kind of
+// resource, or nothing at all.
+enum class FontResourceLookup { kFont, kOtherResource, kNothing };
+
+FontResourceLookup LookUpFontResource(CPage* page, const std::string& idText, CFont*& font) {
+    font = nullptr;
+    CResourceObject* resource = page ? CRipPubFun::GetResourceByIDText(page, idText) : nullptr;
+    if (!resource) return FontResourceLookup::kNothing;
+    if (resource->GetType() != kResourceFont) return FontResourceLookup::kOtherResource;
+    font = static_cast<CFont*>(resource);
+    return FontResourceLookup::kFont;
+}
+
 bool SameProgram(const Font& font, const std::vector<uint8_t>& program) {
     return font.GetProgramSize() == program.size() && font.GetProgramData() &&
            std::memcmp(font.GetProgramData(), program.data(), program.size()) == 0;
 }
 
-// The font of the resource under key, loaded and cached; with shareByChecksum
+// The font of the resource under key (not cached yet), loaded and cached; with shareByChecksum
 // a byte-identical program of another ID gives that ID's font. The font
 // lock is held.
-Font* LoadCachedFont(CDocFontCache& cache, CPage* page, const std::string& key, bool shareByChecksum) {
-    if (Font* font = cache.FindFont(key)) return font;
-    CFont* resource = FindFontResource(page, key);
+Font* LoadCachedFont(CDocFontCache& cache, CFont* resource, const std::string& key, bool shareByChecksum) {
     if (!resource) return nullptr;
     if (!shareByChecksum) return cache.AddFont(key, LoadResourceFont(resource));
 
@@ -73,14 +84,31 @@ Font* LookupFont(CPage* page, const std::string& key, bool shareByChecksum) {
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(page->GetDocumentKey());
     if (!document) return nullptr;
     CSpinLockGuard guard(document->GetFontLock());
-    return LoadCachedFont(*document->GetFontCache(), page, key, shareByChecksum);
+    CDocFontCache& cache = *document->GetFontCache();
+    if (Font* font = cache.FindFont(key)) return font;
+    return LoadCachedFont(cache, FindFontResource(page, key), key, shareByChecksum);
 }
 
 }  // namespace
 
-Font* GetTextObjectFont(CPage* page, const CTextObject* textObject) {
-    if (!textObject) return nullptr;
-    return LookupFont(page, textObject->GetFont(), true);
+Font* GetTextObjectFont(CPage* page, const CTextObject* textObject, CPage* templatePage) {
+    if (!page || !textObject) return nullptr;
+    std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(page->GetDocumentKey());
+    if (!document) return nullptr;
+    const std::string& key = textObject->GetFont();
+    CSpinLockGuard guard(document->GetFontLock());
+    CDocFontCache& cache = *document->GetFontCache();
+    if (Font* font = cache.FindFont(key)) return font;
+    CFont* resource = nullptr;
+    FontResourceLookup found = LookUpFontResource(page, key, resource);
+    if (found == FontResourceLookup::kNothing && templatePage && templatePage != page)
+        found = LookUpFontResource(templatePage, key, resource);
+    if (found == FontResourceLookup::kFont) return LoadCachedFont(cache, resource, key, true);
+    if (found == FontResourceLookup::kOtherResource) return nullptr;
+    // A Font that names no resource at all would lose its text; it is drawn
+    // and extracted in the document's one default font instead (not cached
+    // under the ID text, so that many such IDs load no more fonts).
+    return cache.GetDefaultFont();
 }
 
 Font* GetFontByID(CPage* page, const std::string& fontIdText) { return LookupFont(page, fontIdText, false); }

@@ -21,12 +21,14 @@ class CTextObject;
 class Font;
 
 // The font of a text object: the font resource its Font attribute names
-// (the page's own resources first, then the document's), loaded once per
-// document and shared by resources whose programs are byte-identical. Null
-// for a null page or object, a document that is not open, and a Font that
-// names no font resource (nothing is cached then, and a failed load is
-// tried again on the next call).
-Font* GetTextObjectFont(CPage* page, const CTextObject* textObject);
+// (the page's own resources first, then the document's, then those of the
+// template page the object belongs to, when given), loaded once per
+// document and shared by resources whose programs are byte-identical. A
+// Font that names no resource at all gets the document's default font
+// (CDocFontCache::GetDefaultFont). Null for a null page or object, a document that
+// is not open, and a Font that names a resource of another kind (nothing is
+// cached then, and a failed load is tried again on the next call).
+Font* GetTextObjectFont(CPage* page, const CTextObject* textObject, CPage* templatePage = nullptr);
 // The font of the font resource with this ID text, cached like the above
 // but never shared between IDs (the font embedding reads each one).
 Font* GetFontByID(CPage* page, const std::string& fontIdText);

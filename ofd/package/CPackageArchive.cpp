@@ -93,6 +93,11 @@ uint64_t CPackageArchive::GetEntryCount() {
     return m_zip ? ZipGetEntryCount(m_zip) : 0;
 }
 
+bool CPackageArchive::HasDuplicateEntries() {
+    CSpinLockGuard guard(m_lock.get());
+    return m_zip && ZipHasDuplicateNames(m_zip);
+}
+
 const ZipEntryRecord* CPackageArchive::GetEntryByIndex(uint64_t index) {
     CSpinLockGuard guard(m_lock.get());
     return m_zip ? ZipGetEntryByIndex(m_zip, index) : nullptr;

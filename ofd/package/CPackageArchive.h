@@ -54,6 +54,10 @@ public:
     CEncrypter* GetFilter() const { return m_filter; }
 
     uint64_t GetEntryCount();
+    // Whether two entries share one stored name (ZipHasDuplicateNames): the
+    // first is read everywhere here, but the package is ambiguous, and no
+    // signature over it can count as intact.
+    bool HasDuplicateEntries();
     const ZipEntryRecord* GetEntryByIndex(uint64_t index);
     std::string GetEntryName(const ZipEntryRecord* record);
     bool GetEntryName(const ZipEntryRecord* record, std::string& utf8);

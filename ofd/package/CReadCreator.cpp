@@ -220,6 +220,7 @@ int CReadCreator::Continue() {
         IFileStream* entry = archive ? archive->OpenEntry(stored) : nullptr;
         WriteFlags flags;
         flags.encrypt = m_context->IsEncrypting();
+        if (!entry) m_failedPart = WideToUtf8(entryName);
         if (!entry || !m_context->WritePart(entry, entryName, flags)) return fail();
     }
 
@@ -251,6 +252,7 @@ int CReadCreator::Close() {
         if (m_continueFailed) {
             // The parts written so far would make a half package: the
             // writer is discarded and the output left as it was.
+            if (m_failedPart.empty()) m_failedPart = m_context->GetFailedPart();
             m_context.reset();
             result = kCreatorFailed;
         } else {
@@ -260,6 +262,7 @@ int CReadCreator::Close() {
                 result = kCreatorFailed;
             else if (!m_context->Finish())
                 result = kCreatorFailed;
+            if (result != kCreatorDone && m_failedPart.empty()) m_failedPart = m_context->GetFailedPart();
             m_context.reset();
         }
     }

@@ -62,6 +62,10 @@ public:
     // the package is protected). False before Start or when it is absent.
     bool DeletePart(const std::wstring& path);
 
+    // After a failed Continue or Close: the package path of the part that
+    // could not be read or written, when one is known (else empty).
+    const std::string& GetFailedPart() const { return m_failedPart; }
+
     // 0 writes "OFD.xml", 1 writes "FFD.xml" (DocType "FFD"); set before
     // Continue.
     void SetEntryFileMode(uint8_t mode) { m_entryFileMode = mode; }
@@ -80,6 +84,7 @@ private:
     uint8_t m_entryFileMode = 0;
     bool m_keepMarkedOnly = false;
     bool m_continueFailed = false;
+    std::string m_failedPart;
 };
 
 // Null for a null parser.

@@ -175,12 +175,12 @@ bool CSaveContext::WritePartShared(const CStreamRef& stream, const std::wstring&
     if (flags.encrypt) {
         // Without an encrypter nothing is written plain in its place.
         if (IsEncrypting() && !EncryptAndWritePart(stream.Get(), entry)) {
-            m_failed = true;
+            NoteFailedPart(entry);
             return false;
         }
     } else if (flags.writeEntry && m_zip) {
         if (!AddEntry(stream.Get(), entry)) {
-            m_failed = true;
+            NoteFailedPart(entry);
             return false;
         }
     }
@@ -234,7 +234,9 @@ bool CSaveContext::Finish() {
         if (m_failed) {
             DiscardZip();
         } else {
-            result = ZipCommit(std::exchange(m_zip, nullptr));
+            std::string failedEntry;
+            result = ZipCommit(std::exchange(m_zip, nullptr), &failedEntry);
+            if (!result && m_failedPart.empty()) m_failedPart = failedEntry;
         }
     }
     if (m_sign && result) m_sign->MarkSigned(true);
@@ -244,6 +246,11 @@ bool CSaveContext::Finish() {
     m_stage = 1;
     ZipCloseArchive(std::exchange(m_packageIndex, nullptr));
     return result;
+}
+
+void CSaveContext::NoteFailedPart(const std::wstring& entry) {
+    m_failed = true;
+    if (m_failedPart.empty()) m_failedPart = WideToUtf8(entry);
 }
 
 void CSaveContext::DiscardZip() { ZipDiscardWriter(std::exchange(m_zip, nullptr)); }

@@ -82,6 +82,10 @@ public:
     // A part handed to the context could not be written (its encipherment or
     // its zip entry failed); Finish then fails.
     bool HasFailed() const { return m_failed; }
+    // The package path of the part that made the save fail (a part handed
+    // over that could not be written, or one carried over from the package
+    // that did not read back at Finish); empty when none is known.
+    const std::string& GetFailedPart() const { return m_failedPart; }
     // -1 without a signature; 1 when its parameters hold "Protect_Annot" =
     // "None"; 0 otherwise.
     int AnnotationsUnprotected() const;
@@ -146,6 +150,8 @@ private:
     bool AddEntry(IFileStream* stream, const std::wstring& path);
     bool PackageHasEntry(const std::wstring& name);
     void DiscardZip();
+    // Marks the save failed, naming the entry when no part is named yet.
+    void NoteFailedPart(const std::wstring& entry);
 
     ZipWriterHandle* m_zip = nullptr;
     CSign* m_sign = nullptr;
@@ -156,6 +162,7 @@ private:
     CEncrypterMgr* m_encrypterMgr = nullptr;
     bool m_coverPending = true;
     bool m_failed = false;
+    std::string m_failedPart;
     // The package a writer for update rewrites, and a read handle over it,
     // opened when an enciphered name must be checked against its entries.
     CStreamRef m_package;

@@ -1,6 +1,7 @@
 #include "ofd/package/CSignRef.h"
 
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CSign.h"
 #include "ofd/package/CSign_p.h"
 #include "ofd/package/NumberText.h"
@@ -12,6 +13,10 @@ CStreamRef CSignRef::OpenFile() const {
     std::shared_ptr<CDocument> document = sign_detail::FindDocument(m_owner->GetDocumentKey());
     if (!document) return {};
     if (CStreamRef kept = document->GetSignatureStream(m_fileRef)) return kept;
+    // A package holding two entries of one name may show other readers
+    // other bytes than the ones checked here: none of its parts verifies.
+    if (CPackageArchive* archive = document->GetPackageArchive(); !archive || archive->HasDuplicateEntries())
+        return {};
     std::wstring folder = ParentPath(m_owner->GetResolvedFileLoc());
     return document->OpenPartStream(JoinPackagePath(folder, m_fileRef));
 }

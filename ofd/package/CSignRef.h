@@ -29,7 +29,10 @@ public:
     // The referenced part: the stream the document kept for it while a
     // signature without a sign proxy was built (exactly the bytes written),
     // else the package part at FileRef resolved against the folder of the
-    // signature's Signature.xml. Empty without owner or part.
+    // signature's Signature.xml. Empty without owner or part, and for every
+    // package part when the package holds two entries of one name: a
+    // verification then finds the part unreadable and the package not
+    // intact.
     CStreamRef OpenFile() const;
 
     // "ofd:Reference" with FileRef and "ofd:CheckValue" (the name is

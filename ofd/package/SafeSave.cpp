@@ -68,7 +68,7 @@ void SyncFolder(const std::filesystem::path& target) {
 }
 
 bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& options,
-                  uint8_t entryFileMode) {
+                  uint8_t entryFileMode, std::string* failedPart) {
     std::unique_ptr<CReadCreator> creator(CreateReadCreator(parser));
     if (!creator) return false;
     creator->SetEntryFileMode(entryFileMode);
@@ -77,6 +77,7 @@ bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& optio
     bool ok = creator->Start(output, options) == kCreatorStarted;
     ok = ok && creator->Continue() == kCreatorDone;
     ok = creator->Close() == kCreatorDone && ok;
+    if (!ok && failedPart) *failedPart = creator->GetFailedPart();
     return ok;
 }
 
@@ -135,10 +136,10 @@ mode_t ProcessUmask() {
 }
 
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
-                       uint8_t entryFileMode) {
+                       uint8_t entryFileMode, std::string* failedPart) {
     if (!parser || path.empty() || !parser->GetArchive()) return false;
     const bool replaced = ReplaceFile(std::filesystem::path(WideToUtf8(path)), [&](IFileStream* output) {
-        return WritePackage(parser, output, options, entryFileMode);
+        return WritePackage(parser, output, options, entryFileMode, failedPart);
     });
     if (!replaced) return false;
 
@@ -154,7 +155,7 @@ bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOpti
 CStreamRef SavePackageToMemory(CParser* parser, const SaveOptions& options) {
     if (!parser || !parser->GetArchive()) return {};
     CStreamRef output = CreateNamedMemoryStreamShared(L"package.ofd");
-    if (!output || !WritePackage(parser, output.Get(), options, 0)) return {};
+    if (!output || !WritePackage(parser, output.Get(), options, 0, nullptr)) return {};
     return output;
 }
 

@@ -28,9 +28,11 @@ mode_t ProcessUmask();
 // bits; a new one gets 0666 less the process umask. False when any step
 // fails; the target is then unchanged, and so is the parser unless the
 // failure came after the rename (the new file is in place, but the parser
-// could not be rebound to it).
+// could not be rebound to it). When the package could not be written
+// because one of its parts could not be read or written, that part's
+// package path goes to failedPart (when given).
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
-                       uint8_t entryFileMode = 0);
+                       uint8_t entryFileMode = 0, std::string* failedPart = nullptr);
 
 // The parser's package written through the read creator into a new memory
 // stream; null when the save fails. The parser is not rebound: it goes on

@@ -647,6 +647,26 @@ const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring&
     return index < 0 ? nullptr : RecordFor(core, static_cast<uint64_t>(index));
 }
 
+bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
+    if (!handle || !handle->core) return false;
+    ZipArchiveCore& core = *handle->core;
+    CSpinLockGuard guard(core.lock.get());
+    if (core.duplicateNames < 0) {
+        core.duplicateNames = 0;
+        const zip_int64_t count = zip_get_num_entries(core.archive, 0);
+        std::unordered_set<std::string_view> names;
+        names.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* raw = zip_get_name(core.archive, static_cast<uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (raw && !names.insert(raw).second) {
+                core.duplicateNames = 1;
+                break;
+            }
+        }
+    }
+    return core.duplicateNames == 1;
+}
+
 bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8) {
     if (!handle || !handle->core || !record) return false;
     ZipArchiveCore& core = *handle->core;
@@ -767,7 +787,7 @@ void ZipDiscardWriter(ZipWriterHandle* writer) {
     delete writer;
 }
 
-bool ZipCommit(ZipWriterHandle* writer) {
+bool ZipCommit(ZipWriterHandle* writer, std::string* failedEntry) {
     std::unique_ptr<ZipWriterHandle> owned(writer);
     if (!writer || !writer->archive) return false;
     zip_t* archive = writer->archive;
@@ -799,7 +819,10 @@ bool ZipCommit(ZipWriterHandle* writer) {
             changed = true;
             continue;
         }
-        if (!EntryReadsBack(archive, i)) return false;
+        if (!EntryReadsBack(archive, i)) {
+            if (failedEntry) *failedEntry = raw;
+            return false;
+        }
     }
 
     if (!changed) {

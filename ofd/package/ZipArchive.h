@@ -94,6 +94,12 @@ const ZipEntryRecord* ZipGetEntryByIndex(ZipArchiveHandle* handle, uint64_t inde
 // name or a name not found. The same name gives the same record.
 const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring& name);
 
+// Whether two entries of the archive are stored under one name. Lookups
+// find the first of them, other zip readers may read another: the package
+// is ambiguous. Found on the first call, then kept. False for a missing
+// handle or archive.
+bool ZipHasDuplicateNames(ZipArchiveHandle* handle);
+
 // The entry's name as UTF-8: the stored bytes when they are UTF-8, otherwise
 // converted from GB18030 (or, when that fails, from CP437). False for a
 // missing handle, archive or record.
@@ -159,7 +165,9 @@ bool ZipSetKeepMarkedOnly(ZipWriterHandle* writer, bool on);
 // letter, a ".." step) are dropped. A package opened for update that nothing
 // changed is copied to the output byte for byte; any failed read or write
 // makes the result false. A result without entries is written as an empty archive.
-bool ZipCommit(ZipWriterHandle* writer);
+// When an entry carried over did not read back, its stored name goes to
+// failedEntry (when given).
+bool ZipCommit(ZipWriterHandle* writer, std::string* failedEntry = nullptr);
 
 // Deletes the writer without writing anything to its output (a save that
 // failed or was abandoned); null is allowed.

@@ -32,6 +32,9 @@ struct ZipArchiveCore {
     std::map<uint64_t, std::unique_ptr<ZipEntryRecord>> records;
     // The records handed out, to check a caller's record without reading it.
     std::unordered_set<const ZipEntryRecord*> known;
+    // Whether two entries share a stored name: -1 not looked at yet, else
+    // 0 or 1.
+    int duplicateNames = -1;
 };
 
 }  // namespace XK

@@ -183,6 +183,8 @@ void CDataManager::ExtractPageWithTemplates(Walk& walk, CPage* page, unsigned to
     if (!ChargeRenderWork(kWorkObjects, 1)) return;
     walk.path.push_back(page);
     CContentUse use(page);
+    if (page != m_page && !page->GetContentProblem().empty())
+        NoteRenderProblem("a template page's text cannot be read: " + page->GetContentProblem());
 
     // Groups in drawing order: 0 Background templates, 1 Background layers,
     // 2 Body templates, 3 Body layers, 4 Foreground templates, 5 Foreground
@@ -256,8 +258,7 @@ void CDataManager::ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<C
     if (!ChargeRenderWork(kWorkGlyphs, characters)) return;
     // The font is asked through the extracted page; a template page's own
     // resources answer when the page's do not.
-    Font* font = GetTextObjectFont(m_page, &text);
-    if (!font && owner && owner != m_page) font = GetTextObjectFont(owner, &text);
+    Font* font = GetTextObjectFont(m_page, &text, owner);
     if (!font || !font->HasFace()) return;
     CFontMemo& memo = walk.MemoOf(*font);
 

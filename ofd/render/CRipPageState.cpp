@@ -136,6 +136,10 @@ void CRipPageState::BuildWorkList() {
         // share sub-templates pay for each expansion.
         if (!ChargeRenderWork(kWorkObjects, 1)) break;
         page->LoadContent(true);
+        // A template whose part cannot be read leaves the page incomplete,
+        // not merely without that template.
+        if (!page->GetContentProblem().empty())
+            NoteRenderProblem("a template page cannot be drawn: " + page->GetContentProblem());
         RipWorkEntry entry;
         entry.kind = kWorkTemplate;
         entry.sub = std::make_unique<CRipPageState>(m_context, page, m_device, DeviceClipRect(m_device), m_cache);

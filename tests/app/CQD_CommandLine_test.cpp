@@ -533,21 +533,23 @@ TEST_F(CommandLineTest, CopyReadsBackLikeItsSource) {
 
 // "/a" on hostile packages: a copy carries one entry per name and no name
 // outside the package, never sizes a buffer from a declared size, and fails
-// when an entry cannot be read back with its check value.
+// when an entry cannot be read back with its check value, naming it.
 TEST_F(CommandLineTest, CopyOfHostilePackages) {
+    const char* const content = "the part Doc_0/Pages/Page_0/Content.xml";
     const struct {
         const char* file;
         int code;
+        const char* named;  // in the message of a failed copy
     } cases[] = {
-        {"zip_dup_content_first_wins.ofd", kExitOk},
-        {"zip_traversal_names_unreferenced.ofd", kExitOk},
+        {"zip_dup_content_first_wins.ofd", kExitOk, ""},
+        {"zip_traversal_names_unreferenced.ofd", kExitOk, ""},
         // Its declared size is not what it holds: it does not read back.
-        {"zip_usize_0xfffffffe.ofd", kExitFailed},
-        {"zip_zip64_extra_lie_1TB.ofd", kExitFailed},
-        {"zip_crc_mismatch_content.ofd", kExitFailed},
-        {"zip_encrypted_flag_content.ofd", kExitFailed},
-        {"zip_method_12_content.ofd", kExitFailed},
-        {"bomb_content_4g_zeros.ofd", kExitFailed},
+        {"zip_usize_0xfffffffe.ofd", kExitFailed, content},
+        {"zip_zip64_extra_lie_1TB.ofd", kExitFailed, content},
+        {"zip_crc_mismatch_content.ofd", kExitFailed, content},
+        {"zip_encrypted_flag_content.ofd", kExitFailed, content},
+        {"zip_method_12_content.ofd", kExitFailed, content},
+        {"bomb_content_4g_zeros.ofd", kExitFailed, content},
     };
     int checked = 0;
     for (const auto& c : cases) {
@@ -559,6 +561,7 @@ TEST_F(CommandLineTest, CopyOfHostilePackages) {
         EXPECT_EQ(Run({source, "/a", "file=" + copy}), c.code) << m_err.toStdString();
         if (c.code != kExitOk) {
             EXPECT_FALSE(QFileInfo::exists(copy)) << c.file;
+            EXPECT_TRUE(m_err.contains(QString::fromUtf8(c.named))) << m_err.toStdString();
             continue;
         }
         std::vector<std::string> names = XK::test::EntryNames(apptest::ReadAll(copy).toStdString());
@@ -575,7 +578,8 @@ TEST_F(CommandLineTest, CopyOfHostilePackages) {
 }
 
 // Pages whose content cannot be read are no blank pages: both exports name
-// them and fail; a text with one byte that is no UTF-8 still reads.
+// them and fail; a text with one byte that is no UTF-8 still reads, and so
+// does text whose font resource is missing.
 TEST_F(CommandLineTest, UnreadablePagesAreNamed) {
     const struct {
         const char* file;
@@ -585,6 +589,7 @@ TEST_F(CommandLineTest, UnreadablePagesAreNamed) {
         {"zip_encrypted_flag_content.ofd", kExitFailed}, {"zip_method_12_content.ofd", kExitFailed},
         {"xml_nest_10000_pageblock.ofd", kExitFailed},   {"xml_huge_attr_30MB.ofd", kExitFailed},
         {"geo_box_nan.ofd", kExitFailed},                {"xml_invalid_utf8_text.ofd", kExitOk},
+        {"ref_missing_resources.ofd", kExitOk},
     };
     int checked = 0;
     for (const auto& c : cases) {
@@ -602,7 +607,10 @@ TEST_F(CommandLineTest, UnreadablePagesAreNamed) {
         if (c.code == kExitFailed) {
             EXPECT_TRUE(m_err.contains("page 1:")) << m_err.toStdString();
         } else {
-            EXPECT_TRUE(QString::fromUtf8(apptest::ReadAll(base + ".txt")).contains(QString("A\uFFFD"))) << c.file;
+            // Text in a font that is missing is read in a substitute.
+            const QString want = std::string(c.file) == "ref_missing_resources.ofd" ? QString("Hello")
+                                                                                     : QString("A\uFFFD");
+            EXPECT_TRUE(QString::fromUtf8(apptest::ReadAll(base + ".txt")).contains(want)) << c.file;
         }
     }
     if (checked == 0) GTEST_SKIP() << "corpus not present";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ofd/font/FontLookup.h"
+#include "ofd/font/FontNames.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CResources.h"
@@ -150,11 +151,28 @@ TEST(CDocFontCache, FontNamingAnotherResourceGivesNothing) {
         OpenFontPackage("<ofd:DrawParams><ofd:DrawParam ID=\"20\"/></ofd:DrawParams><ofd:Fonts>" +
                         FontXml("10", "Tiny", "") + "</ofd:Fonts>");
     ASSERT_NE(package.page, nullptr);
-    auto drawParam = TextIn(20), missing = TextIn(30);
+    auto drawParam = TextIn(20);
     EXPECT_EQ(GetTextObjectFont(package.page, drawParam.get()), nullptr);
-    EXPECT_EQ(GetTextObjectFont(package.page, missing.get()), nullptr);
     EXPECT_EQ(GetTextObjectFont(package.page, nullptr), nullptr);
     EXPECT_EQ(GetTextObjectFont(nullptr, drawParam.get()), nullptr);
+    EXPECT_EQ(GetFontByID(package.page, "30"), nullptr);
+    EXPECT_EQ(CachedFonts(package.document), 0u);
+}
+
+// Text whose Font names nothing keeps its text: every such ID gets the
+// document's one default font, and no ID is cached for it.
+TEST(CDocFontCache, FontNamingNoResourceGetsTheDefaultFont) {
+    FontPackage package = OpenFontPackage("<ofd:Fonts>" + FontXml("10", "Tiny", "") + "</ofd:Fonts>");
+    ASSERT_NE(package.page, nullptr);
+    auto missing = TextIn(30), another = TextIn(31);
+    Font* font = GetTextObjectFont(package.page, missing.get());
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->HasFace());
+    EXPECT_NE(font->GlyphFromCharCode('H'), 0u);
+    EXPECT_EQ(GetTextObjectFont(package.page, another.get()), font);
+    std::unique_ptr<Font> simsun = LoadDefaultFont();
+    ASSERT_NE(simsun, nullptr);
+    EXPECT_EQ(font->GetFaceName(), simsun->GetFaceName());
     EXPECT_EQ(CachedFonts(package.document), 0u);
 }
 

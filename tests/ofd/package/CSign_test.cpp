@@ -10,6 +10,8 @@
 
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/CPackageArchive.h"
+#include "ofd/package/CParser.h"
 #include "ofd/package/CSignRef.h"
 #include "ofd/package/CSigns.h"
 #include "ofd/package/CStamp.h"
@@ -277,6 +279,37 @@ TEST(CSigns, SignatureFilesAreFoundRelativeToTheListOrTheDocument) {
     EXPECT_EQ(list->GetSign(1)->GetResolvedFileLoc(), L"Doc_0/Signs/Sign_1/Signature.xml");
     EXPECT_TRUE(list->IsStored());
     EXPECT_FALSE(list->IsDirty());
+}
+
+// A package holding two entries of one name is ambiguous (other readers
+// may read the other one): no Reference of its signatures opens, so a
+// verification finds the package not intact.
+TEST(CSign, ReferencesOfAnAmbiguousPackageDoNotOpen) {
+    const std::string references =
+        "<ofd:References CheckMethod=\"SM3\"><ofd:Reference FileRef=\"/Doc_0/Pages/Page_0/Content.xml\">"
+        "<ofd:CheckValue>AA==</ofd:CheckValue></ofd:Reference></ofd:References>";
+    for (bool duplicated : {false, true}) {
+        SCOPED_TRACE(duplicated);
+        std::vector<test::PartText> files = {
+            SignFile(0, references),
+            {"Doc_0/Signs/Signatures.xml", SignaturesXml(Entry("1", "Seal", "Sign_0/Signature.xml"))},
+            {"Doc_0/twinA.xml", "<a/>"},
+            {"Doc_0/twinB.xml", "<b/>"}};
+        std::string bytes = test::MakePackage(test::SignedDocumentParts(1, "Doc_0/Signs/Signatures.xml", files));
+        // libzip writes no second entry of a name: the name is changed in
+        // the local and the central headers alike.
+        for (size_t at = 0; duplicated && (at = bytes.find("twinB.xml", at)) != std::string::npos;)
+            bytes.replace(at, 9, "twinA.xml");
+        test::SignOpened opened = test::OpenSigned(bytes);
+        ASSERT_TRUE(opened.document && opened.document->GetSignatures());
+        EXPECT_EQ(opened.parser->GetArchive()->HasDuplicateEntries(), duplicated);
+        CSigns* list = opened.document->GetSignatures();
+        ASSERT_EQ(list->GetSignCount(), 1);
+        ASSERT_EQ(list->GetSign(0)->GetReferenceCount(), 1);
+        EXPECT_EQ(static_cast<bool>(list->GetSign(0)->GetReference(0)->OpenFile()), !duplicated);
+        // Drawing still reads the first entry of the name.
+        EXPECT_TRUE(opened.document->OpenPartStream(L"Doc_0/twinA.xml"));
+    }
 }
 
 TEST(CSign, ReferencesOnePerFileRef) {

@@ -204,7 +204,7 @@ TEST(PageText, ObjectsWithoutCharacters) {
     const Case cases[] = {
         {"Boundary of width 0", BodyLayer(TextObj(1, Code("AB", "10", "20"), {}, "0 0 0 297"))},
         {"Boundary of height 0", BodyLayer(TextObj(1, Code("AB", "10", "20"), {}, "0 0 210 0"))},
-        {"font resource missing", BodyLayer(TextObj(1, Code("AB", "10", "20"), {}, "0 0 210 297", "77"))},
+        {"Font names a draw parameter", BodyLayer(TextObj(1, Code("AB", "10", "20"), {}, "0 0 210 297", "77"))},
         {"no TextCode", BodyLayer(TextObj(1, ""))},
         {"empty TextCode", BodyLayer(TextObj(1, Code("", "10", "20")))},
         {"wholly outside the page", BodyLayer(TextObj(1, Code("AB", "-30", "20")))},
@@ -219,7 +219,8 @@ TEST(PageText, ObjectsWithoutCharacters) {
         spec.pages[0].content = c.content;
         spec.moreResources =
             "<ofd:CompositeGraphicUnits><ofd:CompositeGraphicUnit ID=\"60\" Width=\"50\" Height=\"50\"><ofd:Content>" +
-            TextObj(61, Code("AB", "10", "20")) + "</ofd:Content></ofd:CompositeGraphicUnit></ofd:CompositeGraphicUnits>";
+            TextObj(61, Code("AB", "10", "20")) + "</ofd:Content></ofd:CompositeGraphicUnit></ofd:CompositeGraphicUnits>" +
+            "<ofd:DrawParams><ofd:DrawParam ID=\"77\"/></ofd:DrawParams>";
         test::TextDoc doc = test::OpenTextDoc(spec);
         ASSERT_TRUE(doc.Page(0));
         std::shared_ptr<CDataManager> data = CreateDataManager(doc.Page(0));

@@ -19,6 +19,7 @@
 #include "ofd/render/CDataManager.h"
 #include "ofd/render/RenderBudget.h"
 #include "ofd/render/RenderPage.h"
+#include "tests/ofd/render/RenderFixture.h"
 
 namespace XK {
 namespace {
@@ -139,6 +140,43 @@ TEST(RenderBudget, RepeatedDeltasAreSizedByTheText) {
     }
     EXPECT_EQ(codes, 1000);
     EXPECT_EQ(DrawFirstPage(opened.document).problem, "");
+}
+
+// A template page whose part cannot be read leaves the page incomplete in
+// both the drawing and the text, with the part named; the page's own
+// content is still drawn.
+TEST(RenderBudget, UnreadableTemplatePageIsAPageFailure) {
+    test::DocSpec spec;
+    spec.templates = {{7, "", "<ofd:Content><ofd:Layer ID=\"3\">"}};  // never closed
+    spec.pages = {"<ofd:Template TemplateID=\"7\"/>" +
+                  test::Content(test::Layer("<ofd:PathObject ID=\"20\" Boundary=\"0 0 64 64\" Fill=\"true\">"
+                                            "<ofd:FillColor Value=\"0 0 0\"/><ofd:AbbreviatedData>M 0 0 L 64 0 L 64 64 L 0 64 C</ofd:AbbreviatedData>"
+                                            "</ofd:PathObject>"))};
+    test::RenderDoc doc = test::OpenDoc(spec);
+    ASSERT_TRUE(doc.document);
+    CPage* page = doc.Page(0);
+    ASSERT_TRUE(page);
+    auto bitmap = CFX_DIBitmap::Create(64, 64, DibFormat::kBgra);
+    bitmap->Clear(0xFFFFFFFF);
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderPageToBitmap(page, GetPageFitMatrix(page, 64, 64, 0), bitmap.get(), nullptr, nullptr,
+                                   kDeviceBitmap, &outcome));
+    EXPECT_NE(outcome.problem.find("template page"), std::string::npos) << outcome.problem;
+    EXPECT_NE(outcome.problem.find("Tpls/Tpl_0/Content.xml"), std::string::npos) << outcome.problem;
+    EXPECT_NE(bitmap->GetPixel(32, 32), 0xFFFFFFFFu);  // the page's own path is drawn
+    std::shared_ptr<CDataManager> data = CreateDataManager(page);
+    ASSERT_TRUE(data);
+    EXPECT_NE(data->GetProblem().find("Tpls/Tpl_0/Content.xml"), std::string::npos) << data->GetProblem();
+
+    // The same page with a readable template is whole.
+    spec.templates[0].inner = "<ofd:Content><ofd:Layer ID=\"3\"/></ofd:Content>";
+    test::RenderDoc whole = test::OpenDoc(spec);
+    ASSERT_TRUE(whole.Page(0));
+    RenderOutcome fine;
+    ASSERT_TRUE(RenderPageToBitmap(whole.Page(0), GetPageFitMatrix(whole.Page(0), 64, 64, 0), bitmap.get(), nullptr,
+                                   nullptr, kDeviceBitmap, &fine));
+    EXPECT_EQ(fine.problem, "");
+    EXPECT_EQ(CreateDataManager(whole.Page(0))->GetProblem(), "");
 }
 
 }  // namespace

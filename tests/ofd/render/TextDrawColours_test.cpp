@@ -65,7 +65,9 @@ TEST(TextDrawColours, AlphaModesAndDefaultColours) {
     }
 }
 
-TEST(TextDrawColours, DrawAlphaZeroMissingFontsAndEndlessPositionsDrawNothing) {
+// A font resource that is missing does not lose the text: the default font
+// draws it.
+TEST(TextDrawColours, DrawAlphaZeroAndEndlessPositionsDrawNothingMissingFontsDrawInTheDefault) {
     test::RenderDoc doc = test::OpenDoc(test::TextDocSpec(
         test::TextXml("", kSquare, "10", "20") + "<ofd:TextObject ID=\"6\" Boundary=\"0 0 64 64\" Font=\"77\" Size=\"20\">" +
         kSquare + "</ofd:TextObject>" +
@@ -76,8 +78,8 @@ TEST(TextDrawColours, DrawAlphaZeroMissingFontsAndEndlessPositionsDrawNothing) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(test::FindInk(*none).count, 0);
     auto missing = test::DrawText(doc.Page(0), test::FirstText(doc.Page(0), 1), 255, nullptr, 1.0f, 64, &result);
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(test::FindInk(*missing).count, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(test::FindInk(*missing).count, 0);
     // A position set to no finite number (files cannot hold one, setters
     // can) is no place to draw, on either route.
     CTextObject* endless = test::FirstText(doc.Page(0), 2);

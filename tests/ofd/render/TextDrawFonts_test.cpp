@@ -11,6 +11,7 @@
 #include "ofd/pdfext/CInstalledFamilyList.h"
 #include "ofd/pdfext/Font.h"
 #include "ofd/pdfext/WeightedGlyph.h"
+#include "ofd/render/CDataManager.h"
 #include "ofd/render/CRipPubFun.h"
 #include "tests/ofd/render/TextDrawFixture.h"
 
@@ -173,6 +174,41 @@ TEST(TextDrawFonts, MissingCharactersFallBackAlongTheChain) {
         EXPECT_EQ(got[1].unicode, static_cast<uint32_t>(text->GetTextCodeGroup(0)->GetTextCode()->GetText()[1]));
         EXPECT_FLOAT_EQ(got[1].x, 14);
     }
+}
+
+// Text whose Font names no resource is drawn and extracted in the default
+// font instead of being lost; a Font naming another kind of resource still
+// draws nothing.
+TEST(TextDrawFonts, TextWhoseFontNamesNothingKeepsItsText) {
+    for (const char* font : {"999", ""}) {
+        SCOPED_TRACE(font);
+        test::RenderDoc doc = test::OpenDoc(test::TextDocSpec(
+            test::TextXml("", "<ofd:TextCode X=\"4\" Y=\"20\" DeltaX=\"8 8 8 8\">Hello</ofd:TextCode>", font)));
+        CPage* page = doc.Page(0);
+        CTextObject* text = test::FirstText(page);
+        ASSERT_TRUE(text);
+        int result = -1;
+        std::unique_ptr<CFX_DIBitmap> bitmap = test::DrawText(page, text, 255, nullptr, 2.0f, 128, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_GT(test::FindInk(*bitmap).count, 20);
+        std::shared_ptr<CDataManager> data = CreateDataManager(page);
+        ASSERT_TRUE(data);
+        std::u32string codes;
+        for (const CTextLine& line : data->GetTextLines())
+            for (const CTextChar& ch : line.chars) codes.push_back(static_cast<char32_t>(ch.code));
+        EXPECT_EQ(codes, U"Hello");
+    }
+    // A Font that names a draw parameter draws nothing.
+    test::DocSpec spec = test::TextDocSpec(
+        test::TextXml("", "<ofd:TextCode X=\"4\" Y=\"20\">Hello</ofd:TextCode>", "30"));
+    spec.resources += "<ofd:DrawParams><ofd:DrawParam ID=\"30\"/></ofd:DrawParams>";
+    test::RenderDoc doc = test::OpenDoc(spec);
+    CTextObject* text = test::FirstText(doc.Page(0));
+    ASSERT_TRUE(text);
+    int result = 0;
+    std::unique_ptr<CFX_DIBitmap> bitmap = test::DrawText(doc.Page(0), text, 255, nullptr, 2.0f, 128, &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(test::FindInk(*bitmap).count, 0);
 }
 
 TEST(TextDrawFonts, LatinOfInstalledSongTextIsHalfWidth) {
