@@ -1,0 +1,285 @@
+// OFD documents in the reader's window, offscreen, as a user waits for them.
+//
+//   FirstPageOnScreen/<n>  a fresh process per run (this program started
+//                          again) with the reader's main window shown: from
+//                          OpenDocument of a generated n-page package (the
+//                          view benchmarks' pages) to the display view's
+//                          first paint holding page 1; counters ms and
+//                          rss_kb (the resident memory the open added).
+//   FirstPagePerPage       the 10,000-page figures above the 100-page ones,
+//                          per page: ms_per_page and kb_per_page.
+//   PageDrawn999           999.ofd at 100 % in a 1920 x 1080 view, a scroll
+//                          of one page height and its repaint: cold_ms (the
+//                          first step) and median_ms (steps of later
+//                          rounds, warm).
+//   ScrollMemory10000      a fresh process scrolls page by page (Page Down)
+//                          from the first to the last page of the 10,000-page
+//                          package: peak_over_first_mb, the peak resident
+//                          memory above that after the first page.
+// Corpus cases skip cleanly without the corpus.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
+#include "bench/GeneratedViewPackage.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_RenderEngine.h"
+#include "ofd/package/Library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string g_self;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double ResidentKb() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+fs::path CorpusFile(const char* name) {
+    const fs::path path = fs::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources" / name;
+    return fs::exists(path) ? path : fs::path();
+}
+
+// The generated package of n pages as a file (made once per run).
+fs::path PackageFile(int pages) {
+    const fs::path path =
+        fs::temp_directory_path() / ("kr_bench_ofd_window_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd");
+    if (fs::exists(path)) return path;
+    XK::CStreamRef package = MakeViewBenchPackage(pages);
+    const XK::FileSize size = package.Get()->GetSize();
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (!XK::ReadExact(package.Get(), bytes.data(), 0, bytes.size())) return {};
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// The reader as the program runs it, its main window shown offscreen.
+struct Reader {
+    Reader() : window(&app) {
+        window.InitMainFrame();
+        window.resize(1920, 1080);
+        window.show();
+        QApplication::processEvents();
+    }
+    ~Reader() { window.CloseAllChildFrames(); }
+    CQD_OFD_DisplayView* View() {
+        auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
+        return frame ? frame->GetOFDDisplayView() : nullptr;
+    }
+    // Opens the file and lets the events run until the view has painted
+    // with its engine; false when it did not open or paint.
+    bool OpenAndPaint(const QString& path) {
+        if (!window.OpenDocument(path)) return false;
+        CQD_OFD_DisplayView* view = View();
+        if (!view) return false;
+        bool painted = false;
+        QObject::connect(view, &CQD_DisplayViewBase::Painted, [&painted] { painted = true; });
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
+        while (!painted && Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return painted && view->GetEngine() && view->GetEngine()->IsPageVisible(0);
+    }
+    CQD_App app;
+    CQD_MainWindow window;
+};
+
+// ---- the child's runs -------------------------------------------------------------
+
+int ChildFirstPage(const char* path) {
+    Reader reader;
+    const double before = ResidentKb();
+    const Clock::time_point start = Clock::now();
+    if (!reader.OpenAndPaint(QString::fromLocal8Bit(path))) return 1;
+    const double ms = Ms(start, Clock::now());
+    std::printf("%f %f\n", ms, ResidentKb() - before);
+    return 0;
+}
+
+int ChildScrollMemory(const char* path) {
+    Reader reader;
+    if (!reader.OpenAndPaint(QString::fromLocal8Bit(path))) return 1;
+    CQD_OFD_DisplayView* view = reader.View();
+    const double first = ResidentKb();
+    double peak = first;
+    const int last = view->GetPageCount() - 1;
+    for (int guard = 0; view->GetCurrentPage() < last && guard <= last + 10; ++guard) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(view, &key);
+        view->repaint();
+        peak = std::max(peak, ResidentKb());
+    }
+    if (view->GetCurrentPage() != last) return 2;
+    std::printf("%f\n", (peak - first) / 1024.0);
+    return 0;
+}
+
+// ---- the benchmarks ------------------------------------------------------------------
+
+// Runs this program again with the arguments; its first line of output.
+bool RunChild(const std::string& mode, const fs::path& path, std::string& line) {
+    const std::string command = "'" + g_self + "' " + mode + " '" + path.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char buffer[256] = {};
+    const bool read = std::fgets(buffer, sizeof(buffer), pipe) != nullptr;
+    const int status = pclose(pipe);
+    line = buffer;
+    return read && status == 0;
+}
+
+std::map<int, std::pair<double, double>> g_firstPage;  // pages -> (ms, rss_kb), best of the runs
+
+void FirstPageOnScreen(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const fs::path path = PackageFile(pages);
+    if (path.empty()) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    double best = 1e30;
+    double rss = 0;
+    for (auto _ : state) {
+        std::string line;
+        if (!RunChild("--first-page", path, line)) {
+            state.SkipWithError("the child did not show the page");
+            return;
+        }
+        double ms = 0;
+        double kb = 0;
+        std::sscanf(line.c_str(), "%lf %lf", &ms, &kb);
+        state.SetIterationTime(ms / 1000.0);
+        if (ms < best) {
+            best = ms;
+            rss = kb;
+        }
+    }
+    state.counters["ms"] = best;
+    state.counters["rss_kb"] = rss;
+    g_firstPage[pages] = {best, rss};
+}
+BENCHMARK(FirstPageOnScreen)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void FirstPagePerPage(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    if (!g_firstPage.count(100) || !g_firstPage.count(10000)) {
+        state.SkipWithError("run FirstPageOnScreen/100 and /10000 first");
+        return;
+    }
+    const auto [ms100, kb100] = g_firstPage[100];
+    const auto [ms10000, kb10000] = g_firstPage[10000];
+    state.counters["ms_per_page"] = (ms10000 - ms100) / 9900.0;
+    state.counters["kb_per_page"] = (kb10000 - kb100) / 9900.0;
+    state.counters["ms_10000_over_100"] = ms10000 - ms100;
+}
+BENCHMARK(FirstPagePerPage)->Iterations(1);
+
+void PageDrawn999(benchmark::State& state) {
+    const fs::path path = CorpusFile("999.ofd");
+    if (path.empty()) {
+        state.SkipWithError("corpus not present");
+        return;
+    }
+    for (auto _ : state) {
+        Reader reader;
+        if (!reader.OpenAndPaint(QString::fromStdString(path.string()))) {
+            state.SkipWithError("999.ofd did not show");
+            return;
+        }
+        CQD_OFD_DisplayView* view = reader.View();
+        view->GetChildFrame()->SetLayoutMode(2);
+        view->GetChildFrame()->SetZoom(4, 1.0f);
+        CQD_RenderEngine* engine = view->GetEngine();
+        const int step = static_cast<int>(engine->GetPageViewRect(1).top - engine->GetPageViewRect(0).top);
+        std::vector<double> warm;
+        double cold = 0;
+        for (int round = 0; round < 4; ++round) {
+            engine->SetScrollY(0);
+            view->repaint();
+            for (int i = 0; i + 1 < view->GetPageCount(); ++i) {
+                const Clock::time_point a = Clock::now();
+                engine->ScrollBy(0, step, false);
+                view->repaint();
+                const double ms = Ms(a, Clock::now());
+                if (round == 0 && i == 0) cold = ms;
+                if (round > 0) warm.push_back(ms);
+            }
+        }
+        std::sort(warm.begin(), warm.end());
+        state.counters["cold_ms"] = cold;
+        state.counters["median_ms"] = warm.empty() ? 0.0 : warm[warm.size() / 2];
+    }
+}
+BENCHMARK(PageDrawn999)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ScrollMemory10000(benchmark::State& state) {
+    const fs::path path = PackageFile(10000);
+    for (auto _ : state) {
+        std::string line;
+        if (path.empty() || !RunChild("--scroll-memory", path, line)) {
+            state.SkipWithError("the child did not scroll to the end");
+            return;
+        }
+        state.counters["peak_over_first_mb"] = std::atof(line.c_str());
+    }
+}
+BENCHMARK(ScrollMemory10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The reader's settings and recent lists go to a folder of this run,
+    // which the children share.
+    if (!qEnvironmentVariableIsSet("KR_BENCH_HOME")) {
+        const fs::path home = fs::temp_directory_path() / ("kr_bench_ofd_window_home_" + std::to_string(getpid()));
+        qputenv("KR_BENCH_HOME", QByteArray::fromStdString(home.string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
+    }
+    QApplication qt(argc, argv);
+    if (!XK::InitLibrary()) return 1;
+    int code = -1;
+    if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0) code = ChildFirstPage(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--scroll-memory") == 0) code = ChildScrollMemory(argv[2]);
+    if (code < 0) {
+        g_self = fs::canonical("/proc/self/exe").string();
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        std::error_code ignored;
+        fs::remove_all(qEnvironmentVariable("KR_BENCH_HOME").toStdString(), ignored);
+        for (int pages : {100, 1000, 10000}) {
+            fs::remove(fs::temp_directory_path() / ("kr_bench_ofd_window_" + std::to_string(getpid()) + "_" +
+                                                    std::to_string(pages) + ".ofd"),
+                       ignored);
+        }
+        code = 0;
+    }
+    XK::DestroyLibrary();
+    return code;
+}
