@@ -163,7 +163,18 @@ int CQD_OFD_ChildFrame::GetCurrentPageIndex() {
 int CQD_OFD_ChildFrame::GetPageCount() { return m_document ? m_document->GetPageCount() : 0; }
 
 void CQD_OFD_ChildFrame::GoToDestination(int pageIndex) {
-    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->GoToPageTop(pageIndex);
+    CQD_OFD_DisplayView* view = GetOFDDisplayView();
+    if (!view) return;
+    // A polygon, polyline or cloud being drawn is finished first, as a
+    // double click would (its tools ignore the point).
+    IQD_OFD_Provider* provider = Provider();
+    IQD_ToolHandler* tool = provider ? provider->GetCurrentToolHandler() : nullptr;
+    const QString name = tool ? tool->GetName() : QString();
+    if (tool && tool->HasCapture() &&
+        (name == QLatin1String("Polygon") || name == QLatin1String("PolyLine") || name == QLatin1String("Cloudy"))) {
+        tool->OnLButtonDblClk(view->GetCurrentPageView(), QPoint(0, 0));
+    }
+    view->GoToPageTop(pageIndex);
 }
 
 void CQD_OFD_ChildFrame::EnterFullScreen(bool enter) {

@@ -12,6 +12,7 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
+#include "app/ui/IQD_ContextMenu.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_RenderProxy.h"
 #include "docview/CQD_RenderEngine.h"
@@ -207,8 +208,7 @@ void CQD_OFD_DisplayView::mouseReleaseEvent(QMouseEvent* event) {
         const bool taken = tool && tool->OnRButtonUp(view, point);
         if (!taken && GetApp() && GetApp()->IsContextMenuEnabled()) {
             if (IQD_UIMgr* ui = GetApp()->GetUIMgr()) {
-                const QPoint global = mapToGlobal(point);
-                ui->ShowContextMenu(QString(), this, global.x(), global.y());
+                if (IQD_ContextMenu* menu = ui->GetDefaultContextMenu()) menu->Show(this, point.x(), point.y());
             }
         }
     }

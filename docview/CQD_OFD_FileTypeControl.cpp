@@ -10,6 +10,7 @@
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
+#include "app/IQD_SealTransition.h"
 #include "app/IQD_UIMgr.h"
 #include "app/OfdPageTextSource.h"
 #include "docview/CQD_OFD_ChildFrame.h"
@@ -18,6 +19,7 @@
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CVPreferences.h"
+#include "ofd/package/CSigns.h"
 
 namespace {
 
@@ -173,6 +175,13 @@ bool CQD_OFD_FileTypeControl::BuildWindow(CQD_OFD_Document* document, const QStr
     }
     if (IQD_PanelMgr* panels = PanelMgrOf(m_app)) panels->UpdatePanels(frame, document);
     ApplyViewPreferences(frame, document);
+    XK::CDocument* model = document->GetSdkDocument();
+    XK::CSigns* signatures = model ? model->GetSignatures() : nullptr;
+    IQD_SealTransition* seal = m_app->GetSealTransition();
+    if (seal && signatures && signatures->GetSignCount() > 0 &&
+        m_app->GetRegistryManager()->Value(QStringLiteral("bOpenVerify"), false, QStringLiteral("prefersetting")).toBool()) {
+        seal->VerifyAllSignatures();
+    }
     return true;
 }
 

@@ -374,3 +374,130 @@ TEST_F(OfdWindowTest, ActionsGoToOpenLinksAttachmentsAndMediaAfterAsking) {
 }
 
 }  // namespace
+
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/CQD_OFD_RenderProxy.h"
+#include "docview/IQD_OFD_DocEventHandler.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_ToolHandler.h"
+
+namespace {
+
+// Records the document events, with the window's answers in Closed.
+struct EventRecorder : IQD_OFD_DocEventHandler {
+    QStringList events;
+    IQD_MainFrame* main = nullptr;
+    void OnDocumentOpened(IQD_Base_Document*) override { events.append("opened"); }
+    void OnDocumentClosing(IQD_Base_Document* d) override { events.append("closing " + d->GetSourceFileName()); }
+    void OnDocumentClosed(IQD_Base_Document* d) override { events.append("closed " + d->GetSourceFileName()); }
+};
+
+// A tool that records what reaches it, with the name and capture given.
+struct RecordingTool : IQD_ToolHandler {
+    RecordingTool(QString name, QStringList* log, bool capture) : name(std::move(name)), log(log), capture(capture) {}
+    QString GetName() override { return name; }
+    bool HasCapture() override { return capture; }
+    bool OnLButtonDblClk(IQD_PageView*, const QPoint& p) override {
+        log->append(QStringLiteral("%1 dblclk %2,%3").arg(name).arg(p.x()).arg(p.y()));
+        capture = false;
+        return true;
+    }
+    bool OnKeyDown(int key, Qt::KeyboardModifiers) override {
+        log->append(QStringLiteral("%1 key %2").arg(name).arg(key));
+        return false;
+    }
+    QString name;
+    QStringList* log;
+    bool capture;
+};
+
+IQD_OFD_Provider* Provider(CQD_App* app) { return app->GetProviderMgr()->GetOFDProvider(); }
+
+TEST_F(OfdWindowTest, TheWindowsLifeFromBuildToClose) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    EventRecorder handler;
+    Provider(m_app.get())->RegisterDocEventHandler(&handler);
+    m_settings->SetValue("RecordHistory", true, "prefersetting");
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    EXPECT_EQ(handler.events, QStringList{"opened"});
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    EXPECT_EQ(frame->GetCurrentToolName(), "Hand");
+
+    // Render flags: the second value holds.
+    frame->SetRenderProxyValue(1, 0x08);
+    frame->SetRenderProxyValue(1, 0x20);
+    EXPECT_EQ(frame->GetRenderProxyValue(1), 0x20);
+    EXPECT_TRUE(frame->GetRenderProxyFlags());
+    frame->SetRenderProxyFlags(false);
+    EXPECT_FALSE(frame->GetRenderProxyFlags());
+
+    // Going to a page first finishes a polygon being drawn.
+    QStringList tools;
+    Provider(m_app.get())->RegisterToolHandler(new RecordingTool("Polygon", &tools, true));
+    frame->SetCurrentTool("Polygon");
+    frame->GoToDestination(3);
+    EXPECT_EQ(tools, QStringList{"Polygon dblclk 0,0"});
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 3);
+
+    // Escape: a stamp tool gives way to the hand.
+    Provider(m_app.get())->RegisterToolHandler(new RecordingTool("Stamp", &tools, false));
+    frame->SetCurrentTool("Stamp");
+    CQD_OFD_DisplayView* view = ActiveView();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(frame->GetCurrentToolName(), "Hand");
+
+    // Zoom 1.25 at page 3; closing records the position, Closing before
+    // Closed, both with the source path.
+    frame->SetZoom(0, 1.25f);
+    const QString source = frame->GetSourceFileName();
+    handler.events.clear();
+    m_window->CloseChildFrame(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(handler.events, (QStringList{"closing " + source, "closed " + source}));
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
+
+    // Reopened: page and zoom come back.
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    frame = ActiveFrame();
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 3);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 1.25f);
+    Provider(m_app.get())->RegisterDocEventHandler(nullptr);
+    m_window->CloseAllChildFrames();
+}
+
+TEST_F(OfdWindowTest, TheTwentySixthWindowIsRefusedAndLeavesNoHistory) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    m_settings->SetValue("RecordHistory", true, "prefersetting");
+    QStringList copies;
+    for (int i = 0; i < 26; ++i) {
+        const QString copy = m_dir.filePath(QStringLiteral("c%1.ofd").arg(i));
+        ASSERT_TRUE(QFile::copy(file, copy));
+        copies.append(copy);
+    }
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(m_window->OpenDocument(copies[i])) << i;
+    EXPECT_FALSE(m_window->OpenDocument(copies[25]));
+    EXPECT_EQ(m_window->GetChildFrameCount(), 25);
+    ReadingHistoryRecord record;
+    EXPECT_FALSE(m_app->LoadReadingHistory(copies[25], record));
+}
+
+TEST_F(OfdWindowTest, FullScreenEscapeOnlyLeavesFullScreen) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    QStringList tools;
+    Provider(m_app.get())->RegisterToolHandler(new RecordingTool("Stamp", &tools, false));
+    frame->SetCurrentTool("Stamp");
+    m_app->EnterFullScreen();
+    ASSERT_TRUE(m_app->IsFullScreen());
+    QTest::keyClick(ActiveView(), Qt::Key_Escape);
+    EXPECT_FALSE(m_app->IsFullScreen());
+    EXPECT_EQ(frame->GetCurrentToolName(), "Stamp");
+}
+
+}  // namespace
