@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,7 +83,7 @@ CQD_RibbonBar::CQD_RibbonBar(QWidget* parent) : QWidget(parent) {
     auto* pageLayout = new QHBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
-    auto* collapse = new QToolButton(m_pageArea);
+    auto* collapse = m_collapseButton = new QToolButton(m_pageArea);
     collapse->setObjectName(QStringLiteral("RibbonCollapseButton"));
     collapse->setText(QStringLiteral("︿"));
     collapse->setToolTip(tr("折叠功能区"));
@@ -93,11 +95,14 @@ CQD_RibbonBar::CQD_RibbonBar(QWidget* parent) : QWidget(parent) {
     m_backstage = new CQD_RibbonBackstageView(this);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
-    connect(m_tabBar, &QTabBar::tabBarClicked, this, [this](int) {
-        if (m_minimized) Minimize(false);
+    connect(m_tabBar, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (!m_minimized || index < 0) return;
+        m_tabBar->setCurrentIndex(index);
+        ShowPagePopup();
     });
     connect(m_tabBar, &QTabBar::tabBarDoubleClicked, this, [this](int) { Minimize(!m_minimized); });
-    connect(collapse, &QToolButton::clicked, this, [this] { Minimize(true); });
+    // On the pop-up the button pins the ribbon open.
+    connect(collapse, &QToolButton::clicked, this, [this] { Minimize(!IsPagePopupShown()); });
     connect(m_backstageButton, &QToolButton::clicked, this, [this] { ShowBackstage(false); });
     qApp->installEventFilter(this);
 }
@@ -166,10 +171,42 @@ void CQD_RibbonBar::ShowBackstage(bool docProperty) {
 }
 
 void CQD_RibbonBar::Minimize(bool minimize) {
+    if (m_pageArea->isWindow()) RestorePageArea();
     if (m_minimized == minimize) return;
     m_minimized = minimize;
     m_pageArea->setVisible(!minimize);
+    m_collapseButton->setToolTip(tr("折叠功能区"));
     updateGeometry();
+}
+
+void CQD_RibbonBar::ShowPagePopup() {
+    if (!m_minimized || IsPagePopupShown()) return;
+    if (!m_pageArea->isWindow()) {
+        layout()->removeWidget(m_pageArea);
+        m_pageArea->setParent(this, Qt::Popup);
+    }
+    m_pageArea->setFixedWidth(width());
+    m_pageArea->move(mapToGlobal(QPoint(0, height())));
+    m_collapseButton->setToolTip(tr("固定功能区"));
+    ShowCurrentPage();
+    m_pageArea->show();
+}
+
+void CQD_RibbonBar::ClosePagePopup() {
+    if (m_pageArea->isWindow()) RestorePageArea();
+}
+
+bool CQD_RibbonBar::IsPagePopupShown() const { return m_pageArea->isWindow() && m_pageArea->isVisible(); }
+
+void CQD_RibbonBar::RestorePageArea() {
+    if (!m_pageArea->isWindow()) return;
+    m_pageArea->hide();
+    m_pageArea->setParent(this, Qt::Widget);
+    m_pageArea->setMinimumWidth(0);
+    m_pageArea->setMaximumWidth(QWIDGETSIZE_MAX);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(2, m_pageArea);
+    m_pageArea->setVisible(!m_minimized);
+    m_collapseButton->setToolTip(tr("折叠功能区"));
 }
 
 void CQD_RibbonBar::UpdateTabs() {
@@ -291,8 +328,12 @@ bool CQD_RibbonBar::KeyTipKey(const QString& text) {
 
 void CQD_RibbonBar::RunKeyTip(const KeyTip& tip) {
     if (tip.tab) {
-        if (m_minimized) Minimize(false);
         SetCurrentTab(tip.tab->GetName());
+        if (m_minimized) {
+            HideKeyTips();
+            ShowPagePopup();
+            return;
+        }
         ShowKeyTips();
         return;
     }
@@ -306,6 +347,19 @@ void CQD_RibbonBar::RunKeyTip(const KeyTip& tip) {
 
 bool CQD_RibbonBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (m_pageArea->isWindow()) {
+        // The pop-up closed by a click outside it goes back under the tabs;
+        // a click on one of its buttons (not one that opens a menu) closes it.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (watched == m_pageArea && type == QEvent::Hide) {
+            QTimer::singleShot(0, this, [this] { ClosePagePopup(); });
+        } else if (type == QEvent::MouseButtonRelease && widget && widget != m_collapseButton &&
+                   m_pageArea->isAncestorOf(widget)) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            auto* tool = qobject_cast<QToolButton*>(widget);
+            if (button && !(tool && tool->menu())) QTimer::singleShot(0, this, [this] { ClosePagePopup(); });
+        }
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
         type != QEvent::WindowDeactivate)
         return false;

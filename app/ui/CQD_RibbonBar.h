@@ -50,6 +50,13 @@ public:
 
     void Minimize(bool minimize = true);
     bool IsMinimized() const { return m_minimized; }
+    // While minimised, a click on a tab shows its page as a pop-up under
+    // the tab row (the ribbon stays minimised); it closes on a click
+    // outside it or on one of its buttons, and its collapse button pins
+    // the ribbon open again.
+    void ShowPagePopup();
+    void ClosePagePopup();
+    bool IsPagePopupShown() const;
 
     // Re-applies the tab row after page visibility changed.
     void UpdateTabs();
@@ -73,6 +80,8 @@ private:
     };
     void TabChanged(int index);
     void ShowCurrentPage();
+    // Puts the page area back under the tab row after its pop-up.
+    void RestorePageArea();
     void ShowKeyTips();
     void HideKeyTips();
     std::vector<KeyTip> CollectKeyTips() const;
@@ -84,6 +93,7 @@ private:
     QHBoxLayout* m_quickAccessLayout;
     QTabBar* m_tabBar;
     QWidget* m_pageArea;
+    QToolButton* m_collapseButton;
     QToolButton* m_backstageButton;
     QString m_backstageKeyTip;
     CQD_RibbonBackstageView* m_backstage;

@@ -307,4 +307,46 @@ TEST(CQD_RibbonBar, MinimizeHidesThePages) {
     EXPECT_FALSE(host.bar->IsMinimized());
 }
 
+TEST(CQD_RibbonBar, AMinimisedRibbonShowsAClickedTabsPageAsAPopUp) {
+    ScopedCommandSets sets;
+    auto graphic = sets.Add("OFD_Graphic");
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    host.engine.UpdateStates();
+    host.bar->Minimize();
+    auto* tabs = host.bar->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
+    ASSERT_NE(tabs, nullptr);
+    int annot = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("注释")) annot = i;
+    ASSERT_GE(annot, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(annot).center());
+    EXPECT_TRUE(host.bar->IsMinimized());
+    EXPECT_TRUE(host.bar->IsPagePopupShown());
+    EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Annot");
+
+    // A button of the page runs its command and closes the pop-up.
+    CQD_RibbonItem* line = host.bar->FindItem("Ribbon_Item_Line");
+    ASSERT_TRUE(line && line->GetToolButton());
+    ASSERT_TRUE(line->GetToolButton()->isVisible());
+    QTest::mouseClick(line->GetToolButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graphic->executed, std::vector<int>{10501});
+    EXPECT_FALSE(host.bar->IsPagePopupShown());
+    EXPECT_TRUE(host.bar->IsMinimized());
+
+    // Shown again, its collapse button pins the ribbon open.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(annot).center());
+    ASSERT_TRUE(host.bar->IsPagePopupShown());
+    auto* collapse = host.bar->findChild<QToolButton*>(QStringLiteral("RibbonCollapseButton"));
+    ASSERT_NE(collapse, nullptr);
+    QTest::mouseClick(collapse, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host.bar->IsMinimized());
+    EXPECT_FALSE(host.bar->IsPagePopupShown());
+    EXPECT_TRUE(collapse->isVisible());  // the page is back under the tabs
+    EXPECT_EQ(collapse->window(), &host.window);
+}
+
 }  // namespace
