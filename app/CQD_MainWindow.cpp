@@ -1,6 +1,7 @@
 #include "app/CQD_MainWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include "app/CQD_App.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
+#include "app/IQD_FindMgr.h"
 #include "app/IQD_PrintMgr.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
@@ -27,6 +29,7 @@
 #include "app/SafeFileWriter.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_RibbonTab.h"
 #include "app/ui/CQD_UIMgr.h"
 #include "app/ui/CQD_UI_Engine.h"
 #include "app/ui/AppCommands.h"
@@ -81,6 +84,7 @@ CQD_MainWindow::CQD_MainWindow(CQD_App* app, QWidget* parent)
     setWindowTitle(kProductName);
     connect(this, &CQD_MainWindow::OnPrintSetting, this, &CQD_MainWindow::on_actionPrintSetting);
     connect(this, &CQD_MainWindow::OnPrintFile, this, &CQD_MainWindow::on_actionPrintFile);
+    connect(this, &CQD_MainWindow::OnSignSeal, this, &CQD_MainWindow::on_actionSign);
 }
 
 CQD_MainWindow::~CQD_MainWindow() {
@@ -236,6 +240,10 @@ void CQD_MainWindow::SetActive(IQD_ChildFrame* frame) {
             m_panelMgr->SetPanelDocument(frame, frame->GetDocument());
             if (frame->HasSidePanels()) m_panelMgr->SetPanelVisible(frame, true);
         }
+        // Multi-document and OPG windows start their advanced find afresh.
+        const int kind = frame->GetDocType();
+        IQD_FindMgr* find = m_app ? m_app->GetFindMgr() : nullptr;
+        if (find && (kind == 4 || kind == 5)) find->ResetAdvancedFind();
     }
     UpdateTitle();
 }
@@ -700,7 +708,38 @@ void CQD_MainWindow::on_actionPrintFile(QString title, bool gray, bool quiet) {
         printMgr->PrintCurrentDocumentWithOptions(true, title, quiet, gray);
 }
 
+void CQD_MainWindow::on_actionSign() {
+    if (m_app && m_app->GetActiveDocument()) DispatchUiTrigger(m_app, QStringLiteral("OFD_Seal"), 11071);
+}
+
+void CQD_MainWindow::OnTextEditingChanged(bool editing) {
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    CQD_RibbonTab* format = bar ? bar->FindTab(QStringLiteral("Ribbon_Page_Format")) : nullptr;
+    if (!format) return;
+    format->GetWidget()->setVisible(editing);
+    bar->SetCurrentTab(editing ? QStringLiteral("Ribbon_Page_Format") : QStringLiteral("Ribbon_Page_Home"));
+}
+
+bool CQD_MainWindow::ForwardKeyToTextEditor(QKeyEvent* event) {
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    QWidget* view = m_active && provider && provider->IsTextEditing() ? m_active->GetDisplayView() : nullptr;
+    if (!view || m_forwardingKey) return false;
+    // A key the view leaves comes back up to this window: it is not sent
+    // again.
+    m_forwardingKey = true;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<ushort>(event->count()));
+    QCoreApplication::sendEvent(view, &copy);
+    m_forwardingKey = false;
+    event->accept();
+    return true;
+}
+
 void CQD_MainWindow::keyPressEvent(QKeyEvent* event) {
+    // While text is edited in place, the keys belong to the editor in the
+    // active document's view.
+    if (ForwardKeyToTextEditor(event)) return;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_K) {
         if (m_settingsRunner) m_settingsRunner(0);

@@ -130,9 +130,15 @@ public:
     // The ribbon's find box; null without it.
     QLineEdit* FindEdit() const;
 
+    // While text is edited the format page is shown and current; after,
+    // it is hidden and the home page current.
+    void OnTextEditingChanged(bool editing) override;
+
 signals:
     void OnPrintSetting();
     void OnPrintFile(QString title, bool gray, bool quiet);
+    // Asks for the active document to be sealed.
+    void OnSignSeal();
 
 public slots:
     // A text from a second start: "/ActiveMainWindow" raises the window, a
@@ -140,8 +146,13 @@ public slots:
     void OnInstanceMessage(const QString& message);
     void on_actionPrintSetting();
     void on_actionPrintFile(QString title, bool gray, bool quiet);
+    // Runs the seal module's sealing command (11071) on the active document.
+    void on_actionSign();
 
 protected:
+    // Sends the key to the active display view while text is edited in
+    // place; false when it is not.
+    bool ForwardKeyToTextEditor(QKeyEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -186,6 +197,7 @@ public:
     QTimer* m_autoSaveTimer = nullptr;
     QPointer<QWidget> m_overlay;
     bool m_closingAll = false;
+    bool m_forwardingKey = false;
     std::vector<QMetaObject::Connection> m_subConnections;
     bool m_fullScreen = false;
 

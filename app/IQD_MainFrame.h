@@ -45,6 +45,9 @@ public:
     virtual void SetTextColor(const QColor& /*color*/) {}
     virtual void SetOverlayWidget(QWidget* /*overlay*/) {}
     virtual void OpenPendingDocuments() {}
+    // The OFD provider's text-editing flag changed (an in-place text
+    // editor opened or closed).
+    virtual void OnTextEditingChanged(bool /*editing*/) {}
     // Hands an event record (its XML text) to the host the reader is
     // embedded in; the stand-alone window has none and ignores it.
     virtual void PostHostEvent(const QString& /*eventName*/, const QString& /*xml*/) {}

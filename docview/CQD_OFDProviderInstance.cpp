@@ -163,6 +163,12 @@ IQD_OFD_ExportMgr* CQD_OFDProviderInstance::GetExportModule() {
     return m_exportModule;
 }
 
+void CQD_OFDProviderInstance::SetTextEditing(bool editing) {
+    if (m_textEditing == editing) return;
+    m_textEditing = editing;
+    if (IQD_MainFrame* mainFrame = m_app ? m_app->GetMainFrame() : nullptr) mainFrame->OnTextEditingChanged(editing);
+}
+
 void CQD_OFDProviderInstance::SetBusy(bool busy) {
     m_busy = busy;
     if (!busy && m_app) m_app->OpenPendingDocuments();

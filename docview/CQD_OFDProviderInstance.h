@@ -79,7 +79,7 @@ public:
     void SetExportModule(IQD_OFD_ExportMgr* module) override { m_exportModule = module; }
     IQD_OFD_ExportMgr* GetExportModule() override;
 
-    void SetTextEditing(bool editing) override { m_textEditing = editing; }
+    void SetTextEditing(bool editing) override;
     bool IsTextEditing() override { return m_textEditing; }
     void SetBusy(bool busy) override;
     bool IsBusy() override { return m_busy; }

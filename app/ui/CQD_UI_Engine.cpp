@@ -10,6 +10,8 @@
 #include "app/CQD_FontMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_FontSettingNotify.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "app/ui/CQD_ActionProxy.h"
 #include "app/ui/CQD_RibbonBackstageView.h"
 #include "app/ui/CQD_RibbonBar.h"
@@ -27,6 +29,14 @@ const QString kTextColorItem = QStringLiteral("Ribbon_Item_Format_Font_TextColor
 
 // Groups of up to this many items show them large.
 constexpr size_t kLargeItemLimit = 4;
+
+// The font controls speak to the text tools only while an in-place text
+// editor is open (the OFD provider's text-editing flag).
+bool IsTextEditing(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    return provider && provider->IsTextEditing();
+}
 
 QIcon Icon(const QString& path) { return path.isEmpty() ? QIcon() : QIcon(path); }
 
@@ -171,7 +181,7 @@ void CQD_UI_Engine::BindFontControls(CQD_RibbonItem* item) {
         QComboBox* combo = item->GetComboBox();
         combo->setMinimumWidth(140);
         connect(combo, &QComboBox::activated, this, [app, combo](int) {
-            if (!app) return;
+            if (!IsTextEditing(app)) return;
             for (IQD_FontSettingNotify* listener : app->GetFontSettingNotifies())
                 listener->OnFontNameChanged(combo->currentText());
         });
@@ -184,7 +194,7 @@ void CQD_UI_Engine::BindFontControls(CQD_RibbonItem* item) {
             combo->addItem(QLatin1String(size));
         // The size is taken once the box has lost the focus (or Enter).
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [app, combo] {
-            if (!app) return;
+            if (!IsTextEditing(app)) return;
             bool ok = false;
             const float size = combo->currentText().toFloat(&ok);
             if (!ok) return;
@@ -192,7 +202,7 @@ void CQD_UI_Engine::BindFontControls(CQD_RibbonItem* item) {
         });
     } else if (name == kTextColorItem && item->GetKind() == kUiColorButton) {
         connect(item, &CQD_RibbonItem::colorChanged, this, [app](const QColor& color) {
-            if (!app) return;
+            if (!IsTextEditing(app)) return;
             for (IQD_FontSettingNotify* listener : app->GetFontSettingNotifies()) listener->OnFontColorChanged(color);
         });
     }
@@ -247,6 +257,12 @@ void CQD_UI_Engine::BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost) {
     }
     m_findEdit = nullptr;
     connect(bar, &CQD_RibbonBar::currentTabChanged, this, [this](const QString& name) {
+        // While text is edited, every page switch tells the text tools the
+        // font name shown again.
+        if (m_fontNameItem && IsTextEditing(m_app)) {
+            const QString font = m_fontNameItem->GetComboBox()->currentText();
+            for (IQD_FontSettingNotify* listener : m_app->GetFontSettingNotifies()) listener->OnFontNameChanged(font);
+        }
         if (!m_fontNameItem || m_fontNamesFilled) return;
         const CQD_RibbonTab* tab = m_bar ? m_bar->FindTab(name) : nullptr;
         if (tab && m_fontNameItem->parentWidget() && tab->GetWidget()->isAncestorOf(m_fontNameItem)) FillFontNames();

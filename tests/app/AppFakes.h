@@ -485,7 +485,9 @@ public:
     void SetLayoutMode(int mode) override { layoutModes.push_back(mode); }
     void SetZoom(int mode, float factor) override { zooms.push_back({mode, factor}); }
     void RefreshView() override { ++refreshes; }
+    QWidget* GetDisplayView() override { return displayView; }
 
+    QWidget* displayView = nullptr;  // not owned
     std::vector<int> layoutModes;
     std::vector<std::pair<int, float>> zooms;
     int refreshes = 0;

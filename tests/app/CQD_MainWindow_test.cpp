@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -27,8 +29,13 @@
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_UIMgr.h"
 #include "app/ui/UiCommandSet.h"
+#include "app/IQD_FindMgr.h"
+#include "app/IQD_FontSettingNotify.h"
+#include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_RibbonTab.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ui/UiFakes.h"
 
 namespace {
 
@@ -327,6 +334,147 @@ TEST_F(MainWindowTest, KeysSettingsAndSecondStartMessages) {
     provider->SetBusy(false);
     EXPECT_EQ(m_ofd->fileOpens, (QStringList{a, b}));
     m_window->CloseAllChildFrames();
+}
+
+// A text tool's listener of the ribbon's font controls.
+class FontListener : public IQD_FontSettingNotify {
+public:
+    FontListener(QStringList* log, const QString& name) : m_log(log), m_name(name) {}
+    void OnFontColorChanged(const QColor& color) override { m_log->append(m_name + " colour " + color.name()); }
+    void OnFontNameChanged(const QString& font) override { m_log->append(m_name + " name " + font); }
+    void OnFontSizeChanged(float size) override { m_log->append(m_name + " size " + QString::number(size)); }
+
+private:
+    QStringList* m_log;
+    QString m_name;
+};
+
+TEST_F(MainWindowTest, FontControlsSpeakOnlyWhileTextIsEdited) {
+    auto* provider = new CQD_OFDProviderInstance(m_app.get());  // a module: released by the application
+    ASSERT_TRUE(m_app->RegisterInstance(provider));
+    QStringList log;
+    FontListener first(&log, "first");
+    FontListener second(&log, "second");
+    m_app->RegisterFontSettingNotify(&first);
+    m_app->RegisterFontSettingNotify(&second);
+    CQD_RibbonBar* bar = m_window->UIMgr()->GetRibbonBar();
+    CQD_RibbonTab* format = bar->FindTab("Ribbon_Page_Format");
+    ASSERT_NE(format, nullptr);
+    EXPECT_FALSE(format->IsTabVisible());
+    CQD_RibbonItem* colour = bar->FindItem("Ribbon_Item_Format_Font_TextColor");
+    QComboBox* size = bar->FindItem("Ribbon_Item_Format_Font_FontSize")->GetComboBox();
+    QComboBox* font = bar->FindItem("Ribbon_Item_Format_Font_FontName")->GetComboBox();
+    ASSERT_TRUE(colour && size && font);
+    font->addItem(QStringLiteral("宋体"));
+    font->setCurrentIndex(font->findText(QStringLiteral("宋体")));
+    auto useControls = [&] {
+        emit colour->colorChanged(QColor(Qt::red));
+        size->setEditText(QStringLiteral("10.5"));
+        emit size->lineEdit()->editingFinished();
+        emit font->activated(font->currentIndex());
+    };
+    useControls();
+    EXPECT_TRUE(log.isEmpty());
+
+    // Editing starts: the format page shows and is current, and the name
+    // shown goes to the tools.
+    provider->SetTextEditing(true);
+    EXPECT_TRUE(format->IsTabVisible());
+    EXPECT_EQ(bar->GetCurrentTab(), format);
+    EXPECT_EQ(log, (QStringList{"first name 宋体", "second name 宋体"}));
+    log.clear();
+    useControls();
+    EXPECT_EQ(log, (QStringList{"first colour #ff0000", "second colour #ff0000", "first size 10.5", "second size 10.5",
+                                "first name 宋体", "second name 宋体"}));
+    log.clear();
+    bar->SetCurrentTab("Ribbon_Page_Home");
+    EXPECT_EQ(log, (QStringList{"first name 宋体", "second name 宋体"}));
+
+    // Editing ends: the format page goes, the home page is current, the
+    // controls are quiet again.
+    bar->SetCurrentTab("Ribbon_Page_Format");
+    provider->SetTextEditing(false);
+    EXPECT_FALSE(format->IsTabVisible());
+    EXPECT_EQ(bar->GetCurrentTab()->GetName(), "Ribbon_Page_Home");
+    log.clear();
+    useControls();
+    EXPECT_TRUE(log.isEmpty());
+}
+
+// A display view that records the keys it gets.
+class KeyRecorder : public QWidget {
+public:
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        keys.push_back(event->key());
+        event->accept();
+    }
+};
+
+TEST_F(MainWindowTest, KeysGoToTheActiveViewWhileTextIsEdited) {
+    auto* provider = new CQD_OFDProviderInstance(m_app.get());  // a module: released by the application
+    ASSERT_TRUE(m_app->RegisterInstance(provider));
+    int settingsRuns = 0;
+    m_window->SetSettingsRunner([&](int) { ++settingsRuns; });
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    auto* frame = static_cast<apptest::FakeWidgetFrame*>(m_window->GetChildFrame(0));
+    KeyRecorder view;
+    frame->displayView = &view;
+
+    provider->SetTextEditing(true);
+    QTest::keyClick(m_window.get(), Qt::Key_A);
+    QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(view.keys, (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_K}));
+    EXPECT_EQ(settingsRuns, 0);
+    // A key the view does not take is not sent round again.
+    frame->displayView = frame;
+    QTest::keyClick(m_window.get(), Qt::Key_B);
+
+    frame->displayView = &view;
+    provider->SetTextEditing(false);
+    QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(settingsRuns, 1);
+    EXPECT_EQ(view.keys.size(), 3u);
+    frame->displayView = nullptr;
+    m_window->CloseAllChildFrames();
+}
+
+// The find service's reset, counted.
+class CountingFind : public IQD_FindMgr {
+public:
+    void ResetAdvancedFind() override { ++resets; }
+    int resets = 0;
+};
+
+TEST_F(MainWindowTest, SealingAndTheAdvancedFindFollowTheActiveWindow) {
+    apptest::ScopedCommandSets sets;
+    auto seal = sets.Add("OFD_Seal");
+    emit m_window->OnSignSeal();
+    EXPECT_TRUE(seal->executed.empty());  // no document
+    CountingFind find;
+    m_app->SetFindMgr(&find);
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    emit m_window->OnSignSeal();
+    EXPECT_EQ(seal->executed, std::vector<int>{11071});
+    EXPECT_EQ(find.resets, 0);  // an OFD window
+
+    // Multi-document (5) and OPG (4) windows reset the advanced find when
+    // they become active.
+    for (int kind : {5, 4}) {
+        auto* document = new apptest::FakeDocument(m_app.get(), kind);
+        document->filePath = File(kind == 5 ? "m.ofd" : "o.opg");
+        auto* frame = new apptest::FakeWidgetFrame(m_app.get(), document);
+        ASSERT_TRUE(m_window->AddChildFrame(frame));
+    }
+    EXPECT_EQ(find.resets, 2);
+    m_window->ActivateChildFrame(m_window->GetChildFrame(0));
+    EXPECT_EQ(find.resets, 2);
+    m_window->ActivateChildFrame(m_window->GetChildFrame(1));
+    EXPECT_EQ(find.resets, 3);
+    m_window->CloseAllChildFrames();
+    m_app->SetFindMgr(nullptr);
 }
 
 TEST_F(MainWindowTest, SettingsAppliedToEveryWindow) {
