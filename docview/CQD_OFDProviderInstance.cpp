@@ -78,6 +78,10 @@ IQD_ToolHandler* CQD_OFDProviderInstance::GetToolHandler(const QString& name) {
 
 IQD_ToolHandler* CQD_OFDProviderInstance::GetCurrentToolHandler() { return GetToolHandler(m_currentTool); }
 
+void CQD_OFDProviderInstance::OnAnnotDeleting(IQD_Base_Document* /*document*/, XK::CAnnot* annot) {
+    if (IQD_ToolHandler* current = GetCurrentToolHandler()) current->CommitEdit(annot);
+}
+
 void CQD_OFDProviderInstance::SetCurrentTool(const QString& name) {
     if (name == m_currentTool) return;
     if (IQD_ToolHandler* old = GetCurrentToolHandler()) old->Deactivate();

@@ -97,6 +97,9 @@ public:
     void PostPrintEvent(XK::XmlNodeTag* event) override;
     void PostSealEvent(const QString& result, const QString& action, const QString& name,
                        const QString& value) override;
+    void SetActionMgr(IQD_OFD_ActionMgr* manager) override { m_actionMgr = manager; }
+    IQD_OFD_ActionMgr* GetActionMgr() override { return m_actionMgr; }
+    void OnAnnotDeleting(IQD_Base_Document* document, XK::CAnnot* annot) override;
     // The event document's XML text; empty without one.
     QString GetEventDocumentText();
 
@@ -120,6 +123,7 @@ private:
     IQD_DocSeal* m_docSeal = nullptr;
     IQD_OFD_FileAttachmentMgr* m_attachmentModule = nullptr;
     IQD_OFD_ExportMgr* m_exportModule = nullptr;
+    IQD_OFD_ActionMgr* m_actionMgr = nullptr;
 
     bool m_textEditing = false;
     bool m_busy = false;

@@ -67,7 +67,9 @@ struct PageAreaScanState;
 
 class CQD_OFD_ChildFrame;
 class CQD_OFD_DisplayView;
+class IQD_Annot;
 class IQD_OFD_Provider;
+class IQD_PageObject;
 
 class CQD_OFD_Document final : public IQD_Base_Document, public IQD_OFD_Document {
 public:
@@ -143,6 +145,26 @@ public:
     void CloseStream() override {}
     bool OpenStream(const QString& path, int flag) override;
 
+    // The window's annotation selection and current annotation, and its
+    // page-object selection and current page object: kept, not owned (the
+    // page views own the objects and take them out before they go). A
+    // selected object is told so (SetSelected); the annotation list of the
+    // window is told of the annotation selection.
+    IQD_Annot* GetCurrentAnnot() const { return m_currentAnnot; }
+    void SetCurrentAnnot(IQD_Annot* annot) { m_currentAnnot = annot; }
+    void AddSelectedAnnot(IQD_Annot* annot);
+    void RemoveSelectedAnnot(IQD_Annot* annot);
+    void ClearAnnotSelection();
+    int GetSelectedAnnotCount() const { return static_cast<int>(m_selectedAnnots.size()); }
+    IQD_Annot* GetSelectedAnnot(int index) const;
+    IQD_PageObject* GetCurrentPageObject() const { return m_currentPageObject; }
+    void SetCurrentPageObject(IQD_PageObject* object) { m_currentPageObject = object; }
+    void AddSelectedPageObject(IQD_PageObject* object);
+    void RemoveSelectedPageObject(IQD_PageObject* object);
+    void ClearPageObjectSelection();
+    int GetSelectedPageObjectCount() const { return static_cast<int>(m_selectedPageObjects.size()); }
+    IQD_PageObject* GetSelectedPageObject(int index) const;
+
     // The namespace findings made on open while "bCheckNameSpace" is on;
     // true when none (or when the check was not asked for).
     bool GetNamespacesOk() const { return m_namespacesOk; }
@@ -193,4 +215,9 @@ private:
     bool m_destroyAfterReading = false;
 
     std::shared_ptr<PageAreaScanState> m_scan;
+
+    IQD_Annot* m_currentAnnot = nullptr;
+    std::vector<IQD_Annot*> m_selectedAnnots;
+    IQD_PageObject* m_currentPageObject = nullptr;
+    std::vector<IQD_PageObject*> m_selectedPageObjects;
 };

@@ -16,6 +16,7 @@
 class IQD_AnnotHandlerMgr;
 class IQD_Base_Document;
 class IQD_DocSeal;
+class IQD_OFD_ActionMgr;
 class IQD_OFD_Convertor;
 class IQD_OFD_DocEventHandler;
 class IQD_OFD_ExportMgr;
@@ -27,6 +28,7 @@ class IQD_StampAnnot;
 class IQD_ToolHandler;
 
 namespace XK {
+class CAnnot;
 class CRipContext;
 struct XmlNodeTag;
 }  // namespace XK
@@ -129,4 +131,12 @@ public:
     // named parameter) to the event document; nothing without one.
     virtual void PostSealEvent(const QString& result, const QString& action, const QString& name,
                                const QString& value) = 0;
+
+    // The action manager that performs every OFD action of the windows;
+    // kept, not owned. Null until set.
+    virtual void SetActionMgr(IQD_OFD_ActionMgr* manager) = 0;
+    virtual IQD_OFD_ActionMgr* GetActionMgr() = 0;
+    // An annotation of the document is about to be deleted: the current
+    // tool finishes or drops any edit it holds on it (CommitEdit).
+    virtual void OnAnnotDeleting(IQD_Base_Document* document, XK::CAnnot* annot) = 0;
 };

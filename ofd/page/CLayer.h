@@ -72,6 +72,12 @@ public:
     // kind is checked, so kinds 5, 6 and unknown kinds spend one and give
     // null; null also when no ID can be had.
     CGraphicObject* AddObject(int objectKind, int index);
+    // A new object of the kind that reads the element, inserted before index
+    // as AddObject does: the element's ID is kept (an undo puts back the
+    // object it took away), and one without an ID gets a fresh ID of the
+    // layer's document. Null, nothing changed, when the element does not
+    // read as that kind or no ID can be had.
+    CGraphicObject* AddObjectFromElement(int objectKind, XmlNodePtr element, int index);
     // Releases the object at index; false out of range.
     bool RemoveObject(int index);
 

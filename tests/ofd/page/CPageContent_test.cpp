@@ -209,6 +209,41 @@ TEST(CLayer, AddObjectSpendsAnIDAndInsertsWhereAsked) {
     EXPECT_EQ(loose->GetObjectCount(), 0);
 }
 
+// An object read from an element keeps the element's ID (what an undo puts
+// back) or gets a fresh one; an unknown kind adds nothing.
+TEST(CLayer, AddObjectFromElement) {
+    test::PagePackage package = test::OpenPages({PagePart("<ofd:Content><ofd:Layer ID=\"2\"/></ofd:Content>")});
+    CPage* page = package.Page(0);
+    ASSERT_NE(page, nullptr);
+    CLayer* layer = page->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    const std::string text = "<ofd:PathObject xmlns:ofd=\"http://www.ofdspec.org/2016\" ID=\"42\" "
+                             "Boundary=\"3 4 5 6\"/>";
+    XmlDocumentPtr withID(XmlParseMemory(text.data(), text.size()));
+    const std::string bare = "<ofd:PathObject xmlns:ofd=\"http://www.ofdspec.org/2016\" Boundary=\"1 1 2 2\"/>";
+    XmlDocumentPtr withoutID(XmlParseMemory(bare.data(), bare.size()));
+
+    EXPECT_EQ(layer->AddObjectFromElement(kObjectLayer, XmlGetRootElement(withID.get()), -1), nullptr);
+    EXPECT_EQ(layer->AddObjectFromElement(kObjectPath, nullptr, -1), nullptr);
+    EXPECT_EQ(layer->GetObjectCount(), 0);
+    EXPECT_FALSE(layer->IsModified());
+
+    const uint32_t before = package.document->GetMaxUnitID();
+    CGraphicObject* kept = layer->AddObjectFromElement(kObjectPath, XmlGetRootElement(withID.get()), -1);
+    CGraphicObject* fresh = layer->AddObjectFromElement(kObjectPath, XmlGetRootElement(withoutID.get()), 0);
+    ASSERT_TRUE(kept && fresh);
+    EXPECT_EQ(kept->GetID(), 42u);
+    EXPECT_EQ(fresh->GetID(), before + 1);
+    EXPECT_EQ(layer->GetObject(0), fresh);
+    EXPECT_EQ(kept->GetLayer(), layer);
+    EXPECT_EQ(kept->GetOwner(), page);
+    EXPECT_FLOAT_EQ(static_cast<CGraphicUnit*>(kept)->GetBoundary().width, 5);
+    EXPECT_TRUE(layer->IsModified());
+    EXPECT_TRUE(page->IsModified());
+    // The caller's element is left as it was.
+    EXPECT_FALSE(XmlHasAttribute(XmlGetRootElement(withoutID.get()), "ID"));
+}
+
 TEST(CContent, AddLayerAndUnknownChildren) {
     test::PagePackage package = test::OpenPages(
         {PagePart("<ofd:Content><ofd:Layer ID=\"2\"/><ofd:Layer2 ID=\"3\"/><ofd:Layer ID=\"4\"/></ofd:Content>")});
