@@ -15,6 +15,7 @@
 
 #include "app/IQD_App.h"
 #include "app/IQD_PanelMgr.h"
+#include "app/IQD_PanelProxy.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/IQD_UIMgr.h"
 #include "app/PreferenceKeys.h"
@@ -154,6 +155,32 @@ void CQD_Base_ChildFrame::OnCloseBtnClicked() {
 
 void CQD_Base_ChildFrame::OnDetailBtnClicked() {
     if (m_app) m_app->CheckNameSpace();
+}
+
+namespace {
+
+bool Preference(IQD_App* app, const QString& key) {
+    IQD_RegistryManager* settings = app ? app->GetRegistryManager() : nullptr;
+    const QVariant fallback = PreferenceDefault(key);
+    return settings ? settings->Value(key, fallback, kGroupPreferences).toBool() : fallback.toBool();
+}
+
+}  // namespace
+
+bool CQD_Base_ChildFrame::LayoutNamespacesOk(IQD_App* app, bool namespaceCheckPassed) {
+    return !Preference(app, QStringLiteral("bCheckNameSpace")) || namespaceCheckPassed;
+}
+
+bool CQD_Base_ChildFrame::LayoutOfdANotice(IQD_App* app, const QString& docType) {
+    return Preference(app, QStringLiteral("bCheckOFDA")) && docType.toUpper() == QLatin1String("OFD-A");
+}
+
+void CQD_Base_ChildFrame::NotifyThumbnailPage(int pageIndex) {
+    if (!m_panelArea) return;
+    IQD_PanelWidget* page = m_panelArea->FindPageWidget(tr("ThumbnailPanel"));
+    if (!page) return;
+    if (IQD_PanelProxy* proxy = page->GetProxy()) proxy->SetDocument(GetDocument());
+    page->OnPageChanged(pageIndex, false);
 }
 
 // ---- splitter ----------------------------------------------------------------

@@ -72,6 +72,17 @@ public:
     // top + 106) for multi-document and OPG windows, raised and shown.
     void ShowExitFullScreenButton();
     void HideExitFullScreenButton();
+    // The current page told to this window's thumbnail page, when it was
+    // made: the page's proxy gets the window's document first, then the
+    // page OnPageChanged (pageIndex, false). Nothing otherwise.
+    void NotifyThumbnailPage(int pageIndex);
+
+    // What an OFD window passes to SetupLayout: namespacesOk is the
+    // document's namespace check while preference "bCheckNameSpace" is on
+    // (true when it is off); ofdA is preference "bCheckOFDA" and the
+    // document's type "OFD-A" in any letter case.
+    static bool LayoutNamespacesOk(IQD_App* app, bool namespaceCheckPassed);
+    static bool LayoutOfdANotice(IQD_App* app, const QString& docType);
 
     IQD_App* App() const { return m_app; }
     QWidget* ViewWidget() const { return m_view; }

@@ -402,6 +402,9 @@ public:
     void InitPanel(IQD_ChildFrame*) override { Record("init"); }
     void StopPanel() override { Record("stop"); }
     void UpdatePanel(IQD_Base_Document*) override { Record("update"); }
+    void OnPageChanged(int pageIndex, bool flag) override {
+        Record(("page " + std::to_string(pageIndex) + (flag ? " true" : " false")).c_str());
+    }
     void OnPagesChanged(int kind, int index, int count) override {
         Record(("pages " + std::to_string(kind) + " " + std::to_string(index) + " " + std::to_string(count)).c_str());
     }

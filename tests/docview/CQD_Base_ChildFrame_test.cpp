@@ -52,6 +52,9 @@ public:
     }
     int GetDocType() override { return m_kind; }
     QWidget* GetDisplayView() override { return m_view; }
+    IQD_Base_Document* GetDocument() override { return &document; }
+
+    apptest::FakeDocument document;
 
 private:
     int m_kind;
@@ -317,6 +320,59 @@ TEST_F(FrameTest, ClosingTheWindowStopsItsPagesOnceAndDeletesTheProxies) {
     frame.reset();
     EXPECT_EQ(m_log, (EventLog{"stop OutlinePanel", "stop ThumbnailPanel", "proxy delete OutlinePanel",
                                "proxy delete ThumbnailPanel"}));
+}
+
+TEST_F(FrameTest, ThumbnailPageHearsTheCurrentPageOnceMade) {
+    auto frame = Shown({});
+    frame->NotifyThumbnailPage(3);  // not made yet: nothing
+    EXPECT_TRUE(m_log.empty());
+    frame->PanelArea()->ShowPage("ThumbnailPanel");
+    frame->PanelArea()->ShowPage("OutlinePanel");
+    IQD_PanelWidget* thumbnails = frame->PanelArea()->FindPageWidget("ThumbnailPanel");
+    ASSERT_NE(thumbnails, nullptr);
+    apptest::FakeDocument other;
+    thumbnails->GetProxy()->SetDocument(&other);
+    m_log.clear();
+    frame->NotifyThumbnailPage(4);
+    EXPECT_EQ(m_log, EventLog{"page 4 false ThumbnailPanel"});
+    EXPECT_EQ(thumbnails->GetProxy()->GetDocument(), &frame->document);
+
+    auto bare = Shown({.withPanels = false});
+    bare->NotifyThumbnailPage(1);
+    EXPECT_EQ(m_log.size(), 1u);
+}
+
+TEST_F(FrameTest, TipBarPreferencesDecideTheNextWindowsLayout) {
+    struct Case {
+        QVariant checkNameSpace;  // invalid: not stored
+        bool passed, want;
+    };
+    for (const Case c : {Case{QVariant(), false, true}, Case{false, false, true}, Case{true, false, false},
+                         Case{true, true, true}}) {
+        SCOPED_TRACE(c.checkNameSpace.toString().toStdString() + (c.passed ? " passed" : " failed"));
+        m_app.registry.values.clear();
+        if (c.checkNameSpace.isValid()) m_app.registry.SetValue("bCheckNameSpace", c.checkNameSpace, "prefersetting");
+        EXPECT_EQ(CQD_Base_ChildFrame::LayoutNamespacesOk(&m_app, c.passed), c.want);
+    }
+    m_app.registry.values.clear();
+    EXPECT_TRUE(CQD_Base_ChildFrame::LayoutOfdANotice(&m_app, "OFD-A"));  // on by default
+    EXPECT_TRUE(CQD_Base_ChildFrame::LayoutOfdANotice(&m_app, "ofd-a"));
+    EXPECT_FALSE(CQD_Base_ChildFrame::LayoutOfdANotice(&m_app, "OFD"));
+    EXPECT_FALSE(CQD_Base_ChildFrame::LayoutOfdANotice(&m_app, ""));
+
+    // "不再提示" turns the notice off for the next OFD/A window.
+    auto first = Shown({.ofdA = CQD_Base_ChildFrame::LayoutOfdANotice(&m_app, "OFD-A")});
+    ASSERT_NE(first->TipBar(), nullptr);
+    QTest::mouseClick(first->TipButton(), Qt::LeftButton);
+    auto next = Shown({.ofdA = CQD_Base_ChildFrame::LayoutOfdANotice(&m_app, "OFD-A")});
+    EXPECT_EQ(next->TipBar(), nullptr);
+    // "不再检测" likewise for namespace errors.
+    m_app.registry.SetValue("bCheckNameSpace", true, "prefersetting");
+    auto broken = Shown({.namespacesOk = CQD_Base_ChildFrame::LayoutNamespacesOk(&m_app, false)});
+    ASSERT_NE(broken->TipBar(), nullptr);
+    QTest::mouseClick(broken->TipButton(), Qt::LeftButton);
+    auto again = Shown({.namespacesOk = CQD_Base_ChildFrame::LayoutNamespacesOk(&m_app, false)});
+    EXPECT_EQ(again->TipBar(), nullptr);
 }
 
 // ---- scroll bar ------------------------------------------------------------------
