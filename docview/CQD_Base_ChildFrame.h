@@ -23,11 +23,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/IQD_PanelMgr.h"  // IQD_Panel, complete for the QPointer
 #include "docview/IQD_ChildFrame.h"
 
 class IQD_App;
-class IQD_Panel;
-class IQD_PanelMgr;
 class QPushButton;
 class QSplitter;
 class QToolButton;
