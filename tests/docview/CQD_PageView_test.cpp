@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CAnnotations.h"
@@ -388,6 +389,29 @@ TEST(PageViewAnnots, CreateSdkAnnotOnAPageWithoutAnnotations) {
     EXPECT_EQ(Ids(listed), std::vector<uint32_t>{41});
 }
 
+TEST(PageViewAnnots, CreateAnnotObjectListsTheAttachmentKindsTwice) {
+    PageViewRig rig;
+    ASSERT_TRUE(OpenAnnotated(rig, Annot(66, "Path", "Square", "40 40 20 20")));
+    rig.ShowPanel();
+    rig.annots.list = rig.document->GetSdkDocument()->GetAnnotations()->GetPageAnnots(0);
+    CQD_PageView& view = rig.Page(0);
+    IQD_Annot* cover = view.CreateAnnotObject(QStringLiteral("CoverBox"));
+    IQD_Annot* square = view.CreateAnnotObject(QStringLiteral("Square"));
+    ASSERT_TRUE(cover && square);
+    // The page's own annotation was loaded first, once.
+    EXPECT_EQ(view.GetAnnotObjects().size(), 3u);
+    EXPECT_EQ(view.GetAnnotObjects()[1], cover);
+    EXPECT_EQ(view.GetAnnotObjects()[2], square);
+    EXPECT_EQ(view.GetPlainAnnots(), std::vector<XK::CAnnot*>{cover->GetXKAnnot()});
+    EXPECT_EQ(rig.panel.log, (Log{"AddAnnot", "AddAnnot"}));
+    std::vector<XK::CAnnot*> listed;
+    view.LoadAnnots(listed);
+    EXPECT_EQ(listed.size(), 3u);
+    rig.annots.list = nullptr;
+    EXPECT_EQ(view.CreateAnnotObject(QStringLiteral("Square")), nullptr);
+    EXPECT_EQ(view.GetAnnotObjects().size(), 3u);
+}
+
 TEST(PageViewAnnots, DeleteAnnot) {
     PageViewRig rig;
     ASSERT_TRUE(OpenAnnotated(rig, kMixedAnnots));
@@ -526,6 +550,245 @@ TEST(PageViewActions, PageOpenActionsRunOnceThroughTheActionManager) {
     EXPECT_TRUE(rig.app.calls.isEmpty());
     // A page without actions has none to run.
     EXPECT_FALSE(rig.Page(1).RunPageActions());
+}
+
+// ---- text records and selection -------------------------------------------------------------
+
+// Two lines: object 10 ("AB" and U+20000 at (10, 20) from its Boundary's
+// corner (10, 14), the Boundary cutting the glyph cells at y 34) and object
+// 11 ("CD" at baseline 40).
+struct TextPage : PageViewRig {
+    TextPage() {
+        const std::string line1 = TextObj(10, Code("AB\xF0\xA0\x80\x80", "10", "20"), {}, "10 14 100 20");
+        const std::string line2 = TextObj(11, Code("CD", "10", "40"));
+        EXPECT_TRUE(Open({Area(0, "0 0 210 297") + Content(BodyLayer(line2 + line1))}));
+        Start();
+    }
+};
+
+TEST(PageViewText, OneRecordPerCodePointInReadingOrder) {
+    TextPage rig;
+    CQD_PageView& view = rig.Page(0);
+    const std::vector<PageTextRecord>& records = view.GetTextRecords();
+    ASSERT_EQ(records.size(), 5u);
+    const std::wstring texts[] = {L"A", L"B", std::wstring(1, static_cast<wchar_t>(0x20000)), L"C", L"D"};
+    const uint32_t ids[] = {10, 10, 10, 11, 11};
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].text, texts[i]);
+        EXPECT_EQ(records[i].objectID, ids[i]);
+    }
+    // Line 1 is placed from its Boundary's corner: the cell 26..36 of A
+    // within the Boundary 14..34.
+    EXPECT_FLOAT_EQ(records[0].rect.left, 20);
+    EXPECT_FLOAT_EQ(records[0].rect.top, 26);
+    EXPECT_FLOAT_EQ(records[0].rect.height, 8);
+    EXPECT_FLOAT_EQ(records[3].rect.top, 32);
+    EXPECT_FLOAT_EQ(records[3].rect.height, 10);
+    std::vector<XK::CFX_RectF> rects;
+    view.GetObjectRects(rects);
+    ASSERT_EQ(rects.size(), 5u);
+    EXPECT_FLOAT_EQ(rects[1].left, 26);
+}
+
+TEST(PageViewText, SelectionTakesWholeRecordsAndListsObjectsOnce) {
+    TextPage rig;
+    CQD_PageView& view = rig.Page(0);
+    const std::vector<PageTextRecord>& records = view.GetTextRecords();
+    ASSERT_EQ(records.size(), 5u);
+    const XK::CFX_RectF a = records[0].rect;
+    const XK::CFX_RectF b = records[1].rect;
+    // Exactly A (edges touching), and a rectangle that cuts B.
+    view.SetTextSelection({a, {b.left, b.top, b.width / 2, b.height}});
+    EXPECT_EQ(view.GetSelectedText(), QStringLiteral("A"));
+    // Pieces join without separators.
+    view.SetTextSelection({{0, 20, 150, 15}, {0, 31, 100, 12}});
+    EXPECT_EQ(view.GetSelectedText(), QString::fromStdWString(L"AB" + records[2].text + L"CD"));
+    std::vector<XK::CFX_RectF> selection;
+    view.GetTextSelectionRects(selection);
+    EXPECT_EQ(selection.size(), 2u);
+
+    // Object 10 through two rectangles, 11 through one: each ID once.
+    view.SetTextSelection({a, b, records[3].rect});
+    std::vector<uint32_t> ids;
+    view.GetSelectedObjectIds(ids);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{10, 11}));
+    // A rectangle that only touches a record does not select its object.
+    view.SetTextSelection({{a.left, a.top - 3, a.width, 3}});
+    ids.clear();
+    view.GetSelectedObjectIds(ids);
+    EXPECT_TRUE(ids.empty());
+
+    view.ClearTextSelection();
+    EXPECT_TRUE(view.GetSelectedText().isEmpty());
+    selection.clear();
+    view.GetTextSelectionRects(selection);
+    EXPECT_TRUE(selection.empty());
+}
+
+TEST(PageViewText, ReloadPageBuildsTheRecordsAgain) {
+    TextPage rig;
+    CQD_PageView& view = rig.Page(0);
+    std::shared_ptr<XK::CDataManager> before = view.GetTextData();
+    XK::CLayer* layer = view.GetSdkPage()->GetLayer(0);
+    layer->RemoveObject(0);  // line 2
+    view.ReloadPage();
+    EXPECT_EQ(rig.changes.changed, 1);
+    EXPECT_EQ(view.GetTextRecords().size(), 3u);
+    EXPECT_NE(view.GetTextData(), before);
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+QImage Grab(FakeDisplayView& view) { return view.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+void ExpectColor(const QImage& image, QPoint at, QColor expected, int tolerance) {
+    const QColor got = image.pixelColor(at);
+    EXPECT_NEAR(got.alpha(), expected.alpha(), tolerance) << at.x() << "," << at.y();
+    EXPECT_NEAR(got.red(), expected.red(), tolerance) << at.x() << "," << at.y();
+    EXPECT_NEAR(got.green(), expected.green(), tolerance) << at.x() << "," << at.y();
+    EXPECT_NEAR(got.blue(), expected.blue(), tolerance) << at.x() << "," << at.y();
+}
+
+TEST(PageViewPainting, SelectionRectanglesOnOneLineJoinAcrossSmallGaps) {
+    for (int rotation : {0, 90, 180, 270}) {
+        for (int gap : {4, 6}) {
+            SCOPED_TRACE("rotation " + std::to_string(rotation) + " gap " + std::to_string(gap));
+            PageViewRig rig;
+            ASSERT_TRUE(rig.Open({Area()}));
+            rig.view->setAttribute(Qt::WA_TranslucentBackground);
+            rig.Start(rotation);
+            CQD_PageView& view = rig.Page(0);
+            const XK::CFX_RectF first{30, 30, 6, 4};
+            const QRect one = view.PageRectToDevice(first);
+            // The second 20 px on from the first along the reading direction.
+            XK::CFX_RectF device;
+            switch (rotation) {
+            case 0: device = {float(one.right() + gap), float(one.top()), 20, float(one.height())}; break;
+            case 90: device = {float(one.left()), float(one.bottom() + gap), float(one.width()), 20}; break;
+            case 180: device = {float(one.left() - gap - 19), float(one.top()), 20, float(one.height())}; break;
+            default: device = {float(one.left()), float(one.top() - gap - 19), float(one.width()), 20}; break;
+            }
+            XK::CFX_Matrix inverse;
+            ASSERT_TRUE(view.GetDisplayMatrix().GetInverse(inverse));
+            const XK::CFX_RectF second = inverse.TransformRect(device);
+            const QRect two = view.PageRectToDevice(second);
+            view.SetTextSelection({first, second});
+            rig.view->paint = [&](QPainter& painter) { view.DrawTextSelection(&painter); };
+            const QImage image = Grab(*rig.view);
+            // A pixel in the gap between the two.
+            const QPoint between = rotation == 0    ? QPoint(one.right() + 2, one.center().y())
+                                   : rotation == 90 ? QPoint(one.center().x(), one.bottom() + 2)
+                                   : rotation == 180 ? QPoint(one.left() - 2, one.center().y())
+                                                    : QPoint(one.center().x(), one.top() - 2);
+            const QColor fill(0, 100, 160, 70);
+            ExpectColor(image, one.center(), fill, 2);
+            ExpectColor(image, two.center(), fill, 2);
+            if (gap == 4)
+                ExpectColor(image, between, fill, 2);
+            else
+                EXPECT_EQ(image.pixelColor(between).alpha(), 0);
+        }
+    }
+}
+
+TEST(PageViewPainting, InkFillsAndStrokesItsTwoPaths) {
+    PageViewRig rig;
+    ASSERT_TRUE(rig.Open({Area()}));
+    rig.view->setAttribute(Qt::WA_TranslucentBackground);
+    rig.Start();
+    CQD_PageView& view = rig.Page(0);
+    auto square = [&](int left, int kind) {
+        view.AddInkPoint({left, 20}, 6, kind);
+        view.AddInkPoint({left + 60, 20}, 2, kind);
+        view.AddInkPoint({left + 60, 80}, 2, kind);
+        view.AddInkPoint({left, 80}, 3, kind);  // a line that closes the figure
+    };
+    square(20, 0);
+    square(120, 1);
+    square(220, 2);
+    square(320, 7);
+    // A Bezier figure on the fill path: three points per segment.
+    view.AddInkPoint({420, 20}, 6, 1);
+    view.AddInkPoint({480, 20}, 4, 1);
+    view.AddInkPoint({480, 80}, 4, 1);
+    view.AddInkPoint({420, 80}, 5, 1);
+    view.AddInkRect(QRect(QPoint(20, 120), QPoint(80, 180)));
+    rig.view->paint = [&](QPainter& painter) { view.DrawInk(&painter); };
+    const QImage image = Grab(*rig.view);
+
+    const QColor fill(155, 197, 206, 50);
+    const QColor stroke(117, 157, 184, 255);
+    ExpectColor(image, {50, 50}, fill, 3);    // kind 0: filled
+    ExpectColor(image, {50, 20}, stroke, 0);  // and stroked 2 px wide
+    ExpectColor(image, {50, 19}, stroke, 0);
+    ExpectColor(image, {150, 50}, fill, 3);   // kind 1: filled only
+    EXPECT_NE(image.pixelColor(150, 19).alpha(), 255);
+    EXPECT_EQ(image.pixelColor(250, 50).alpha(), 0);  // kind 2: stroked only
+    ExpectColor(image, {250, 20}, stroke, 0);
+    EXPECT_EQ(image.pixelColor(350, 50).alpha(), 0);  // other kinds: nothing
+    EXPECT_EQ(image.pixelColor(350, 20).alpha(), 0);
+    ExpectColor(image, {440, 50}, fill, 3);  // the curve's figure
+    ExpectColor(image, {50, 120}, stroke, 0);  // the ink rectangle
+    EXPECT_EQ(image.pixelColor(50, 150).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(10, 10).alpha(), 0);  // outside every path
+
+    view.ClearInk();
+    EXPECT_EQ(Grab(*rig.view).pixelColor(50, 50).alpha(), 0);
+}
+
+TEST(PageViewPainting, InputMethodOnTheViewAndTheMainWindow) {
+    PageViewRig rig;
+    ASSERT_TRUE(rig.Open({Area()}));
+    QWidget main;
+    rig.app.mainWindow = &main;
+    CQD_PageView& view = rig.Page(0);
+    view.EnableInputMethod();
+    EXPECT_TRUE(view.IsInputMethodEnabled());
+    EXPECT_TRUE(rig.view->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(main.testAttribute(Qt::WA_InputMethodEnabled));
+    view.DisableInputMethod();
+    EXPECT_FALSE(rig.view->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(main.testAttribute(Qt::WA_InputMethodEnabled));
+    rig.app.mainWindow = nullptr;
+}
+
+// ---- corpus ---------------------------------------------------------------------------------
+
+// Every page of two corpus documents builds one record per unit of its page
+// text, in that order, each with its text object's ID; a line that starts
+// again at the left lies lower on the page.
+TEST(PageViewCorpus, RecordsInReadingOrder) {
+    const char* const files[] = {"ofd/ofdrw/ofdrw-sign/src/test/resources/doc1File.ofd",
+                                 "ofd/ofd.js-npm-0.2.6/dist/2.ofd"};
+    int checked = 0;
+    for (const char* file : files) {
+        const std::filesystem::path path = std::filesystem::path(KR_CORPUS_DIR) / file;
+        if (!std::filesystem::exists(path)) continue;
+        SCOPED_TRACE(file);
+        PageViewRig rig;
+        ASSERT_TRUE(rig.OpenFile(path.string()));
+        for (int i = 0; i < rig.document->GetPageCount(); ++i) {
+            SCOPED_TRACE(i);
+            CQD_PageView& view = rig.Page(i);
+            view.BuildTextRecords();
+            std::wstring expected;
+            std::vector<XK::CFX_RectF> rects;
+            XK::CreateDataManager(view.GetSdkPage())->BuildPageText(0, expected, rects, XK::CFX_Matrix());
+            std::wstring text;
+            const std::vector<PageTextRecord>& records = view.GetTextRecords();
+            for (size_t r = 0; r < records.size(); ++r) {
+                text += records[r].text;
+                EXPECT_NE(records[r].objectID, 0u);
+                if (r > 0 && records[r].rect.left + 1 < records[r - 1].rect.left) {
+                    EXPECT_GE(records[r].rect.bottom() + 0.5f, records[r - 1].rect.top) << r;
+                }
+            }
+            EXPECT_EQ(text, expected);
+            checked += records.empty() ? 0 : 1;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
 }
 
 }  // namespace

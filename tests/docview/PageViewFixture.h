@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +38,7 @@
 #include "docview/IQD_PageObjectHandlerMgr.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/document/CAnnot.h"
+#include "ofd/document/CAnnots.h"
 #include "ofd/page/CGraphicObject.h"
 #include "support/OfdFixture.h"
 #include "tests/app/AppFakes.h"
@@ -69,7 +72,15 @@ struct FakeAnnotMgr : IQD_AnnotHandlerMgr {
             if (annot->GetSubtype() == subtype) return Make(annot);
         return nullptr;
     }
-    IQD_Annot* CreateAnnot(const QString&, IQD_PageView*) override { return nullptr; }
+    // A new model annotation of the subtype at the end of the page's list
+    // (which must exist), wrapped.
+    XK::CAnnots* list = nullptr;
+    IQD_Annot* CreateAnnot(const QString& subtype, IQD_PageView*) override {
+        XK::CAnnot* annot = list ? list->InsertAnnot(XK::kAnnotPath, -1) : nullptr;
+        if (!annot) return nullptr;
+        annot->SetSubtype(subtype.toStdWString());
+        return Make(annot);
+    }
     void ReleaseAnnot(IQD_Annot* annot, bool silent) override {
         ++released;
         log.push_back(std::string("release ") + (silent ? "silent" : "loud"));
@@ -316,6 +327,12 @@ struct PageViewRig {
                       {"Doc_0/Res/plain.ttf", XK::test::MakeTinyFont(XK::test::PlainFontRecipe())}});
         for (auto& part : extra) parts.push_back(std::move(part));
         return OpenBytes(XK::test::MakePackage(parts));
+    }
+
+    bool OpenFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        return OpenBytes(std::string(std::istreambuf_iterator<char>(in), {}));
     }
 
     bool OpenBytes(const std::string& bytes) {

@@ -255,6 +255,7 @@ TEST(PageText, PageTextByTable) {
         {"ideographic lines join", {"第一", "第二"}, L"第一第二", {10, 16, 10, 16}},
         {"other lines get a line feed", {"ab", "cd"}, L"ab\ncd", {10, 16, -1, 10, 16}},
         {"ideograph over Latin", {"第一", "ab"}, L"第一\nab", {10, 16, -1, 10, 16}},
+        {"Latin over a line that starts with an ideograph", {"ab", "第c"}, L"ab\n第c", {10, 16, -1, 10, 16}},
         {"an all right-to-left line comes out reversed", {"אבג"}, L"גבא", {22, 16, 10}},
         {"a mixed line keeps every character", {"aאבc"}, L"aבאc", {10, 22, 16, 28}},
         {"two runs reversed each in place", {"אבxגד"}, L"באxדג", {16, 10, 22, 34, 28}},

@@ -52,6 +52,8 @@ TEST(TextSelection, BetweenTwoPoints) {
          {{25, 12, 20, 10}}},
         {"start outside the visible box stays at (0, 0)", {-5, 47}, {32, 57}, true,
          "ABCDEFGHIJKLMNOPQRSTabcde", {{10, 12, 50, 10}, {10, 32, 50, 10}, {10, 52, 25, 10}}},
+        {"start on the visible box's right edge stays at (0, 0)", {210, 47}, {32, 57}, true,
+         "ABCDEFGHIJKLMNOPQRSTabcde", {{10, 12, 50, 10}, {10, 32, 50, 10}, {10, 52, 25, 10}}},
         {"start and end on one y", {12, 30}, {50, 30}, false, "", {}},
         {"start and end on one x", {30, 17}, {30, 57}, false, "", {}},
         {"nothing between the points", {5, 25}, {200, 28}, true, "", {}},
