@@ -78,6 +78,8 @@ void CQD_TreeWidget::RemoveItem(QStandardItem* item, bool removeEmptyParent) {
         }
         return;
     }
+    // An item of another model (or of none) would name a row of this one.
+    if (item->model() != m_model) return;
     RemoveChildren(item);
     QStandardItem* parent = item->parent();
     if (!parent) parent = root;

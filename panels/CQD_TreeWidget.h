@@ -39,7 +39,8 @@ public:
     void RemoveChildren(QStandardItem* item);
     // Removes the item with its descendants. With removeEmptyParent, a
     // parent left without children goes too (one level only; never the
-    // top level's invisible root). Null empties the tree.
+    // top level's invisible root). Null empties the tree; an item of
+    // another model is left alone.
     void RemoveItem(QStandardItem* item, bool removeEmptyParent = false);
 
     // Null for an invalid index or one of another model.

@@ -133,6 +133,13 @@ TEST_F(TreeTest, RemoveItemTakesEmptyParentsOneLevelUp) {
     // A top-level item goes alone: the root never does.
     m_tree.RemoveItem(b, true);
     EXPECT_EQ(Texts(Root()), QStringList{"C"});
+    // An item of another model names no row here.
+    QStandardItemModel other;
+    auto* stranger = new QStandardItem("stranger");
+    other.appendRow(stranger);
+    m_tree.RemoveItem(stranger, true);
+    EXPECT_EQ(Texts(Root()), QStringList{"C"});
+    EXPECT_EQ(other.rowCount(), 1);
 }
 
 TEST_F(TreeTest, RemoveNullEmptiesTheTreeAndRemoveChildrenKeepsTheItem) {
