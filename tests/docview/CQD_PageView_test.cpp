@@ -12,6 +12,7 @@
 
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CAnnotations.h"
+#include "ofd/document/CDest.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/XmlLayer.h"
 #include "ofd/document/CAction.h"
@@ -235,6 +236,25 @@ TEST(PageViewVisibility, PagesThatKeepTheirContent) {
     std::vector<IQD_PageObject*> kept;
     rig.Page(7).GetPageObjects(kept);
     EXPECT_EQ(kept.size(), 1u);
+}
+
+TEST(PageViewVisibility, ReleasePageDataHonoursTheKeepFlag) {
+    TwentyPages rig;
+    rig.ShowOnly(5);
+    CQD_PageView& view = rig.Page(5);
+    std::shared_ptr<XK::CDataManager> data = view.GetTextData();
+    view.SetKeepPageLoaded(true);
+    view.ReleasePageData();
+    EXPECT_TRUE(rig.HasContent(5));
+    EXPECT_NE(view.GetTextData(), data);  // the reference goes in every case
+    view.SetKeepPageLoaded(false);
+    view.ReleasePageData();
+    EXPECT_FALSE(rig.HasContent(5));
+    // The page view's page comes back with its content when asked.
+    EXPECT_NE(view.GetSdkPage(), nullptr);
+    XK::CDest dest;
+    view.GoToOfdDest(dest);
+    EXPECT_EQ(rig.view->dests, 1);
 }
 
 // ---- annotations ----------------------------------------------------------------------------
