@@ -225,6 +225,7 @@ bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const 
     std::atomic<int> next{0};
     const PageDrawer drawer = m_drawer;
     auto work = [&, document, drawer] {
+        PageBitmap spare;  // the worker's one bitmap, drawn again for every page of its size
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             PageOutcome& outcome = outcomes[static_cast<size_t>(i)];
             // A file (or link) already there is kept; the page goes to a copy
@@ -232,8 +233,8 @@ bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const 
             // never reach for the same one.
             const QString path =
                 MakeUniqueName(folder + QLatin1Char('/'), namePrefix + QString::number(i + 1), QLatin1Char('.') + format);
-            PageBitmap bitmap =
-                ::RenderOfdPageAtDpi(document, i, dpi, true, true, true, true, drawer, &outcome.note, &outcome.problem);
+            PageBitmap bitmap = ::RenderOfdPageAtDpi(document, i, dpi, true, true, true, true, drawer, &outcome.note,
+                                                     &outcome.problem, &spare);
             if (!bitmap) continue;
             outcome.drawn = true;
             QString error;
@@ -242,6 +243,7 @@ bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const 
                 WriteBitmapFile(*bitmap, *imageFormat, path, TargetRule::kKeepExisting, &error, FileSync::kUnsynced);
             if (!outcome.written)
                 outcome.note = error.isEmpty() ? QStringLiteral("%1: cannot be written").arg(path) : error;
+            spare = std::move(bitmap);
         }
     };
     const int workers = std::min(m_workers > 0 ? m_workers : AvailableProcessors(), count);

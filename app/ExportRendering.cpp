@@ -54,8 +54,15 @@ void SetError(QString* error, const QString& text) {
 // A white opaque bitmap of the size with the page drawn over it all.
 PageBitmap DrawPage(XK::CDocument* document, int pageIndex, const PixelSize& size,
                     bool showAnnotations, bool showTemplates, bool showSeals, PageDrawer drawer,
-                    QString* error, QString* problem = nullptr) {
-    PageBitmap bitmap = XK::CFX_DIBitmap::Create(size.width, size.height, XK::DibFormat::kBgra);
+                    QString* error, QString* problem = nullptr, PageBitmap* spare = nullptr) {
+    // A spare bitmap of the page's size is drawn again rather than a new one
+    // made: its memory is already the process's.
+    PageBitmap bitmap;
+    if (spare && *spare && (*spare)->GetWidth() == size.width && (*spare)->GetHeight() == size.height &&
+        (*spare)->GetFormat() == XK::DibFormat::kBgra)
+        bitmap = std::move(*spare);
+    else
+        bitmap = XK::CFX_DIBitmap::Create(size.width, size.height, XK::DibFormat::kBgra);
     if (!bitmap) {
         SetError(error, QStringLiteral("page %1: no memory for a bitmap of %2 x %3 pixels")
                             .arg(pageIndex + 1)
@@ -63,9 +70,10 @@ PageBitmap DrawPage(XK::CDocument* document, int pageIndex, const PixelSize& siz
                             .arg(size.height));
         return nullptr;
     }
-    bitmap->Clear(0xFFFFFFFF);
+    // One fill: the whole bitmap in the background, page area included.
     PageRenderOptions options;
     options.background = 0xFFFFFFFF;
+    options.fillTarget = true;
     std::string incomplete;
     if (!RenderPageToBitmap(*bitmap, document, pageIndex, XK::FX_RECT{0, 0, size.width, size.height},
                             options, false, showAnnotations, showSeals, showTemplates, drawer, nullptr,
@@ -124,7 +132,7 @@ PixelSizeResult PagePixelSizeToFit(const XK::CFX_RectF& box, int rotation, int m
 
 PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, bool unloadAfter,
                               bool showAnnotations, bool showTemplates, bool showSeals,
-                              PageDrawer drawer, QString* error, QString* problem) {
+                              PageDrawer drawer, QString* error, QString* problem, PageBitmap* spare) {
     XK::CPage* page = PageAt(document, pageIndex, error);
     if (!page) return nullptr;
     const float resolution = dpi == -1 ? ScreenDpi() : static_cast<float>(dpi);
@@ -137,7 +145,7 @@ PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, b
         SetError(error, SizeError(pageIndex, result, QStringLiteral("at %1 dpi").arg(resolution)));
     else
         bitmap = DrawPage(document, pageIndex, size, showAnnotations, showTemplates, showSeals, drawer,
-                          error, problem);
+                          error, problem, spare);
     if (unloadAfter) page->Unload();
     return bitmap;
 }

@@ -62,11 +62,13 @@ bool PageBoxIsUsable(XK::CDocument* document, int pageIndex, QString* error = nu
 // Null, with the reason in *error when given, for a missing page, an empty
 // or too large bitmap, and a page the drawer cannot draw. A page drawn but
 // not whole (PageDrawJob::problem) gives its bitmap, and "page N: reason"
-// in *problem when given.
+// in *problem when given. A bitmap in *spare of the page's pixel size is
+// taken and drawn again instead of a new one (a worker drawing page after
+// page keeps one bitmap).
 PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, bool unloadAfter,
                               bool showAnnotations, bool showTemplates, bool showSeals,
                               PageDrawer drawer = nullptr, QString* error = nullptr,
-                              QString* problem = nullptr);
+                              QString* problem = nullptr, PageBitmap* spare = nullptr);
 
 // Page pageIndex fitted into maxWidth x maxHeight pixels with everything
 // shown; its content is loaded first and released afterwards unless someone

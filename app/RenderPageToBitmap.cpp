@@ -105,6 +105,11 @@ bool RenderPageToBitmap(XK::CFX_DIBitmap& bitmap, XK::CDocument* document, int p
     job.problem = problem;
 
     if (displayMatrix) *displayMatrix = job.matrix;
-    FillRect(bitmap, job.clip, options.background);
+    XK::FX_RECT fill = job.clip;
+    if (options.fillTarget) {
+        fill = target;
+        fill.Intersect(XK::FX_RECT{0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
+    }
+    FillRect(bitmap, fill, options.background);
     return (drawer ? drawer : DefaultPageDrawer())(bitmap, job);
 }

@@ -56,6 +56,10 @@ PageDrawer DefaultPageDrawer();
 // The only render option the exports use.
 struct PageRenderOptions {
     uint32_t background = 0xFFFFFFFF;  // straight ARGB
+    // The whole target rectangle (within the bitmap) is filled with the
+    // background, not only the page area: a caller drawing a page into a
+    // bitmap of its own then fills it once.
+    bool fillTarget = false;
 };
 
 // Draws page pageIndex of the document into the target rectangle of the

@@ -1,6 +1,8 @@
 #include "ofd/font/FontLookup.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "ofd/document/CDocument.h"
@@ -135,22 +137,53 @@ Font* GetCachedSystemFont(CPage* page, const std::string& familyName, uint32_t s
     return cache->AddSystemFont(familyName, LoadFamilyFont(familyName, styleFlags, codePage));
 }
 
-std::string GetLatinStandInFamily(const CFont* resource) {
-    if (!resource) return {};
-    const std::string fontName = WideToUtf8(resource->GetFontName());
+namespace {
+
+std::string FindLatinStandIn(const std::string& fontName, const std::string& familyName,
+                             const std::vector<InstalledFace>& faces) {
     uint32_t style = 0;
-    const std::string names[] = {fontName, SplitFontStyle(fontName, style), WideToUtf8(resource->GetFamilyName())};
+    const std::string names[] = {fontName, SplitFontStyle(fontName, style), familyName};
     for (const std::string& name : names) {
         if (name.empty()) continue;
         const std::vector<std::string> standIns = LatinStandInsFor(name);
         if (standIns.empty()) continue;
-        std::shared_ptr<const std::vector<InstalledFace>> faces = GetInstalledFaces();
         for (const std::string& family : standIns)
-            for (const InstalledFace& face : faces ? *faces : std::vector<InstalledFace>{})
+            for (const InstalledFace& face : faces)
                 if (FaceHasFamily(face, family)) return family;
         return {};
     }
     return {};
+}
+
+}  // namespace
+
+std::string GetLatinStandInFamily(const CFont* resource) {
+    if (!resource) return {};
+    const std::string fontName = WideToUtf8(resource->GetFontName());
+    const std::string familyName = WideToUtf8(resource->GetFamilyName());
+    std::shared_ptr<const std::vector<InstalledFace>> faces = GetInstalledFaces();
+    if (!faces) return FindLatinStandIn(fontName, familyName, {});
+    // Every text drawn asks this of its font resource, and the answer depends
+    // only on the two names and the installed faces: answers are kept for
+    // the face list they were found in (held weakly: the list goes at
+    // library stop, and a new one starts the answers afresh).
+    static std::mutex mutex;
+    static std::weak_ptr<const std::vector<InstalledFace>> answeredFor;
+    static std::unordered_map<std::string, std::string> answers;
+    auto same = [&faces] { return !answeredFor.owner_before(faces) && !faces.owner_before(answeredFor); };
+    const std::string key = fontName + '\0' + familyName;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!same()) {
+            answers.clear();
+            answeredFor = faces;
+        }
+        if (auto found = answers.find(key); found != answers.end()) return found->second;
+    }
+    std::string family = FindLatinStandIn(fontName, familyName, *faces);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (same()) answers.emplace(key, family);
+    return family;
 }
 
 void ForgetDocumentFont(const std::string& documentKey, const std::string& fontIdText) {

@@ -94,6 +94,34 @@ TEST_F(ExportMgrTest, WorkersWriteWhatOneWorkerWrites) {
     }
 }
 
+// Draws only a small square whose place depends on the page: whatever a
+// bitmap held before must be gone when it is drawn again.
+bool SquarePerPageDrawer(XK::CFX_DIBitmap& bitmap, const PageDrawJob& job) {
+    const int left = job.clip.left + 3 * job.pageIndex;
+    for (int y = job.clip.top; y < job.clip.top + 3 && y < job.clip.bottom; ++y)
+        for (int x = left; x < left + 3 && x < job.clip.right; ++x) bitmap.SetPixel(x, y, 0xFF000000);
+    return true;
+}
+
+// One worker draws page after page of one size into one bitmap: each file is
+// what a worker of its own writes for that page.
+TEST_F(ExportMgrTest, AWorkersBitmapDrawnAgainHoldsOnlyItsPage) {
+    apptest::WritePackage(Path("same.ofd"), std::vector<TestPage>(6, TestPage{"0 0 40 30"}));
+    for (int workers : {1, 6}) {
+        CQD_OFD_ExportMgr manager(&SquarePerPageDrawer);
+        manager.SetWorkerCount(workers);
+        ASSERT_TRUE(manager.ExportFilePageImages(Path("same.ofd"), Path(QString("out%1").arg(workers)), "png", 72,
+                                                 nullptr));
+    }
+    const QStringList names = FileNames(Path("out6"));
+    ASSERT_EQ(names.size(), 6);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(apptest::ReadAll(Path("out1/") + name), apptest::ReadAll(Path("out6/") + name));
+    }
+    EXPECT_NE(apptest::ReadAll(Path("out1/Page_1.png")), apptest::ReadAll(Path("out1/Page_2.png")));
+}
+
 // A page box from the document can ask for any size: beyond the pixel budget
 // the page is refused with a message, not allocated.
 TEST_F(ExportMgrTest, APageBeyondTheBitmapBudgetIsRefused) {
