@@ -40,6 +40,7 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_FileTypeControl.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 
 namespace {
@@ -706,6 +707,27 @@ void CQD_MainWindow::on_actionPrintSetting() {
 void CQD_MainWindow::on_actionPrintFile(QString title, bool gray, bool quiet) {
     if (IQD_PrintMgr* printMgr = m_app ? m_app->GetPrintMgr() : nullptr)
         printMgr->PrintCurrentDocumentWithOptions(true, title, quiet, gray);
+}
+
+void CQD_MainWindow::CheckNameSpace() {
+    IQD_Base_Document* document = m_active ? m_active->GetDocument() : nullptr;
+    auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
+    if (!ofd) return;
+    std::map<std::string, QString> faults;
+    if (ofd->CheckNamespaces(faults) && faults.empty()) {
+        Message(tr("本文档不包含命名空间错误。"), kIconInformation);
+        return;
+    }
+    QString savePath;
+    if (!m_namespaceRunner || !m_namespaceRunner(faults, savePath) || savePath.isEmpty()) return;
+    // The open document's own file is not written under it.
+    const QString source = document->GetSourceFileName();
+    if (!source.isEmpty() &&
+        QFileInfo(savePath).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
+        Message(tr("无法另存为此文档。它可能是只读的，或者正在被其他应用程序使用。请检查或者采用不同路径。"));
+        return;
+    }
+    if (!ofd->RepairNamespacesInto(savePath)) Message(tr("命名空间修复失败"));
 }
 
 void CQD_MainWindow::on_actionSign() {

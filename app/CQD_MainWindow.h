@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
@@ -58,6 +59,11 @@ public:
                                              const QStringList& suffixes)>;
     // Runs the preferences dialog on a page (0: the first).
     using SettingsRunner = std::function<void(int page)>;
+    // Runs the namespace check dialog over the faults found (part name ->
+    // text); true, with the path to save the repaired copy to, when the
+    // repair was chosen.
+    using NamespaceCheckRunner =
+        std::function<bool(const std::map<std::string, QString>& faults, QString& savePath)>;
     // Whether the OFD provider is busy (paths from a second start wait).
     using BusyFn = std::function<bool()>;
 
@@ -75,6 +81,12 @@ public:
     void SetSaveFileDialog(SaveFileFn fn) { m_saveFile = std::move(fn); }
     void SetSettingsRunner(SettingsRunner runner) { m_settingsRunner = std::move(runner); }
     void SetBusyCheck(BusyFn fn) { m_busy = std::move(fn); }
+    void SetNamespaceCheckRunner(NamespaceCheckRunner runner) { m_namespaceRunner = std::move(runner); }
+
+    // The namespace check of the active OFD document: "none found", or the
+    // check dialog and, when the repair is chosen, a repaired copy written
+    // to the path it names (never the document's own file).
+    void CheckNameSpace() override;
     // The widget in the ribbon's place (the ribbon bar once built).
     void SetRibbonWidget(QWidget* ribbon);
     QWidget* RibbonWidget() const { return m_ribbon; }
@@ -205,5 +217,6 @@ public:
     OpenFilesFn m_openFiles;
     SaveFileFn m_saveFile;
     SettingsRunner m_settingsRunner;
+    NamespaceCheckRunner m_namespaceRunner;
     BusyFn m_busy;
 };

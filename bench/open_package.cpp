@@ -9,7 +9,17 @@
 //                        thread timed on its own, so that a starved thread
 //                        shows as a low minimum.
 //   TrimThousandBitmaps  one trim over 1,000 cached bitmaps above the budget.
+//   OpenDocumentInNewProcess/N
+//                        the reader's open (CQD_OFD_Document::Open) of a
+//                        generated package of N A4 pages of 40 text lines,
+//                        each in a new process of this program, as a user
+//                        who starts the reader on a file waits for it. The
+//                        time is the open itself (the page-area scan started,
+//                        not awaited); the counters give the whole process
+//                        (start to exit), the memory the open added per page
+//                        and the scan's time to its last record.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "docview/CQD_OFD_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CFileStream.h"
@@ -317,9 +329,159 @@ void TrimThousandBitmaps(benchmark::State& state) {
 }
 BENCHMARK(TrimThousandBitmaps)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// ---- the reader's open, one new process per open -----------------------------------
+
+const char kChildFlag[] = "--open-document-child";
+
+std::string TextPageXml(int page) {
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"") + kNs +
+                      "\"><ofd:Content><ofd:Layer ID=\"" + std::to_string(1000000 + page) + "\">";
+    for (int line = 0; line < 40; ++line) {
+        const std::string y = std::to_string(20 + line * 6);
+        xml += "<ofd:TextObject ID=\"" + std::to_string(2000000 + page * 40 + line) + "\" Boundary=\"20 " + y +
+               " 170 6\" Font=\"1\" Size=\"4.2\"><ofd:TextCode X=\"0\" Y=\"4.5\" DeltaX=\"g 39 4.2\">"
+               "The quick brown fox jumps over the lazy dog 0123</ofd:TextCode></ofd:TextObject>";
+    }
+    xml += "</ofd:Layer></ofd:Content></ofd:Page>";
+    return xml;
+}
+
+// A deflated package of count A4 text pages, made once per count.
+std::filesystem::path TextPackage(int count) {
+    static std::map<int, std::filesystem::path> made;
+    auto found = made.find(count);
+    if (found != made.end()) return found->second;
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("kr_bench_open_document_" + std::to_string(getpid()) + "_" +
+                                        std::to_string(count) + ".ofd");
+    std::string document = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Document xmlns:ofd=\"") +
+                           kNs + "\"><ofd:CommonData><ofd:MaxUnitID>" + std::to_string(3000000) +
+                           "</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
+                           "</ofd:PageArea></ofd:CommonData><ofd:Pages>";
+    for (int i = 0; i < count; ++i)
+        document += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + std::to_string(i) +
+                    "/Content.xml\"/>";
+    document += "</ofd:Pages></ofd:Document>";
+    {
+        XK::CStreamRef output =
+            XK::CStreamRef::Adopt(XK::OpenFileStream(path.wstring(), XK::kFileCreateTruncate));
+        XK::ZipWriterHandle* writer = output ? XK::ZipCreateArchive(output.Get()) : nullptr;
+        if (!writer) return {};
+        auto add = [&](const std::string& name, const std::string& text) {
+            XK::CStreamRef input = XK::CreateMemoryStreamCopy(text.data(), text.size());
+            return input && XK::ZipAddEntryA(writer, input.Get(), name, XK::kZipMethodDefault);
+        };
+        bool ok = add("OFD.xml", EntryFileXml()) && add("Doc_0/Document.xml", document);
+        for (int i = 0; ok && i < count; ++i)
+            ok = add("Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml", TextPageXml(i));
+        if (!XK::ZipCommit(writer) || !ok) return {};
+        output->Flush();
+    }
+    made[count] = path;
+    return path;
+}
+
+// The resident memory of this process in kilobytes.
+long ResidentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The child: opens the package as the reader does and prints the open's
+// microseconds, the kilobytes it added and the scan's microseconds to its
+// last record.
+int RunChild(const char* path) {
+    if (!XK::InitLibrary()) return 2;
+    int result = 1;
+    {
+        const long before = ResidentKilobytes();
+        CQD_OFD_Document document(nullptr);
+        document.SetMessageSink([](const QString&) {});
+        const auto start = Clock::now();
+        const bool opened = document.Open(QString::fromLocal8Bit(path));
+        const auto openedAt = Clock::now();
+        const long added = ResidentKilobytes() - before;
+        while (opened && !document.IsPageAreaScanDone()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto scanned = Clock::now();
+        if (opened && document.GetPageAreaRecordCount() == document.GetPageCount()) {
+            auto us = [](auto d) { return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
+            std::printf("%lld %ld %lld\n", us(openedAt - start), added, us(scanned - start));
+            result = 0;
+        }
+    }
+    XK::DestroyLibrary();
+    return result;
+}
+
+std::string g_program;
+
+void OpenDocumentInNewProcess(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::filesystem::path path = TextPackage(count);
+    if (path.empty()) {
+        state.SkipWithError("could not generate the package");
+        return;
+    }
+    double processSeconds = 0, addedKb = 0, scanSeconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const auto start = Clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pipeEnds[1], 1);
+            ::close(pipeEnds[0]);
+            ::execl(g_program.c_str(), g_program.c_str(), kChildFlag, path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeEnds[1]);
+        std::string output;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(got));
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto stop = Clock::now();
+        long long openUs = 0, scanUs = 0;
+        long added = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            std::sscanf(output.c_str(), "%lld %ld %lld", &openUs, &added, &scanUs) != 3) {
+            state.SkipWithError("the child did not open the package");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(openUs) / 1e6);
+        processSeconds += std::chrono::duration<double>(stop - start).count();
+        addedKb += static_cast<double>(added);
+        scanSeconds += static_cast<double>(scanUs) / 1e6;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["pages"] = count;
+    state.counters["process_ms"] = processSeconds / runs * 1e3;
+    state.counters["added_KB_per_page"] = addedKb / runs / count;
+    state.counters["scan_to_last_record_ms"] = scanSeconds / runs * 1e3;
+}
+BENCHMARK(OpenDocumentInNewProcess)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kChildFlag) return RunChild(argv[2]);
+    g_program = "/proc/self/exe";
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!XK::InitLibrary()) {
@@ -331,6 +493,13 @@ int main(int argc, char** argv) {
     if (g_package) {
         std::error_code ec;
         std::filesystem::remove(g_package->path, ec);
+    }
+    for (int count : {100, 1000, 10000}) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                    ("kr_bench_open_document_" + std::to_string(getpid()) + "_" +
+                                     std::to_string(count) + ".ofd"),
+                                ec);
     }
     XK::DestroyLibrary();
     return 0;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <QDate>
@@ -509,6 +510,26 @@ QString CQD_OFD_Document::SaveCopyToTempFile() {
         return QString();
     }
     return path;
+}
+
+bool CQD_OFD_Document::RepairNamespacesInto(const QString& target) {
+    if (!m_parser || target.isEmpty()) return false;
+    const QString temporary = QStringLiteral("%1/%2.ofd").arg(GetDataDir(), QDateTime::currentDateTime().toString(
+                                                                                 QStringLiteral("yyyyMMddhhmmss")));
+    bool ok = false;
+    {
+        XK::CStreamRef output =
+            XK::CStreamRef::Adopt(XK::OpenFileStream(Native(temporary), XK::kFileCreateTruncate));
+        ok = output && m_parser->RepairNamespaces(output.Get()) == 1 && output->Flush();
+    }
+    if (ok) {
+        // The repaired package is read again and written beside the target,
+        // which it then replaces.
+        std::unique_ptr<XK::CParser> repaired(XK::CreateParser(Native(temporary)));
+        ok = repaired && XK::SavePackageToFile(repaired.get(), Native(target), XK::SaveOptions{});
+    }
+    QFile::remove(temporary);
+    return ok;
 }
 
 bool CQD_OFD_Document::OpenStream(const QString& path, int flag) {

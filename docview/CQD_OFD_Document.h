@@ -144,6 +144,7 @@ public:
     QString SaveCopyToTempFile() override;
     void CloseStream() override {}
     bool OpenStream(const QString& path, int flag) override;
+    bool RepairNamespacesInto(const QString& target) override;
 
     // The window's annotation selection and current annotation, and its
     // page-object selection and current page object: kept, not owned (the

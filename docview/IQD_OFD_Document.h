@@ -63,4 +63,8 @@ public:
     // does not open, and for an envelope with flag 0 (its inner package is
     // not read again).
     virtual bool OpenStream(const QString& /*path*/, int /*flag*/) { return false; }
+    // Writes a copy of the package whose XML parts all carry the OFD
+    // namespace to target (through a temporary package in the data folder,
+    // removed afterwards); false when nothing could be repaired or written.
+    virtual bool RepairNamespacesInto(const QString& /*target*/) { return false; }
 };

@@ -30,6 +30,8 @@
 #include "app/ui/CQD_UIMgr.h"
 #include "app/ui/UiCommandSet.h"
 #include "app/IQD_FindMgr.h"
+#include "docview/CQD_OFD_Document.h"
+#include "support/OfdFixture.h"
 #include "app/IQD_FontSettingNotify.h"
 #include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonTab.h"
@@ -475,6 +477,88 @@ TEST_F(MainWindowTest, SealingAndTheAdvancedFindFollowTheActiveWindow) {
     EXPECT_EQ(find.resets, 3);
     m_window->CloseAllChildFrames();
     m_app->SetFindMgr(nullptr);
+}
+
+// A document window over a real OFD document, which it owns.
+class OfdDocumentFrame : public QWidget, public IQD_ChildFrame {
+public:
+    explicit OfdDocumentFrame(std::unique_ptr<CQD_OFD_Document> document) : m_document(std::move(document)) {}
+    QWidget* GetWidget() override { return this; }
+    int GetDocType() override { return 2; }
+    IQD_Base_Document* GetDocument() override { return m_document.get(); }
+    QString GetSourceFileName() override { return m_document->GetSourceFileName(); }
+
+private:
+    std::unique_ptr<CQD_OFD_Document> m_document;
+};
+
+TEST_F(MainWindowTest, TheNamespaceCheckRepairsIntoAnotherFile) {
+    auto package = [](const char* pageNamespace) {
+        return XK::test::MakePackage(
+            {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+             {"Doc_0/Document.xml",
+              XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID>",
+                                    "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
+             {"Doc_0/Pages/Page_0/Content.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                            "<ofd:Page xmlns:ofd=\"") +
+                                                    pageNamespace + "\"><ofd:Content/></ofd:Page>"}});
+    };
+    auto open = [&](const QString& path) {
+        auto document = std::make_unique<CQD_OFD_Document>(m_app.get());
+        EXPECT_TRUE(document->Open(path));
+        auto* frame = new OfdDocumentFrame(std::move(document));
+        EXPECT_TRUE(m_window->AddChildFrame(frame));
+        return frame;
+    };
+    auto write = [&](const QString& name, const std::string& bytes) {
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(apptest::WriteFile(path, bytes));
+        return path;
+    };
+
+    // Nothing to repair.
+    open(write("clean.ofd", package("http://www.ofdspec.org/2016")));
+    m_window->CheckNameSpace();
+    EXPECT_EQ(m_messages, QStringList{"本文档不包含命名空间错误。"});
+    m_window->CloseAllChildFrames();
+
+    const std::string broken = package("http://example.com/other");
+    const QString brokenPath = write("broken.ofd", broken);
+    open(brokenPath);
+    // Without the dialog nothing happens.
+    m_messages.clear();
+    m_window->CheckNameSpace();
+    EXPECT_TRUE(m_messages.isEmpty());
+
+    // The dialog may not name the open document's own file.
+    QString target = brokenPath;
+    int shown = 0;
+    m_window->SetNamespaceCheckRunner([&](const std::map<std::string, QString>& faults, QString& savePath) {
+        ++shown;
+        EXPECT_EQ(faults.size(), 1u);
+        savePath = target;
+        return true;
+    });
+    m_window->CheckNameSpace();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m_messages, QStringList{"无法另存为此文档。它可能是只读的，或者正在被其他应用程序使用。请检查或者采用不同路径。"});
+    QFile original(brokenPath);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll().toStdString(), broken);
+
+    // Another file gets the repaired copy; nothing is left in the data folder.
+    m_messages.clear();
+    target = m_dir.filePath("repaired.ofd");
+    const QStringList dataBefore = QDir(GetDataDir()).entryList(QDir::Files);
+    m_window->CheckNameSpace();
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_EQ(QDir(GetDataDir()).entryList(QDir::Files), dataBefore);
+    CQD_OFD_Document repaired(m_app.get());
+    ASSERT_TRUE(repaired.Open(target));
+    std::map<std::string, QString> faults;
+    EXPECT_TRUE(repaired.CheckNamespaces(faults));
+    EXPECT_TRUE(faults.empty());
+    m_window->CloseAllChildFrames();
 }
 
 TEST_F(MainWindowTest, SettingsAppliedToEveryWindow) {

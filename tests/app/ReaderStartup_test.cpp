@@ -2,6 +2,10 @@
 // documents, and the real program as a second instance.
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -81,6 +85,19 @@ TEST(ReaderStartup, ModulesInOrderAndTheExitOrder) {
                              "parser release a.ofd", "scan end b.ofd", "parser release b.ofd", "release OFD_Print",
                              "delete OFD_Print", "release PDF_Provider", "delete PDF_Provider",
                              "release OFD_Provider", "delete OFD_Provider", "destroy library"}));
+}
+
+// The program's icon, as start-up sets it, comes from the resources in the
+// sizes a desktop asks for.
+TEST(ReaderStartup, TheProgramIconIsInTheResources) {
+    const QIcon icon(QStringLiteral(":res/app.ico"));
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;             // the corner is clear
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;  // the page is not
+    }
 }
 
 // The real program, twice, on the offscreen platform in private folders:
