@@ -67,8 +67,7 @@ bool FolderNumberOf(const std::wstring& baseLoc, const char* folderMarker,
         }
     }
     if (!found) return false;
-    number = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    number = static_cast<int64_t>(ReadNumber(Utf8ToWide(digits), NumberKind::kDecimalId).value);
     return true;
 }
 

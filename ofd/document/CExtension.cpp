@@ -18,13 +18,10 @@ void Append(XmlNodePtr parent, XmlNodePtr child) {
     if (child && !XmlAppendChild(parent, child)) XmlFreeNode(child);
 }
 
-// A RefId: a decimal number whose integer part is kept when above 0 (and
-// within 32 bits); anything else is "none".
+// A RefId, read as every ID is (ReadDecimalId); 0 is "none".
 uint32_t ParseRefId(XmlNodePtr element) {
-    double value = 0;
-    if (!XmlGetAttributeDouble(element, "RefId", value)) return 0;
-    if (!(value >= 1.0) || value >= 4294967296.0) return 0;
-    return static_cast<uint32_t>(value);
+    std::wstring value;
+    return XmlGetAttribute(element, "RefId", value) ? ReadDecimalId(value) : 0;
 }
 
 std::wstring DecimalText(uint32_t value) {

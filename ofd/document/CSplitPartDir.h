@@ -21,7 +21,6 @@
 // is used on the document's thread.
 #pragma once
 
-#include <charconv>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,7 +142,7 @@ bool CSplitPartDir<Traits>::LoadFolder(const std::wstring& folder) {
             int number = 0;
             const size_t digitsAt = prefixAt + prefix.size();
             if (lower.size() >= 4 && lower.size() - 4 > digitsAt)
-                std::from_chars(lower.data() + digitsAt, lower.data() + lower.size() - 4, number);
+                number = ReadSignedInt(Utf8ToWide(lower.substr(digitsAt, lower.size() - 4 - digitsAt)));
 
             const std::wstring fileName = Utf8ToWide(name.substr(prefixAt));
             XmlDocumentPtr part(document->ReadPartXml(JoinPackagePath(base, fileName)));

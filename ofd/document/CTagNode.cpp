@@ -8,6 +8,7 @@
 #include "ofd/document/NumberParse_p.h"
 #include "ofd/document/PartWriting.h"
 #include "ofd/package/CSaveContext.h"
+#include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
 
 namespace XK {
@@ -21,23 +22,8 @@ std::wstring U32Text(uint32_t value) {
     return std::wstring(buffer, end);
 }
 
-// The object ID of an ObjectRef: the leading number of the text, read
-// without the locale, truncated toward zero; 0 when it is not above 0 or
-// does not fit 32 bits.
-uint32_t ObjectIdOf(const std::wstring& text) {
-    std::string ascii;
-    for (wchar_t c : text) {
-        if (ascii.empty() && (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n')) continue;
-        if (c > 0x7f) break;
-        ascii.push_back(static_cast<char>(c));
-    }
-    if (!ascii.empty() && ascii[0] == '+') ascii.erase(0, 1);
-    double value = 0;
-    auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    (void)end;
-    if (error != std::errc() || !(value > 0) || value >= 4294967296.0) return 0;
-    return static_cast<uint32_t>(value);
-}
+// The object ID of an ObjectRef, read as every ID is (ReadDecimalId).
+uint32_t ObjectIdOf(const std::wstring& text) { return ReadDecimalId(text); }
 
 }  // namespace
 

@@ -15,23 +15,16 @@ namespace XK {
 
 namespace {
 
-// The integer part of a decimal attribute when above 0 (and within 32
-// bits), else 0.
+// An ID attribute (ReadDecimalId); 0 when absent or no ID.
 uint32_t PositiveIntegerAttribute(XmlNodePtr element, const char* name) {
-    double value = 0;
-    if (!XmlGetAttributeDouble(element, name, value)) return 0;
-    if (!(value >= 1.0) || value >= 4294967296.0) return 0;
-    return static_cast<uint32_t>(value);
+    std::wstring value;
+    return XmlGetAttribute(element, name, value) ? ReadDecimalId(value) : 0;
 }
 
-// The integer part of a decimal attribute, truncated towards zero and held
-// to 32 signed bits; 0 when absent or not a number.
+// A signed integer attribute (ReadSignedInt); 0 when absent or no number.
 int32_t IntegerAttribute(XmlNodePtr element, const char* name) {
-    double value = 0;
-    if (!XmlGetAttributeDouble(element, name, value) || value != value) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(value);
+    std::wstring value;
+    return XmlGetAttribute(element, name, value) ? ReadSignedInt(value) : 0;
 }
 
 std::wstring Decimal(int64_t value) {

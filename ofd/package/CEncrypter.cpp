@@ -35,24 +35,6 @@ uint32_t LeadUnit(wchar_t c) {
     return v > 0xFFFF ? 0xD800 + ((v - 0x10000) >> 10) : v;
 }
 
-// The integer part of the leading decimal number of the text ("1.1.1" is
-// 1), saturated to the int32 range; 0 when there is none.
-int32_t LeadingInteger(const std::wstring& text) {
-    size_t at = 0;
-    while (at < text.size() &&
-           (text[at] == L' ' || text[at] == L'\t' || text[at] == L'\n' || text[at] == L'\r'))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) negative = text[at++] == L'-';
-    int64_t value = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
-        value = value * 10 + (text[at] - L'0');
-        if (value > INT32_MAX) value = int64_t{INT32_MAX} + 1;
-    }
-    if (negative) value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 std::wstring InfoText(const char* buffer, size_t index) {
     const char* text = buffer + index * kProviderInfoStride;
     return Gb2312ToWide(std::string(text, strnlen(text, kProviderInfoStride)));
@@ -334,7 +316,7 @@ bool CEncrypter::LoadEntriesMap(const std::wstring& location) {
     }
     ForEachChildElement(root, [&](XmlNodePtr child, const std::string& name) {
         if (name == "ID") {
-            m_id = LeadingInteger(XmlGetText(child));
+            m_id = ReadSignedInt(XmlGetText(child));
             return;
         }
         if (name != "EncryptEntry") return;
@@ -356,7 +338,7 @@ bool CEncrypter::LoadEntriesMap(const std::wstring& location) {
 void CEncrypter::ReadEncryptInfo(XmlNodePtr element) {
     ForEachChildElement(element, [&](XmlNodePtr child, const std::string& name) {
         if (name == "ID") {
-            m_id = LeadingInteger(XmlGetText(child));
+            m_id = ReadSignedInt(XmlGetText(child));
         } else if (name == "Provider") {
             ForEachChildElement(child, [&](XmlNodePtr field, const std::string& fieldName) {
                 if (fieldName == "Name")

@@ -1,7 +1,5 @@
 #include "ofd/package/CParser.h"
 
-#include <charconv>
-#include <climits>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
+#include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/ZipArchive.h"
 
@@ -31,43 +30,8 @@ std::wstring RootAttribute(XmlDocHandle* entryFile, const char* name) {
     return value;
 }
 
-// The leading decimal integer of the text as atoi reads it in the "C"
-// locale: blanks, an optional sign, the digits up to the first other
-// character; 0 without digits; saturated at the int range.
-int LeadingInt(const std::wstring& text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == L' ' || (text[at] >= L'\t' && text[at] <= L'\r'))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) negative = text[at++] == L'-';
-    long long value = 0;
-    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
-        value = value * 10 + (text[at] - L'0');
-        if (value > INT_MAX) {
-            value = static_cast<long long>(INT_MAX) + 1;
-            break;
-        }
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-// The version text as a number, read like atof in the "C" locale (leading
-// blanks, then the longest decimal number); 0 when there is none.
-double VersionNumber(const std::wstring& version) {
-    std::string narrow;
-    size_t at = 0;
-    while (at < version.size() && (version[at] == L' ' || version[at] == L'\t')) ++at;
-    for (; at < version.size() && version[at] < 0x80; ++at)
-        narrow += static_cast<char>(version[at]);
-    const char* begin = narrow.data();
-    if (!narrow.empty() && narrow[0] == '+') ++begin;
-    double value = 0;
-    const auto result = std::from_chars(begin, narrow.data() + narrow.size(), value,
-                                        std::chars_format::fixed);
-    return result.ec == std::errc() ? value : 0;
-}
+// The version text as a number ("1.1"); 0 when there is none.
+double VersionNumber(const std::wstring& version) { return ReadFloat(version); }
 
 }  // namespace
 
@@ -354,7 +318,7 @@ bool CParser::LoadEntryFileFrom(IFileStream* stream) {
         const size_t start = prefix + 4;
         const size_t slash = text.find(L'/', start);
         if (slash == std::wstring::npos) continue;
-        const int number = LeadingInt(text.substr(start, slash - start));
+        const int number = ReadSignedInt(std::wstring_view(text).substr(start, slash - start));
         if (m_lastDocNumber < number) m_lastDocNumber = number;
     }
     return true;

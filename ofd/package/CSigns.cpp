@@ -1,7 +1,6 @@
 #include "ofd/package/CSigns.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "ofd/document/CDocument.h"
 #include "ofd/document/PartWriting.h"
@@ -31,11 +30,12 @@ bool FolderNumberOf(const std::wstring& baseLoc, int64_t& number) {
     const size_t from = marker + 5;
     const size_t end = baseLoc.find(L'/', from);
     if (end == std::wstring::npos || end == from) return false;
-    const std::string digits = WideToUtf8(baseLoc.substr(from, end - from));
-    int64_t value = 0;
-    auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || ptr != digits.data() + digits.size() || value < 0) return false;
-    number = value;
+    // Digits only, the whole folder name.
+    const std::wstring digits = baseLoc.substr(from, end - from);
+    if (!IsAllDigits(digits)) return false;
+    const NumberReading reading = ReadNumber(digits, NumberKind::kDecimalId);
+    if (reading.saturated) return false;
+    number = static_cast<int64_t>(reading.value);
     return true;
 }
 

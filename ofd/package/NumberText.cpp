@@ -75,15 +75,19 @@ std::string FormatScaledExactly(float value, int decimals) {
     return digits;
 }
 
-// The number at the start of [p, end), read like wtof reads a decimal
-// number. Only ASCII characters can belong to it.
-float ReadFloat(const wchar_t* p, const wchar_t* end) {
+// The decimal number at the start of [p, end): white space, an optional
+// sign, digits with an optional '.', an optional exponent, read as a double
+// (ScanNumber's float rules). Only ASCII characters can belong to it.
+NumberReading ScanFloat(const wchar_t* begin, const wchar_t* end) {
+    NumberReading reading;
+    const wchar_t* p = begin;
     while (p != end && IsCSpace(*p)) ++p;
     std::string narrow;
     if (p != end && (*p == L'+' || *p == L'-')) {
         if (*p == L'-') narrow += '-';
         ++p;
     }
+    reading.negative = narrow.starts_with('-');
     // Digits left of the first significant one do not count for the
     // magnitude estimate below.
     long long magnitude = 0;  // decimal exponent of the leading digit, plus one
@@ -109,8 +113,8 @@ float ReadFloat(const wchar_t* p, const wchar_t* end) {
             }
         }
     }
-    if (!anyDigit) return 0.0f;
-    if (!significant) return narrow.starts_with('-') ? -0.0f : 0.0f;
+    if (!anyDigit) return NumberReading{};
+    reading.found = true;
     if (p != end && (*p == L'e' || *p == L'E')) {
         const wchar_t* q = p + 1;
         bool negativeExponent = false;
@@ -128,7 +132,13 @@ float ReadFloat(const wchar_t* p, const wchar_t* end) {
             narrow += 'e';
             narrow += std::to_string(exponent);
             magnitude += exponent;
+            p = q;
         }
+    }
+    reading.end = static_cast<size_t>(p - begin);
+    if (!significant) {
+        reading.value = reading.negative ? -0.0 : 0.0;
+        return reading;
     }
     // A leading "-0" keeps from_chars' sign handling; from_chars wants at
     // least one digit before a '.'.
@@ -138,17 +148,62 @@ float ReadFloat(const wchar_t* p, const wchar_t* end) {
     double value = 0.0;
     const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value,
                                         std::chars_format::general);
-    const bool negative = narrow.starts_with('-');
     if (result.ec == std::errc::result_out_of_range) {
         if (magnitude > 0) {
-            return negative ? -std::numeric_limits<float>::infinity()
-                            : std::numeric_limits<float>::infinity();
+            reading.saturated = true;
+            value = std::numeric_limits<double>::infinity();
+        } else {
+            value = 0.0;
         }
-        return negative ? -0.0f : 0.0f;
+        reading.value = reading.negative ? -value : value;
+        return reading;
     }
-    if (result.ec != std::errc()) return 0.0f;
+    if (result.ec != std::errc()) return NumberReading{};
+    reading.value = value;
+    return reading;
+}
+
+// Decimal or hexadecimal digits at the start of [begin, end), after white
+// space and the sign the kind allows; the magnitude saturates at limit.
+NumberReading ScanInteger(const wchar_t* begin, const wchar_t* end, NumberKind kind) {
+    NumberReading reading;
+    const wchar_t* p = begin;
+    while (p != end && IsCSpace(*p)) ++p;
+    if (p != end && (*p == L'+' || *p == L'-')) {
+        reading.negative = *p == L'-';
+        // Only a signed integer takes a '-'; an ID or a hexadecimal number
+        // with one is no number at all.
+        if (reading.negative && kind != NumberKind::kSignedInt) return NumberReading{};
+        if (kind == NumberKind::kHex) return NumberReading{};
+        ++p;
+    }
+    const bool hex = kind == NumberKind::kHex;
+    if (hex && end - p >= 3 && p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && HexDigitValue(p[2]) >= 0)
+        p += 2;
+    const int base = hex ? 16 : 10;
+    const uint64_t limit = kind == NumberKind::kSignedInt
+                               ? (reading.negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX})
+                               : uint64_t{UINT32_MAX};
+    uint64_t magnitude = 0;
+    for (; p != end; ++p) {
+        const int digit = hex ? HexDigitValue(*p) : (IsDigit(*p) ? static_cast<int>(*p - L'0') : -1);
+        if (digit < 0) break;
+        reading.found = true;
+        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (magnitude > limit) {
+            magnitude = limit;
+            reading.saturated = true;
+        }
+    }
+    if (!reading.found) return NumberReading{};
+    reading.end = static_cast<size_t>(p - begin);
+    reading.value = reading.negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+    return reading;
+}
+
+float ReadFloat(const wchar_t* p, const wchar_t* end) {
     // Beyond the float range a double becomes +-infinity (IEEE rounding).
-    return static_cast<float>(value);
+    return static_cast<float>(ScanFloat(p, end).value);
 }
 
 // The integer rule: an optional '-', then decimal digits; digits stop being
@@ -165,23 +220,12 @@ int ReadInt(const wchar_t* p, const wchar_t* end) {
     return negative ? -value : value;
 }
 
-// A hexadecimal number as scanf's "%x" reads it: optional sign, optional
-// "0x", hexadecimal digits. False when there is no digit. The magnitude
-// saturates far above any colour value.
-bool ReadHex(const wchar_t* p, const wchar_t* end, long long& value) {
-    bool negative = false;
-    if (p != end && (*p == L'+' || *p == L'-')) {
-        negative = *p == L'-';
-        ++p;
-    }
-    if (end - p >= 3 && p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && HexDigitValue(p[2]) >= 0)
-        p += 2;
-    if (p == end || HexDigitValue(*p) < 0) return false;
-    long long magnitude = 0;
-    for (; p != end && HexDigitValue(*p) >= 0; ++p) {
-        if (magnitude < 0xFFFFFFFFLL) magnitude = magnitude * 16 + HexDigitValue(*p);
-    }
-    value = negative ? -magnitude : magnitude;
+// A hexadecimal colour value: the family's hexadecimal number, which must
+// fill the token. False when there is none.
+bool ReadHexToken(const wchar_t* p, const wchar_t* end, long long& value) {
+    const NumberReading reading = ScanInteger(p, end, NumberKind::kHex);
+    if (!reading.found) return false;
+    value = static_cast<long long>(reading.value);
     return true;
 }
 
@@ -228,6 +272,27 @@ bool IsNearlyEqual(float a, float b, int digits) {
 
 float WStringToFloat(const std::wstring& text) {
     return ReadFloat(text.data(), text.data() + text.size());
+}
+
+NumberReading ReadNumber(std::wstring_view text, NumberKind kind) {
+    const wchar_t* begin = text.data();
+    const wchar_t* end = begin + text.size();
+    return kind == NumberKind::kFloat ? ScanFloat(begin, end) : ScanInteger(begin, end, kind);
+}
+
+uint32_t ReadDecimalId(std::wstring_view text) {
+    const NumberReading reading = ReadNumber(text, NumberKind::kDecimalId);
+    return reading.found && !reading.saturated ? static_cast<uint32_t>(reading.value) : 0;
+}
+
+int32_t ReadSignedInt(std::wstring_view text) {
+    return static_cast<int32_t>(ReadNumber(text, NumberKind::kSignedInt).value);
+}
+
+double ReadFloat(std::wstring_view text) { return ReadNumber(text, NumberKind::kFloat).value; }
+
+uint32_t ReadHex(std::wstring_view text) {
+    return static_cast<uint32_t>(ReadNumber(text, NumberKind::kHex).value);
 }
 
 bool IsAllDigits(const std::wstring& text) {
@@ -467,7 +532,7 @@ bool ParseColorValue(const std::wstring& text, int components, int bitsPerCompon
         if (i > 0 && !reader.Next(begin, end)) return false;
         long long value = 0;
         if (*begin == L'#') {
-            if (!ReadHex(begin + 1, end, value)) return false;
+            if (!ReadHexToken(begin + 1, end, value)) return false;
         } else {
             value = ReadInt(begin, end);
         }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace XK {
@@ -61,6 +62,49 @@ float WStringToFloat(const std::wstring& text);
 
 // True when the text is not empty and holds only '0' to '9'.
 bool IsAllDigits(const std::wstring& text);
+
+// ---- Reading one number ----------------------------------------------------
+//
+// One reader per kind of number, over one scanner with one set of rules:
+//  - leading white space (space, tab, line feed, vertical tab, form feed,
+//    carriage return) is skipped;
+//  - the number is the longest start of the rest that its kind allows, and
+//    what follows is ignored: NumberReading::end says where it stopped, for
+//    a caller that must refuse trailing text;
+//  - a value beyond the kind's range saturates at the nearest bound (a
+//    float at +-infinity, as the C library's strtod) and is marked
+//    saturated; a float too small for a double becomes 0 of its sign;
+//  - "inf", "nan" and hexadecimal floats are no numbers; nothing depends on
+//    the locale.
+enum class NumberKind : uint8_t {
+    // An object ID: an optional '+' and decimal digits, unsigned 32 bits.
+    // A '.' or an exponent ends it ("12.9" and "1e3" are 12 and 1).
+    kDecimalId,
+    // An optional sign and decimal digits, signed 32 bits; a '.' ends it.
+    kSignedInt,
+    // An optional sign, digits with an optional '.', an optional exponent.
+    kFloat,
+    // An optional "0x" or "0X" and hexadecimal digits, unsigned 32 bits.
+    kHex,
+};
+
+struct NumberReading {
+    bool found = false;      // at least one digit was read
+    bool negative = false;   // led by '-' (kinds without sign: found is false)
+    bool saturated = false;  // beyond the kind's range; value is the bound
+    size_t end = 0;          // index just after the number; 0 when none
+    double value = 0;        // exact for every 32-bit integer
+};
+
+NumberReading ReadNumber(std::wstring_view text, NumberKind kind);
+
+// The readers of each kind, with the value they give when there is no
+// number. An ID that is missing, negative or beyond 32 bits is 0 (no ID):
+// the bound would name another object.
+uint32_t ReadDecimalId(std::wstring_view text);
+int32_t ReadSignedInt(std::wstring_view text);
+double ReadFloat(std::wstring_view text);
+uint32_t ReadHex(std::wstring_view text);
 
 // ---- Formatting ------------------------------------------------------------
 

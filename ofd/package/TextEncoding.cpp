@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ofd/package/NumberText.h"
+
 namespace XK {
 
 namespace {
@@ -241,23 +243,7 @@ std::wstring Gb2312ToWide(const std::string& gb2312) {
     return out;
 }
 
-uint32_t HexWStringToInt(const std::wstring& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
-    if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X'))
-        i += 2;
-    uint32_t value = 0;
-    for (; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        uint32_t d;
-        if (c >= L'0' && c <= L'9') d = static_cast<uint32_t>(c - L'0');
-        else if (c >= L'a' && c <= L'f') d = static_cast<uint32_t>(c - L'a' + 10);
-        else if (c >= L'A' && c <= L'F') d = static_cast<uint32_t>(c - L'A' + 10);
-        else break;
-        value = value * 16 + d;
-    }
-    return value;
-}
+uint32_t HexWStringToInt(const std::wstring& text) { return ReadHex(text); }
 
 bool Base64EncodeString(const uint8_t* data, size_t length, std::string& out) {
     return Base64Encode(data, length, out);

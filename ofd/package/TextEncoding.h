@@ -35,8 +35,8 @@ std::string WideToGb18030(const std::wstring& wide);
 // GB2312 to wide text; empty when the bytes do not convert.
 std::wstring Gb2312ToWide(const std::string& gb2312);
 
-// The leading hexadecimal number (blanks and a "0x" prefix allowed); 0 when
-// there is none.
+// The leading hexadecimal number (ReadHex of NumberText.h: blanks and a "0x"
+// prefix allowed, saturated at 0xFFFFFFFF); 0 when there is none.
 uint32_t HexWStringToInt(const std::wstring& text);
 
 // Standard base64 with '=' padding and no line breaks; false for no bytes.

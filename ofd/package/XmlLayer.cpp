@@ -22,6 +22,7 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/Diagnostics.h"
 #include "ofd/package/IFileStream.h"
+#include "ofd/package/NumberText.h"
 #include "ofd/package/TextEncoding.h"
 
 namespace XK {
@@ -295,50 +296,6 @@ void StripEntityRefs(xmlNodePtr top) {
 }
 
 // ---- numbers ----
-
-bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-int32_t ParseIntLikeAtoi(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(kLimit, value * 10 + (text[i] - '0'));
-    if (negative) value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-double ParseDoubleLikeAtof(std::string_view text) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && IsCSpace(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p < end && (*p == '+' || *p == '-')) return 0.0;  // a second sign: no number
-    double value = 0.0;
-    auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Beyond double: atof gives infinity or (nearly) zero; long double
-        // tells which.
-        long double wide = 0.0L;
-        auto [wideStop, wideEc] = std::from_chars(p, end, wide, std::chars_format::general);
-        (void)wideStop;
-        if (wideEc == std::errc()) {
-            value = static_cast<double>(wide);
-        } else {
-            std::string_view number(p, static_cast<size_t>(stop - p));
-            size_t e = number.find_first_of("eE");
-            bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-            value = tiny ? 0.0 : HUGE_VAL;
-        }
-    } else if (ec != std::errc()) {
-        value = 0.0;
-    }
-    return negative ? -value : value;
-}
 
 // "%f" without the locale, then trailing zeros and a trailing point dropped.
 std::string FormatFloat(float value) {
@@ -962,13 +919,13 @@ bool XmlGetAttributeA(XmlNodePtr node, const std::string& name, std::string& val
 
 bool XmlGetAttributeInt(XmlNodePtr node, const std::string& name, int32_t& value) {
     xmlAttrPtr a = FindAttr(Raw(node), name);
-    value = a ? ParseIntLikeAtoi(AttrValue(a)) : 0;
+    value = a ? ReadSignedInt(Utf8ToWide(AttrValue(a))) : 0;
     return a != nullptr;
 }
 
 bool XmlGetAttributeDouble(XmlNodePtr node, const std::string& name, double& value) {
     xmlAttrPtr a = FindAttr(Raw(node), name);
-    value = a ? ParseDoubleLikeAtof(AttrValue(a)) : 0.0;
+    value = a ? ReadFloat(Utf8ToWide(AttrValue(a))) : 0.0;
     return a != nullptr;
 }
 

@@ -285,12 +285,13 @@ bool XmlDumpNode(XmlNodePtr node, std::string& out);
 bool XmlHasAttribute(XmlNodePtr node, const std::string& name);
 bool XmlGetAttribute(XmlNodePtr node, const std::string& name, std::wstring& value);
 bool XmlGetAttributeA(XmlNodePtr node, const std::string& name, std::string& value);
-// Read like atoi in the "C" locale: leading blanks, an optional sign, the
-// digits up to the first other character (0 when there are none); values out
-// of range saturate.
+// Read as a signed integer (ReadSignedInt of NumberText.h: leading blanks,
+// an optional sign, the digits up to the first other character, 0 when there
+// are none; values out of range saturate).
 bool XmlGetAttributeInt(XmlNodePtr node, const std::string& name, int32_t& value);
-// Read like atof in the "C" locale: leading blanks, then the longest decimal
-// number (or inf/nan) at the start; 0 when there is none.
+// Read as a float (ReadFloat of NumberText.h: leading blanks, then the
+// longest decimal number at the start; 0 when there is none, "inf" and "nan"
+// included).
 bool XmlGetAttributeDouble(XmlNodePtr node, const std::string& name, double& value);
 bool XmlSetAttribute(XmlNodePtr node, const std::string& name, const std::wstring& value);
 bool XmlSetAttributeA(XmlNodePtr node, const std::string& name, const std::string& value);

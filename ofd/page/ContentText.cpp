@@ -25,20 +25,7 @@ int ReadContentInt(const std::wstring& text) {
     return static_cast<int>(value);
 }
 
-uint32_t ReadContentID(const std::wstring& text) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    if (i < text.size() && text[i] == L'+') ++i;
-    std::string digits;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        digits += static_cast<char>(text[i]);
-        if (digits.size() > 20) return 0;  // far beyond 32 bits
-    }
-    if (digits.empty()) return 0;
-    uint32_t value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return result.ec == std::errc() ? value : 0;
-}
+uint32_t ReadContentID(const std::wstring& text) { return ReadDecimalId(text); }
 
 void MakeFinite(float& value) { value = Finite(value); }
 

@@ -130,6 +130,79 @@ TEST_P(NumberTextLocale, WStringToFloat) {
     EXPECT_TRUE(std::signbit(WStringToFloat(L"-0")));
 }
 
+// One table, every kind of number over the same inputs. A cell is what the
+// reader finds: no number (found false), or its value, whether it
+// saturated, and how far it read.
+TEST_P(NumberTextLocale, EveryKindOverTheSameInputs) {
+    struct Cell {
+        bool found;
+        double value;
+        bool saturated;
+        size_t end;
+    };
+    constexpr Cell kNone{false, 0, false, 0};
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const wchar_t* text;
+        Cell id, signedInt, floating, hex;
+    };
+    const Row kRows[] = {
+        {L"", kNone, kNone, kNone, kNone},
+        {L"   ", kNone, kNone, kNone, kNone},
+        {L"42", {true, 42, false, 2}, {true, 42, false, 2}, {true, 42, false, 2}, {true, 0x42, false, 2}},
+        {L" \t\n17 ", {true, 17, false, 5}, {true, 17, false, 5}, {true, 17, false, 5}, {true, 0x17, false, 5}},
+        {L"+7", {true, 7, false, 2}, {true, 7, false, 2}, {true, 7, false, 2}, kNone},
+        {L"-7", kNone, {true, -7, false, 2}, {true, -7, false, 2}, kNone},
+        {L"--7", kNone, kNone, kNone, kNone},
+        {L"12.9", {true, 12, false, 2}, {true, 12, false, 2}, {true, 12.9, false, 4}, {true, 0x12, false, 2}},
+        {L"1e3", {true, 1, false, 1}, {true, 1, false, 1}, {true, 1000, false, 3}, {true, 0x1E3, false, 3}},
+        {L"1e", {true, 1, false, 1}, {true, 1, false, 1}, {true, 1, false, 1}, {true, 0x1E, false, 2}},
+        {L".5", kNone, kNone, {true, 0.5, false, 2}, kNone},
+        {L"7px", {true, 7, false, 1}, {true, 7, false, 1}, {true, 7, false, 1}, {true, 7, false, 1}},
+        {L"4294967295", {true, 4294967295.0, false, 10}, {true, 2147483647, true, 10},
+         {true, 4294967295.0, false, 10}, {true, 4294967295.0, true, 10}},
+        {L"4294967296", {true, 4294967295.0, true, 10}, {true, 2147483647, true, 10},
+         {true, 4294967296.0, false, 10}, {true, 4294967295.0, true, 10}},
+        {L"-2147483648", kNone, {true, -2147483648.0, false, 11}, {true, -2147483648.0, false, 11}, kNone},
+        {L"-2147483649", kNone, {true, -2147483648.0, true, 11}, {true, -2147483649.0, false, 11}, kNone},
+        {L"99999999999999999999", {true, 4294967295.0, true, 20}, {true, 2147483647, true, 20},
+         {true, 1e20, false, 20}, {true, 4294967295.0, true, 20}},
+        {L"1e999", {true, 1, false, 1}, {true, 1, false, 1}, {true, inf, true, 5}, {true, 0x1E999, false, 5}},
+        {L"-1e999", kNone, {true, -1, false, 2}, {true, -inf, true, 6}, kNone},
+        {L"1e-999", {true, 1, false, 1}, {true, 1, false, 1}, {true, 0, false, 6}, {true, 0x1E, false, 2}},
+        {L"nan", kNone, kNone, kNone, kNone},
+        {L"inf", kNone, kNone, kNone, kNone},
+        {L"1,5", {true, 1, false, 1}, {true, 1, false, 1}, {true, 1, false, 1}, {true, 1, false, 1}},
+        {L"0x1F", {true, 0, false, 1}, {true, 0, false, 1}, {true, 0, false, 1}, {true, 0x1F, false, 4}},
+        {L"ff", kNone, kNone, kNone, {true, 255, false, 2}},
+        {L"\x0661", kNone, kNone, kNone, kNone},  // an Arabic-Indic digit is no digit here
+    };
+    const NumberKind kKinds[] = {NumberKind::kDecimalId, NumberKind::kSignedInt, NumberKind::kFloat,
+                                 NumberKind::kHex};
+    const char* kNames[] = {"id", "signed", "float", "hex"};
+    for (const Row& row : kRows) {
+        const Cell cells[] = {row.id, row.signedInt, row.floating, row.hex};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(Narrow(row.text) + " as " + kNames[k]);
+            const NumberReading got = ReadNumber(row.text, kKinds[k]);
+            EXPECT_EQ(got.found, cells[k].found);
+            EXPECT_EQ(got.value, cells[k].value);
+            EXPECT_EQ(got.saturated, cells[k].saturated);
+            EXPECT_EQ(got.end, cells[k].end);
+        }
+    }
+    // The readers of each kind, and what no number gives.
+    EXPECT_EQ(ReadDecimalId(L"1e3"), 1u);
+    EXPECT_EQ(ReadDecimalId(L"4294967296"), 0u);  // beyond 32 bits: no ID
+    EXPECT_EQ(ReadDecimalId(L"-1"), 0u);
+    EXPECT_EQ(ReadSignedInt(L"-99999999999"), INT32_MIN);
+    EXPECT_EQ(ReadSignedInt(L"x"), 0);
+    EXPECT_EQ(ReadFloat(L"2.5e1"), 25.0);
+    EXPECT_TRUE(std::signbit(ReadFloat(L"-0")));
+    EXPECT_EQ(ReadHex(L"FFFFFFFFF"), 0xFFFFFFFFu);  // saturates, never wraps
+    EXPECT_EQ(ReadHex(L"zz"), 0u);
+}
+
 TEST_P(NumberTextLocale, IsNearlyEqual) {
     struct Case {
         float a;
