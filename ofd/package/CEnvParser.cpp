@@ -83,7 +83,7 @@ bool CEnvParser::CheckPassword(const char* password, size_t length) {
     WipeBytes(key.data(), key.size());
     if (!ok) return false;
     std::vector<uint8_t> keyText;
-    Base64DecodeString(evp, keyText);
+    if (!Base64DecodeString(evp, keyText)) return false;
     WipeString(m_keyText);
     m_keyText.assign(keyText.begin(), keyText.end());
     WipeVector(keyText);
@@ -102,7 +102,7 @@ bool CEnvParser::CheckCertificate(const std::wstring& pfxPath, const char* passw
     WipeString(pfx);
 
     std::vector<uint8_t> decoded;
-    Base64DecodeWString(m_description->GetEvpText(), decoded);
+    if (!Base64DecodeWString(m_description->GetEvpText(), decoded)) return false;
     const std::string enveloped(decoded.begin(), decoded.end());
     std::string payload = CoderDecode(decoder.get(), enveloped);
     if (payload.size() <= kEnvelopeRandomSize) {

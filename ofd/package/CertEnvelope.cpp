@@ -1,5 +1,6 @@
 #include "ofd/package/CertEnvelope.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -466,15 +467,23 @@ int OpenEnvelope(const uint8_t* pfx, size_t pfxLength, const char* password, con
     WipeVector(contentKey);
     if (!ok) return Failed(kEnvelopeNotForThisKey);
 
-    // A fill of 1 to 15 bytes; a last byte of 16 or more is base64 text, or
-    // a whole fill block that the base64 decoder skips.
+    // A fill of 1 to 15 bytes, or a whole block of sixteen bytes of 16 that
+    // some producers add to text that fills its last block; any other last
+    // byte belongs to the base64 text.
     if (removeFill && !plain.empty()) {
         const uint8_t fill = plain.back();
-        if (fill >= 1 && fill <= 15 && fill <= plain.size()) plain.resize(plain.size() - fill);
+        if (fill >= 1 && fill <= 15 && fill <= plain.size()) {
+            plain.resize(plain.size() - fill);
+        } else if (fill == kCipherBlock && plain.size() >= kCipherBlock &&
+                   std::all_of(plain.end() - kCipherBlock, plain.end(),
+                               [](uint8_t b) { return b == kCipherBlock; })) {
+            plain.resize(plain.size() - kCipherBlock);
+        }
     }
-    Base64DecodeString(std::string(plain.begin(), plain.end()), out);
+    // Content that is no base64 text was not meant for this key.
+    const bool decoded = Base64DecodeString(std::string(plain.begin(), plain.end()), out);
     WipeVector(plain);
-    return 0;
+    return decoded ? 0 : Failed(kEnvelopeNotForThisKey);
 }
 
 }  // namespace

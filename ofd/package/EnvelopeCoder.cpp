@@ -109,7 +109,7 @@ std::string CoderDecode(EnvelopeCoder* coder, const std::string& data) {
     if (!coder || coder->direction != 0 || data.empty()) return {};
     if (coder->kind == 1) {
         std::vector<uint8_t> bytes;
-        Base64DecodeString(data, bytes);
+        if (!Base64DecodeString(data, bytes)) return {};
         return ToText(bytes);
     }
     const auto* pfx = BytesOf(coder->keyData);

@@ -78,6 +78,12 @@ bool Iconv(const char* to, const char* from, const char* in, size_t inLength,
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// Clears a decoder's output and answers false.
+bool Fail(std::vector<uint8_t>& out) {
+    out.clear();
+    return false;
+}
+
 int Base64Value(char32_t c) {
     if (c >= 'A' && c <= 'Z') return static_cast<int>(c - 'A');
     if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a') + 26;
@@ -106,30 +112,47 @@ bool Base64Encode(const uint8_t* data, size_t length, Str& out) {
     return true;
 }
 
+bool IsBase64Blank(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Strict RFC 4648 decoding: blanks and line breaks between the characters
+// are skipped; any other character outside the alphabet, a group left
+// incomplete, and '=' anywhere but as the fill of the last group make the
+// text invalid.
 template <typename Str>
 bool Base64Decode(const Str& text, std::vector<uint8_t>& out) {
     out.clear();
     out.reserve(text.size() / 4 * 3 + 3);
     uint32_t group = 0;
-    int filled = 0;
-    int yield = 3;  // bytes per group; each '=' lowers it for this and later groups
+    int filled = 0;  // symbols of the current group, fill included
+    int fill = 0;    // '=' in the current group
+    bool ended = false;  // a group with fill was written: only blanks may follow
     for (auto ch : text) {
-        int v = Base64Value(static_cast<char32_t>(ch));
-        if (v == -1) continue;
+        const auto c = static_cast<char32_t>(ch);
+        if (IsBase64Blank(c)) continue;
+        if (ended) return Fail(out);
+        int v = Base64Value(c);
+        if (v == -1) return Fail(out);
         if (v == -2) {
+            // Fill stands only in the last two places of a group.
+            if (filled < 2) return Fail(out);
+            ++fill;
             v = 0;
-            if (yield > 1) --yield;
+        } else if (fill > 0) {
+            return Fail(out);  // a symbol after fill in the same group
         }
         group = (group << 6) | static_cast<uint32_t>(v);
         if (++filled == 4) {
             const uint8_t bytes[3] = {static_cast<uint8_t>(group >> 16),
                                       static_cast<uint8_t>(group >> 8),
                                       static_cast<uint8_t>(group)};
-            out.insert(out.end(), bytes, bytes + yield);
+            out.insert(out.end(), bytes, bytes + (3 - fill));
+            ended = fill > 0;
             group = 0;
             filled = 0;
+            fill = 0;
         }
     }
+    if (filled != 0) return Fail(out);
     return true;
 }
 

@@ -42,8 +42,11 @@ uint32_t HexWStringToInt(const std::wstring& text);
 // Standard base64 with '=' padding and no line breaks; false for no bytes.
 bool Base64EncodeString(const uint8_t* data, size_t length, std::string& out);
 bool Base64EncodeWString(const uint8_t* data, size_t length, std::wstring& out);
-// Decodes base64, skipping every character outside the alphabet and '=';
-// an incomplete group at the end is dropped. Always true.
+// Decodes base64 (RFC 4648, standard alphabet, '=' fill required). Blanks
+// and line breaks between the characters are skipped. False, with out
+// empty, for any other character outside the alphabet, an incomplete last
+// group, or '=' that is not the fill of the last group. An empty text is
+// valid and decodes to nothing.
 bool Base64DecodeString(const std::string& text, std::vector<uint8_t>& out);
 bool Base64DecodeWString(const std::wstring& text, std::vector<uint8_t>& out);
 

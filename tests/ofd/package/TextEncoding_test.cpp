@@ -116,10 +116,49 @@ TEST(TextEncoding, Base64) {
     std::wstring wide;
     ASSERT_TRUE(Base64EncodeWString(one, 1, wide));
     EXPECT_EQ(wide, L"TQ==");
-    ASSERT_TRUE(Base64DecodeWString(L"T\u4E2DQ==", back));  // characters above U+00FF are skipped
+    ASSERT_TRUE(Base64DecodeWString(L"TQ==", back));
     EXPECT_EQ(back, std::vector<uint8_t>({0x4D}));
-    ASSERT_TRUE(Base64DecodeString("TWFu TW", back));  // incomplete group dropped
-    EXPECT_EQ(back, std::vector<uint8_t>({'M', 'a', 'n'}));
+}
+
+// Decoding is strict: blanks and line breaks are all it skips.
+TEST(TextEncoding, Base64DecodingRefusesWhatIsNoBase64) {
+    struct Case {
+        const char* text;
+        bool valid;
+        std::vector<uint8_t> bytes;
+    };
+    const Case kCases[] = {
+        {"", true, {}},
+        {" \r\n", true, {}},
+        {"TWFu", true, {'M', 'a', 'n'}},
+        {"TWE=", true, {'M', 'a'}},
+        {"TQ==", true, {'M'}},
+        {"TQ==\r\n", true, {'M'}},            // blanks after the fill
+        {"TW Fu\n TQ ==", true, {'M', 'a', 'n', 'M'}},
+        {"+/+/", true, {0xFB, 0xFF, 0xBF}},
+        {"TWFu TW", false, {}},                  // the last group incomplete
+        {"TQ", false, {}},                       // fill missing
+        {"T", false, {}},
+        {"TQ=", false, {}},
+        {"T===", false, {}},                     // fill in the second place
+        {"====", false, {}},
+        {"TQ=A", false, {}},                     // a symbol after fill
+        {"TQ==TWFu", false, {}},                 // data after the fill
+        {"TWFu!", false, {}},                    // a character outside the alphabet
+        {"TW-u", false, {}},                     // the URL-safe alphabet is another one
+        {"TW\tFu\x01", false, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::vector<uint8_t> out{1, 2, 3};
+        EXPECT_EQ(Base64DecodeString(c.text, out), c.valid);
+        EXPECT_EQ(out, c.bytes);
+    }
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(Base64DecodeWString(L"T\u4E2DQ==", out));  // no character above U+007F belongs
+    EXPECT_TRUE(out.empty());
+    // A wide character whose low byte is an alphabet letter is not one.
+    EXPECT_FALSE(Base64DecodeWString(std::wstring(L"TQ=") + static_cast<wchar_t>(0x013D), out));
 }
 
 TEST(TextEncoding, GuidText) {
