@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +22,7 @@
 #include "ofd/package/CParser.h"
 #include "ofd/package/CReadCreator.h"
 #include "ofd/package/CipherProvider.h"
+#include "ofd/package/DateText.h"
 #include "ofd/package/EntryDeflate.h"
 #include "ofd/package/SafeSave.h"
 #include "ofd/package/TextEncoding.h"
@@ -287,6 +289,31 @@ std::string HandMadeProtectedPackage() {
          {"doc_0/document.dat",
           Deflated(Document("<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>"))},
          {"doc_0/pages/page_0/content.dat", Deflated(test::PageXml())}});
+}
+
+std::time_t FixedClock() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+
+// Under a fixed clock two saves write the same descriptor, dated by that
+// clock.
+TEST(EncryptionsXml, SavesUnderAFixedClockAreByteIdentical) {
+    test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    std::unique_ptr<CParser> parser = OpenProtected(HandMadeProtectedPackage(), folder);
+    ASSERT_TRUE(parser);
+    SetClock(FixedClock);
+    const std::string first = test::ReadEntry(SaveToMemory(parser.get(), {}), "Encryptions.xml");
+    const std::string second = test::ReadEntry(SaveToMemory(parser.get(), {}), "Encryptions.xml");
+    SetClock(nullptr);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    const std::time_t fixed = FixedClock();
+    std::tm local{};
+    ASSERT_TRUE(localtime_r(&fixed, &local));
+    char want[32];
+    std::strftime(want, sizeof want, "%Y-%m-%d %H:%M:%S", &local);
+    int infos = 0;
+    const auto texts = EncryptInfoTexts(first, &infos);
+    EXPECT_EQ(WideToUtf8(texts.at("EncryptDate")), want);
 }
 
 TEST(EncryptionsXml, EntriesMapAndRewrite) {
