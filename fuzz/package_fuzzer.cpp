@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!package) return 0;
     XK::ZipArchiveHandle* archive = XK::ZipOpenArchive(package.Get());
     if (!archive) return 0;
-    XK::SharedLockWord lock = XK::NewSharedLockWord();
+    XK::SharedArchiveLock lock = XK::NewArchiveLock();
     const uint64_t count = XK::ZipGetEntryCount(archive);
     for (uint64_t i = 0; i < count && i < kMaxEntries; ++i) {
         const XK::ZipEntryRecord* record = XK::ZipGetEntryByIndex(archive, i);

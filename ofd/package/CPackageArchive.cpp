@@ -26,7 +26,7 @@ std::string FoldAscii(std::string text) {
 
 }  // namespace
 
-CPackageArchive::CPackageArchive() : m_lock(NewSharedLockWord()) {}
+CPackageArchive::CPackageArchive() : m_lock(NewArchiveLock()) {}
 
 CPackageArchive::~CPackageArchive() {
     // Cached streams first: they read through the zip handle and this
@@ -43,7 +43,7 @@ bool CPackageArchive::Open(IFileStream* stream) {
     std::unordered_map<std::string, CStreamRef> oldCache;
     bool opened = false;
     {
-        CSpinLockGuard guard(m_lock.get());
+        CArchiveLockGuard guard(m_lock.get());
         ZipArchiveHandle* handle = ZipOpenArchive(stream);
         previous = std::exchange(m_zip, handle);
         oldSource = std::exchange(m_source, CStreamRef::Share(stream));
@@ -63,7 +63,7 @@ bool CPackageArchive::Rebind(IFileStream* stream) {
     std::unordered_map<std::string, CStreamRef> oldCache;
     bool opened = false;
     {
-        CSpinLockGuard guard(m_lock.get());
+        CArchiveLockGuard guard(m_lock.get());
         if (m_zip)
             opened = ZipReopenArchive(m_zip, stream);
         else
@@ -80,7 +80,7 @@ bool CPackageArchive::Rebind(IFileStream* stream) {
 bool CPackageArchive::SetSourceStream(IFileStream* stream) {
     if (!stream) return false;
     CStreamRef oldSource;
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     if (!ZipSetSourceStream(m_zip, stream)) return false;
     oldSource = std::exchange(m_source, CStreamRef::Share(stream));
     return true;
@@ -89,17 +89,17 @@ bool CPackageArchive::SetSourceStream(IFileStream* stream) {
 void CPackageArchive::SetFilter(CEncrypter* filter) { m_filter = filter; }
 
 uint64_t CPackageArchive::GetEntryCount() {
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return m_zip ? ZipGetEntryCount(m_zip) : 0;
 }
 
 bool CPackageArchive::HasDuplicateEntries() {
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return m_zip && ZipHasDuplicateNames(m_zip);
 }
 
 const ZipEntryRecord* CPackageArchive::GetEntryByIndex(uint64_t index) {
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return m_zip ? ZipGetEntryByIndex(m_zip, index) : nullptr;
 }
 
@@ -111,19 +111,19 @@ std::string CPackageArchive::GetEntryName(const ZipEntryRecord* record) {
 
 bool CPackageArchive::GetEntryName(const ZipEntryRecord* record, std::string& utf8) {
     if (!record) return false;
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return m_zip && ZipGetEntryName(m_zip, record, utf8);
 }
 
 int64_t CPackageArchive::GetEntrySize(const ZipEntryRecord* record) {
     if (!record) return -1;
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return m_zip ? ZipGetEntrySize(m_zip, record) : -1;
 }
 
 IFileStream* CPackageArchive::OpenEntryAt(const ZipEntryRecord* record) {
     if (!record) return nullptr;
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return m_zip ? ZipOpenEntryStream(m_zip, record, m_lock) : nullptr;
 }
 
@@ -165,14 +165,14 @@ const ZipEntryRecord* CPackageArchive::FindRecordLocked(const std::wstring& name
 bool CPackageArchive::HasEntry(const std::wstring& path) {
     std::wstring name = NormalizeEntryPath(path);
     if (name.empty()) return false;
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     return FindRecordLocked(name) != nullptr;
 }
 
 std::wstring CPackageArchive::ResolveEntryName(const std::wstring& path) {
     std::wstring name = NormalizeEntryPath(path);
     if (name.empty()) return {};
-    CSpinLockGuard guard(m_lock.get());
+    CArchiveLockGuard guard(m_lock.get());
     const ZipEntryRecord* record = FindRecordLocked(name);
     if (!record) return {};
     std::string stored;
@@ -187,7 +187,7 @@ IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
     if (name.empty()) return nullptr;
     IFileStream* entry = nullptr;
     {
-        CSpinLockGuard guard(m_lock.get());
+        CArchiveLockGuard guard(m_lock.get());
         if (!m_zip) return nullptr;
         const ZipEntryRecord* record = FindRecordLocked(name);
         if (record) entry = ZipOpenEntryStream(m_zip, record, m_lock);
@@ -218,7 +218,7 @@ CStreamRef CPackageArchive::OpenEntrySharedAs(const std::wstring& entryName,
 
 CStreamRef CPackageArchive::OpenCached(const std::wstring& entryName, const std::string& key) {
     {
-        CSpinLockGuard guard(m_lock.get());
+        CArchiveLockGuard guard(m_lock.get());
         auto it = m_cache.find(key);
         if (it != m_cache.end()) return it->second;
     }
@@ -228,7 +228,7 @@ CStreamRef CPackageArchive::OpenCached(const std::wstring& entryName, const std:
     if (!opened) return {};  // failures are not cached; the next call retries
     CStreamRef result;
     {
-        CSpinLockGuard guard(m_lock.get());
+        CArchiveLockGuard guard(m_lock.get());
         // Another thread may have opened the part meanwhile: its stream is
         // the one every user shares, and ours is dropped.
         result = m_cache.try_emplace(key, opened).first->second;
@@ -239,7 +239,7 @@ CStreamRef CPackageArchive::OpenCached(const std::wstring& entryName, const std:
 void CPackageArchive::ClearEntryCache() {
     std::unordered_map<std::string, CStreamRef> oldCache;
     {
-        CSpinLockGuard guard(m_lock.get());
+        CArchiveLockGuard guard(m_lock.get());
         oldCache.swap(m_cache);
     }
 }

@@ -1,6 +1,6 @@
 // The read side of one opened OFD package: the zip read handle over the
-// package stream, one lock word serialising every use of it (entry streams
-// opened here take the same word), a cache that shares one stream per part
+// package stream, one lock serialising every use of it (entry streams
+// opened here take the same lock), a cache that shares one stream per part
 // among its users, and an optional decrypting filter.
 //
 // Part lookup. Every path is normalised (see NormalizeEntryPath) and looked
@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/package/ArchiveLock.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/package/ZipArchive.h"
 
@@ -84,7 +84,6 @@ public:
     // Drops the archive's references to the cached streams.
     void ClearEntryCache();
 
-    LockWord* GetLockWord() const { return m_lock.get(); }
 
 private:
     // The entry of a normalised name, exact or by folding; m_lock held.
@@ -98,7 +97,7 @@ private:
 
     ZipArchiveHandle* m_zip = nullptr;
     CStreamRef m_source;
-    SharedLockWord m_lock;  // entry streams opened here share it
+    SharedArchiveLock m_lock;  // entry streams opened here share it
     CEncrypter* m_filter = nullptr;
     std::unordered_map<std::string, CStreamRef> m_cache;  // guarded by m_lock
     // Folded entry name -> entry index, -1 for a name two entries share;

@@ -36,7 +36,7 @@ int64_t ReadFully(zip_file_t* file, void* buffer, uint64_t size) {
 }  // namespace
 
 CZIPStream::CZIPStream(std::shared_ptr<ZipArchiveCore> archive, zip_file* file, uint64_t index,
-                       uint64_t size, bool stored, SharedLockWord lock)
+                       uint64_t size, bool stored, SharedArchiveLock lock)
     : m_archive(std::move(archive)),
       m_file(file),
       m_index(index),
@@ -46,7 +46,7 @@ CZIPStream::CZIPStream(std::shared_ptr<ZipArchiveCore> archive, zip_file* file, 
 
 CZIPStream::~CZIPStream() {
     // Closing an entry changes the archive's list of open sources.
-    CSpinLockGuard guard(m_archive->lock.get());
+    CArchiveLockGuard guard(m_archive->lock.get());
     if (m_file) zip_fclose(m_file);
 }
 
@@ -73,8 +73,8 @@ bool CZIPStream::ReadBlock(void* buffer, FileSize offset, size_t size, size_t* b
     // claimed.
     const uint64_t want = std::min<uint64_t>(size, m_size - start);
 
-    CSpinLockGuard outer(m_lock.get());
-    CSpinLockGuard inner(m_archive->lock.get());
+    CArchiveLockGuard outer(m_lock.get());
+    CArchiveLockGuard inner(m_archive->lock.get());
     if (!MoveTo(start)) {
         m_filePosition = kUnknown;
         return false;

@@ -4,9 +4,9 @@
 // decompresses the entry on demand, without copying it into memory: a read
 // ahead of the current position skips forward, a read behind it rewinds the
 // entry (stored entries seek directly; compressed ones are opened again and
-// skipped forward from the start). Every read takes the lock word given at
+// skipped forward from the start). Every read takes the lock given at
 // opening (the package archive's, when there is one) and then the archive's
-// own word, so entry streams of one package may be read from several threads.
+// own lock, so entry streams of one package may be read from several threads.
 // The stream keeps the archive alive: it stays readable after the read handle
 // was closed.
 #pragma once
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/package/ArchiveLock.h"
 #include "ofd/package/IFileStream.h"
 
 struct zip_file;
@@ -28,7 +28,7 @@ public:
     // Takes over the opened entry file. stored: the entry is stored without
     // compression, so libzip can seek in it.
     CZIPStream(std::shared_ptr<ZipArchiveCore> archive, zip_file* file, uint64_t index,
-               uint64_t size, bool stored, SharedLockWord lock);
+               uint64_t size, bool stored, SharedArchiveLock lock);
 
     bool IsEOF() override;
     FileSize GetPosition() override;
@@ -59,7 +59,7 @@ private:
     uint64_t m_index;
     uint64_t m_size;
     bool m_stored;
-    SharedLockWord m_lock;
+    SharedArchiveLock m_lock;
     // The offset reported by GetPosition: where the last successful read
     // ended.
     uint64_t m_position = 0;

@@ -616,7 +616,7 @@ bool ZipReopenArchive(ZipArchiveHandle* handle, IFileStream* package) {
 bool ZipSetSourceStream(ZipArchiveHandle* handle, IFileStream* package) {
     if (!handle || !handle->core || !package) return false;
     ZipArchiveCore& core = *handle->core;
-    CSpinLockGuard guard(core.lock.get());
+    CArchiveLockGuard guard(core.lock.get());
     ZipReadSourceState& source = *core.source;
     if (package->GetSize() != source.stream->GetSize()) return false;
     source.stream = CStreamRef::Share(package);
@@ -625,7 +625,7 @@ bool ZipSetSourceStream(ZipArchiveHandle* handle, IFileStream* package) {
 
 uint64_t ZipGetEntryCount(ZipArchiveHandle* handle) {
     if (!handle || !handle->core) return 0;
-    CSpinLockGuard guard(handle->core->lock.get());
+    CArchiveLockGuard guard(handle->core->lock.get());
     zip_int64_t count = zip_get_num_entries(handle->core->archive, 0);
     return count > 0 ? static_cast<uint64_t>(count) : 0;
 }
@@ -633,7 +633,7 @@ uint64_t ZipGetEntryCount(ZipArchiveHandle* handle) {
 const ZipEntryRecord* ZipGetEntryByIndex(ZipArchiveHandle* handle, uint64_t index) {
     if (!handle || !handle->core) return nullptr;
     ZipArchiveCore& core = *handle->core;
-    CSpinLockGuard guard(core.lock.get());
+    CArchiveLockGuard guard(core.lock.get());
     zip_int64_t count = zip_get_num_entries(core.archive, 0);
     if (count <= 0 || index >= static_cast<uint64_t>(count)) return nullptr;
     return RecordFor(core, index);
@@ -642,7 +642,7 @@ const ZipEntryRecord* ZipGetEntryByIndex(ZipArchiveHandle* handle, uint64_t inde
 const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring& name) {
     if (!handle || !handle->core || name.empty()) return nullptr;
     ZipArchiveCore& core = *handle->core;
-    CSpinLockGuard guard(core.lock.get());
+    CArchiveLockGuard guard(core.lock.get());
     zip_int64_t index = LocateWide(core.archive, name);
     return index < 0 ? nullptr : RecordFor(core, static_cast<uint64_t>(index));
 }
@@ -650,7 +650,7 @@ const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring&
 bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
     if (!handle || !handle->core) return false;
     ZipArchiveCore& core = *handle->core;
-    CSpinLockGuard guard(core.lock.get());
+    CArchiveLockGuard guard(core.lock.get());
     if (core.duplicateNames < 0) {
         core.duplicateNames = 0;
         const zip_int64_t count = zip_get_num_entries(core.archive, 0);
@@ -670,7 +670,7 @@ bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
 bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8) {
     if (!handle || !handle->core || !record) return false;
     ZipArchiveCore& core = *handle->core;
-    CSpinLockGuard guard(core.lock.get());
+    CArchiveLockGuard guard(core.lock.get());
     if (!core.known.count(record)) return false;
     const char* raw = zip_get_name(core.archive, record->index, ZIP_FL_ENC_RAW);
     if (!raw) return false;
@@ -694,10 +694,10 @@ int64_t ZipGetEntrySize(ZipArchiveHandle*, const ZipEntryRecord* record) {
 }
 
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
-                                SharedLockWord lock) {
+                                SharedArchiveLock lock) {
     if (!handle || !handle->core || !record) return nullptr;
     ZipArchiveCore& core = *handle->core;
-    CSpinLockGuard guard(core.lock.get());
+    CArchiveLockGuard guard(core.lock.get());
     if (!core.known.count(record)) return nullptr;
     zip_stat_t st;
     zip_stat_init(&st);

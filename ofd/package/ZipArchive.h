@@ -22,18 +22,18 @@
 // either case.
 //
 // Threads. Entry streams may be read from any thread: every read takes the
-// lock word given to ZipOpenEntryStream (when there is one) and then the
-// archive's own word, since all entries of one package share one libzip
+// lock given to ZipOpenEntryStream (when there is one) and then the
+// archive's own lock, since all entries of one package share one libzip
 // archive. Lookups on one read handle may run concurrently with each other
 // and with entry reads; ZipReopenArchive and ZipCloseArchive must not run
 // concurrently with other calls on the same handle (the package archive
-// serialises them with its own word). A writer is used by one thread.
+// serialises them with its own lock). A writer is used by one thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/package/ArchiveLock.h"
 #include "ofd/package/IFileStream.h"
 
 namespace XK {
@@ -110,9 +110,9 @@ int64_t ZipGetEntrySize(ZipArchiveHandle* handle, const ZipEntryRecord* record);
 
 // A new read-only stream over the entry (a CZIPStream holding one reference
 // for the caller). Its reads take lock (when not null) and the archive's own
-// word. Null when the entry cannot be opened (for instance an encrypted one).
+// lock. Null when the entry cannot be opened (for instance an encrypted one).
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
-                                SharedLockWord lock);
+                                SharedArchiveLock lock);
 
 // ---- writing ----------------------------------------------------------------
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "ofd/package/CSpinLockGuard.h"
+#include "ofd/package/ArchiveLock.h"
 #include "ofd/package/ZipArchive.h"
 
 namespace XK {
@@ -18,7 +18,7 @@ struct ZipReadSourceState;
 // One libzip archive opened read-only over a package stream. The read handle
 // holds it, and so does every entry stream opened from it: libzip frees an
 // entry's chain of sources with the archive, so the archive must outlive the
-// entries. Its word guards every call into the archive and the records.
+// entries. Its lock guards every call into the archive and the records.
 struct ZipArchiveCore {
     ZipArchiveCore() = default;
     ~ZipArchiveCore();
@@ -28,7 +28,7 @@ struct ZipArchiveCore {
     zip_t* archive = nullptr;
     // The state of the archive's source; libzip frees it with the source.
     ZipReadSourceState* source = nullptr;
-    LockWordPtr lock = NewLockWord();
+    std::unique_ptr<std::mutex> lock = std::make_unique<std::mutex>();
     std::map<uint64_t, std::unique_ptr<ZipEntryRecord>> records;
     // The records handed out, to check a caller's record without reading it.
     std::unordered_set<const ZipEntryRecord*> known;

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override { ZipCloseArchive(m_archive); }
 
-    CStreamRef Open(const wchar_t* name, SharedLockWord lock = nullptr) {
+    CStreamRef Open(const wchar_t* name, SharedArchiveLock lock = nullptr) {
         return CStreamRef::Adopt(ZipOpenEntryStream(m_archive, ZipFindEntry(m_archive, name), lock));
     }
 
@@ -137,25 +137,26 @@ TEST_F(CZIPStreamTest, InterleavedEntriesShareTheArchive) {
     }
 }
 
-TEST_F(CZIPStreamTest, ReadWaitsForTheLockWord) {
-    SharedLockWord word = NewSharedLockWord();
-    CStreamRef stream = Open(L"deflated.bin", word);
+TEST_F(CZIPStreamTest, ReadWaitsForTheLock) {
+    SharedArchiveLock lock = NewArchiveLock();
+    CStreamRef stream = Open(L"deflated.bin", lock);
     std::atomic<bool> done{false};
     std::string read(10, '\0');
     std::thread reader;
     {
-        CSpinLockGuard held(word.get());
+        CArchiveLockGuard held(lock.get());
         reader = std::thread([&] {
             stream->ReadBlock(read.data(), FileSize{100}, read.size(), nullptr);
             done = true;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(done.load());  // cannot have read while the word is held
+        EXPECT_FALSE(done.load());  // cannot have read while the lock is held
     }
     reader.join();
     EXPECT_TRUE(done.load());
     EXPECT_EQ(read, m_data.substr(100, 10));
-    EXPECT_EQ(word->load(), 0);
+    EXPECT_TRUE(lock->try_lock());  // released after the read
+    lock->unlock();
 }
 
 TEST_F(CZIPStreamTest, StreamOutlivesItsArchive) {

@@ -412,7 +412,7 @@ void CheckClipsOf(const fs::path& file, int& lists, int& areas) {
         ASSERT_TRUE(ZipGetEntryName(zip, record, name));
         if (!name.ends_with("/Content.xml")) continue;
         SCOPED_TRACE(name);
-        CStreamRef entry = CStreamRef::Adopt(ZipOpenEntryStream(zip, record, NewSharedLockWord()));
+        CStreamRef entry = CStreamRef::Adopt(ZipOpenEntryStream(zip, record, NewArchiveLock()));
         XmlDocumentPtr document(XmlParseStream(entry));
         ASSERT_TRUE(document);
         std::vector<XmlNodePtr> found;

@@ -85,7 +85,7 @@ TEST(ContentCorpus, ObjectsAndColorsRoundTrip) {
                                      (name.find("/Pages/") != std::string::npos || name.find("/TPLS/") != std::string::npos);
                 if (!content) continue;
                 SCOPED_TRACE(name);
-                CStreamRef entry = CStreamRef::Adopt(ZipOpenEntryStream(zip, record, NewSharedLockWord()));
+                CStreamRef entry = CStreamRef::Adopt(ZipOpenEntryStream(zip, record, NewArchiveLock()));
                 XmlDocumentPtr document(XmlParseStream(entry));
                 ASSERT_TRUE(document);
                 WalkElements(XmlGetRootElement(document.get()), [&](XmlNodePtr element) {

@@ -36,7 +36,7 @@ std::map<std::string, Bytes> SignatureEntries(const fs::path& path) {
     CStreamRef file = CStreamRef::Adopt(OpenFileStream(Utf8ToWide(path.string()), kFileReadOnly));
     ZipArchiveHandle* archive = file ? ZipOpenArchive(file.Get()) : nullptr;
     if (!archive) return out;
-    SharedLockWord lock = NewSharedLockWord();
+    SharedArchiveLock lock = NewArchiveLock();
     for (uint64_t i = 0; i < ZipGetEntryCount(archive); ++i) {
         const ZipEntryRecord* record = ZipGetEntryByIndex(archive, i);
         std::string name;
