@@ -7,7 +7,9 @@
 //                       same pixels.
 //   OpenPages/<n>       CreateParser + GetDocument(0) of a generated package
 //                       of n pages (one small content part each); rss_mb is
-//                       the resident memory the open document adds.
+//                       the resident memory the open document adds. 80,000
+//                       pages take eight times as long as 10,000 when the
+//                       open is linear in the page count.
 //   FirstPageFresh/<doc> a fresh process per run (this program started again)
 //                       that starts the library, opens the package and draws
 //                       its first page at 200 dpi: what a user waits for
@@ -193,7 +195,8 @@ void OpenPages(benchmark::State& state) {
     state.counters["rss_mb"] = added;
 }
 
-BENCHMARK(OpenPages)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+// 80,000 pages against 10,000: linear when the time per page stays the same.
+BENCHMARK(OpenPages)->Arg(1)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---- first page in a fresh process ------------------------------------------------
 
@@ -244,10 +247,13 @@ int main(int argc, char** argv) {
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("FirstPageFresh/pages10000", FirstPageFresh, many)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    const fs::path most = MakePackage(80000);
+    benchmark::RegisterBenchmark("FirstPageFresh/pages80000", FirstPageFresh, most)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ignored;
-    for (int pages : {1, 10000})
+    for (int pages : {1, 10000, 80000})
         fs::remove(fs::temp_directory_path() /
                        ("kr_bench_page_export_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd"),
                    ignored);
