@@ -86,8 +86,12 @@ void ArgbToFloats(uint32_t argb, float rgb[3], float& alpha) {
 
 struct RenderDevice::Impl {
     fz_context* ctx = nullptr;
-    fz_pixmap* pixmap = nullptr;
+    fz_pixmap* pixmap = nullptr;  // null for a device that does not draw into the target
     fz_device* device = nullptr;
+    // A trace device's output over its buffer, and where the text goes.
+    fz_output* output = nullptr;
+    fz_buffer* buffer = nullptr;
+    std::string* trace = nullptr;
     // Clips open on MuPDF's stack, in push order; true for rectangles.
     std::vector<bool> layers;
     int nonRectLayers = 0;
@@ -139,6 +143,39 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(CFX_DIBitmap* target, int dev
     return std::unique_ptr<RenderDevice>(new RenderDevice(target, deviceClass, std::move(impl)));
 }
 
+std::unique_ptr<RenderDevice> PdfExt::RenderDeviceAccess::Wrap(fz_context* ctx, fz_device* device,
+                                                                CFX_DIBitmap* target, int deviceClass) {
+    if (!ctx || !device || !target || target->GetFormat() != DibFormat::kBgra) return nullptr;
+    auto impl = std::make_unique<RenderDevice::Impl>();
+    impl->ctx = ctx;
+    impl->device = fz_keep_device(ctx, device);
+    impl->clip = {0, 0, target->GetWidth(), target->GetHeight()};
+    return std::unique_ptr<RenderDevice>(new RenderDevice(target, deviceClass, std::move(impl)));
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateTrace(CFX_DIBitmap* target, std::string* trace,
+                                                        int deviceClass) {
+    if (!trace || !target || target->GetFormat() != DibFormat::kBgra) return nullptr;
+    fz_context* ctx = PdfExt::CFzContext::ForThisThread();
+    if (!ctx) return nullptr;
+    fz_buffer* buffer = FzCall(ctx, [&] { return fz_new_buffer(ctx, 4096); });
+    if (!buffer) return nullptr;
+    fz_output* output = FzCall(ctx, [&] { return fz_new_output_with_buffer(ctx, buffer); });
+    fz_device* device = output ? FzCall(ctx, [&] { return fz_new_trace_device(ctx, output); }) : nullptr;
+    std::unique_ptr<RenderDevice> wrapped =
+        device ? PdfExt::RenderDeviceAccess::Wrap(ctx, device, target, deviceClass) : nullptr;
+    if (device) fz_drop_device(ctx, device);
+    if (!wrapped) {
+        fz_drop_output(ctx, output);
+        fz_drop_buffer(ctx, buffer);
+        return nullptr;
+    }
+    wrapped->m_impl->output = output;
+    wrapped->m_impl->buffer = buffer;
+    wrapped->m_impl->trace = trace;
+    return wrapped;
+}
+
 RenderDevice::~RenderDevice() {
     Impl& d = *m_impl;
     while (!d.layers.empty()) d.PopLayer();
@@ -147,6 +184,16 @@ RenderDevice::~RenderDevice() {
     FzCall(ctx, [&] { fz_close_device(ctx, device); });
     fz_drop_device(ctx, device);
     fz_drop_pixmap(ctx, d.pixmap);
+    if (d.output) {
+        fz_output* output = d.output;
+        if (FzCall(ctx, [&] { fz_close_output(ctx, output); })) {
+            unsigned char* data = nullptr;
+            const size_t length = fz_buffer_storage(ctx, d.buffer, &data);
+            d.trace->assign(reinterpret_cast<const char*>(data), length);
+        }
+        fz_drop_output(ctx, output);
+        fz_drop_buffer(ctx, d.buffer);
+    }
 }
 
 int RenderDevice::GetWidth() const { return m_target->GetWidth(); }

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_GraphStateData.h"
@@ -62,6 +63,15 @@ public:
     // Null for a null or non-kBgra target, or when MuPDF is not started or
     // out of memory.
     static std::unique_ptr<RenderDevice> Create(CFX_DIBitmap* target, int deviceClass = kDeviceBitmap);
+    // A device that draws nothing and writes every call it passes to MuPDF
+    // as text instead (MuPDF's trace device: clips and their pops, groups,
+    // masks, fills, strokes, text and images with their matrices, one
+    // element per call, in order). The target only gives the size and the
+    // read-back pixels. The text goes into *trace, which must outlive the
+    // device, when the device is destroyed, after the clips still open are
+    // popped. Null as Create.
+    static std::unique_ptr<RenderDevice> CreateTrace(CFX_DIBitmap* target, std::string* trace,
+                                                     int deviceClass = kDeviceBitmap);
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;

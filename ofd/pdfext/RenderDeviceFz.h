@@ -13,6 +13,11 @@
 namespace XK::PdfExt {
 
 struct RenderDeviceAccess {
+    // A render device whose calls go to the given MuPDF device (it takes a
+    // reference of its own), with the target's size; null when the target
+    // is null or not kBgra.
+    static std::unique_ptr<RenderDevice> Wrap(fz_context* ctx, fz_device* device, CFX_DIBitmap* target,
+                                              int deviceClass);
     static fz_context* Context(const RenderDevice& device);
     static fz_device* Device(const RenderDevice& device);
     // Records a failed MuPDF call: the device draws nothing more.
