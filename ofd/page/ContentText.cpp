@@ -10,8 +10,6 @@ namespace XK {
 
 namespace {
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v'; }
-
 float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 }  // namespace

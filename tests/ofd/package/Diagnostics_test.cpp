@@ -12,6 +12,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/TextEncoding.h"
 #include "ofd/page/CPage.h"
 #include "support/OfdFixture.h"
 #include "support/ZipFixture.h"
@@ -153,8 +154,9 @@ TEST(ParserFailure, EachKindHasItsCode) {
         EXPECT_EQ(parser != nullptr, c.want == ParserError::kNone);
         EXPECT_EQ(failure.code, c.want);
         EXPECT_EQ(failure.text.empty(), c.want == ParserError::kNone);
-        if (c.want != ParserError::kNone)
-            EXPECT_EQ(failure.text.rfind(ParserErrorText(c.want), 0), 0u) << std::string(failure.text.begin(), failure.text.end());
+        if (c.want != ParserError::kNone) {
+            EXPECT_EQ(failure.text.rfind(ParserErrorText(c.want), 0), 0u) << WideToUtf8(failure.text);
+        }
         ASSERT_TRUE(diagnostics);
     }
 }
