@@ -143,6 +143,83 @@ TEST(CertEnvelopeFormats, FormatZeroFillByTable) {
     }
 }
 
+// The format 0 envelope with its content replaced by plain, enciphered under
+// the same content key and vector (found with the RSA recipient's key).
+std::vector<uint8_t> WithContent(const std::vector<uint8_t>& envelope, const std::string& plain) {
+    const test::TestIdentity& rsa = test::Identity(test::KeyKind::kRsa);
+    const unsigned char* pfxCursor = Bytes(rsa.pfx);
+    PKCS12* pfx = d2i_PKCS12(nullptr, &pfxCursor, static_cast<long>(rsa.pfx.size()));
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    PKCS12_parse(pfx, test::kPfxPassword, &key, &certificate, nullptr);
+    const unsigned char* cursor = envelope.data();
+    PKCS7* p7 = d2i_PKCS7(nullptr, &cursor, static_cast<long>(envelope.size()));
+    std::vector<uint8_t> out;
+    for (int i = 0; p7 && out.empty() && i < sk_PKCS7_RECIP_INFO_num(p7->d.enveloped->recipientinfo); ++i) {
+        PKCS7_RECIP_INFO* recipient = sk_PKCS7_RECIP_INFO_value(p7->d.enveloped->recipientinfo, i);
+        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
+        uint8_t contentKey[256];
+        size_t size = sizeof contentKey;
+        EVP_PKEY_decrypt_init(context);
+        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
+        const bool opened = EVP_PKEY_decrypt(context, contentKey, &size, ASN1_STRING_get0_data(recipient->enc_key),
+                                             static_cast<size_t>(ASN1_STRING_length(recipient->enc_key))) == 1;
+        EVP_PKEY_CTX_free(context);
+        if (!opened || size != 16) continue;
+        PKCS7_ENC_CONTENT* content = p7->d.enveloped->enc_data;
+        const ASN1_OCTET_STRING* iv = content->algorithm->parameter->value.octet_string;
+        EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+        std::vector<uint8_t> enciphered(plain.size() + 16);
+        int written = 0, tail = 0;
+        EVP_EncryptInit_ex(cipher, EVP_sm4_cbc(), nullptr, contentKey, ASN1_STRING_get0_data(iv));
+        EVP_CIPHER_CTX_set_padding(cipher, 0);
+        EVP_EncryptUpdate(cipher, enciphered.data(), &written, Bytes(plain), static_cast<int>(plain.size()));
+        EVP_EncryptFinal_ex(cipher, enciphered.data() + written, &tail);
+        EVP_CIPHER_CTX_free(cipher);
+        ASN1_OCTET_STRING_set(content->enc_data, enciphered.data(), written + tail);
+        unsigned char* der = nullptr;
+        const int length = i2d_PKCS7(p7, &der);
+        if (length > 0) out.assign(der, der + length);
+        OPENSSL_free(der);
+    }
+    PKCS7_free(p7);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    PKCS12_free(pfx);
+    return out;
+}
+
+// Base64 text that fills its last block may carry a whole block of fill
+// (sixteen bytes of 16); it is removed by itself, and content that is no
+// base64 text once its fill is gone does not open.
+TEST(CertEnvelopeFormats, FormatZeroWholeFillBlockAndContentThatIsNoBase64) {
+    const test::TestIdentity& rsa = test::Identity(test::KeyKind::kRsa);
+    const std::string data(24, 'k');  // 32 base64 characters: two whole blocks
+    const std::vector<uint8_t> envelope = Envelope(kEnvelopeFormatPkcs7, data);
+    const std::string text = StoredText(envelope);
+    ASSERT_EQ(text.size(), 32u);
+    struct Case {
+        const char* what;
+        std::string plain;
+        int answer;
+    };
+    const Case kCases[] = {
+        {"a whole fill block", text + std::string(16, '\x10'), 0},
+        {"cut text", text.substr(0, 30) + std::string(2, '\x02'), kEnvelopeNotForThisKey},
+        {"no base64", std::string(31, '!') + '\x01', kEnvelopeNotForThisKey},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> changed = WithContent(envelope, c.plain);
+        ASSERT_FALSE(changed.empty());
+        std::vector<uint8_t> out;
+        EXPECT_EQ(DecryptPkcs7WithPfx(Bytes(rsa.pfx), rsa.pfx.size(), test::kPfxPassword, changed.data(),
+                                      changed.size(), out),
+                  c.answer);
+        if (c.answer == 0) EXPECT_EQ(std::string(out.begin(), out.end()), data);
+    }
+}
+
 TEST(CertEnvelopeFormats, CertificateAndPasswordRefusals) {
     const std::string& pem = test::Identity(test::KeyKind::kSm2).pem;
     const std::string& pfx = test::Identity(test::KeyKind::kSm2).pfx;
