@@ -72,7 +72,12 @@ bool NeedsOffscreenPlatform(bool windowless) {
     return windowless || !HasDisplay();
 }
 
+void PinLocalTimeZone() {
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
 int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
+    PinLocalTimeZone();
     // 1. A verb run and "-register" show no window and need no display.
     const QStringList raw = RawArguments(argc, argv);
     const bool windowless = CQD_CommandLine::IsCommandLineRun(raw) || raw.contains(kRegisterSilently);

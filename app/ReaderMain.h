@@ -56,3 +56,9 @@ bool NeedsOffscreenPlatform(bool windowless);
 // Whether a display is there for a window: QT_QPA_PLATFORM set, or DISPLAY
 // or WAYLAND_DISPLAY.
 bool HasDisplay();
+
+// Without TZ, glibc checks /etc/localtime again on every local-time
+// conversion (libzip converts each entry's date when a package opens: 10,000
+// pages are 10,000 checks). Naming the file once keeps what it read. Run at
+// the program's start, before any thread; an existing TZ is kept.
+void PinLocalTimeZone();

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ReaderMain.h"
 #include "docview/CQD_OFD_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
@@ -395,6 +396,7 @@ long ResidentKilobytes() {
 // microseconds, the kilobytes it added and the scan's microseconds to its
 // last record.
 int RunChild(const char* path) {
+    PinLocalTimeZone();  // as the reader's start does
     if (!XK::InitLibrary()) return 2;
     int result = 1;
     {

@@ -87,6 +87,21 @@ TEST(ReaderStartup, ModulesInOrderAndTheExitOrder) {
                              "release OFD_Provider", "delete OFD_Provider", "destroy library"}));
 }
 
+TEST(ReaderStartup, TheLocalTimeZoneIsNamedOnceUnlessGiven) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    PinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    qputenv("TZ", "Asia/Shanghai");
+    PinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Asia/Shanghai"));
+    if (wasSet)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+}
+
 // The program's icon, as start-up sets it, comes from the resources in the
 // sizes a desktop asks for.
 TEST(ReaderStartup, TheProgramIconIsInTheResources) {
