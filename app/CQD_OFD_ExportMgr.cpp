@@ -101,6 +101,21 @@ int AvailableProcessors() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+// The writer of a page-image export's format; none, with a note, for an
+// unknown format or a dpi that is neither positive nor -1.
+std::optional<ImageFileFormat> ImageExportFormat(const QString& format, int dpi, ExportReport* report) {
+    const std::optional<ImageFileFormat> imageFormat = ImageFileFormatFromSuffix(format);
+    if (!imageFormat) {
+        Note(report, QStringLiteral("\"%1\" is not an image format that can be written").arg(format));
+        return std::nullopt;
+    }
+    if (dpi <= 0 && dpi != -1) {
+        Note(report, QStringLiteral("%1 is not a resolution").arg(dpi));
+        return std::nullopt;
+    }
+    return imageFormat;
+}
+
 }  // namespace
 
 CQD_OFD_ExportMgr::CQD_OFD_ExportMgr(PageDrawer drawer, IPageTextSource* textSource)
@@ -173,15 +188,7 @@ bool CQD_OFD_ExportMgr::ExportDocumentText(XK::CDocument* document, const QStrin
 
 bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QString& folder,
                                              const QString& format, int dpi, ExportReport* report) {
-    const std::optional<ImageFileFormat> imageFormat = ImageFileFormatFromSuffix(format);
-    if (!imageFormat) {
-        Note(report, QStringLiteral("\"%1\" is not an image format that can be written").arg(format));
-        return false;
-    }
-    if (dpi <= 0 && dpi != -1) {
-        Note(report, QStringLiteral("%1 is not a resolution").arg(dpi));
-        return false;
-    }
+    if (!ImageExportFormat(format, dpi, report)) return false;
     OpenedSource opened;
     if (!OpenSource(source, true, opened, report)) return false;
     if (opened.document->GetPageCount() == 0) {
@@ -194,15 +201,8 @@ bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QStrin
 bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const QString& folder,
                                                  const QString& namePrefix, const QString& format, int dpi,
                                                  ExportReport* report) {
-    const std::optional<ImageFileFormat> imageFormat = ImageFileFormatFromSuffix(format);
-    if (!imageFormat) {
-        Note(report, QStringLiteral("\"%1\" is not an image format that can be written").arg(format));
-        return false;
-    }
-    if (dpi <= 0 && dpi != -1) {
-        Note(report, QStringLiteral("%1 is not a resolution").arg(dpi));
-        return false;
-    }
+    const std::optional<ImageFileFormat> imageFormat = ImageExportFormat(format, dpi, report);
+    if (!imageFormat) return false;
     const int count = document ? document->GetPageCount() : 0;
     if (count == 0) {
         Note(report, QStringLiteral("the document has no pages"));
