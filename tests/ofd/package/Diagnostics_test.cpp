@@ -212,14 +212,15 @@ TEST(ParserFailure, FilesThatAreNoneOrFolders) {
     std::filesystem::remove_all(folder);
 }
 
-// A page that is not well-formed is recorded under its path; the others
-// still load.
-TEST(PackageDiagnostics, XmlErrorInOnePageIsRecordedAndTheOthersLoad) {
+// A page that is not well-formed, and one whose part is missing, are
+// recorded under their paths and IDs; the others still load.
+TEST(PackageDiagnostics, UnreadablePagesAreRecordedAndTheOthersLoad) {
     const std::string document = test::DocumentXml(
         "<ofd:MaxUnitID>9</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
         "</ofd:PageArea>",
         "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>"
-        "<ofd:Page ID=\"2\" BaseLoc=\"Pages/Page_1/Content.xml\"/>");
+        "<ofd:Page ID=\"2\" BaseLoc=\"Pages/Page_1/Content.xml\"/>"
+        "<ofd:Page ID=\"4\" BaseLoc=\"Pages/Page_2/Content.xml\"/>");  // no such part
     const std::string broken = "<?xml version=\"1.0\"?>\n<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">\n"
                                "<ofd:Content><ofd:Layer ID=\"3\"></ofd:Content></ofd:Page>";
     std::unique_ptr<CParser> parser = test::OpenPackage(
@@ -230,12 +231,23 @@ TEST(PackageDiagnostics, XmlErrorInOnePageIsRecordedAndTheOthersLoad) {
     ASSERT_TRUE(parser);
     CDocument* doc = parser->GetDocument(DocRef{0, -1});
     ASSERT_TRUE(doc);
-    ASSERT_EQ(doc->GetPageCount(), 2);
+    ASSERT_EQ(doc->GetPageCount(), 3);
     EXPECT_FALSE(doc->GetPage(0)->LoadContent(false));
     EXPECT_TRUE(doc->GetPage(1)->LoadContent(false));
+    EXPECT_FALSE(doc->GetPage(2)->LoadContent(false));
     const std::vector<Diagnostic> entries = parser->GetDiagnostics()->Entries();
     EXPECT_TRUE(HasEntry(entries, DiagnosticSeverity::kError, "Doc_0/Pages/Page_0/Content.xml", "mismatch"))
         << Dump(entries);
+    // The page's own problem, by its ID: what a renderer or an export names.
+    auto pageProblem = [&](const char* object, const char* message) {
+        for (const Diagnostic& e : entries)
+            if (e.severity == DiagnosticSeverity::kError && e.object == object &&
+                e.message.find(message) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(pageProblem("Page 1", "cannot be read")) << Dump(entries);
+    EXPECT_TRUE(pageProblem("Page 4", "missing")) << Dump(entries);
     for (const Diagnostic& e : entries) EXPECT_NE(e.part, "Doc_0/Pages/Page_1/Content.xml") << Dump(entries);
 }
 

@@ -11,6 +11,7 @@
 
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CPage.h"
@@ -86,6 +87,13 @@ TEST(RenderBudget, HostilePagesStopAtTheirLimitWithTheReason) {
             EXPECT_EQ(outcome.problem, "");
         } else {
             EXPECT_NE(outcome.problem.find(reason), std::string::npos) << outcome.problem;
+        }
+        // A stop is recorded in the package's diagnostics as an error.
+        if (outcome.problem.find("drawing stopped there") != std::string::npos) {
+            const std::vector<Diagnostic> entries = opened.parser->GetDiagnostics()->Entries();
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Diagnostic& e) {
+                return e.severity == DiagnosticSeverity::kError && e.message == outcome.problem && !e.part.empty();
+            })) << outcome.problem;
         }
         // The drawing stops at the first count past its limit: no other
         // count runs past its own.
