@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "docview/CQD_OFD_RenderPage.h"
+#include "docview/CQD_PDF_RenderPage.h"
 #include "docview/CQD_RenderModel.h"
 
 namespace {
@@ -180,7 +181,7 @@ std::unique_ptr<CQD_RenderPage> CQD_RenderEngine::MakePage(int index) {
     if (ofd) {
         return std::make_unique<CQD_OFD_RenderPage>(this, index);
     }
-    return std::make_unique<CQD_RenderPage>(this, index);
+    return std::make_unique<CQD_PDF_RenderPage>(this, index);
 }
 
 CQD_RenderPage* CQD_RenderEngine::GetRenderPage(int index) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ofd/package/IFileStream.h"
 #include "ofd/pdfext/FzPathConversion.h"
@@ -217,27 +218,33 @@ bool RunFiltered(fz_context* ctx, pdf_annot* widget, fz_device* target, int mode
     return ok;
 }
 
-// The pixel box (inside the pixels) that the widget covers.
-fz_irect WidgetBox(fz_context* ctx, pdf_annot* widget, fz_matrix ctm, const CFX_DIBitmap& pixels) {
-    fz_rect bounds = fz_empty_rect;
-    FzCall(ctx, [&] { bounds = fz_transform_rect(pdf_bound_annot(ctx, widget), ctm); });
-    fz_irect box = fz_round_rect(bounds);
+// The pixel box (inside the pixels) that page-space bounds cover under ctm.
+fz_irect PixelBox(fz_rect bounds, fz_matrix ctm, const CFX_DIBitmap& pixels) {
+    fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
     return fz_intersect_irect(box, fz_make_irect(0, 0, pixels.GetWidth(), pixels.GetHeight()));
 }
 
-// A signature widget: all but its images onto the page, then its images
-// alone into a transparent bitmap that is seal-blended into the pixels.
-bool RunSealWidget(fz_context* ctx, pdf_annot* widget, fz_device* pageDevice, CFX_DIBitmap& pixels, fz_matrix ctm,
-                   PdfSealStats& stats) {
-    int images = 0;
-    if (!RunFiltered(ctx, widget, pageDevice, kAllButImages, ctm, images)) return false;
-    fz_irect box = WidgetBox(ctx, widget, ctm, pixels);
+// The pixel box (inside the pixels) that the widget covers.
+fz_irect WidgetBox(fz_context* ctx, pdf_annot* widget, fz_matrix ctm, const CFX_DIBitmap& pixels) {
+    fz_rect bounds = fz_empty_rect;
+    FzCall(ctx, [&] { bounds = pdf_bound_annot(ctx, widget); });
+    return PixelBox(bounds, ctm, pixels);
+}
+
+// Seal images drawn by drawImages (given a draw device over a transparent
+// bitmap of the box, translated so that ctm still maps to page pixels) and
+// blended into the pixels under the box. images is what drawImages passed;
+// nothing is blended when it passed none. Without memory for the blend the
+// images are painted onto the page by paintImages instead. False when MuPDF
+// failed.
+template <typename Draw, typename Paint>
+bool BlendSealImages(fz_context* ctx, fz_irect box, CFX_DIBitmap& pixels, Draw&& drawImages, Paint&& paintImages,
+                     const int& images, PdfSealStats& stats) {
     if (fz_is_empty_irect(box)) return true;
     const int width = box.x1 - box.x0, height = box.y1 - box.y0;
     std::unique_ptr<CFX_DIBitmap> seal = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
     std::unique_ptr<CFX_DIBitmap> backdrop = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
-    // Without memory for the blend the images are painted as they are.
-    if (!seal || !backdrop) return RunFiltered(ctx, widget, pageDevice, kOnlyImages, ctm, images);
+    if (!seal || !backdrop) return paintImages();
     fz_pixmap* pixmap = FzCall(ctx, [&] {
         return fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, seal->GetPitch(),
                                        seal->GetBuffer());
@@ -249,14 +256,14 @@ bool RunSealWidget(fz_context* ctx, pdf_annot* widget, fz_device* pageDevice, CF
     });
     bool ok = false;
     if (draw) {
-        ok = RunFiltered(ctx, widget, draw, kOnlyImages, ctm, images);
+        ok = drawImages(draw);
         ok = FzCall(ctx, [&] { fz_close_device(ctx, draw); }) && ok;
         fz_drop_device(ctx, draw);
     }
     fz_drop_pixmap(ctx, pixmap);
     if (!ok) return false;
     if (images == 0) return true;
-    // The page pixels under the widget, the seal blended in, and back.
+    // The page pixels under the box, the seal blended in, and back.
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
         std::memcpy(backdrop->GetScanline(y), pixels.GetScanline(box.y0 + y) + static_cast<size_t>(box.x0) * 4,
@@ -267,6 +274,18 @@ bool RunSealWidget(fz_context* ctx, pdf_annot* widget, fz_device* pageDevice, CF
                     rowBytes);
     stats.blendedImages += images;
     return true;
+}
+
+// A signature widget: all but its images onto the page, then its images
+// alone into a transparent bitmap that is seal-blended into the pixels.
+bool RunSealWidget(fz_context* ctx, pdf_annot* widget, fz_device* pageDevice, CFX_DIBitmap& pixels, fz_matrix ctm,
+                   PdfSealStats& stats) {
+    int images = 0;
+    if (!RunFiltered(ctx, widget, pageDevice, kAllButImages, ctm, images)) return false;
+    return BlendSealImages(
+        ctx, WidgetBox(ctx, widget, ctm, pixels), pixels,
+        [&](fz_device* draw) { return RunFiltered(ctx, widget, draw, kOnlyImages, ctm, images); },
+        [&] { return RunFiltered(ctx, widget, pageDevice, kOnlyImages, ctm, images); }, images, stats);
 }
 
 // ---- reading an IFileStream as a MuPDF stream --------------------------------------------
@@ -323,6 +342,18 @@ fz_stream* OpenFileStream(fz_context* ctx, IFileStream* file) {
 
 }  // namespace
 
+pdf_document* OpenPdfFromFile(fz_context* ctx, IFileStream* file) {
+    IFileStream* reference = file->Retain();
+    fz_stream* stm = FzCall(ctx, [&] { return OpenFileStream(ctx, reference); });
+    if (!stm) {
+        reference->Release();
+        return nullptr;
+    }
+    pdf_document* document = FzCall(ctx, [&] { return pdf_open_document_with_stream(ctx, stm); });
+    fz_drop_stream(ctx, stm);
+    return document;
+}
+
 bool IsSealWidget(fz_context* ctx, pdf_annot* widget) {
     if (!widget) return false;
     int seal = 0;
@@ -363,6 +394,126 @@ bool RunAnnotationsWithSealBlend(fz_context* ctx, pdf_page* page, fz_device* pag
     return ok;
 }
 
+// ---- pages recorded into display lists -----------------------------------------------------
+
+namespace {
+
+// A new display list with a list device over it, wrapped in the text
+// filter that every recorded drawing passes through. False when MuPDF
+// failed (nothing is left then).
+struct Recorder {
+    fz_display_list* list = nullptr;
+    fz_device* listDevice = nullptr;
+    fz_device* textDevice = nullptr;
+
+    bool Start(fz_context* ctx) {
+        list = FzCall(ctx, [&] { return fz_new_display_list(ctx, fz_infinite_rect); });
+        if (list) listDevice = FzCall(ctx, [&] { return fz_new_list_device(ctx, list); });
+        if (listDevice) textDevice = NewPdfTextDevice(ctx, listDevice);
+        if (textDevice) return true;
+        Drop(ctx);
+        return false;
+    }
+    // Closes the devices; the list, when closing worked, into out.
+    bool Finish(fz_context* ctx, std::vector<PdfRecordedPiece>& out, bool sealImages = false, fz_rect bounds = {}) {
+        bool ok = FzCall(ctx, [&] {
+            fz_close_device(ctx, textDevice);
+            fz_close_device(ctx, listDevice);
+        });
+        fz_drop_device(ctx, textDevice);
+        fz_drop_device(ctx, listDevice);
+        textDevice = listDevice = nullptr;
+        if (ok) {
+            out.push_back({list, sealImages, bounds});
+        } else {
+            fz_drop_display_list(ctx, list);
+        }
+        list = nullptr;
+        return ok;
+    }
+    void Drop(fz_context* ctx) {
+        fz_drop_device(ctx, textDevice);
+        fz_drop_device(ctx, listDevice);
+        fz_drop_display_list(ctx, list);
+        textDevice = listDevice = nullptr;
+        list = nullptr;
+    }
+};
+
+}  // namespace
+
+bool RecordPageWithSeals(fz_context* ctx, pdf_page* page, bool blendSeals, std::vector<PdfRecordedPiece>& out) {
+    DropRecordedPage(ctx, out);
+    if (!ctx || !page) return false;
+    Recorder recorder;
+    if (!recorder.Start(ctx)) return false;
+    bool ok = FzCall(ctx, [&] {
+        pdf_run_page_contents(ctx, page, recorder.textDevice, fz_identity, nullptr);
+        for (pdf_annot* annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot))
+            pdf_run_annot(ctx, annot, recorder.textDevice, fz_identity, nullptr);
+    });
+    pdf_annot* widget = nullptr;
+    if (ok) ok = FzCall(ctx, [&] { widget = pdf_first_widget(ctx, page); });
+    while (ok && widget) {
+        if (blendSeals && IsSealWidget(ctx, widget)) {
+            // What is not an image goes onto the page in order; the images
+            // are a piece of their own, blended when drawn.
+            int images = 0;
+            ok = RunFiltered(ctx, widget, recorder.listDevice, kAllButImages, fz_identity, images) &&
+                 recorder.Finish(ctx, out) && recorder.Start(ctx);
+            Recorder seal;
+            if (ok) ok = seal.Start(ctx);
+            if (ok) {
+                fz_rect bounds = fz_empty_rect;
+                ok = RunFiltered(ctx, widget, seal.listDevice, kOnlyImages, fz_identity, images) &&
+                     FzCall(ctx, [&] { bounds = pdf_bound_annot(ctx, widget); });
+                if (ok && images > 0) {
+                    ok = seal.Finish(ctx, out, true, bounds);
+                } else {
+                    seal.Drop(ctx);
+                }
+            }
+        } else {
+            ok = FzCall(ctx, [&] { pdf_run_annot(ctx, widget, recorder.textDevice, fz_identity, nullptr); });
+        }
+        if (ok) ok = FzCall(ctx, [&] { widget = pdf_next_widget(ctx, widget); });
+    }
+    if (ok) ok = recorder.Finish(ctx, out);
+    if (!ok) {
+        recorder.Drop(ctx);
+        DropRecordedPage(ctx, out);
+    }
+    return ok;
+}
+
+bool DrawRecordedPage(fz_context* ctx, const std::vector<PdfRecordedPiece>& pieces, fz_device* pageDevice,
+                      CFX_DIBitmap& pixels, fz_matrix ctm) {
+    if (!ctx || !pageDevice || pixels.GetFormat() != DibFormat::kBgra) return false;
+    PdfSealStats stats;
+    for (const PdfRecordedPiece& piece : pieces) {
+        auto run = [&](fz_device* device) {
+            return FzCall(ctx, [&] { fz_run_display_list(ctx, piece.list, device, ctm, fz_infinite_rect, nullptr); });
+        };
+        bool ok = true;
+        if (!piece.sealImages) {
+            ok = run(pageDevice);
+        } else {
+            const int images = 1;
+            ok = BlendSealImages(ctx, PixelBox(piece.bounds, ctm, pixels), pixels, run, [&] { return run(pageDevice); },
+                                 images, stats);
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void DropRecordedPage(fz_context* ctx, std::vector<PdfRecordedPiece>& pieces) {
+    if (ctx) {
+        for (PdfRecordedPiece& piece : pieces) fz_drop_display_list(ctx, piece.list);
+    }
+    pieces.clear();
+}
+
 }  // namespace PdfExt
 
 // ---- the renderer ---------------------------------------------------------------------------
@@ -382,15 +533,9 @@ std::unique_ptr<PdfSealRenderer> PdfSealRenderer::Open(IFileStream* stream) {
     fz_context* ctx = CFzContext::ForThisThread();
     if (!stream || !ctx) return nullptr;
     auto lock = PdfExt::LockPdfInterpreter();
-    IFileStream* file = stream->Retain();
-    fz_stream* stm = FzCall(ctx, [&] { return PdfExt::OpenFileStream(ctx, file); });
-    if (!stm) {
-        file->Release();
-        return nullptr;
-    }
-    fz_document* document = FzCall(ctx, [&] { return fz_open_document_with_stream(ctx, "application/pdf", stm); });
-    fz_drop_stream(ctx, stm);
-    if (!document) return nullptr;
+    pdf_document* pdf = PdfExt::OpenPdfFromFile(ctx, stream);
+    if (!pdf) return nullptr;
+    fz_document* document = &pdf->super;
     auto impl = std::make_unique<Impl>();
     impl->document = PdfExt::CFzDocument::Adopt(document);
     bool isPdf = FzCall(ctx, [&] { return pdf_specifics(ctx, document) != nullptr; });

@@ -1,7 +1,8 @@
 // OFD render pages and the OFD render proxy: page sizes from the page-area
 // records and the document's PageArea, records arriving while the view is
 // open, reading colours, render flags and the page cache, the overlay hooks,
-// destinations, and a real page drawn through the engine.
+// destinations, a real page drawn through the engine, and corpus documents
+// scrolled end to end.
 #include "docview/CQD_OFD_RenderProxy.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include <QImage>
 
@@ -287,20 +289,35 @@ bool IsSealRed(uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) > 150 && ((pixel >> 8) & 0xFF) < 120 && (pixel & 0xFF) < 120;
 }
 
+// A corpus document in an engine over the real OFD proxy at 96 dpi.
+struct CorpusView {
+    // The seal proxy goes after the parser that holds it, the engine before
+    // its proxy.
+    SealProxyPtr sealProxy{CreateSealProxy()};
+    std::unique_ptr<XK::CParser> parser;
+    XK::CDocument* document = nullptr;
+    LoggingApp app;
+    FakeHost host;
+    std::unique_ptr<CQD_OFD_RenderProxy> proxy;
+    std::unique_ptr<CQD_RenderEngine> engine;
+
+    explicit CorpusView(const std::filesystem::path& source)
+        : parser(XK::CreateParser(source.wstring(), sealProxy.get())) {
+        if (parser) document = parser->GetDocument(XK::DocRef{0, -1});
+        if (!document) return;
+        proxy = std::make_unique<CQD_OFD_RenderProxy>(&app, &host, document);
+        engine = std::make_unique<CQD_RenderEngine>(proxy.get(), 0, 96.0f);
+    }
+};
+
 TEST(OfdRenderEngine, RealPageMatchesTheExportRendering) {
     const std::filesystem::path source =
         std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
     if (!std::filesystem::exists(source)) GTEST_SKIP() << "corpus not present";
-    // The seal proxy goes after the parser that holds it.
-    SealProxyPtr sealProxy(CreateSealProxy());
-    std::unique_ptr<XK::CParser> parser(XK::CreateParser(source.wstring(), sealProxy.get()));
-    ASSERT_NE(parser, nullptr);
-    XK::CDocument* document = parser->GetDocument(XK::DocRef{0, -1});
-    ASSERT_NE(document, nullptr);
-    LoggingApp app;
-    FakeHost host;
-    CQD_OFD_RenderProxy proxy(&app, &host, document);
-    CQD_RenderEngine engine(&proxy, 0, 96.0f);
+    CorpusView corpus(source);
+    ASSERT_NE(corpus.engine, nullptr);
+    XK::CDocument* document = corpus.document;
+    CQD_RenderEngine& engine = *corpus.engine;
     engine.SetViewportSize(1000, 1300);
     const XK::CFX_DIBitmap* view = engine.GetBitmap();
     ASSERT_NE(view, nullptr);
@@ -360,6 +377,72 @@ TEST(OfdRenderEngine, RealPageMatchesTheExportRendering) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Scrolls through the document end to end in steps of 350 px: every step
+// gives an opaque bitmap of the viewport's size, the view reaches the end
+// of the content, and the picture composed from the exposed strips equals
+// a full rebuild of the same position.
+void ScrollEndToEnd(const std::filesystem::path& source) {
+    CorpusView corpus(source);
+    ASSERT_NE(corpus.engine, nullptr);
+    XK::CDocument* document = corpus.document;
+    CQD_RenderEngine& engine = *corpus.engine;
+    constexpr int kWidth = 900;
+    constexpr int kHeight = 700;
+    engine.SetViewportSize(kWidth, kHeight);
+    const int pages = document->GetPageCount();
+    ASSERT_GT(pages, 0);
+    int lastY = -1;
+    int steps = 0;
+    std::vector<int> seen(static_cast<size_t>(pages), 0);
+    while (engine.GetScrollPos().second != lastY && steps < 100000) {
+        lastY = engine.GetScrollPos().second;
+        const XK::CFX_DIBitmap* view = engine.GetBitmap();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GetWidth(), kWidth);
+        ASSERT_EQ(view->GetHeight(), kHeight);
+        for (int i = 0; i < pages; ++i) seen[static_cast<size_t>(i)] |= engine.IsPageVisible(i) ? 1 : 0;
+        engine.ScrollBy(0, 350, false);
+        ++steps;
+    }
+    const auto [contentW, contentH] = engine.GetContentSize();
+    (void)contentW;
+    EXPECT_EQ(engine.GetScrollPos().second, std::max(0, contentH - kHeight));
+    for (int i = 0; i < pages; ++i) EXPECT_TRUE(seen[static_cast<size_t>(i)]) << "page " << i << " never shown";
+
+    // Back up by odd steps, then compare with a full rebuild.
+    engine.ScrollBy(0, -250, false);
+    engine.GetBitmap();
+    engine.ScrollBy(0, -333, false);
+    const std::unique_ptr<XK::CFX_DIBitmap> composed = engine.GetBitmap()->Clone();
+    engine.MarkDirty(false);
+    const XK::CFX_DIBitmap* full = engine.GetBitmap();
+    int differ = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(composed->GetPixel(x, y) >> 24, 0xFFu);
+            differ += composed->GetPixel(x, y) != full->GetPixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(differ, kWidth * kHeight / 200) << differ;
+}
+
+TEST(OfdRenderEngine, CorpusDocumentsScrollEndToEnd) {
+    const std::filesystem::path corpus(KR_CORPUS_DIR);
+    const std::filesystem::path files[] = {
+        corpus / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd",
+        corpus / "ofd/ofdrw/ofdrw-converter/src/test/resources/zsbk.ofd",
+        corpus / "ofd/ofd.js-npm-0.2.6/dist/2.ofd",
+    };
+    int found = 0;
+    for (const auto& file : files) {
+        if (!std::filesystem::exists(file)) continue;
+        ++found;
+        SCOPED_TRACE(file.filename().string());
+        ScrollEndToEnd(file);
+    }
+    if (found == 0) GTEST_SKIP() << "corpus not present";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Electronic seals on PDF pages: the images of signature widgets (FT Sig in
 // the widget's own dictionary) blend into the page, on PDFs written here.
 #include "ofd/pdfext/PdfSealRender.h"
+#include "ofd/pdfext/PdfDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -247,6 +249,38 @@ TEST(RenderThreads, PdfPagesWithInlineFontsDrawOnTwoThreads) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(mismatches[0], 0);
     EXPECT_EQ(mismatches[1], 0);
+}
+
+// The reader's PDF pages (display lists recorded once) draw exactly what the
+// renderer of the exports draws, seals blended in, on every fixture above.
+TEST(PdfSeal, DocumentPagesDrawAsTheRendererDraws) {
+    const std::string text = "BT /F1 30 Tf 0 0 0 rg 12 42 Td (HHHHH) Tj ET";
+    const std::string pdfs[] = {
+        SealPdf(kBlackBar, kSealEntries, kImageForm, kWhiteRedImage),
+        SealPdf(text, kSealEntries, kImageForm, kWhiteRedImage),
+        SealPdf(kBlackBar, "/FT /Tx /T (Name)", kImageForm, kWhiteRedImage),
+        SealPdf(kBlackBar, "/Parent 8 0 R", kImageForm, kWhiteRedImage,
+                {"<< /FT /Sig /T (Seal)" + kSignedValue + " /Kids [5 0 R] >>"}),
+    };
+    for (const std::string& pdf : pdfs) {
+        Rendered reference = RenderPdf(pdf);
+        ASSERT_TRUE(reference.bitmap);
+        CStreamRef stream = CreateMemoryStreamCopy(pdf.data(), pdf.size());
+        std::unique_ptr<PdfDocument> document = PdfDocument::Open(stream.Get());
+        ASSERT_TRUE(document);
+        std::unique_ptr<PdfPage> page = document->LoadPage(0);
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->IsParsed());
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 2) page->ClearRenderCache();
+            auto bitmap = CFX_DIBitmap::Create(100, 100, DibFormat::kBgra);
+            bitmap->Clear(kWhite);
+            ASSERT_TRUE(page->Render(page->GetGeometry().userToPage, bitmap.get()));
+            EXPECT_TRUE(page->IsParsed());
+            EXPECT_EQ(std::memcmp(bitmap->GetBuffer(), reference.bitmap->GetBuffer(), bitmap->GetMemoryUsage()), 0)
+                << "pass " << pass;
+        }
+    }
 }
 
 }  // namespace

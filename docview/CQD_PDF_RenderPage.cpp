@@ -1,0 +1,73 @@
+#include "docview/CQD_PDF_RenderPage.h"
+
+#include "docview/CQD_RenderEngine.h"
+
+bool CQD_PDF_RenderPage::EnsureGeometry(bool load) {
+    if (m_haveGeometry) {
+        return true;
+    }
+    IQD_RenderProxy* proxy = m_engine->GetProxy();
+    if (proxy->IsOpgDocument()) {
+        proxy->LoadOpgPage(m_pageIndex);
+    }
+    auto* document = static_cast<XK::PdfDocument*>(proxy->GetRenderDocument(load));
+    m_haveGeometry = document && document->GetPageGeometry(m_pageIndex, m_geometry);
+    return m_haveGeometry;
+}
+
+void CQD_PDF_RenderPage::LoadArea(bool load) {
+    if (EnsureGeometry(load)) {
+        m_area = {0.0f, 0.0f, m_geometry.width, m_geometry.height};
+    }
+    SetRotation(m_engine->GetSettings().rotation);
+}
+
+void CQD_PDF_RenderPage::SetRotation(int degrees) {
+    const float dpi = m_engine->GetDpi();
+    const float w = m_area.width;
+    const float h = m_area.height;
+    if (degrees == 90 || degrees == 270) {
+        m_pxW = static_cast<float>(static_cast<int>(dpi * (h / 72.0f)));
+        m_pxH = static_cast<float>(static_cast<int>(w / 72.0f * dpi));
+    } else {
+        m_pxW = static_cast<float>(static_cast<int>(w / 72.0f * dpi));
+        m_pxH = static_cast<float>(static_cast<int>(dpi * (h / 72.0f)));
+    }
+}
+
+bool CQD_PDF_RenderPage::GetDisplayMatrix(XK::CFX_Matrix& out, int left, int top, int width, int height) {
+    if (!EnsureGeometry(false)) {
+        return false;
+    }
+    out = XK::PdfDisplayMatrix(m_geometry, left, top, width, height, m_engine->GetSettings().rotation / 90);
+    return true;
+}
+
+bool CQD_PDF_RenderPage::GetPagePointMatrix(XK::CFX_Matrix& out, XK::CFX_RectF& box) {
+    if (!GetDisplayMatrix(out, 0, 0, static_cast<int>(m_pxW), static_cast<int>(m_pxH))) {
+        return false;
+    }
+    box = m_geometry.userBox;
+    return true;
+}
+
+XK::CFX_DIBitmap* CQD_PDF_RenderPage::Render(int left, int top, int right, int bottom) {
+    XK::CFX_DIBitmap* strip = NewStrip(right - left, bottom - top);
+    if (!strip) {
+        return nullptr;
+    }
+    IQD_RenderProxy* proxy = m_engine->GetProxy();
+    auto* page = static_cast<XK::PdfPage*>(proxy->GetPage(m_pageIndex));
+    proxy->OnRenderPage(this);
+    if (!page) {
+        return strip;
+    }
+    const RenderRect view = m_engine->GetModel()->GetPageViewRect(m_pageIndex);
+    const XK::CFX_Matrix matrix = XK::PdfDisplayMatrix(
+        page->GetGeometry(), static_cast<int>(view.left - static_cast<float>(left)),
+        static_cast<int>(view.top - static_cast<float>(top)), static_cast<int>(view.width),
+        static_cast<int>(view.height), m_engine->GetSettings().rotation / 90);
+    page->Render(matrix, strip);
+    proxy->DrawOverlay(m_pageIndex, page, strip);
+    return strip;
+}

@@ -1,0 +1,477 @@
+#include "ofd/pdfext/PdfDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "ofd/package/IFileStream.h"
+#include "ofd/package/OpenSslSupport.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/pdfext/FzPathConversion.h"
+#include "ofd/pdfext/PdfSealRender_p.h"
+
+namespace XK {
+
+using PdfExt::CFzContext;
+using PdfExt::FzCall;
+
+namespace {
+
+CFX_Matrix FromFz(fz_matrix m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+// The Latin-1 bytes of UTF-8 text; false when a character lies beyond
+// U+00FF.
+bool Utf8ToLatin1(const std::string& utf8, std::string& out) {
+    const std::wstring wide = Utf8ToWide(utf8);
+    out.clear();
+    for (wchar_t ch : wide) {
+        if (static_cast<uint32_t>(ch) > 0xFF) return false;
+        out.push_back(static_cast<char>(ch));
+    }
+    return true;
+}
+
+// MuPDF takes a password as UTF-8 text and turns it into the bytes the
+// revision uses: PDFDocEncoding up to revision 4, SASLprep-ed UTF-8 from
+// revision 5. The text that gives exactly these bytes up to revision 4: each
+// byte as the character PDFDocEncoding gives it. Empty when a byte has no
+// character there.
+std::string DocEncodingText(const std::string& bytes) {
+    std::string text;
+    for (unsigned char byte : bytes) {
+        const int rune = byte < 0x80 ? byte : fz_unicode_from_pdf_doc_encoding[byte];
+        if (rune == 0) return {};
+        char utf8[FZ_UTFMAX];
+        text.append(utf8, static_cast<size_t>(fz_runetochar(utf8, rune)));
+    }
+    return text;
+}
+
+}  // namespace
+
+CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, int width, int height,
+                            int viewTurns) {
+    const int turns = ((viewTurns % 4) + 4) % 4;
+    const float w = geometry.width;
+    const float h = geometry.height;
+    // The shown page (0, 0)-(w, h) turned clockwise inside its own box.
+    CFX_Matrix turn;
+    float turnedW = w;
+    float turnedH = h;
+    switch (turns) {
+    case 1:
+        turn = {0, 1, -1, 0, h, 0};
+        turnedW = h;
+        turnedH = w;
+        break;
+    case 2:
+        turn = {-1, 0, 0, -1, w, h};
+        break;
+    case 3:
+        turn = {0, -1, 1, 0, 0, w};
+        turnedW = h;
+        turnedH = w;
+        break;
+    default:
+        break;
+    }
+    const float sx = turnedW > 0.0f ? static_cast<float>(width) / turnedW : 1.0f;
+    const float sy = turnedH > 0.0f ? static_cast<float>(height) / turnedH : 1.0f;
+    CFX_Matrix out = CFX_Matrix::Concat(geometry.userToPage, turn);
+    out.Concat(CFX_Matrix::Scaling(sx, sy));
+    out.Concat(CFX_Matrix::Translation(static_cast<float>(left), static_cast<float>(top)));
+    return out;
+}
+
+// ---- the document -----------------------------------------------------------------------------
+
+struct PdfDocument::Impl {
+    // Every call on the document and its pages.
+    mutable std::recursive_mutex mutex;
+    IFileStream* file = nullptr;
+    pdf_document* document = nullptr;
+    bool encrypted = false;
+    bool locked = false;
+    std::string password;
+    int pageCount = 0;
+
+    ~Impl() {
+        WipeString(password);
+        if (document) {
+            auto lock = PdfExt::LockPdfInterpreter();
+            if (fz_context* ctx = CFzContext::ForThisThread()) pdf_drop_document(ctx, document);
+        }
+        if (file) file->Release();
+    }
+
+    // Under the mutex and the interpreter lock.
+    void CountPages(fz_context* ctx) {
+        pageCount = locked ? 0 : FzCall(ctx, [&] { return pdf_count_pages(ctx, document); });
+        if (pageCount < 0) pageCount = 0;
+    }
+};
+
+PdfDocument::PdfDocument(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+PdfDocument::~PdfDocument() = default;
+
+std::unique_ptr<PdfDocument> PdfDocument::Open(IFileStream* stream) {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!stream || !ctx) return nullptr;
+    auto impl = std::make_shared<Impl>();
+    impl->file = stream->Retain();
+    auto lock = PdfExt::LockPdfInterpreter();
+    impl->document = PdfExt::OpenPdfFromFile(ctx, stream);
+    if (!impl->document) return nullptr;
+    pdf_document* document = impl->document;
+    impl->encrypted = document->crypt != nullptr;
+    impl->locked = FzCall(ctx, [&] { return pdf_needs_password(ctx, document); }) != 0;
+    impl->CountPages(ctx);
+    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
+}
+
+bool PdfDocument::IsEncrypted() const { return m_impl->encrypted; }
+
+bool PdfDocument::IsLocked() const {
+    std::lock_guard guard(m_impl->mutex);
+    return m_impl->locked;
+}
+
+bool PdfDocument::UnlockWithBytes(const std::string& bytes) {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return false;
+    std::lock_guard guard(m_impl->mutex);
+    if (!m_impl->locked) return true;
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    const int revision = FzCall(ctx, [&] { return pdf_crypt_revision(ctx, document->crypt); });
+    std::string text = revision <= 4 ? DocEncodingText(bytes) : bytes;
+    if (text.empty() && !bytes.empty()) return false;
+    const int accepted = FzCall(ctx, [&] { return pdf_authenticate_password(ctx, document, text.c_str()); });
+    WipeString(text);
+    if (!accepted) return false;
+    m_impl->locked = false;
+    WipeString(m_impl->password);
+    m_impl->password = bytes;
+    m_impl->CountPages(ctx);
+    return true;
+}
+
+bool PdfDocument::Unlock(const std::string& utf8Password) {
+    std::string candidate;
+    if (Utf8ToGb18030(utf8Password.data(), utf8Password.size(), candidate) && UnlockWithBytes(candidate)) {
+        WipeString(candidate);
+        return true;
+    }
+    WipeString(candidate);
+    if (UnlockWithBytes(utf8Password)) return true;
+    bool unlocked = Utf8ToLatin1(utf8Password, candidate) && UnlockWithBytes(candidate);
+    WipeString(candidate);
+    return unlocked;
+}
+
+const std::string& PdfDocument::GetPasswordBytes() const { return m_impl->password; }
+
+uint32_t PdfDocument::GetPermissionWord() const {
+    if (!m_impl->encrypted) return 0xFFFFFFFFu;
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return 0;
+    std::lock_guard guard(m_impl->mutex);
+    pdf_document* document = m_impl->document;
+    return static_cast<uint32_t>(FzCall(ctx, [&] { return pdf_document_permissions(ctx, document); }));
+}
+
+int PdfDocument::GetPageCount() const {
+    std::lock_guard guard(m_impl->mutex);
+    return m_impl->pageCount;
+}
+
+IFileStream* PdfDocument::GetFileStream() const { return m_impl->file; }
+
+bool PdfDocument::GetPageGeometry(int index, PdfPageGeometry& out) const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return false;
+    std::lock_guard guard(m_impl->mutex);
+    if (m_impl->locked || index < 0 || index >= m_impl->pageCount) return false;
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    fz_rect box = fz_empty_rect;
+    fz_matrix ctm = fz_identity;
+    const bool ok = FzCall(ctx, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, document, index);
+        pdf_page_obj_transform(ctx, page, &box, &ctm);
+    });
+    if (!ok) return false;
+    const fz_rect shown = fz_transform_rect(box, ctm);
+    out.userToPage = FromFz(ctm);
+    out.userBox = {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+    out.width = shown.x1 - shown.x0;
+    out.height = shown.y1 - shown.y0;
+    return out.width > 0.0f && out.height > 0.0f;
+}
+
+// ---- pages ------------------------------------------------------------------------------------
+
+struct PdfTextPage::Impl {
+    std::shared_ptr<PdfDocument::Impl> document;
+    fz_stext_page* text = nullptr;
+    CFX_Matrix userToPage;
+};
+
+PdfTextPage::PdfTextPage(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+PdfTextPage::~PdfTextPage() {
+    std::lock_guard guard(m_impl->document->mutex);
+    if (fz_context* ctx = CFzContext::ForThisThread()) fz_drop_stext_page(ctx, m_impl->text);
+}
+
+std::u32string PdfTextPage::GetText(int start, int count) const {
+    std::u32string out;
+    if (count < 0 || start < 0 || start >= GetCharCount()) return out;
+    const int extra = count > 5 ? static_cast<int>(count + count * 0.7) : count * 2;
+    const int last = std::min(start + extra, GetCharCount() - 1);
+    for (int i = start; i <= last; ++i) {
+        const PdfTextChar& ch = m_chars[static_cast<size_t>(i)];
+        if (!ch.generated) out.push_back(ch.code);
+    }
+    return out;
+}
+
+std::string PdfTextPage::GetTextInRect(const CFX_RectF& userRect) const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return {};
+    std::lock_guard guard(m_impl->document->mutex);
+    const CFX_RectF area = m_impl->userToPage.TransformRect(userRect);
+    fz_stext_page* text = m_impl->text;
+    char* copied = FzCall(ctx, [&] {
+        return fz_copy_rectangle(ctx, text, fz_make_rect(area.left, area.top, area.right(), area.bottom()), 0);
+    });
+    std::string out = copied ? copied : "";
+    fz_free(ctx, copied);
+    return out;
+}
+
+namespace {
+
+// A device that keeps the box of every text span it is given.
+struct SpanDevice {
+    fz_device super;
+    std::vector<fz_rect>* boxes;
+};
+
+void CollectSpans(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    auto* self = reinterpret_cast<SpanDevice*>(dev);
+    for (const fz_text_span* span = text->head; span; span = span->next) {
+        fz_rect box = fz_empty_rect;
+        for (int i = 0; i < span->len; ++i) {
+            const fz_text_item& item = span->items[i];
+            if (item.gid < 0) continue;
+            fz_matrix trm = span->trm;
+            trm.e = item.x;
+            trm.f = item.y;
+            box = fz_union_rect(box, fz_bound_glyph(ctx, span->font, item.gid, fz_concat(trm, ctm)));
+        }
+        if (!fz_is_empty_rect(box)) self->boxes->push_back(box);
+    }
+}
+
+void FillTextSpans(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*,
+                   const float*, float, fz_color_params) {
+    CollectSpans(ctx, dev, text, ctm);
+}
+void StrokeTextSpans(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+                     fz_colorspace*, const float*, float, fz_color_params) {
+    CollectSpans(ctx, dev, text, ctm);
+}
+void ClipTextSpans(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
+    CollectSpans(ctx, dev, text, ctm);
+}
+void ClipStrokeTextSpans(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+                         fz_rect) {
+    CollectSpans(ctx, dev, text, ctm);
+}
+void IgnoreTextSpans(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    CollectSpans(ctx, dev, text, ctm);
+}
+
+}  // namespace
+
+struct PdfPage::Impl {
+    std::shared_ptr<PdfDocument::Impl> document;
+    pdf_page* page = nullptr;
+    std::vector<PdfExt::PdfRecordedPiece> pieces;
+    bool parsed = false;
+    std::unique_ptr<PdfTextPage> text;
+};
+
+const PdfTextPage* PdfPage::GetTextPage() {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return nullptr;
+    std::lock_guard guard(m_impl->document->mutex);
+    if (m_impl->text) return m_impl->text.get();
+    CFX_Matrix pageToUser;
+    if (!m_geometry.userToPage.GetInverse(pageToUser)) return nullptr;
+    auto lock = PdfExt::LockPdfInterpreter();
+    fz_page* page = &m_impl->page->super;
+    fz_stext_page* stext = FzCall(ctx, [&] {
+        fz_stext_options options{};
+        return fz_new_stext_page_from_page(ctx, page, &options);
+    });
+    if (!stext) return nullptr;
+    auto impl = std::make_unique<PdfTextPage::Impl>();
+    impl->document = m_impl->document;
+    impl->text = stext;
+    impl->userToPage = m_geometry.userToPage;
+    std::unique_ptr<PdfTextPage> text(new PdfTextPage(std::move(impl)));
+
+    auto toUser = [&](fz_rect r) { return pageToUser.TransformRect(CFX_RectF{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}); };
+    bool firstLine = true;
+    for (fz_stext_block* block = stext->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+        for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            if (!line->first_char) continue;
+            if (!firstLine) text->m_chars.push_back({U'\n', {}, true});
+            firstLine = false;
+            for (fz_stext_char* ch = line->first_char; ch; ch = ch->next)
+                text->m_chars.push_back({static_cast<char32_t>(ch->c), toUser(fz_rect_from_quad(ch->quad)), false});
+        }
+    }
+
+    // The text spans of the page's content.
+    std::vector<fz_rect> spans;
+    fz_device* collector = FzCall(ctx, [&] {
+        SpanDevice* dev = fz_new_derived_device(ctx, SpanDevice);
+        dev->boxes = &spans;
+        dev->super.fill_text = FillTextSpans;
+        dev->super.stroke_text = StrokeTextSpans;
+        dev->super.clip_text = ClipTextSpans;
+        dev->super.clip_stroke_text = ClipStrokeTextSpans;
+        dev->super.ignore_text = IgnoreTextSpans;
+        return &dev->super;
+    });
+    if (collector) {
+        FzCall(ctx, [&] {
+            fz_run_page_contents(ctx, page, collector, fz_identity, nullptr);
+            fz_close_device(ctx, collector);
+        });
+        fz_drop_device(ctx, collector);
+    }
+    for (const fz_rect& span : spans) {
+        const CFX_RectF box = toUser(span);
+        const auto& rects = text->m_objectRects;
+        if (!rects.empty() && rects.back().left == box.left && rects.back().top == box.top &&
+            rects.back().width == box.width && rects.back().height == box.height)
+            continue;
+        text->m_objectRects.push_back(box);
+    }
+    m_impl->text = std::move(text);
+    return m_impl->text.get();
+}
+
+void PdfPage::ReleaseTextPage() {
+    std::lock_guard guard(m_impl->document->mutex);
+    m_impl->text.reset();
+}
+
+PdfPage::PdfPage(std::unique_ptr<Impl> impl, int index, const PdfPageGeometry& geometry)
+    : m_impl(std::move(impl)), m_index(index), m_geometry(geometry) {}
+
+PdfPage::~PdfPage() {
+    std::lock_guard guard(m_impl->document->mutex);
+    auto lock = PdfExt::LockPdfInterpreter();
+    fz_context* ctx = CFzContext::ForThisThread();
+    m_impl->text.reset();
+    PdfExt::DropRecordedPage(ctx, m_impl->pieces);
+    if (ctx && m_impl->page) fz_drop_page(ctx, &m_impl->page->super);
+}
+
+std::unique_ptr<PdfPage> PdfDocument::LoadPage(int index) const {
+    PdfPageGeometry geometry;
+    if (!GetPageGeometry(index, geometry)) return nullptr;
+    fz_context* ctx = CFzContext::ForThisThread();
+    std::lock_guard guard(m_impl->mutex);
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    pdf_page* page = FzCall(ctx, [&] { return pdf_load_page(ctx, document, index); });
+    if (!page) return nullptr;
+    auto impl = std::make_unique<PdfPage::Impl>();
+    impl->document = m_impl;
+    impl->page = page;
+    return std::unique_ptr<PdfPage>(new PdfPage(std::move(impl), index, geometry));
+}
+
+bool PdfPage::IsParsed() const {
+    std::lock_guard guard(m_impl->document->mutex);
+    return m_impl->parsed;
+}
+
+bool PdfPage::Parse() {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return false;
+    std::lock_guard guard(m_impl->document->mutex);
+    if (m_impl->parsed) return true;
+    auto lock = PdfExt::LockPdfInterpreter();
+    m_impl->parsed = PdfExt::RecordPageWithSeals(ctx, m_impl->page, true, m_impl->pieces);
+    return m_impl->parsed;
+}
+
+void PdfPage::ClearRenderCache() {
+    fz_context* ctx = CFzContext::ForThisThread();
+    std::lock_guard guard(m_impl->document->mutex);
+    auto lock = PdfExt::LockPdfInterpreter();
+    PdfExt::DropRecordedPage(ctx, m_impl->pieces);
+    m_impl->parsed = false;
+}
+
+bool PdfPage::Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target) {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx || !target || target->GetFormat() != DibFormat::kBgra) return false;
+    CFX_Matrix pageToUser;
+    if (!m_geometry.userToPage.GetInverse(pageToUser)) return false;
+    std::lock_guard guard(m_impl->document->mutex);
+    if (!Parse()) return false;
+    const fz_matrix ctm = PdfExt::ToFzMatrix(CFX_Matrix::Concat(pageToUser, userToDevice));
+    fz_pixmap* pixmap = FzCall(ctx, [&] {
+        return fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), target->GetWidth(), target->GetHeight(), nullptr, 1,
+                                       target->GetPitch(), target->GetBuffer());
+    });
+    if (!pixmap) return false;
+    fz_device* draw = FzCall(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pixmap); });
+    bool ok = draw != nullptr && PdfExt::DrawRecordedPage(ctx, m_impl->pieces, draw, *target, ctm);
+    if (draw) {
+        ok = FzCall(ctx, [&] { fz_close_device(ctx, draw); }) && ok;
+        fz_drop_device(ctx, draw);
+    }
+    fz_drop_pixmap(ctx, pixmap);
+    return ok;
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+bool PdfDocument::WriteToBuffer(std::string& out) const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return false;
+    std::lock_guard guard(m_impl->mutex);
+    if (m_impl->locked) return false;
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    fz_buffer* buffer = nullptr;
+    fz_output* sink = nullptr;
+    const bool ok = FzCall(ctx, [&] {
+        pdf_write_options options = pdf_default_write_options;
+        options.do_incremental = 0;
+        buffer = fz_new_buffer(ctx, 65536);
+        sink = fz_new_output_with_buffer(ctx, buffer);
+        pdf_write_document(ctx, document, sink, &options);
+        fz_close_output(ctx, sink);
+    });
+    if (ok) {
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, buffer, &data);
+        out.assign(reinterpret_cast<const char*>(data), size);
+    }
+    fz_drop_output(ctx, sink);
+    fz_drop_buffer(ctx, buffer);
+    return ok;
+}
+
+}  // namespace XK

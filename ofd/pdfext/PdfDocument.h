@@ -1,0 +1,177 @@
+// A PDF document of the reader's windows: the file read through its
+// IFileStream, unlocked with a password, its pages' geometry read from the
+// page tree, and pages that keep what they were parsed into (the display
+// lists they draw from, their text) until they are dropped.
+//
+// Page geometry: MuPDF's page space is the page as shown (its /Rotate
+// applied, normalised as MuPDF does), y down, its origin at the top-left
+// corner of the cropped page. The reader keeps PDF points in user space
+// (unrotated, y up) and maps them with the page's user-to-page matrix, then
+// the view's quarter turns inside the shown page, then the scale and
+// offset of the device rectangle (PdfDisplayMatrix).
+//
+// Pages draw as PdfSealRenderer draws them: contents, then annotations,
+// then widgets in array order, signature seals blended into the page. A
+// page records this once into display lists ("parsed"); strips are drawn
+// from the lists until ClearRenderCache drops them.
+//
+// Threads: the document and each of its pages take the document's one
+// mutex for every call, so the GUI thread and a sizing thread may share
+// them; each thread calls MuPDF on its own cloned context. A page keeps
+// its document's state alive, so pages may outlive the PdfDocument object.
+// The header shows no MuPDF type.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofd/pdfext/CFX_DIBitmap.h"
+#include "ofd/pdfext/CFX_Matrix.h"
+#include "ofd/pdfext/CFX_RectF.h"
+
+namespace XK {
+
+class IFileStream;
+class PdfPage;
+
+// Where a page lies: userToPage maps user space to MuPDF's page space;
+// userBox is the cropped page in user space (left, top = smallest x and y);
+// width and height are the page as shown, in points.
+struct PdfPageGeometry {
+    CFX_Matrix userToPage;
+    CFX_RectF userBox;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// User space to the device rectangle (left, top, width, height) in pixels,
+// the shown page turned viewTurns quarter turns clockwise inside it.
+CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, int width, int height,
+                            int viewTurns);
+
+class PdfDocument {
+public:
+    // The PDF in the stream (a reference of its own is kept). Null for a
+    // null stream, bytes that are not a PDF, or when MuPDF is not started.
+    // An encrypted document opens locked until Unlock succeeds.
+    static std::unique_ptr<PdfDocument> Open(IFileStream* stream);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    bool IsEncrypted() const;
+    // Whether a password is still needed.
+    bool IsLocked() const;
+    // Tries the password's GB18030 bytes, then its UTF-8 bytes (revision 6
+    // files), then its Latin-1 bytes. True when one unlocks the document;
+    // the accepted bytes are kept (GetPasswordBytes) and wiped with the
+    // document.
+    bool Unlock(const std::string& utf8Password);
+    // Tries exactly these bytes (a password accepted before).
+    bool UnlockWithBytes(const std::string& bytes);
+    const std::string& GetPasswordBytes() const;
+
+    // The permission word P of the encryption dictionary; every bit set for
+    // a document without encryption.
+    uint32_t GetPermissionWord() const;
+    // 0 while locked.
+    int GetPageCount() const;
+    IFileStream* GetFileStream() const;
+
+    // The page's geometry from the page tree alone: no page is loaded.
+    // False out of range or while locked.
+    bool GetPageGeometry(int index, PdfPageGeometry& out) const;
+    // The page, loaded but not parsed; null out of range, while locked or
+    // when it cannot be loaded.
+    std::unique_ptr<PdfPage> LoadPage(int index) const;
+
+    // The whole document written anew (no incremental update) into out;
+    // false when MuPDF fails. The caller writes the bytes beside the target
+    // and renames.
+    bool WriteToBuffer(std::string& out) const;
+
+    struct Impl;
+
+private:
+    explicit PdfDocument(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> m_impl;
+};
+
+// One character of a page's text: its code point and its box in user
+// space (left, top = smallest x and y). Lines are separated by one
+// generated line break, which has no box.
+struct PdfTextChar {
+    char32_t code = 0;
+    CFX_RectF box;
+    bool generated = false;
+};
+
+// The text of one page in MuPDF's structured-text order, made by
+// PdfPage::GetTextPage and kept by the page.
+class PdfTextPage {
+public:
+    ~PdfTextPage();
+    PdfTextPage(const PdfTextPage&) = delete;
+    PdfTextPage& operator=(const PdfTextPage&) = delete;
+
+    int GetCharCount() const { return static_cast<int>(m_chars.size()); }
+    const std::vector<PdfTextChar>& GetChars() const { return m_chars; }
+    // The characters from start on: count + 70 % more of them for a count
+    // above 5, else twice count, both ends included, up to the last one;
+    // generated line breaks are skipped. Empty for a negative count or a
+    // start outside the page.
+    std::u32string GetText(int start, int count) const;
+    // The text inside the rectangle (user space) as MuPDF copies it, UTF-8.
+    std::string GetTextInRect(const CFX_RectF& userRect) const;
+    // The boxes (user space) of the page's text spans, consecutive
+    // duplicates removed.
+    const std::vector<CFX_RectF>& GetObjectRects() const { return m_objectRects; }
+
+    struct Impl;
+
+private:
+    friend class PdfPage;
+    explicit PdfTextPage(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+    std::vector<PdfTextChar> m_chars;
+    std::vector<CFX_RectF> m_objectRects;
+};
+
+class PdfPage {
+public:
+    ~PdfPage();
+    PdfPage(const PdfPage&) = delete;
+    PdfPage& operator=(const PdfPage&) = delete;
+
+    int GetIndex() const { return m_index; }
+    const PdfPageGeometry& GetGeometry() const { return m_geometry; }
+
+    // Whether the display lists are made.
+    bool IsParsed() const;
+    // Records the page (contents, annotations, widgets) into display
+    // lists; true when they are there.
+    bool Parse();
+    // Drops the display lists; the next draw records them again.
+    void ClearRenderCache();
+    // Draws the page over the target (kBgra) with matrix mapping user space
+    // to target pixels, from the display lists (recorded first when
+    // needed). False for another format or when MuPDF fails.
+    bool Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target);
+
+    // The page's text, made on first request; null when MuPDF fails.
+    const PdfTextPage* GetTextPage();
+    void ReleaseTextPage();
+
+    struct Impl;
+
+private:
+    friend class PdfDocument;
+    PdfPage(std::unique_ptr<Impl> impl, int index, const PdfPageGeometry& geometry);
+    std::unique_ptr<Impl> m_impl;
+    int m_index;
+    PdfPageGeometry m_geometry;
+};
+
+}  // namespace XK
