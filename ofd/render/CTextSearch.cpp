@@ -116,13 +116,15 @@ int CTextSearch::FindPrev() {
     return -1;
 }
 
-bool CTextSearch::IsWholeWord(int first, int last) const {
-    if (last - first + 1 < 1 || first < 0 || static_cast<size_t>(last) >= m_text.size()) return false;
-    if (first == last && static_cast<uint32_t>(m_text[static_cast<size_t>(first)]) > 0xFF) return true;
-    const wchar_t before = first > 0 ? m_text[static_cast<size_t>(first) - 1] : 0;
-    const wchar_t after = static_cast<size_t>(last) + 1 < m_text.size() ? m_text[static_cast<size_t>(last) + 1] : 0;
+bool IsWholeWordIn(const std::wstring& text, int first, int last) {
+    if (last - first + 1 < 1 || first < 0 || static_cast<size_t>(last) >= text.size()) return false;
+    if (first == last && static_cast<uint32_t>(text[static_cast<size_t>(first)]) > 0xFF) return true;
+    const wchar_t before = first > 0 ? text[static_cast<size_t>(first) - 1] : 0;
+    const wchar_t after = static_cast<size_t>(last) + 1 < text.size() ? text[static_cast<size_t>(last) + 1] : 0;
     return !IsWordUnit(before) && !IsWordUnit(after);
 }
+
+bool CTextSearch::IsWholeWord(int first, int last) const { return IsWholeWordIn(m_text, first, last); }
 
 bool CTextSearch::GetMatchRects(std::vector<CFX_RectF>& rects) const {
     if (!m_found || m_rects.empty() || m_matchPosition < 0 ||

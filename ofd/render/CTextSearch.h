@@ -80,6 +80,10 @@ private:
     bool m_fromEnd = true;
 };
 
+// Whether the units first..last of text stand as a word, by the rule of
+// CTextSearch::IsWholeWord.
+bool IsWholeWordIn(const std::wstring& text, int first, int last);
+
 // A search over the page's data; null for an empty pointer.
 std::unique_ptr<CTextSearch> CreateTextSearch(std::shared_ptr<CDataManager> data);
 
