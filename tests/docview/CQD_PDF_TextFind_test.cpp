@@ -2,8 +2,9 @@
 // generated break between lines, text by index count and by rectangle,
 // text-span boxes, and find with match case, whole words, no match across
 // a line, backwards to a match that ends the page, match boxes over the
-// drawn glyphs; a corpus page with CJK text.
+// drawn glyphs; a corpus page with CJK text; selection highlights merged.
 #include "docview/pdf/CQD_PDF_TextFind.h"
+#include "docview/pdf/PdfSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,21 @@ TEST(PdfText, CorpusPageFindsCjkForwardsAndBackwards) {
     while (backward.FindPrev()) ++behind;
     EXPECT_EQ(ahead, 29);
     EXPECT_EQ(behind, 29);
+}
+
+TEST(PdfSelection, WordsMergeAlongTheReadingDirection) {
+    // Two words of one line, 4 px apart, then 6 px apart.
+    EXPECT_EQ(MergeSelectionRects({QRectF(10, 10, 30, 12), QRectF(44, 11, 20, 12)}, 0),
+              (std::vector<QRectF>{QRectF(10, 10, 54, 13)}));
+    EXPECT_EQ(MergeSelectionRects({QRectF(10, 10, 30, 12), QRectF(46, 10, 20, 12)}, 0).size(), 2u);
+    // The next line starts far left: a rectangle of its own.
+    EXPECT_EQ(MergeSelectionRects({QRectF(10, 10, 30, 12), QRectF(10, 26, 30, 12)}, 0).size(), 2u);
+    // Turned 90 degrees the lines run down: lefts within 5 px merge.
+    EXPECT_EQ(MergeSelectionRects({QRectF(100, 10, 12, 30), QRectF(104, 43, 12, 20)}, 1).size(), 1u);
+    EXPECT_EQ(MergeSelectionRects({QRectF(100, 10, 12, 30), QRectF(107, 43, 12, 20)}, 1).size(), 2u);
+    // At 180 degrees the next word lies to the left.
+    EXPECT_EQ(MergeSelectionRects({QRectF(100, 10, 30, 12), QRectF(76, 10, 20, 12)}, 2).size(), 1u);
+    EXPECT_TRUE(MergeSelectionRects({}, 0).empty());
 }
 
 }  // namespace
