@@ -36,18 +36,7 @@ void CQD_OFD_RenderPage::SetArea(int rotation, float x, float y, float width, fl
     SetRotation(m_engine->GetSettings().rotation);
 }
 
-void CQD_OFD_RenderPage::SetRotation(int degrees) {
-    const float dpi = m_engine->GetDpi();
-    const float w = m_area.width;
-    const float h = m_area.height;
-    if (degrees == 90 || degrees == 270) {
-        m_pxW = static_cast<float>(static_cast<int>(dpi * (h / 25.4f)));
-        m_pxH = static_cast<float>(static_cast<int>(w / 25.4f * dpi));
-    } else {
-        m_pxW = static_cast<float>(static_cast<int>(w / 25.4f * dpi));
-        m_pxH = static_cast<float>(static_cast<int>(dpi * (h / 25.4f)));
-    }
-}
+void CQD_OFD_RenderPage::SetRotation(int degrees) { SetPixelSizeForRotation(degrees, 25.4f); }
 
 XK::CPage* CQD_OFD_RenderPage::GetPageObject() {
     if (!m_page) {

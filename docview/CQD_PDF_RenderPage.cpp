@@ -22,18 +22,7 @@ void CQD_PDF_RenderPage::LoadArea(bool load) {
     SetRotation(m_engine->GetSettings().rotation);
 }
 
-void CQD_PDF_RenderPage::SetRotation(int degrees) {
-    const float dpi = m_engine->GetDpi();
-    const float w = m_area.width;
-    const float h = m_area.height;
-    if (degrees == 90 || degrees == 270) {
-        m_pxW = static_cast<float>(static_cast<int>(dpi * (h / 72.0f)));
-        m_pxH = static_cast<float>(static_cast<int>(w / 72.0f * dpi));
-    } else {
-        m_pxW = static_cast<float>(static_cast<int>(w / 72.0f * dpi));
-        m_pxH = static_cast<float>(static_cast<int>(dpi * (h / 72.0f)));
-    }
-}
+void CQD_PDF_RenderPage::SetRotation(int degrees) { SetPixelSizeForRotation(degrees, 72.0f); }
 
 bool CQD_PDF_RenderPage::GetDisplayMatrix(XK::CFX_Matrix& out, int left, int top, int width, int height) {
     if (!EnsureGeometry(false)) {

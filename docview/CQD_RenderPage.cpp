@@ -17,6 +17,19 @@ void CQD_RenderPage::CopySizeFrom(const CQD_RenderPage& other) {
     m_pxH = other.m_pxH;
 }
 
+void CQD_RenderPage::SetPixelSizeForRotation(int degrees, float unitsPerInch) {
+    const float dpi = m_engine->GetDpi();
+    const float w = m_area.width;
+    const float h = m_area.height;
+    if (degrees == 90 || degrees == 270) {
+        m_pxW = static_cast<float>(static_cast<int>(dpi * (h / unitsPerInch)));
+        m_pxH = static_cast<float>(static_cast<int>(w / unitsPerInch * dpi));
+    } else {
+        m_pxW = static_cast<float>(static_cast<int>(w / unitsPerInch * dpi));
+        m_pxH = static_cast<float>(static_cast<int>(dpi * (h / unitsPerInch)));
+    }
+}
+
 XK::CFX_DIBitmap* CQD_RenderPage::NewStrip(int width, int height) {
     auto bitmap = XK::CFX_DIBitmap::Create(width, height, XK::DibFormat::kBgra);
     if (!bitmap) {

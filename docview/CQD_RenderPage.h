@@ -60,6 +60,10 @@ public:
     float m_visibleShare = 0.0f;
 
 protected:
+    // pxW and pxH from the area at the engine's DPI, the area in units of
+    // which unitsPerInch make an inch; the sides swap at exactly 90 and 270
+    // degrees (any other angle counts as unrotated).
+    void SetPixelSizeForRotation(int degrees, float unitsPerInch);
     // A new opaque white kBgra bitmap of the rectangle's size, kept in the
     // strip list; null for an empty or too large size.
     XK::CFX_DIBitmap* NewStrip(int width, int height);
