@@ -40,6 +40,14 @@ struct ZipReadSourceState {
     FileSize base = 0;  // bytes before the archive's start
     uint64_t position = 0;
     zip_error_t error;
+    // While the archive opens, libzip reads the central directory in small
+    // pieces; they are served from one read-ahead block instead of a system
+    // call each. ahead holds the bytes from aheadAt on (archive offsets).
+    // Afterwards every read goes to the stream, so that a read that fails
+    // there fails here too.
+    bool readAhead = true;
+    std::vector<uint8_t> ahead;
+    uint64_t aheadAt = 0;
 };
 
 ZipArchiveCore::~ZipArchiveCore() {
@@ -190,6 +198,35 @@ zip_int64_t ReadAt(IFileStream* stream, FileSize base, uint64_t& position, void*
     return static_cast<zip_int64_t>(got);
 }
 
+// Reads shorter than this come from the read-ahead block, which is read in
+// pieces of kReadAheadBytes.
+constexpr uint64_t kSmallRead = 4096;
+constexpr uint64_t kReadAheadBytes = 64 * 1024;
+
+zip_int64_t ReadPackage(ZipReadSourceState& s, void* data, zip_uint64_t length) {
+    if (!s.readAhead || length >= kSmallRead)
+        return ReadAt(s.stream.Get(), s.base, s.position, data, length, &s.error);
+    const uint64_t size = SizeAfter(s.stream.Get(), s.base);
+    if (s.position >= size || length == 0) return 0;
+    const uint64_t want = std::min<uint64_t>(length, size - s.position);
+    if (s.position < s.aheadAt || s.position + want > s.aheadAt + s.ahead.size()) {
+        uint64_t at = s.position;
+        s.ahead.resize(static_cast<size_t>(std::min<uint64_t>(kReadAheadBytes, size - at)));
+        const zip_int64_t got = ReadAt(s.stream.Get(), s.base, at, s.ahead.data(), s.ahead.size(), &s.error);
+        if (got < 0) {
+            s.ahead.clear();
+            return -1;
+        }
+        s.ahead.resize(static_cast<size_t>(got));
+        s.aheadAt = s.position;
+    }
+    const uint64_t from = s.position - s.aheadAt;
+    const uint64_t count = std::min<uint64_t>(want, s.ahead.size() - from);
+    std::memcpy(data, s.ahead.data() + from, static_cast<size_t>(count));
+    s.position += count;
+    return static_cast<zip_int64_t>(count);
+}
+
 zip_int64_t StatSize(void* data, zip_uint64_t length, uint64_t size, zip_error_t* error) {
     zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, error);
     if (!st) return -1;
@@ -235,8 +272,7 @@ zip_int64_t ReadSourceCallback(void* userdata, void* data, zip_uint64_t length,
             }
             s->position = 0;
             return 0;
-        case ZIP_SOURCE_READ:
-            return ReadAt(s->stream.Get(), s->base, s->position, data, length, &s->error);
+        case ZIP_SOURCE_READ: return ReadPackage(*s, data, length);
         case ZIP_SOURCE_CLOSE: return 0;
         case ZIP_SOURCE_STAT:
             return StatSize(data, length, SizeAfter(s->stream.Get(), s->base), &s->error);
@@ -353,6 +389,8 @@ std::shared_ptr<ZipArchiveCore> OpenCore(IFileStream* package) {
             ZipReadSourceState* owned = state.release();  // freed with the source now
             archive = zip_open_from_source(source, ZIP_RDONLY, &error);
             if (archive) {
+                owned->readAhead = false;
+                owned->ahead = {};
                 core->source = owned;
             } else {
                 zip_source_free(source);
