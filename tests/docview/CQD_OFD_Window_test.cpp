@@ -27,6 +27,9 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/CQD_ViewArea.h"
+#include "ofd/package/CStamp.h"
+#include "ofd/page/CPage.h"
+#include "ofd/document/CDocument.h"
 #include "tests/app/AppFakes.h"
 
 namespace {
@@ -146,6 +149,25 @@ TEST_F(OfdWindowTest, OpensFromTheCommandLineAndTheDialogIntoWindowsThatShowTheP
 
     const QImage page1 = ExportedPage(first, 0, m_dir.filePath("one"));
     ExpectPageMatchesExport(view, 0, page1);
+    // The seal shows in red inside its stamp's boundary.
+    XK::CPage* sdkPage = frame->GetOFDDocument()->GetSdkDocument()->GetPage(0);
+    ASSERT_NE(sdkPage, nullptr);
+    ASSERT_NE(sdkPage->StampsBegin(), sdkPage->StampsEnd());
+    const XK::OfdBox& box = (*sdkPage->StampsBegin())->GetBoundary();
+    QPointF topLeft, bottomRight;
+    ASSERT_TRUE(view->PagePointToDevice(0, QPointF(box.x, box.y), topLeft));
+    ASSERT_TRUE(view->PagePointToDevice(0, QPointF(box.x + box.width, box.y + box.height), bottomRight));
+    const QImage shown = view->grab().toImage();
+    const QRect stamp = QRectF(topLeft, bottomRight).toRect().intersected(shown.rect());
+    ASSERT_FALSE(stamp.isEmpty());
+    int red = 0;
+    for (int y = stamp.top(); y <= stamp.bottom(); ++y) {
+        for (int x = stamp.left(); x <= stamp.right(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 110 && c.blue() < 110) ++red;
+        }
+    }
+    EXPECT_GT(red, stamp.width() * stamp.height() / 50) << "red pixels " << red;
 
     // Ctrl+O, two files picked in the dialog, Enter: two more tabs.
     m_settings->SetValue("RecentDir", QStringList{QFileInfo(second).absolutePath()}, "RecentUse");
@@ -498,6 +520,53 @@ TEST_F(OfdWindowTest, FullScreenEscapeOnlyLeavesFullScreen) {
     QTest::keyClick(ActiveView(), Qt::Key_Escape);
     EXPECT_FALSE(m_app->IsFullScreen());
     EXPECT_EQ(frame->GetCurrentToolName(), "Stamp");
+}
+
+}  // namespace
+
+#include "tests/support/OfdFixture.h"
+
+namespace {
+
+// Pages whose own Area is 148 x 210 mm in a document whose PageArea is A4:
+// once the scan has reported them, they lay out at their own size and the
+// page at the top stays there.
+TEST_F(OfdWindowTest, PagesTakeTheirOwnSizeOnceTheScanReportedThem) {
+    std::vector<XK::test::PartText> parts;
+    std::string pages;
+    for (int i = 0; i < 30; ++i) {
+        const std::string n = std::to_string(i);
+        pages += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + n + "/Content.xml\"/>";
+        parts.push_back({"Doc_0/Pages/Page_" + n + "/Content.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+                         "<ofd:Area><ofd:PhysicalBox>0 0 148 210</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>"});
+    }
+    parts.insert(parts.begin(), {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+                                 {"Doc_0/Document.xml",
+                                  XK::test::DocumentXml("<ofd:MaxUnitID>100</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>"
+                                                        "0 0 210 297</ofd:PhysicalBox></ofd:PageArea>",
+                                                        pages, {})}});
+    const QString path = m_dir.filePath("a5.ofd");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const std::string bytes = XK::test::MakePackage(parts);
+    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    out.close();
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    frame->GoToDestination(10);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 10);
+    CQD_OFD_Document* document = frame->GetOFDDocument();
+    for (int i = 0; i < 300 && !document->IsPageAreaScanDone(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(document->IsPageAreaScanDone());
+    QTest::qWait(250);  // the view's timer lays out again
+    const RenderRect page = view->GetEngine()->GetPageViewRect(10);
+    EXPECT_NEAR(page.height, 210.0 / 25.4 * view->logicalDpiX(), 2.0);
+    EXPECT_NEAR(page.width, 148.0 / 25.4 * view->logicalDpiX(), 2.0);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 10);
+    EXPECT_NEAR(page.top, 0.0, 2.0);
 }
 
 }  // namespace
