@@ -1,11 +1,12 @@
 // The cover-up overlay hook of the application object: just before an OFD
 // page is rendered (for the view, purpose 0, or for printing, purpose 1)
-// the caller hands the page's render context here, so that the cover-up
-// rectangles of the active document's page can be drawn over the page.
-//
-// The document windows that hold the rectangles are not built yet, so
-// AddCoverupOverlays adds nothing for now. Keeps no state between calls;
-// the print thread calls it too.
+// the caller hands the page's render context here, and the cover-up
+// rectangles of that page of the active document (its page view's) are
+// added as filled rectangles, when "bCoverupPrint_Show" (view) or
+// "bCoverupPrint_Print" (printing) is on. A PDF or no active document adds
+// nothing. Keeps no state between calls. It reads the active window's page
+// views, which belong to the GUI thread: a print job calls it there, for
+// the contexts it then prints.
 #pragma once
 
 #include <cstdint>

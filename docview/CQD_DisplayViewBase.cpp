@@ -12,11 +12,12 @@
 
 #include "app/IQD_App.h"
 #include "app/IQD_PanelMgr.h"
-#include "app/IQD_PanelProxy.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/ZoomSlider.h"
+#include "docview/CChildFrmScrollBar.h"
+#include "docview/CQD_Base_ChildFrame.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/CQD_ViewArea.h"
 #include "docview/IQD_Base_Document.h"
@@ -195,13 +196,7 @@ void CQD_DisplayViewBase::OnScrollBarValue(Qt::Orientation orientation, int valu
 }
 
 void CQD_DisplayViewBase::NotifyThumbnailPage() {
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr;
-    if (!panels || !m_frame || !m_frame->HasSidePanels()) return;
-    IQD_PanelWidget* page = panels->FindPageWidget(m_frame, tr("ThumbnailPanel"));
-    if (!page) return;
-    if (IQD_PanelProxy* proxy = page->GetProxy()) proxy->SetDocument(GetBaseDocument());
-    page->OnPageChanged(m_currentPage, false);
+    if (auto* frame = dynamic_cast<CQD_Base_ChildFrame*>(m_frame)) frame->NotifyThumbnailPage(m_currentPage);
 }
 
 void CQD_DisplayViewBase::UpdateStatusBar(bool withPageCount) {

@@ -8,7 +8,9 @@
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_BaseTools.h"
+#include "docview/CQD_OFD_ActionMgr.h"
+#include "docview/CQD_OFD_CoverupToolHandler.h"
+#include "docview/CQD_OFD_HandToolHandler.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_FileTypeControl.h"
 #include "docview/IQD_OFD_DocEventHandler.h"
@@ -37,13 +39,17 @@ CQD_OFDProviderInstance::CQD_OFDProviderInstance(IQD_App* app) : m_app(app) {
         providers->SetOFDProvider(this);
     m_control = std::make_unique<CQD_OFD_FileTypeControl>(m_app, nullptr);
     if (m_app) m_app->RegisterFileTypeControl(m_control.get());
-    RegisterToolHandler(new CQD_OFD_Hand_ToolHandler());
-    RegisterToolHandler(new CQD_OFD_Coverup_ToolHandler());
+    RegisterToolHandler(new CQD_OFD_HandToolHandler(m_app));
+    RegisterToolHandler(new CQD_OFD_CoverupToolHandler());
+    m_ownActionMgr = std::make_unique<CQD_OFD_ActionMgr>(m_app);
+    SetActionMgr(m_ownActionMgr.get());
 }
 
 CQD_OFDProviderInstance::~CQD_OFDProviderInstance() {
     if (IQD_ToolHandler* current = GetCurrentToolHandler()) current->Deactivate();
     m_tools.clear();
+    if (m_actionMgr == m_ownActionMgr.get()) m_actionMgr = nullptr;
+    m_ownActionMgr.reset();
     XK::XmlFreeDocument(m_events);
     if (IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr)
         if (providers->GetOFDProvider() == this) providers->SetOFDProvider(nullptr);

@@ -14,6 +14,7 @@
 #include "app/IQD_Instance.h"
 #include "docview/IQD_OFD_Provider.h"
 
+class CQD_OFD_ActionMgr;
 class CQD_OFD_FileTypeControl;
 class IQD_App;
 class IQD_ChildFrame;
@@ -124,6 +125,8 @@ private:
     IQD_OFD_FileAttachmentMgr* m_attachmentModule = nullptr;
     IQD_OFD_ExportMgr* m_exportModule = nullptr;
     IQD_OFD_ActionMgr* m_actionMgr = nullptr;
+    // The action manager the provider makes and installs.
+    std::unique_ptr<CQD_OFD_ActionMgr> m_ownActionMgr;
 
     bool m_textEditing = false;
     bool m_busy = false;

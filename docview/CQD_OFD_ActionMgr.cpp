@@ -22,6 +22,8 @@
 #include "app/helpers/FileHelpers.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_ChildFrame.h"
+#include "docview/IQD_PageView.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CAttachment.h"
@@ -129,6 +131,24 @@ bool CQD_OFD_ActionMgr::Preference(const char* key) {
     IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
     return !settings ||
            settings->Value(QLatin1String(key), true, QStringLiteral("prefersetting")).toBool();
+}
+
+namespace {
+
+CQD_OFD_DisplayView* ViewOf(QWidget* widget) { return qobject_cast<CQD_OFD_DisplayView*>(widget); }
+
+}  // namespace
+
+bool CQD_OFD_ActionMgr::DoAction(IQD_ChildFrame* frame, XK::CAction* action) {
+    return DoAction(frame ? ViewOf(frame->GetDisplayView()) : nullptr, action);
+}
+
+bool CQD_OFD_ActionMgr::DoAction(IQD_PageView* view, XK::CAction* action) {
+    return DoAction(view ? ViewOf(view->GetDisplayView()) : nullptr, action);
+}
+
+bool CQD_OFD_ActionMgr::DoActions(IQD_ChildFrame* frame, XK::CActions* actions, int event) {
+    return DoActions(frame ? ViewOf(frame->GetDisplayView()) : nullptr, actions, event);
 }
 
 bool CQD_OFD_ActionMgr::DoActions(CQD_OFD_DisplayView* view, XK::CActions* actions, int event) {

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "docview/IQD_OFD_ActionMgr.h"
+
 class CQD_OFD_DisplayView;
 class IQD_App;
 class IQD_ChildFrame;
@@ -42,7 +44,7 @@ struct MediaRequest {
     int movieOperator = 0;  // XK::MovieOperator
 };
 
-class CQD_OFD_ActionMgr {
+class CQD_OFD_ActionMgr final : public IQD_OFD_ActionMgr {
 public:
     // What the manager does outside the reader; tests replace them.
     struct Services {
@@ -56,12 +58,17 @@ public:
     };
 
     explicit CQD_OFD_ActionMgr(IQD_App* app);
-    ~CQD_OFD_ActionMgr();
+    ~CQD_OFD_ActionMgr() override;
     CQD_OFD_ActionMgr(const CQD_OFD_ActionMgr&) = delete;
     CQD_OFD_ActionMgr& operator=(const CQD_OFD_ActionMgr&) = delete;
 
     // Replaces the services given (empty members keep the current ones).
     void SetServices(const Services& services);
+
+    // IQD_OFD_ActionMgr: the window's view, or the page view's.
+    bool DoAction(IQD_ChildFrame* frame, XK::CAction* action) override;
+    bool DoAction(IQD_PageView* view, XK::CAction* action) override;
+    bool DoActions(IQD_ChildFrame* frame, XK::CActions* actions, int event) override;
 
     // True when the action was performed for the window's view.
     bool DoAction(CQD_OFD_DisplayView* view, XK::CAction* action);

@@ -1,7 +1,6 @@
 #include "docview/CQD_OFD_ChildFrame.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
@@ -13,19 +12,19 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_RenderProxy.h"
 #include "docview/CQD_OFD_ViewArea.h"
+#include "docview/CQD_PageView.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
 
 CQD_OFD_ChildFrame::CQD_OFD_ChildFrame(IQD_App* app, CQD_OFD_Document* document, QWidget* parent)
-    : QWidget(parent), m_app(app), m_document(document) {
+    : CQD_Base_ChildFrame(app, parent), m_app(app), m_document(document) {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setSpacing(0);
-    m_layout->setContentsMargins(0, 0, 0, 0);
     m_area = new CQD_OFD_ViewArea(app, this);
     m_area->SetUp(this, document);
-    m_layout->addWidget(m_area, 1);
+    const bool namespacesOk = LayoutNamespacesOk(app, !document || document->GetNamespacesOk());
+    const bool ofdA = LayoutOfdANotice(app, document && document->IsOfdA() ? QStringLiteral("OFD-A") : QString());
+    SetupLayout(m_area, true, namespacesOk, ofdA);
 }
 
 CQD_OFD_ChildFrame::~CQD_OFD_ChildFrame() {
@@ -40,8 +39,7 @@ CQD_OFD_ChildFrame::~CQD_OFD_ChildFrame() {
         provider->BroadcastDocumentClosing(m_document);
         provider->BroadcastDocumentClosed(m_document);
     }
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->DestroyPanel(this);
+    DestroySidePanels();
     if (m_document) m_document->SetFilePath(QString());
     delete m_area;  // the display view goes with it; its tool forgets the document
     m_area = nullptr;
@@ -66,11 +64,6 @@ void CQD_OFD_ChildFrame::Activate() {
 
 void CQD_OFD_ChildFrame::Deactivate() {
     if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentDeactivated(m_document);
-}
-
-void CQD_OFD_ChildFrame::SetStatusBarWidget(QWidget* statusBar) {
-    m_statusBar = statusBar;
-    if (statusBar) m_layout->addWidget(statusBar, 0);
 }
 
 void CQD_OFD_ChildFrame::UpdateStatusBar(bool withPageCount) {
@@ -187,10 +180,10 @@ void CQD_OFD_ChildFrame::EnterFullScreen(bool enter) {
         view->SetFullScreenView(true);
         view->UpdateScrollBars();
     }
-    m_fullScreen = enter;
+    CQD_Base_ChildFrame::EnterFullScreen(enter);
 }
 
-void CQD_OFD_ChildFrame::ExitFullScreen(bool /*flag*/) {
+void CQD_OFD_ChildFrame::ExitFullScreen(bool flag) {
     IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
     if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, true);
     if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) {
@@ -199,17 +192,7 @@ void CQD_OFD_ChildFrame::ExitFullScreen(bool /*flag*/) {
         view->SetFullScreenView(false);
         view->UpdateScrollBars();
     }
-    m_fullScreen = false;
-}
-
-void CQD_OFD_ChildFrame::HideSidePanels() {
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, false);
-}
-
-void CQD_OFD_ChildFrame::RestoreSidePanels() {
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, true);
+    CQD_Base_ChildFrame::ExitFullScreen(flag);
 }
 
 int CQD_OFD_ChildFrame::GetRenderProxyValue(int pageIndex) {
@@ -246,5 +229,5 @@ bool CQD_OFD_ChildFrame::IsAtLastPage() {
 
 void CQD_OFD_ChildFrame::closeEvent(QCloseEvent* event) {
     if (IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr) main->CloseChildFrame(this);
-    event->accept();
+    CQD_Base_ChildFrame::closeEvent(event);
 }

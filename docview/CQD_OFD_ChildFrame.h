@@ -9,18 +9,16 @@
 // view area before the document.
 #pragma once
 
-#include <QWidget>
-
-#include "docview/IQD_ChildFrame.h"
+#include "app/IQD_PanelMgr.h"  // the panel container the base keeps
+#include "docview/CQD_Base_ChildFrame.h"
 
 class CQD_OFD_DisplayView;
 class CQD_OFD_Document;
 class CQD_OFD_ViewArea;
 class IQD_App;
 class IQD_OFD_Provider;
-class QVBoxLayout;
 
-class CQD_OFD_ChildFrame final : public QWidget, public IQD_ChildFrame {
+class CQD_OFD_ChildFrame final : public CQD_Base_ChildFrame {
     Q_OBJECT
 public:
     // Takes the document over.
@@ -33,14 +31,11 @@ public:
     CQD_OFD_DisplayView* GetOFDDisplayView() const;
     CQD_OFD_Document* GetOFDDocument() const { return m_document; }
 
-    QWidget* GetWidget() override { return this; }
     int GetDocType() override { return 2; }
     QWidget* GetDisplayView() override;
     void Activate() override;
     void Deactivate() override;
     bool HasSidePanels() override { return true; }
-    void SetStatusBarWidget(QWidget* statusBar) override;
-    QWidget* GetStatusBarWidget() override { return m_statusBar; }
     void UpdateStatusBar(bool withPageCount) override;
     void RefreshView() override;
     IQD_Base_Document* GetDocument() override;
@@ -62,9 +57,6 @@ public:
     void GoToDestination(int pageIndex) override;
     void EnterFullScreen(bool enter) override;
     void ExitFullScreen(bool flag) override;
-    bool IsFullScreen() override { return m_fullScreen; }
-    void HideSidePanels() override;
-    void RestoreSidePanels() override;
     int GetRenderProxyValue(int pageIndex) override;
     void SetRenderProxyValue(int pageIndex, int flags) override;
     bool GetRenderProxyFlags() override;
@@ -82,8 +74,5 @@ private:
     IQD_App* m_app;
     CQD_OFD_Document* m_document;
     CQD_OFD_ViewArea* m_area = nullptr;
-    QVBoxLayout* m_layout = nullptr;
-    QWidget* m_statusBar = nullptr;
     bool m_saveHistory = true;
-    bool m_fullScreen = false;
 };

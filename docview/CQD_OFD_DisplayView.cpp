@@ -1,5 +1,7 @@
 #include "docview/CQD_OFD_DisplayView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -15,6 +17,9 @@
 #include "app/ui/IQD_ContextMenu.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_RenderProxy.h"
+#include "docview/CQD_PageView.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_PageObjectHandlerMgr.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_Provider.h"
@@ -29,9 +34,11 @@ CQD_OFD_DisplayView::CQD_OFD_DisplayView(IQD_App* app, CQD_OFD_Document* documen
 CQD_OFD_DisplayView::~CQD_OFD_DisplayView() {
     m_scanTimer.stop();
     if (IQD_ToolHandler* tool = CurrentTool()) tool->ForgetDocument(m_document);
-    // The engine asks the proxy while it goes; the proxy goes after it.
+    // The engine asks the proxy while it goes; the proxy goes after it,
+    // then the page views.
     ReleaseEngine();
     m_proxy.reset();
+    m_pageViews.clear();
 }
 
 IQD_OFD_Provider* CQD_OFD_DisplayView::Provider() {
@@ -80,6 +87,9 @@ void CQD_OFD_DisplayView::CheckScan() {
 }
 
 void CQD_OFD_DisplayView::OnPageVisibilityChanged(int pageIndex, bool visible) {
+    // Pages never shown have no view yet and need none to stay hidden.
+    CQD_PageView* view = visible ? GetPageView(pageIndex) : FindPageView(pageIndex);
+    if (view) view->OnVisibilityChanged(visible);
     if (!visible) return;
     if (GetCurrentPage() != pageIndex) {
         SetCurrentPage(pageIndex);
@@ -88,11 +98,39 @@ void CQD_OFD_DisplayView::OnPageVisibilityChanged(int pageIndex, bool visible) {
         }
         NotifyThumbnailPage();
     }
+    // The engine reports while it builds the picture: the open actions
+    // (which may scroll or ask) run once that is done.
+    if (!m_pageActionsQueued) {
+        m_pageActionsQueued = true;
+        QTimer::singleShot(0, this, &CQD_OFD_DisplayView::RunCurrentPageActions);
+    }
 }
 
-IQD_PageView* CQD_OFD_DisplayView::GetPageView(int /*pageIndex*/) { return nullptr; }
+void CQD_OFD_DisplayView::RunCurrentPageActions() {
+    m_pageActionsQueued = false;
+    if (CQD_PageView* view = GetCurrentPageView()) view->RunPageActions();
+}
 
-IQD_PageView* CQD_OFD_DisplayView::GetCurrentPageView() { return GetPageView(GetCurrentPage()); }
+CQD_PageView* CQD_OFD_DisplayView::FindPageView(int pageIndex) const {
+    const auto it = m_pageViews.find(pageIndex);
+    return it == m_pageViews.end() ? nullptr : it->second.get();
+}
+
+CQD_PageView* CQD_OFD_DisplayView::GetPageView(int pageIndex) {
+    if (pageIndex < 0 || pageIndex >= GetPageCount()) return nullptr;
+    std::unique_ptr<CQD_PageView>& slot = m_pageViews[pageIndex];
+    if (!slot) slot = std::make_unique<CQD_PageView>(this, pageIndex);
+    return slot.get();
+}
+
+CQD_PageView* CQD_OFD_DisplayView::GetCurrentPageView() { return GetPageView(GetCurrentPage()); }
+
+IQD_RenderEngine* CQD_OFD_DisplayView::GetRenderEngine() { return GetEngine(); }
+
+void CQD_OFD_DisplayView::ScrollToPagePoint(int pageIndex, float x, float y) {
+    CQD_DisplayViewBase::ScrollToPagePoint(pageIndex, x, y);
+    RepaintNow();
+}
 
 void CQD_OFD_DisplayView::DragScroll(const QPoint& newPoint, const QPoint& lastPoint) {
     ScrollByDrag(newPoint, lastPoint, false);
@@ -119,7 +157,7 @@ void CQD_OFD_DisplayView::GoToPageTop(int pageIndex) {
     float x = 0.0f;
     float y = 0.0f;
     if (page && page->GetPagePointMatrix(matrix, box) && matrix.GetInverse(inverse)) inverse.TransformPoint(x, y);
-    ScrollToPagePoint(pageIndex, x, y);
+    CQD_DisplayViewBase::ScrollToPagePoint(pageIndex, x, y);
     RepaintNow();
 }
 
@@ -145,6 +183,7 @@ void CQD_OFD_DisplayView::RepaintAfterDelete() {
 void CQD_OFD_DisplayView::OnPagesChanged(int kind, int pageIndex, int count) {
     if (m_proxy) m_proxy->ClearPageCache();
     if (GetEngine()) GetEngine()->UpdatePages(kind, pageIndex, count);
+    for (auto& [index, view] : m_pageViews) view->ReleaseAll();
     IQD_UIMgr* ui = GetApp() ? GetApp()->GetUIMgr() : nullptr;
     if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) {
         if (GetChildFrame()) panels->NotifyPagesChanged(GetChildFrame(), kind, pageIndex, count);
@@ -168,62 +207,101 @@ void CQD_OFD_DisplayView::OnLayoutChanged() {
 void CQD_OFD_DisplayView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (!PaintBitmap(painter)) return;
+    std::vector<CQD_PageView*> visible;
+    for (auto& [index, view] : m_pageViews) {
+        if (view->IsVisible()) visible.push_back(view.get());
+    }
+    for (CQD_PageView* view : visible) view->DrawInk(&painter);
     if (IQD_ToolHandler* tool = CurrentTool()) {
-        IQD_PageView* view = m_pressedPageView ? m_pressedPageView : GetCurrentPageView();
+        CQD_PageView* view = m_pressedPageView ? m_pressedPageView : GetCurrentPageView();
         tool->Draw(view, &painter, this);
     }
+    for (CQD_PageView* view : visible) {
+        view->DrawAnnots(&painter, this);
+        view->DrawPageObjects(&painter, this);
+    }
+    for (CQD_PageView* view : visible) view->DrawTextSelection(&painter);
     emit Painted();
 }
+
+IQD_AnnotHandlerMgr* CQD_OFD_DisplayView::AnnotMgr() {
+    IQD_OFD_Provider* provider = Provider();
+    return provider ? provider->GetAnnotModule() : nullptr;
+}
+
+IQD_PageObjectHandlerMgr* CQD_OFD_DisplayView::ObjectMgr() {
+    IQD_OFD_Provider* provider = Provider();
+    return provider ? provider->GetPageObjectModule() : nullptr;
+}
+
+namespace {
+
+// Whether the annotation object is still one of the page view's (an
+// annotation deleted since it was pressed is not).
+IQD_Annot* StillThere(CQD_PageView* view, IQD_Annot* annot) {
+    if (!view || !annot) return nullptr;
+    const std::vector<IQD_Annot*>& objects = view->GetAnnotObjects();
+    return std::find(objects.begin(), objects.end(), annot) != objects.end() ? annot : nullptr;
+}
+
+}  // namespace
 
 void CQD_OFD_DisplayView::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     m_lastMouse = point;
-    if (QWidget* main = GetApp() ? GetApp()->GetMainWindow() : nullptr) main->activateWindow();
     const int page = PageAt(point);
-    if (page < 0) return;
-    IQD_PageView* view = GetPageView(page);
-    m_pressedPageView = view;
-    IQD_ToolHandler* tool = CurrentTool();
-    if (event->button() == Qt::LeftButton) {
-        if (IsFullScreenView()) setCursor(m_fullScreenHand);
-        setFocus(Qt::OtherFocusReason);
-        m_leftButton = true;
-        if (tool) tool->OnLButtonDown(view, point);
-    } else if (event->button() == Qt::RightButton) {
-        if (tool) tool->OnRButtonDown(view, point);
-    }
-}
-
-void CQD_OFD_DisplayView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    const int page = PageAt(point);
-    if (event->button() == Qt::LeftButton) m_leftButton = false;
-    if (page < 0) return;
-    IQD_PageView* view = GetPageView(page);
-    IQD_ToolHandler* tool = CurrentTool();
-    if (event->button() == Qt::LeftButton) {
-        if (tool) tool->OnLButtonUp(view, point);
-    } else if (event->button() == Qt::RightButton) {
-        if (IsFullScreenView()) return;
-        const bool taken = tool && tool->OnRButtonUp(view, point);
-        if (!taken && GetApp() && GetApp()->IsContextMenuEnabled()) {
-            if (IQD_UIMgr* ui = GetApp()->GetUIMgr()) {
-                if (IQD_ContextMenu* menu = ui->GetDefaultContextMenu()) menu->Show(this, point.x(), point.y());
+    if (page >= 0) {
+        CQD_PageView* view = GetPageView(page);
+        m_pressedPageView = view;
+        const bool left = event->button() == Qt::LeftButton;
+        const bool right = event->button() == Qt::RightButton;
+        IQD_ToolHandler* tool = CurrentTool();
+        IQD_AnnotHandlerMgr* annots = AnnotMgr();
+        IQD_PageObjectHandlerMgr* objects = ObjectMgr();
+        m_pressToManager = false;
+        if (left && IsFullScreenView()) setCursor(m_fullScreenHand);
+        if (left) m_leftButton = true;
+        if (left || right) {
+            bool taken = tool && tool->HasCapture() &&
+                         (left ? tool->OnLButtonDown(view, point) : tool->OnRButtonDown(view, point));
+            if (!taken) {
+                m_pressAnnot = view->HitTestAnnot(point);
+                m_lastPressAnnot = m_pressAnnot;
+                if (annots) {
+                    m_pressToManager = true;
+                    taken = left ? annots->OnLButtonDown(view, m_pressAnnot, point)
+                                 : annots->OnRButtonDown(view, m_pressAnnot, point);
+                }
+            }
+            if (!taken && objects) {
+                IQD_PageObject* object = view->GetPageObjectAtPoint(point);
+                taken = left ? objects->OnLButtonDown(view, object, point) : objects->OnRButtonDown(view, object, point);
+            }
+            if (!taken) {
+                if (left && m_document) m_document->ClearPageObjectSelection();
+                if (tool) left ? tool->OnLButtonDown(view, point) : tool->OnRButtonDown(view, point);
             }
         }
     }
+    if (QWidget* main = GetApp() ? GetApp()->GetMainWindow() : nullptr) main->activateWindow();
+    if (page >= 0 && event->button() == Qt::LeftButton) setFocus(Qt::OtherFocusReason);
 }
 
 void CQD_OFD_DisplayView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const int page = PageAt(point);
-    if (page < 0) return;
-    if (event->button() == Qt::LeftButton) {
-        if (IsFullScreenView()) setCursor(m_fullScreenHand);
-        IQD_ToolHandler* tool = CurrentTool();
-        if (tool && tool->OnLButtonDblClk(GetPageView(page), point)) return;
+    if (page < 0 || event->button() != Qt::LeftButton) return;
+    if (IsFullScreenView()) setCursor(m_fullScreenHand);
+    CQD_PageView* view = GetPageView(page);
+    IQD_ToolHandler* tool = CurrentTool();
+    if (tool && tool->HasCapture() && tool->OnLButtonDblClk(view, point)) return;
+    if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {
+        if (annots->OnLButtonDblClk(view, view->HitTestAnnot(point), point)) return;
     }
-    QWidget::mouseDoubleClickEvent(event);
+    if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+        if (objects->OnLButtonDblClk(view, view->GetPageObjectAtPoint(point), point)) return;
+    }
+    if (tool) tool->OnLButtonDblClk(view, point);
 }
 
 void CQD_OFD_DisplayView::mouseMoveEvent(QMouseEvent* event) {
@@ -232,31 +310,145 @@ void CQD_OFD_DisplayView::mouseMoveEvent(QMouseEvent* event) {
     if (!GetEngine()) return;
     const int page = PageAt(point);
     if (page < 0) return;
-    QPointF pagePoint;
-    if (DevicePointToPage(page, QPointF(point), pagePoint)) {
-        if (IQD_StatusBarMgr* bar = StatusBarMgr()) {
-            bar->SetCoordinates(static_cast<float>(pagePoint.x()), static_cast<float>(pagePoint.y()));
+    CQD_PageView* view = GetPageView(page);
+    IQD_ToolHandler* tool = CurrentTool();
+    bool taken = tool && tool->HasCapture() && tool->OnMouseMove(view, point);
+    if (!taken) {
+        if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {
+            const bool held = (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
+            IQD_Annot* annot = held && m_pressAnnot ? m_pressAnnot : view->HitTestAnnot(point);
+            taken = annots->OnMouseMove(view, annot, point);
         }
+    }
+    if (!taken) {
+        if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+            taken = objects->OnMouseMove(view, m_document ? m_document->GetCurrentPageObject() : nullptr, point);
+        }
+    }
+    if (!taken && tool) tool->OnMouseMove(view, point);
+    const QPointF pagePoint = view->DevicePointToPage(point.x(), point.y());
+    if (IQD_StatusBarMgr* bar = StatusBarMgr()) {
+        bar->SetCoordinates(static_cast<float>(pagePoint.x()), static_cast<float>(pagePoint.y()));
     }
     if (InCornerSquare(point)) setCursor(m_pointingHand);
     if (IsFullScreenView()) setCursor(m_fullScreenHand);
-    if (IQD_ToolHandler* tool = CurrentTool()) tool->OnMouseMove(GetPageView(page), point);
     if (m_leftButton) UpdateScrollBars();
+}
+
+void CQD_OFD_DisplayView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const bool left = event->button() == Qt::LeftButton;
+    const bool right = event->button() == Qt::RightButton;
+    if (left) m_leftButton = false;
+    const int page = PageAt(point);
+    IQD_Annot* pressAnnot = m_pressAnnot;
+    const bool toManager = m_pressToManager;
+    m_pressAnnot = nullptr;
+    m_pressToManager = false;
+    CQD_PageView* view = page >= 0 ? GetPageView(page) : m_pressedPageView;
+    if (!view || !(left || right)) return;
+    IQD_ToolHandler* tool = CurrentTool();
+    IQD_AnnotHandlerMgr* annots = AnnotMgr();
+    bool taken = tool && tool->HasCapture() && (left ? tool->OnLButtonUp(view, point) : tool->OnRButtonUp(view, point));
+    // A manager that saw the press sees its release, whoever took it.
+    if (annots && toManager && (left || !taken)) {
+        IQD_Annot* annot = StillThere(m_pressedPageView, pressAnnot);
+        const bool managed = left ? annots->OnLButtonUp(view, annot, point) : annots->OnRButtonUp(view, annot, point);
+        taken = taken || managed;
+    }
+    if (!taken) {
+        if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+            IQD_PageObject* object = left ? (m_document ? m_document->GetCurrentPageObject() : nullptr)
+                                          : view->GetPageObjectAtPoint(point);
+            taken = left ? objects->OnLButtonUp(view, object, point) : objects->OnRButtonUp(view, object, point);
+        }
+    }
+    if (!taken && tool) taken = left ? tool->OnLButtonUp(view, point) : tool->OnRButtonUp(view, point);
+    if (right && !taken && !IsFullScreenView() && GetApp() && GetApp()->IsContextMenuEnabled()) {
+        if (IQD_UIMgr* ui = GetApp()->GetUIMgr()) {
+            if (IQD_ContextMenu* menu = ui->GetDefaultContextMenu()) menu->Show(this, point.x(), point.y());
+        }
+    }
 }
 
 void CQD_OFD_DisplayView::wheelEvent(QWheelEvent* event) {
     const QPoint point = event->position().toPoint();
     const int page = PageAt(point);
     if (page < 0) return;
+    CQD_PageView* view = GetPageView(page);
+    const int delta = event->angleDelta().y();
     IQD_ToolHandler* tool = CurrentTool();
-    if (tool && tool->HasCapture() && tool->OnMouseWheel(GetPageView(page), event->angleDelta().y(), point)) return;
-    WheelDefault(event);
+    bool taken = tool && tool->HasCapture() && tool->OnMouseWheel(view, delta, point);
+    if (!taken) {
+        IQD_Annot* annot = StillThere(m_pressedPageView, m_lastPressAnnot);
+        if (IQD_AnnotHandlerMgr* annots = AnnotMgr(); annots && annot) {
+            taken = annots->OnMouseWheel(m_pressedPageView, annot, delta, point);
+        }
+    }
+    if (!taken) {
+        if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+            taken = objects->OnMouseWheel(view, view->GetPageObjectAtPoint(point), delta, event->modifiers());
+        }
+    }
+    if (!taken && tool) taken = tool->OnMouseWheel(view, delta, point);
+    if (!taken) WheelDefault(event);
     event->accept();
+}
+
+bool CQD_OFD_DisplayView::RouteKey(int key, Qt::KeyboardModifiers modifiers, bool /*down*/) {
+    CQD_PageView* view = GetCurrentPageView();
+    IQD_ToolHandler* tool = CurrentTool();
+    if (tool && tool->HasCapture() && tool->OnKeyDown(key, modifiers)) return true;
+    IQD_Annot* current = m_document ? m_document->GetCurrentAnnot() : nullptr;
+    if (IQD_AnnotHandlerMgr* annots = AnnotMgr(); annots && current) {
+        if (annots->OnKeyDown(view, current, key)) return true;
+    }
+    if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+        if (objects->OnKeyDown(view, m_document ? m_document->GetCurrentPageObject() : nullptr, key)) return true;
+    }
+    return tool && tool->OnKeyDown(key, modifiers);
+}
+
+void CQD_OFD_DisplayView::RouteKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    CQD_PageView* view = GetCurrentPageView();
+    IQD_ToolHandler* tool = CurrentTool();
+    bool taken = tool && tool->HasCapture() && tool->OnKeyUp(key, modifiers);
+    // Every release reaches the manager, with the current annotation or
+    // null: a key-held state must clear even when the annotation is gone.
+    if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {
+        const bool managed = annots->OnKeyUp(view, m_document ? m_document->GetCurrentAnnot() : nullptr, key);
+        taken = taken || managed;
+    }
+    if (!taken) {
+        if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+            taken = objects->OnKeyUp(view, m_document ? m_document->GetCurrentPageObject() : nullptr, key);
+        }
+    }
+    if (!taken && tool) tool->OnKeyUp(key, modifiers);
+}
+
+bool CQD_OFD_DisplayView::RouteChar(char32_t character) {
+    CQD_PageView* view = GetCurrentPageView();
+    IQD_ToolHandler* tool = CurrentTool();
+    if (tool && tool->HasCapture() && tool->OnChar(character)) return true;
+    if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {
+        if (annots->OnChar(view, m_document ? m_document->GetCurrentAnnot() : nullptr, static_cast<int>(character))) {
+            return true;
+        }
+    }
+    if (IQD_PageObjectHandlerMgr* objects = ObjectMgr()) {
+        if (objects->OnChar(view, m_document ? m_document->GetCurrentPageObject() : nullptr,
+                            static_cast<int>(character))) {
+            return true;
+        }
+    }
+    return tool && tool->OnChar(character);
 }
 
 void CQD_OFD_DisplayView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
+    if (RouteKey(key, mods, true)) return;
     if ((key == Qt::Key_Escape || key == Qt::Key_F11) && GetApp() && GetApp()->IsFullScreen()) {
         GetApp()->ExitFullScreen();
         return;
@@ -271,26 +463,30 @@ void CQD_OFD_DisplayView::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    IQD_ToolHandler* tool = CurrentTool();
-    if (tool && tool->HasCapture() && tool->OnKeyDown(key, mods)) return;
+    // Text typed as plain keys reaches the chain as characters too.
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        bool taken = false;
+        for (const char32_t c : text.toUcs4()) taken = RouteChar(c) || taken;
+        if (taken) return;
+    }
     if (!HandleNavigationKey(event)) QWidget::keyPressEvent(event);
 }
 
 void CQD_OFD_DisplayView::keyReleaseEvent(QKeyEvent* event) {
-    IQD_ToolHandler* tool = CurrentTool();
-    if (tool && tool->HasCapture() && tool->OnKeyUp(event->key(), event->modifiers())) return;
+    if (!event->isAutoRepeat()) RouteKeyUp(event->key(), event->modifiers());
     QWidget::keyReleaseEvent(event);
 }
 
 void CQD_OFD_DisplayView::inputMethodEvent(QInputMethodEvent* event) {
-    const QString text = event->commitString();
-    if (!text.isEmpty()) {
-        IQD_ToolHandler* tool = CurrentTool();
-        for (const char32_t c : text.toUcs4()) {
-            if (tool) tool->OnChar(c);
-        }
-    }
-    QWidget::inputMethodEvent(event);
+    // One character per code point of the committed text.
+    for (const char32_t c : event->commitString().toUcs4()) RouteChar(c);
+    event->accept();
 }
 
-void CQD_OFD_DisplayView::focusOutEvent(QFocusEvent* event) { QWidget::focusOutEvent(event); }
+void CQD_OFD_DisplayView::focusOutEvent(QFocusEvent* event) {
+    if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {
+        annots->OnKeyUp(GetCurrentPageView(), m_document ? m_document->GetCurrentAnnot() : nullptr, 0);
+    }
+    QWidget::focusOutEvent(event);
+}

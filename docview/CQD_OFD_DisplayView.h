@@ -1,23 +1,37 @@
 // The display view of an OFD window: the shared display view over an OFD
-// render proxy (made before the engine, deleted after it), with the OFD
-// provider's current tool receiving the input of the pages and drawing over
-// them, the page-visibility slot of the proxy, and the layout kept up to
-// date while the document's page-area scan reports pages of their own size.
+// render proxy (made before the engine, deleted after it), with one page
+// view per page (made on first request), the page-visibility slot of the
+// proxy, and the layout kept up to date while the document's page-area scan
+// reports pages of their own size.
+//
+// Input on a page goes, in this order, to the current tool while it has
+// capture, the annotation handler manager, the page-object manager and the
+// current tool; the first that takes it ends the event (a step runs only
+// when its party exists). The annotation manager always gets the release
+// of a press it was given. Painting: the viewport bitmap, the pages' ink,
+// the current tool's marks, the pages' annotation and page-object marks,
+// then their text selections.
 //
 // GUI thread only. Owned by its view area; the document belongs to the
 // window and outlives the view.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include <QTimer>
 
 #include "docview/CQD_DisplayViewBase.h"
+#include "docview/IQD_OFD_DisplayView.h"
 #include "docview/IQD_OFD_RenderHost.h"
 
 class CQD_OFD_Document;
 class CQD_OFD_RenderProxy;
+class CQD_PageView;
+class IQD_Annot;
+class IQD_AnnotHandlerMgr;
 class IQD_OFD_Provider;
+class IQD_PageObjectHandlerMgr;
 class IQD_PageView;
 class IQD_ToolHandler;
 
@@ -25,7 +39,7 @@ namespace XK {
 class CDest;
 }
 
-class CQD_OFD_DisplayView final : public CQD_DisplayViewBase, public IQD_OFD_RenderHost {
+class CQD_OFD_DisplayView final : public CQD_DisplayViewBase, public IQD_OFD_DisplayView, public IQD_OFD_RenderHost {
     Q_OBJECT
 public:
     CQD_OFD_DisplayView(IQD_App* app, CQD_OFD_Document* document, QWidget* parent);
@@ -36,19 +50,25 @@ public:
     void Initialize();
 
     IQD_Base_Document* GetBaseDocument() override;
-    CQD_OFD_Document* GetDocument() const { return m_document; }
     CQD_OFD_RenderProxy* GetRenderProxy() const { return m_proxy.get(); }
+
+    // IQD_OFD_DisplayView
+    QWidget* GetWidget() override { return this; }
+    CQD_OFD_Document* GetDocument() override { return m_document; }
+    IQD_RenderEngine* GetRenderEngine() override;
+    void ScrollToPagePoint(int pageIndex, float x, float y) override;
+    void DragScroll(const QPoint& newPoint, const QPoint& lastPoint) override;
+    void GoToOfdDest(const XK::CDest& dest) override;
 
     // IQD_OFD_RenderHost
     IQD_OFD_Document* GetOFDDocument() override;
     void OnPageVisibilityChanged(int pageIndex, bool visible) override;
 
-    // The page view of an index (null before the page views exist).
-    IQD_PageView* GetPageView(int pageIndex);
-    IQD_PageView* GetCurrentPageView();
-
-    void DragScroll(const QPoint& newPoint, const QPoint& lastPoint);
-    void GoToOfdDest(const XK::CDest& dest);
+    // The page view of an index, made on first request; null out of range.
+    CQD_PageView* GetPageView(int pageIndex);
+    CQD_PageView* GetCurrentPageView();
+    // The page view of an index only when it was made.
+    CQD_PageView* FindPageView(int pageIndex) const;
     // The top-left corner of the page's visible box as the page and view
     // rotations show it.
     void GoToPageTop(int pageIndex);
@@ -80,11 +100,23 @@ protected:
 
 private:
     IQD_OFD_Provider* Provider();
+    IQD_AnnotHandlerMgr* AnnotMgr();
+    IQD_PageObjectHandlerMgr* ObjectMgr();
     void CheckScan();
+    // The current page's open actions, after the paint that showed it.
+    void RunCurrentPageActions();
+    bool RouteKey(int key, Qt::KeyboardModifiers modifiers, bool down);
+    bool RouteChar(char32_t character);
+    void RouteKeyUp(int key, Qt::KeyboardModifiers modifiers);
 
     CQD_OFD_Document* m_document;
     std::unique_ptr<CQD_OFD_RenderProxy> m_proxy;
-    IQD_PageView* m_pressedPageView = nullptr;
+    std::map<int, std::unique_ptr<CQD_PageView>> m_pageViews;
+    CQD_PageView* m_pressedPageView = nullptr;
+    IQD_Annot* m_pressAnnot = nullptr;
+    IQD_Annot* m_lastPressAnnot = nullptr;
+    bool m_pressToManager = false;
+    bool m_pageActionsQueued = false;
     QTimer m_scanTimer;
     int m_scanRecords = -1;
 };

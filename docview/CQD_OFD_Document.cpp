@@ -26,6 +26,7 @@
 #include "app/helpers/TextHelpers.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CExtension.h"

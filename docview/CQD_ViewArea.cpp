@@ -2,7 +2,8 @@
 
 #include <QGridLayout>
 #include <QMouseEvent>
-#include <QScrollBar>
+
+#include "docview/CChildFrmScrollBar.h"
 
 #include "docview/CQD_DisplayViewBase.h"
 
@@ -20,11 +21,11 @@ void CQD_ViewArea::SetUp(IQD_ChildFrame* frame, CQD_DisplayViewBase* view) {
     m_view = view;
     m_view->setParent(this);
     m_view->SetAppearance(frame, this);
-    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_vBar = new CChildFrmScrollBar(Qt::Vertical, this);
     m_vBar->setFixedWidth(20);
     m_vBar->setSingleStep(40);
     m_vBar->hide();
-    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_hBar = new CChildFrmScrollBar(Qt::Horizontal, this);
     m_hBar->setFixedHeight(20);
     m_hBar->setSingleStep(40);
     m_hBar->hide();
@@ -33,17 +34,14 @@ void CQD_ViewArea::SetUp(IQD_ChildFrame* frame, CQD_DisplayViewBase* view) {
     m_layout->addWidget(m_hBar, 1, 0);
     connect(m_hBar, &QScrollBar::valueChanged, this, &CQD_ViewArea::HScrollBarValueChanged);
     connect(m_vBar, &QScrollBar::valueChanged, this, &CQD_ViewArea::VScrollBarValueChanged);
-    // A page-by-page layout takes the value the bar ends on when let go.
-    connect(m_hBar, &QScrollBar::sliderReleased, this, [this] { HScrollBarValueChanged(m_hBar->value()); });
-    connect(m_vBar, &QScrollBar::sliderReleased, this, [this] { VScrollBarValueChanged(m_vBar->value()); });
 }
 
 void CQD_ViewArea::HScrollBarValueChanged(int value) {
-    if (m_view) m_view->OnScrollBarValue(Qt::Horizontal, value, m_hBar->isSliderDown());
+    if (m_view) m_view->OnScrollBarValue(Qt::Horizontal, value, m_hBar->IsPressed());
 }
 
 void CQD_ViewArea::VScrollBarValueChanged(int value) {
-    if (m_view) m_view->OnScrollBarValue(Qt::Vertical, value, m_vBar->isSliderDown());
+    if (m_view) m_view->OnScrollBarValue(Qt::Vertical, value, m_vBar->IsPressed());
 }
 
 void CQD_ViewArea::mouseMoveEvent(QMouseEvent* event) {

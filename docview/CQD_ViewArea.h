@@ -12,7 +12,7 @@
 class CQD_DisplayViewBase;
 class IQD_ChildFrame;
 class QGridLayout;
-class QScrollBar;
+class CChildFrmScrollBar;
 
 class CQD_ViewArea : public QWidget {
     Q_OBJECT
@@ -23,8 +23,8 @@ public:
     // Lays out the view and the bars; the view is told its frame and area.
     void SetUp(IQD_ChildFrame* frame, CQD_DisplayViewBase* view);
     CQD_DisplayViewBase* GetView() const { return m_view; }
-    QScrollBar* GetHorizontalBar() const { return m_hBar; }
-    QScrollBar* GetVerticalBar() const { return m_vBar; }
+    CChildFrmScrollBar* GetHorizontalBar() const { return m_hBar; }
+    CChildFrmScrollBar* GetVerticalBar() const { return m_vBar; }
 
 public slots:
     void HScrollBarValueChanged(int value);
@@ -36,6 +36,6 @@ protected:
 private:
     QGridLayout* m_layout = nullptr;
     CQD_DisplayViewBase* m_view = nullptr;
-    QScrollBar* m_hBar = nullptr;
-    QScrollBar* m_vBar = nullptr;
+    CChildFrmScrollBar* m_hBar = nullptr;
+    CChildFrmScrollBar* m_vBar = nullptr;
 };

@@ -118,10 +118,14 @@ TEST(OFDProvider, IsTheFactorysModuleAndRegistersItselfWithItsBaseTools) {
     EXPECT_EQ(fixture.provider->GetToolHandler(QString()), nullptr);
     EXPECT_EQ(fixture.provider->GetToolHandler(QStringLiteral("hand")), nullptr);
     EXPECT_EQ(fixture.provider->GetCurrentToolHandler(), nullptr);
-    // Every default of a tool declines.
+    // The hand takes a press (and holds the pointer until the release);
+    // what it has no use for it declines.
     IQD_ToolHandler* hand = fixture.provider->GetToolHandler(QStringLiteral("Hand"));
     EXPECT_FALSE(hand->HasCapture());
-    EXPECT_FALSE(hand->OnLButtonDown(nullptr, QPoint(1, 1)));
+    EXPECT_TRUE(hand->OnLButtonDown(nullptr, QPoint(1, 1)));
+    EXPECT_TRUE(hand->HasCapture());
+    hand->ForgetDocument(nullptr);
+    EXPECT_FALSE(hand->HasCapture());
     EXPECT_FALSE(hand->OnMouseWheel(nullptr, 120, QPoint()));
     EXPECT_FALSE(hand->OnKeyDown(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(hand->Draw(nullptr, nullptr, nullptr));

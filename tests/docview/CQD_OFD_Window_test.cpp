@@ -26,6 +26,7 @@
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_RenderEngine.h"
+#include "docview/CChildFrmScrollBar.h"
 #include "docview/CQD_ViewArea.h"
 #include "ofd/package/CStamp.h"
 #include "ofd/page/CPage.h"
@@ -567,6 +568,185 @@ TEST_F(OfdWindowTest, PagesTakeTheirOwnSizeOnceTheScanReportedThem) {
     EXPECT_NEAR(page.width, 148.0 / 25.4 * view->logicalDpiX(), 2.0);
     EXPECT_EQ(frame->GetCurrentPageIndex(), 10);
     EXPECT_NEAR(page.top, 0.0, 2.0);
+}
+
+}  // namespace
+
+#include "app/IQD_Instance.h"
+#include "app/ui/CQD_UIMgr.h"
+#include "docview/CQD_PageView.h"
+#include "docview/IQD_Annot.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_PageObjectHandlerMgr.h"
+
+namespace {
+
+// Parties of the input chain that log what reaches them and take the
+// events they are told to.
+struct Chain {
+    QStringList log;
+    QStringList takes;  // "<party> <event>"
+    bool Seen(const QString& party, const QString& event) {
+        log.append(party + " " + event);
+        return takes.contains(party + " " + event);
+    }
+};
+
+struct ChainTool : IQD_ToolHandler {
+    explicit ChainTool(Chain* chain) : chain(chain) {}
+    QString GetName() override { return QStringLiteral("Chain"); }
+    bool HasCapture() override { return capture; }
+    QString Who() { return capture ? QStringLiteral("captor") : QStringLiteral("tool"); }
+    bool OnLButtonDown(IQD_PageView*, const QPoint&) override { return chain->Seen(Who(), "down"); }
+    bool OnLButtonUp(IQD_PageView*, const QPoint&) override { return chain->Seen(Who(), "up"); }
+    bool OnLButtonDblClk(IQD_PageView*, const QPoint&) override { return chain->Seen(Who(), "dbl"); }
+    bool OnMouseMove(IQD_PageView*, const QPoint&) override { return chain->Seen(Who(), "move"); }
+    bool OnRButtonDown(IQD_PageView*, const QPoint&) override { return chain->Seen(Who(), "rdown"); }
+    bool OnRButtonUp(IQD_PageView*, const QPoint&) override { return chain->Seen(Who(), "rup"); }
+    bool OnMouseWheel(IQD_PageView*, int, const QPoint&) override { return chain->Seen(Who(), "wheel"); }
+    bool OnKeyDown(int, Qt::KeyboardModifiers) override { return chain->Seen(Who(), "key"); }
+    bool OnKeyUp(int, Qt::KeyboardModifiers) override { return chain->Seen(Who(), "keyup"); }
+    bool OnChar(char32_t) override { return chain->Seen(Who(), "char"); }
+    bool Draw(IQD_PageView*, QPainter*, QPaintDevice*) override {
+        chain->log.append("tool draw");
+        return false;
+    }
+    Chain* chain;
+    bool capture = false;
+};
+
+struct ChainAnnots : IQD_AnnotHandlerMgr {
+    explicit ChainAnnots(Chain* chain) : chain(chain) {}
+    void RegisterHandler(IQD_AnnotHandler*) override {}
+    IQD_AnnotHandler* GetHandler(IQD_Annot*) override { return nullptr; }
+    IQD_Annot* WrapAnnot(XK::CAnnot*, IQD_PageView*) override { return nullptr; }
+    IQD_Annot* CreateAnnot(const QString&, IQD_PageView*) override { return nullptr; }
+    void ReleaseAnnot(IQD_Annot*, bool) override {}
+    QString With(IQD_Annot* a) { return a ? QStringLiteral("annot") : QStringLiteral("annots"); }
+    bool OnLButtonDown(IQD_PageView*, IQD_Annot* a, const QPoint&) override { return chain->Seen(With(a), "down"); }
+    bool OnLButtonUp(IQD_PageView*, IQD_Annot* a, const QPoint&) override { return chain->Seen(With(a), "up"); }
+    bool OnLButtonDblClk(IQD_PageView*, IQD_Annot* a, const QPoint&) override { return chain->Seen(With(a), "dbl"); }
+    bool OnMouseMove(IQD_PageView*, IQD_Annot* a, const QPoint&) override { return chain->Seen(With(a), "move"); }
+    bool OnRButtonDown(IQD_PageView*, IQD_Annot* a, const QPoint&) override { return chain->Seen(With(a), "rdown"); }
+    bool OnRButtonUp(IQD_PageView*, IQD_Annot* a, const QPoint&) override { return chain->Seen(With(a), "rup"); }
+    bool OnKeyDown(IQD_PageView*, IQD_Annot* a, int) override { return chain->Seen(With(a), "key"); }
+    bool OnKeyUp(IQD_PageView*, IQD_Annot* a, int) override { return chain->Seen(With(a), "keyup"); }
+    bool OnChar(IQD_PageView*, IQD_Annot* a, int) override { return chain->Seen(With(a), "char"); }
+    Chain* chain;
+};
+
+struct ChainObjects : IQD_PageObjectHandlerMgr {
+    explicit ChainObjects(Chain* chain) : chain(chain) {}
+    IQD_PageObject* CreatePageObject(XK::CGraphicObject*, IQD_PageView*) override { return nullptr; }
+    IQD_PageObject* CreatePageObject(int, IQD_PageView*) override { return nullptr; }
+    bool OnLButtonDown(IQD_PageView*, IQD_PageObject*, const QPoint&) override { return chain->Seen("objects", "down"); }
+    bool OnLButtonUp(IQD_PageView*, IQD_PageObject*, const QPoint&) override { return chain->Seen("objects", "up"); }
+    bool OnLButtonDblClk(IQD_PageView*, IQD_PageObject*, const QPoint&) override {
+        return chain->Seen("objects", "dbl");
+    }
+    bool OnMouseMove(IQD_PageView*, IQD_PageObject*, const QPoint&) override { return chain->Seen("objects", "move"); }
+    bool OnMouseWheel(IQD_PageView*, IQD_PageObject*, int, Qt::KeyboardModifiers) override {
+        return chain->Seen("objects", "wheel");
+    }
+    bool OnRButtonUp(IQD_PageView*, IQD_PageObject*, const QPoint&) override { return chain->Seen("objects", "rup"); }
+    bool OnKeyDown(IQD_PageView*, IQD_PageObject*, int) override { return chain->Seen("objects", "key"); }
+    bool OnKeyUp(IQD_PageView*, IQD_PageObject*, int) override { return chain->Seen("objects", "keyup"); }
+    bool OnChar(IQD_PageView*, IQD_PageObject*, int) override { return chain->Seen("objects", "char"); }
+    Chain* chain;
+};
+
+struct NamedModule : IQD_Instance {
+    explicit NamedModule(QString name) : name(std::move(name)) {}
+    QString GetName() override { return name; }
+    QString name;
+};
+
+TEST_F(OfdWindowTest, InputGoesDownTheChainUntilOneTakesIt) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_DisplayView* view = ActiveView();
+    Chain chain;
+    ChainAnnots annots(&chain);
+    ChainObjects objects(&chain);
+    IQD_OFD_Provider* provider = Provider(m_app.get());
+    ASSERT_TRUE(m_app->RegisterInstance(new NamedModule("OFD_BaseAnnot")));
+    ASSERT_TRUE(m_app->RegisterInstance(new NamedModule("OFD_PageObjectOperate")));
+    provider->SetAnnotModule(&annots);
+    provider->SetPageObjectModule(&objects);
+    auto* tool = new ChainTool(&chain);
+    provider->RegisterToolHandler(tool);
+    provider->SetCurrentTool("Chain");
+    const QPoint at(view->width() / 2, view->height() / 3);
+    ASSERT_GE(view->PageAt(at), 0);
+    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&chain](QMenu*, const QPoint&) {
+        chain.log.append("menu");
+        return static_cast<QAction*>(nullptr);
+    });
+    auto run = [&](const QStringList& takes, const std::function<void()>& input) {
+        chain.log.clear();
+        chain.takes = takes;
+        input();
+        return chain.log;
+    };
+    auto wheel = [&] {
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+
+    // Press: nobody takes it, so all three see it in order; the manager's
+    // taking ends it; a tool with capture sees it alone.
+    EXPECT_EQ(run({}, [&] { QTest::mousePress(view, Qt::LeftButton, {}, at); }),
+              (QStringList{"annots down", "objects down", "tool down"}));
+    EXPECT_EQ(run({}, [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, at); }),
+              (QStringList{"annots up", "objects up", "tool up"}));
+    EXPECT_EQ(run({"annots down"}, [&] { QTest::mousePress(view, Qt::LeftButton, {}, at); }),
+              (QStringList{"annots down"}));
+    // The tool takes the pointer on a move; the release still reaches the
+    // manager that had the press.
+    tool->capture = true;
+    EXPECT_EQ(run({"captor move"}, [&] { QTest::mouseMove(view, at + QPoint(5, 5)); }), (QStringList{"captor move"}));
+    EXPECT_EQ(run({"captor up"}, [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, at + QPoint(5, 5)); }),
+              (QStringList{"captor up", "annots up"}));
+    EXPECT_EQ(run({"captor rdown"}, [&] { QTest::mousePress(view, Qt::RightButton, {}, at); }),
+              (QStringList{"captor rdown"}));
+    tool->capture = false;
+    // A right release nobody takes opens the default context menu (the
+    // manager did not have the press).
+    EXPECT_EQ(run({}, [&] { QTest::mouseRelease(view, Qt::RightButton, {}, at); }),
+              (QStringList{"objects rup", "tool rup", "menu"}));
+
+    // Double click, wheel, right release.
+    EXPECT_EQ(run({"objects dbl"}, [&] { QTest::mouseDClick(view, Qt::LeftButton, {}, at); }).filter("dbl"),
+              (QStringList{"annots dbl", "objects dbl"}));
+    EXPECT_EQ(run({"objects wheel"}, wheel), (QStringList{"objects wheel"}));  // no last-press annotation
+    QTest::mousePress(view, Qt::RightButton, {}, at);
+    EXPECT_EQ(run({"objects rup"}, [&] { QTest::mouseRelease(view, Qt::RightButton, {}, at); }),
+              (QStringList{"annots rup", "objects rup"}));
+
+    // Keys: without a current annotation the manager is left out of key
+    // presses; key releases reach it with null every time, and focus loss.
+    view->setFocus();
+    EXPECT_EQ(run({"objects key"}, [&] { QTest::keyPress(view, Qt::Key_Down); }), (QStringList{"objects key"}));
+    EXPECT_EQ(run({}, [&] { QTest::keyRelease(view, Qt::Key_Down); }),
+              (QStringList{"annots keyup", "objects keyup", "tool keyup"}));
+    EXPECT_EQ(run({"annots char"}, [&] {
+                  QInputMethodEvent commit;
+                  commit.setCommitString(QString::fromUcs4(U"中\U00020000"));
+                  QApplication::sendEvent(view, &commit);
+              }),
+              (QStringList{"annots char", "annots char"}));
+    EXPECT_EQ(run({}, [&] {
+                  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                  QApplication::sendEvent(view, &out);
+              }),
+              (QStringList{"annots keyup"}));
+
+    provider->SetCurrentTool("Hand");
+    provider->SetAnnotModule(nullptr);
+    provider->SetPageObjectModule(nullptr);
 }
 
 }  // namespace
