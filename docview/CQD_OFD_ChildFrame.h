@@ -9,7 +9,6 @@
 // view area before the document.
 #pragma once
 
-#include "app/IQD_PanelMgr.h"  // the panel container the base keeps
 #include "docview/CQD_Base_ChildFrame.h"
 
 class CQD_OFD_DisplayView;

@@ -167,6 +167,11 @@ void CQD_OFD_DisplayView::UpdateView(bool refresh) {
     update();
 }
 
+void CQD_OFD_DisplayView::ClearTextSelections() {
+    for (auto& [index, view] : m_pageViews) view->ClearTextSelection();
+    update();
+}
+
 void CQD_OFD_DisplayView::OnPageReloaded(int /*pageIndex*/) {
     if (!m_document) return;
     m_document->SetContentChanged(true);

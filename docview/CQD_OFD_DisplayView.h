@@ -75,6 +75,8 @@ public:
     // Marks the view dirty and repaints; with refresh the pages are drawn
     // again from scratch.
     void UpdateView(bool refresh);
+    // Clears the text selection of every page view, then repaints.
+    void ClearTextSelections();
     void OnPageReloaded(int pageIndex);
     void RepaintAfterDelete();
     void OnPagesChanged(int kind, int pageIndex, int count);

@@ -428,7 +428,7 @@ bool CQD_OFD_Document::WritePackageTo(const QString& path) {
 CQD_OFD_DisplayView* CQD_OFD_Document::View() { return m_frame ? m_frame->GetOFDDisplayView() : nullptr; }
 
 void CQD_OFD_Document::RefreshPages() {
-    if (CQD_OFD_DisplayView* view = View()) view->UpdateView(false);
+    if (CQD_OFD_DisplayView* view = View()) view->ClearTextSelections();
 }
 
 void CQD_OFD_Document::UpdateView(bool refresh) {

@@ -750,3 +750,132 @@ TEST_F(OfdWindowTest, InputGoesDownTheChainUntilOneTakesIt) {
 }
 
 }  // namespace
+
+#include "app/IQD_SealTransition.h"
+#include "docview/CQD_OFD_HandToolHandler.h"
+#include "ofd/pdfext/RenderDevice.h"
+#include "ofd/render/CRipContext.h"
+
+namespace {
+
+int OverlaysAdded(IQD_App* app, int pageIndex, int purpose) {
+    auto bitmap = XK::CFX_DIBitmap::Create(4, 4, XK::DibFormat::kBgra);
+    std::unique_ptr<XK::CRipContext> context;
+    XK::CreateRipContext(XK::RenderDevice::Create(bitmap.get()), context);
+    if (!context) return -1;
+    app->AddCoverupOverlays(pageIndex, context.get(), purpose);
+    return static_cast<int>(context->GetOverlays().size());
+}
+
+TEST_F(OfdWindowTest, CoverupRectanglesAreDrawnRemovedAndFollowTheirSwitches) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    frame->SetCurrentTool("Coverup");
+    const RenderRect page = view->GetEngine()->GetPageViewRect(0);
+    const QPoint origin(static_cast<int>(page.left), static_cast<int>(page.top));
+    // Two bands over the invoice's text: the buyer's box, then the seller's.
+    const QRect first(origin + QPoint(20, 120), QSize(200, 60));
+    const QRect second(origin + QPoint(20, 400), QSize(300, 60));
+    ASSERT_GT(InkShare(view->grab().toImage(), second), 0.02);
+    for (const QRect& band : {first, second}) {
+        QTest::mousePress(view, Qt::LeftButton, {}, band.topLeft());
+        QTest::mouseMove(view, band.center());
+        QTest::mouseMove(view, band.bottomRight());
+        QTest::mouseRelease(view, Qt::LeftButton, {}, band.bottomRight());
+    }
+    // A click without a band adds nothing.
+    QTest::mouseClick(view, Qt::LeftButton, {}, origin + QPoint(400, 300));
+    CQD_PageView* pageView = view->GetPageView(0);
+    ASSERT_EQ(pageView->GetCoverupRects().size(), 2u);
+    QTest::mouseClick(view, Qt::RightButton, {}, first.center());
+    ASSERT_EQ(pageView->GetCoverupRects().size(), 1u);
+    const XK::CFX_RectF kept = pageView->GetCoverupRects().front();
+    const XK::CFX_RectF expected = pageView->DeviceRectToPage(second.left(), second.top(), second.right(), second.bottom());
+    EXPECT_NEAR(kept.left, expected.left, 0.01);
+    EXPECT_NEAR(kept.top, expected.top, 0.01);
+
+    const QRect inside = second.adjusted(2, 2, -2, -2);
+    EXPECT_EQ(InkShare(view->grab().toImage(), inside), 0.0);
+    EXPECT_GT(InkShare(view->grab().toImage(), first.adjusted(2, 2, -2, -2)), 0.0);
+    m_settings->SetValue("bCoverupPrint_Show", false, "prefersetting");
+    frame->RefreshView();
+    EXPECT_GT(InkShare(view->grab().toImage(), inside), 0.02);
+
+    // Purposes: 0 the view's switch, 1 printing's, others nothing.
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 0, 0), 0);
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 0, 1), 1);
+    m_settings->SetValue("bCoverupPrint_Print", false, "prefersetting");
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 0, 1), 0);
+    m_settings->SetValue("bCoverupPrint_Show", true, "prefersetting");
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 0, 0), 1);
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 0, 2), 0);
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 1, 0), 0);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(frame->GetCurrentToolName(), "Hand");
+    m_window->CloseAllChildFrames();
+    EXPECT_EQ(OverlaysAdded(m_app.get(), 0, 0), 0);
+}
+
+// A seal service that records what the hand tool asks of it.
+struct RecordingSeal : IQD_SealTransition {
+    QStringList calls;
+    bool VerifyOnClick(IQD_PageView*, const QPoint&, void* signature) override {
+        calls.append(signature ? "verify" : "verify null");
+        return true;
+    }
+    bool ShowSignatureContextMenu(IQD_PageView*, const QPoint&, void* signature) override {
+        calls.append(signature ? "menu" : "menu null");
+        return true;
+    }
+};
+
+TEST_F(OfdWindowTest, TheHandDragsVerifiesSignaturesAndClearsSelections) {
+    const QString file = CorpusFile("999.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_DisplayView* view = ActiveView();
+    RecordingSeal seal;
+    m_app->SetSealTransition(&seal);
+    CQD_RenderEngine* engine = view->GetEngine();
+
+    // A drag scrolls by the pointer's offset.
+    const QPoint at(view->width() / 2, view->height() / 2);
+    const int y0 = engine->GetScrollPos().second;
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseMove(view, at - QPoint(0, 30));
+    QTest::mouseMove(view, at - QPoint(0, 70));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at - QPoint(0, 70));
+    EXPECT_EQ(engine->GetScrollPos().second - y0, 70);
+
+    // A still click clears text selections.
+    QTest::keyClick(view, Qt::Key_Home);
+    CQD_PageView* pageView = view->GetPageView(0);
+    std::vector<XK::CFX_RectF> rects;
+    pageView->SetTextSelection({XK::CFX_RectF{10, 10, 100, 30}});
+    pageView->GetTextSelectionRects(rects);
+    ASSERT_FALSE(rects.empty());
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    rects.clear();
+    pageView->GetTextSelectionRects(rects);
+    EXPECT_TRUE(rects.empty());
+
+    // On the seal's stamp: a still click verifies, a right click shows the
+    // signature's menu.
+    XK::CPage* sdkPage = pageView->GetSdkPage();
+    ASSERT_NE(sdkPage->StampsBegin(), sdkPage->StampsEnd());
+    const XK::OfdBox& box = (*sdkPage->StampsBegin())->GetBoundary();
+    const QPointF centre = pageView->PagePointToDevice(box.x + box.width / 2, box.y + box.height / 2);
+    const QPoint stamp = centre.toPoint();
+    EXPECT_NE(CQD_OFD_HandToolHandler::SignatureAt(pageView, stamp), nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, stamp);
+    QTest::mouseClick(view, Qt::RightButton, {}, stamp);
+    EXPECT_EQ(seal.calls, (QStringList{"verify", "menu"}));
+    m_app->SetSealTransition(nullptr);
+}
+
+}  // namespace
