@@ -14,6 +14,7 @@
 #include "docview/CQD_OFD_ViewArea.h"
 #include "docview/CQD_PageView.h"
 #include "docview/CQD_RenderEngine.h"
+#include "docview/IQD_OFD_ActionMgr.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
 
@@ -220,7 +221,10 @@ void CQD_OFD_ChildFrame::SetRenderProxyFlags(bool showAnnotations) {
     view->UpdateView(true);
 }
 
-void CQD_OFD_ChildFrame::GoToAction(XK::CAction* /*action*/) {}
+void CQD_OFD_ChildFrame::GoToAction(XK::CAction* action) {
+    IQD_OFD_Provider* provider = Provider();
+    if (IQD_OFD_ActionMgr* actions = provider ? provider->GetActionMgr() : nullptr) actions->DoAction(this, action);
+}
 
 bool CQD_OFD_ChildFrame::IsAtLastPage() {
     CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());

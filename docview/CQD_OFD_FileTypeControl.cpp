@@ -16,7 +16,10 @@
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_ActionMgr.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "ofd/document/CAction.h"
+#include "ofd/document/CActions.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CVPreferences.h"
 #include "ofd/package/CSigns.h"
@@ -176,6 +179,11 @@ bool CQD_OFD_FileTypeControl::BuildWindow(CQD_OFD_Document* document, const QStr
     if (IQD_PanelMgr* panels = PanelMgrOf(m_app)) panels->UpdatePanels(frame, document);
     ApplyViewPreferences(frame, document);
     XK::CDocument* model = document->GetSdkDocument();
+    // The document's open actions, in order, through the action manager
+    // (which asks before it opens anything).
+    if (IQD_OFD_ActionMgr* actions = provider ? provider->GetActionMgr() : nullptr) {
+        if (XK::CActions* list = model ? model->GetActions() : nullptr) actions->DoActions(frame, list, XK::kEventDO);
+    }
     XK::CSigns* signatures = model ? model->GetSignatures() : nullptr;
     IQD_SealTransition* seal = m_app->GetSealTransition();
     if (seal && signatures && signatures->GetSignCount() > 0 &&

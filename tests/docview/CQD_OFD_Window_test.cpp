@@ -78,6 +78,15 @@ protected:
         return frame ? frame->GetOFDDisplayView() : nullptr;
     }
     IQD_StatusBarMgr* StatusBar() { return m_app->GetUIMgr()->GetStatusBarMgr(); }
+    // Opens a corpus file in the continuous layout; false without the
+    // corpus (a failed open is a failure of the test).
+    bool OpenContinuous(const char* name) {
+        const QString file = CorpusFile(name);
+        if (file.isEmpty()) return false;
+        m_settings->SetValue("PageLayout", 1, "prefersetting");
+        EXPECT_TRUE(m_window->OpenDocument(file)) << m_messages.join('\n').toStdString();
+        return true;
+    }
 
     QTemporaryDir m_dir;
     apptest::MemoryRegistry* m_settings = nullptr;
@@ -328,10 +337,8 @@ struct ActionRecorder {
 };
 
 TEST_F(OfdWindowTest, ActionsGoToOpenLinksAttachmentsAndMediaAfterAsking) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
-    m_settings->SetValue("PageLayout", 1, "prefersetting");
-    ASSERT_TRUE(m_window->OpenDocument(file));
+    if (!OpenContinuous("999.ofd")) GTEST_SKIP() << "no corpus";
+    ASSERT_NE(ActiveView(), nullptr);
     CQD_OFD_ChildFrame* frame = ActiveFrame();
     CQD_OFD_DisplayView* view = ActiveView();
     ASSERT_GE(frame->GetPageCount(), 3);
@@ -346,6 +353,10 @@ TEST_F(OfdWindowTest, ActionsGoToOpenLinksAttachmentsAndMediaAfterAsking) {
     go.GetDest()->SetPageID(model->GetPage(2)->GetID());
     EXPECT_TRUE(actions.DoAction(view, &go));
     EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
+    // The window's own go-to goes through the provider's manager.
+    go.GetDest()->SetPageID(model->GetPage(1)->GetID());
+    frame->GoToAction(&go);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 1);
 
     // Links: asked for by default; with the question off, web links open
     // straight away while other schemes still ask.
@@ -662,10 +673,8 @@ struct NamedModule : IQD_Instance {
 };
 
 TEST_F(OfdWindowTest, InputGoesDownTheChainUntilOneTakesIt) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
-    m_settings->SetValue("PageLayout", 1, "prefersetting");
-    ASSERT_TRUE(m_window->OpenDocument(file));
+    if (!OpenContinuous("999.ofd")) GTEST_SKIP() << "no corpus";
+    ASSERT_NE(ActiveView(), nullptr);
     CQD_OFD_DisplayView* view = ActiveView();
     Chain chain;
     ChainAnnots annots(&chain);
@@ -768,10 +777,8 @@ int OverlaysAdded(IQD_App* app, int pageIndex, int purpose) {
 }
 
 TEST_F(OfdWindowTest, CoverupRectanglesAreDrawnRemovedAndFollowTheirSwitches) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
-    m_settings->SetValue("PageLayout", 1, "prefersetting");
-    ASSERT_TRUE(m_window->OpenDocument(file));
+    if (!OpenContinuous("999.ofd")) GTEST_SKIP() << "no corpus";
+    ASSERT_NE(ActiveView(), nullptr);
     CQD_OFD_ChildFrame* frame = ActiveFrame();
     CQD_OFD_DisplayView* view = ActiveView();
     frame->SetCurrentTool("Coverup");
@@ -834,10 +841,8 @@ struct RecordingSeal : IQD_SealTransition {
 };
 
 TEST_F(OfdWindowTest, TheHandDragsVerifiesSignaturesAndClearsSelections) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
-    m_settings->SetValue("PageLayout", 1, "prefersetting");
-    ASSERT_TRUE(m_window->OpenDocument(file));
+    if (!OpenContinuous("999.ofd")) GTEST_SKIP() << "no corpus";
+    ASSERT_NE(ActiveView(), nullptr);
     CQD_OFD_DisplayView* view = ActiveView();
     RecordingSeal seal;
     m_app->SetSealTransition(&seal);
