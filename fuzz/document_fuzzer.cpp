@@ -5,6 +5,7 @@
 // the bitmap size; the library runs started, as in the reader.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,12 @@ constexpr int kSide = 64;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     XK::InitLibrary();
+    // The library is stopped before the leak check at exit: fontconfig keeps
+    // its configuration's patterns through offsets, which the check cannot
+    // follow from the catalogue that holds the configuration.
+    std::atexit([] {
+        if (XK::IsLibraryStarted()) XK::DestroyLibrary();
+    });
     return 0;
 }
 
