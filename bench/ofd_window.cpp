@@ -97,9 +97,11 @@ struct Reader {
         CQD_OFD_DisplayView* view = View();
         if (!view) return false;
         bool painted = false;
-        QObject::connect(view, &CQD_DisplayViewBase::Painted, [&painted] { painted = true; });
+        const QMetaObject::Connection watch =
+            QObject::connect(view, &CQD_DisplayViewBase::Painted, [&painted] { painted = true; });
         const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
         while (!painted && Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QObject::disconnect(watch);
         return painted && view->GetEngine() && view->GetEngine()->IsPageVisible(0);
     }
     CQD_App app;
