@@ -55,6 +55,11 @@ QStringList RunOpenDialog(IQD_App* app, QWidget* parent, const QString& caption,
 
 }  // namespace
 
+bool AskYesNo(QWidget* parent, const QString& question) {
+    return ShowMessageBox(parent, question, kIconQuestion, {QObject::tr("是"), QObject::tr("否")},
+                          {kMessageBoxYes, kMessageBoxNo}) == kMessageBoxYes;
+}
+
 int ShowMessageBox(QWidget* parent, const QString& text, int icon, const QStringList& buttonTexts,
                    const QList<int>& buttonValues) {
     QMessageBox box(parent);

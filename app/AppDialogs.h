@@ -30,6 +30,8 @@ enum MessageBoxIcon { kIconNone = 0, kIconInformation = 1, kIconWarning = 2, kIc
 // value of the button pressed.
 int ShowMessageBox(QWidget* parent, const QString& text, int icon, const QStringList& buttonTexts = {},
                    const QList<int>& buttonValues = {});
+// A question box with the buttons tr("是") and tr("否"); true for yes.
+bool AskYesNo(QWidget* parent, const QString& question);
 
 // The open dialog for one existing file (empty when cancelled). filter is
 // a Qt filter text ("a (*.x);;b (*.y)"); selectedFilter, when given,

@@ -3,6 +3,7 @@
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
+#include "panels/attachments/CQD_OFD_FA_Instance.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct InstanceEntry {
 const InstanceEntry kInstances[] = {
     {"OFD_Provider", &Create<CQD_OFDProviderInstance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
+    {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
 };
 
 }  // namespace

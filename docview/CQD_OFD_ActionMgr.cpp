@@ -24,6 +24,8 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_PageView.h"
+#include "docview/IQD_OFD_FileAttachmentMgr.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CAttachment.h"
@@ -107,9 +109,7 @@ bool DefaultPlay(const MediaRequest& request, QObject* window) {
 CQD_OFD_ActionMgr::CQD_OFD_ActionMgr(IQD_App* app) : m_app(app) {
     m_services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_services.ask = [app](const QString& question) {
-        QWidget* parent = app ? app->GetMainWindow() : nullptr;
-        return ShowMessageBox(parent, question, kIconQuestion, {QObject::tr("是"), QObject::tr("否")},
-                              {kMessageBoxYes, kMessageBoxNo}) == kMessageBoxYes;
+        return AskYesNo(app ? app->GetMainWindow() : nullptr, question);
     };
     m_services.message = [app](const QString& text) {
         ShowMessageBox(app ? app->GetMainWindow() : nullptr, text, kIconWarning);
@@ -215,10 +215,24 @@ bool CQD_OFD_ActionMgr::OpenAttachment(XK::CDocument* document, XK::CAction* act
     if (XK::CAttachments* list = document ? document->GetAttachments() : nullptr) {
         if (XK::CAttachment* entry = list->FindByID(id)) name = QString::fromStdWString(entry->GetName());
     }
-    if (Preference("bOpenFAAsk") && !(m_services.ask && m_services.ask(QObject::tr("是否打开附件：%1？").arg(name)))) {
+    // An attachment opened by the document or a page opening, without a
+    // click of the user's, is always asked for.
+    const bool unasked = action->GetEvent() == XK::kEventDO || action->GetEvent() == XK::kEventPO;
+    const bool ask = Preference("bOpenFAAsk") || unasked;
+    if (ask && !(m_services.ask && m_services.ask(QObject::tr("是否打开附件：%1？").arg(name)))) {
         return false;
     }
-    if (!m_services.openAttachment || !m_services.openAttachment(id)) {
+    bool opened = false;
+    if (m_services.openAttachment) {
+        opened = m_services.openAttachment(id);
+    } else {
+        // The attachments module; the user who just agreed is not asked again.
+        IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+        IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+        IQD_OFD_FileAttachmentMgr* attachments = provider ? provider->GetAttachmentModule() : nullptr;
+        opened = attachments && attachments->OpenAttachmentById(id, ask);
+    }
+    if (!opened) {
         if (m_services.message) m_services.message(QObject::tr("打开附件失败，请确认附件是否被损坏。"));
         LogAction(QStringLiteral("attachment %1 not opened").arg(id));
         return false;

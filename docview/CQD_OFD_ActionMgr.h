@@ -8,7 +8,8 @@
 // "bOpenLinkAsk" (default true) a link is opened only after the user
 // agrees, and a link that is not http, https or mailto is always asked
 // for; "bOpenFAAsk" and "bOpenMediaAsk" (default true) ask before an
-// attachment or media is opened. Failures write a log line and answer
+// attachment or media is opened; an attachment opened by the document's
+// or a page's opening is always asked for. Failures write a log line and answer
 // false; an attachment that does not open tells the user.
 //
 // Owned by the OFD provider. GUI thread only. A temporary media file goes
@@ -51,6 +52,7 @@ public:
         std::function<bool(const QUrl& url)> openUrl;        // QDesktopServices::openUrl
         std::function<bool(const QString& question)> ask;    // true for yes
         std::function<void(const QString& text)> message;    // a warning box
+        // Empty: the attachments module of the OFD provider opens it.
         std::function<bool(uint32_t attachmentId)> openAttachment;
         // Plays (or for a movie operator other than play, controls) the
         // media of the request; the window is where a movie shows.

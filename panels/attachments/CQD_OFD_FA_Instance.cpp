@@ -1,0 +1,37 @@
+#include "panels/attachments/CQD_OFD_FA_Instance.h"
+
+#include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/IQD_Base_Document.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "ofd/document/CDocument.h"
+#include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
+
+CQD_OFD_FA_Instance::CQD_OFD_FA_Instance(IQD_App* app)
+    : m_app(app), m_ofdMgr(std::make_unique<CQD_OFD_FileAttachmentMgr>(app)) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    if (IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr) {
+        provider->SetAttachmentModule(m_ofdMgr.get());
+        provider->RegisterDocEventHandler(this);
+    }
+}
+
+CQD_OFD_FA_Instance::~CQD_OFD_FA_Instance() {
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    if (IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr) {
+        if (provider->GetAttachmentModule() == m_ofdMgr.get()) provider->SetAttachmentModule(nullptr);
+    }
+}
+
+QString CQD_OFD_FA_Instance::GetName() { return QStringLiteral("OFD_FileAttachment"); }
+
+void CQD_OFD_FA_Instance::OnDocumentClosed(IQD_Base_Document* document) {
+    if (!document) return;
+    // A document opened from an attachment may be opened again.
+    m_ofdMgr->ForgetOpenedDocument(document->GetSourceFileName());
+    // The copies of this document's attachments are not left in the clear.
+    auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
+    if (XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr)
+        m_ofdMgr->ReleaseDocumentCopies(model->GetDocumentKey());
+}

@@ -1,0 +1,30 @@
+// The attachments module "OFD_FileAttachment": owns the OFD attachment
+// manager, installs it in the OFD provider and hears when documents close,
+// so that the copies made for a document go with it and a document opened
+// from an attachment can be opened again. GUI thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/IQD_Instance.h"
+#include "docview/IQD_OFD_DocEventHandler.h"
+
+class CQD_OFD_FileAttachmentMgr;
+class IQD_App;
+
+class CQD_OFD_FA_Instance : public IQD_Instance, public IQD_OFD_DocEventHandler {
+public:
+    explicit CQD_OFD_FA_Instance(IQD_App* app);
+    ~CQD_OFD_FA_Instance() override;
+    CQD_OFD_FA_Instance(const CQD_OFD_FA_Instance&) = delete;
+    CQD_OFD_FA_Instance& operator=(const CQD_OFD_FA_Instance&) = delete;
+
+    QString GetName() override;
+    void OnDocumentClosed(IQD_Base_Document* document) override;
+
+    CQD_OFD_FileAttachmentMgr* GetOfdAttachmentMgr() { return m_ofdMgr.get(); }
+
+private:
+    IQD_App* m_app;
+    std::unique_ptr<CQD_OFD_FileAttachmentMgr> m_ofdMgr;
+};
