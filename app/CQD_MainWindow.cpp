@@ -42,6 +42,7 @@
 #include "docview/IQD_FileTypeControl.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "panels/PanelProxies.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void CQD_MainWindow::InitMainFrame() {
         for (const UiPanelDesc& panel : engine->Description().panels)
             buttons.push_back({panel.name, panel.title, panel.tooltip, panel.icon, panel.index, panel.both});
     m_panelMgr = std::make_unique<CQD_PanelMgr>(m_app, std::move(buttons));
+    RegisterPanelProxies(m_panelMgr.get());
     m_uiMgr->SetPanelMgr(m_panelMgr.get());
     m_uiMgr->SetStatusBar(nullptr, m_statusBarMgr.get());
     if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
