@@ -7,7 +7,9 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <iterator>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <jpeglib.h>
@@ -582,6 +584,140 @@ int DecodeJpx(const uint8_t* data, size_t size, int reduction, std::unique_ptr<C
 
 // ---- BMP, GIF and JBIG2 through MuPDF ---------------------------------------
 
+// Whether no region of a JBIG2 file is larger than its page, and no symbol
+// dictionary declares more than 65 536 symbols. The decoder works on a
+// region's whole declared size before clipping it to the page, so a few bytes
+// declaring a region of gigapixels on a small page would take minutes; the
+// page's size is what the budget is charged for. Segment headers are walked
+// in both organisations (sequential: header then data; random access: all
+// headers, then the data in their order).
+constexpr uint32_t kMaxJbig2Symbols = 1u << 16;
+
+bool Jbig2RegionsFitPage(const uint8_t* data, size_t size) {
+    auto be32 = [&](size_t at) {
+        return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) |
+               uint32_t{data[at + 3]};
+    };
+    if (size < 9) return false;
+    const uint8_t fileFlags = data[8];
+    size_t at = 9 + ((fileFlags & 0x02) ? 0 : 4);
+    const bool sequential = (fileFlags & 0x01) != 0;
+    struct Segment {
+        uint8_t type;
+        uint32_t length;
+        size_t dataAt;
+    };
+    std::vector<Segment> segments;
+    uint64_t pageWidth = 0, pageHeight = 0;
+    bool havePage = false;
+    while (at + 6 <= size && segments.size() < 65536) {
+        const uint32_t number = be32(at);
+        const uint8_t flags = data[at + 4];
+        at += 5;
+        uint32_t referred = data[at] >> 5;
+        if (referred == 7) {
+            if (at + 4 > size) return false;
+            referred = be32(at) & 0x1FFFFFFF;
+            at += 4 + (referred + 1 + 7) / 8;
+        } else {
+            at += 1;
+        }
+        const size_t refSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
+        at += static_cast<size_t>(referred) * refSize + ((flags & 0x40) ? 4 : 1);
+        if (at + 4 > size) break;
+        Segment segment{static_cast<uint8_t>(flags & 0x3F), be32(at), 0};
+        at += 4;
+        if (sequential) {
+            segment.dataAt = at;
+            segments.push_back(segment);
+            if (segment.length == 0xFFFFFFFF) break;
+            if (segment.length > size - at) break;
+            at += segment.length;
+        } else {
+            segments.push_back(segment);
+            if (segment.type == 51) break;
+        }
+    }
+    if (!sequential) {
+        for (Segment& segment : segments) {
+            segment.dataAt = at;
+            if (segment.length == 0xFFFFFFFF || segment.length > size - std::min(at, size)) break;
+            at += segment.length;
+        }
+    }
+    for (const Segment& segment : segments) {
+        if (segment.dataAt == 0 || segment.dataAt + 16 > size) continue;
+        const uint64_t width = be32(segment.dataAt), height = be32(segment.dataAt + 4);
+        if (segment.type == 48) {
+            // MuPDF decodes the page to read its size: a page beyond any
+            // bitmap's size is refused here.
+            if (width > CFX_DIBitmap::kMaxPixels ||
+                (height != 0xFFFFFFFF && width * height > CFX_DIBitmap::kMaxPixels))
+                return false;
+            pageWidth = width, pageHeight = height, havePage = true;
+            continue;
+        }
+        if (segment.type == 0) {
+            // A symbol dictionary: the decoder allocates for its declared
+            // symbol counts before reading any symbol.
+            const uint16_t flags = static_cast<uint16_t>((data[segment.dataAt] << 8) | data[segment.dataAt + 1]);
+            const bool huffman = flags & 0x01, refinement = flags & 0x02;
+            const int symbolTemplate = (flags >> 10) & 3, refinementTemplate = (flags >> 12) & 1;
+            size_t counts = segment.dataAt + 2;
+            if (!huffman) counts += symbolTemplate == 0 ? 8 : 2;
+            if (refinement && refinementTemplate == 0) counts += 4;
+            if (counts + 8 > size) return false;
+            if (be32(counts) > kMaxJbig2Symbols || be32(counts + 4) > kMaxJbig2Symbols) return false;
+            continue;
+        }
+        // Text, halftone, generic and refinement regions.
+        static constexpr uint8_t kRegions[] = {4, 6, 7, 20, 22, 23, 36, 38, 39, 40, 42, 43};
+        if (std::find(std::begin(kRegions), std::end(kRegions), segment.type) == std::end(kRegions)) continue;
+        if (!havePage) return false;
+        // A striped page (height unknown) grows with its regions.
+        if (pageHeight == 0xFFFFFFFF ? width > pageWidth : width * height > pageWidth * pageHeight) return false;
+        if (width * height > CFX_DIBitmap::kMaxPixels) return false;
+    }
+    return true;
+}
+
+
+// Whether no frame of a GIF file is larger than its logical screen. The decoder
+// fills a frame's whole declared size before placing it on the screen, whose
+// size is what the budget is charged for: a 1 x 1 screen may declare a frame
+// of 65 534 x 32 767 pixels in fifty bytes.
+bool GifFramesFitScreen(const uint8_t* data, size_t size) {
+    auto le16 = [&](size_t at) { return uint64_t{data[at]} | (uint64_t{data[at + 1]} << 8); };
+    if (size < 13) return false;
+    const uint64_t screenWidth = le16(6), screenHeight = le16(8);
+    size_t at = 13;
+    if (data[10] & 0x80) at += 3 * (size_t{2} << (data[10] & 7));
+    auto skipSubBlocks = [&] {
+        while (at < size && data[at] != 0) at += 1 + data[at];
+        ++at;
+    };
+    while (at < size) {
+        const uint8_t block = data[at++];
+        if (block == 0x3B) break;
+        if (block == 0x21) {
+            ++at;  // the extension's label
+            skipSubBlocks();
+        } else if (block == 0x2C) {
+            if (at + 9 > size) break;
+            const uint64_t width = le16(at + 4), height = le16(at + 6);
+            if (width * height > screenWidth * screenHeight) return false;
+            const uint8_t flags = data[at + 8];
+            at += 9;
+            if (flags & 0x80) at += 3 * (size_t{2} << (flags & 7));
+            ++at;  // the LZW code size
+            skipSubBlocks();
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
 bool ReadMuPdfInfo(const uint8_t* data, size_t size, ImageInfo& info) {
     fz_context* ctx = PdfExt::CFzContext::ForThisThread();
     if (!ctx) return false;
@@ -682,7 +818,12 @@ int ReadImageInfo(const uint8_t* data, size_t size, ImageInfo& info) {
         case kImagePng: ok = ReadPngInfo(data, size, info); break;
         case kImageTiff: ok = ReadTiffInfo(data, size, info); break;
         case kImageJpx: ok = ReadJpxInfo(data, size, info); break;
-        default: ok = ReadMuPdfInfo(data, size, info); break;
+        default:
+            // MuPDF decodes a JBIG2 file already to read its size, so the
+            // regions are checked first.
+            ok = (type != kImageJbig2 || Jbig2RegionsFitPage(data, size)) &&
+                 (type != kImageGif || GifFramesFitScreen(data, size)) && ReadMuPdfInfo(data, size, info);
+            break;
     }
     if (!ok) {
         info = ImageInfo{};

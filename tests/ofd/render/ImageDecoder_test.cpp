@@ -79,6 +79,39 @@ TEST(ImageDecoder, AlphaAndGreyKeepTheirForm) {
     }
 }
 
+// The decoder works on a region's whole declared size before clipping it to
+// the page: a region larger than its page is refused before decoding (a few
+// bytes declaring 16 253 028 x 100 pixels on a 100 x 100 page took minutes).
+TEST(ImageDecoder, Jbig2RegionsLargerThanThePageAreRefused) {
+    struct Case {
+        uint32_t width, height;
+        int status;
+    };
+    for (const Case& c : {Case{8, 2, kDecodeFinished}, Case{16253028, 2, kDecodeFailed}, Case{8, 3, kDecodeFailed},
+                          Case{0xFFFFFFFF, 0xFFFFFFFF, kDecodeFailed}}) {
+        const std::string file = test::Jbig2LeftHalfBlack(c.width, c.height);
+        ImageInfo info;
+        EXPECT_EQ(ReadImageInfo(reinterpret_cast<const uint8_t*>(file.data()), file.size(), info), c.status)
+            << c.width << " x " << c.height;
+    }
+}
+
+// The same for a GIF frame larger than its logical screen (the decoder fills
+// the frame's declared size first): fifty bytes declaring 65 534 x 32 767.
+TEST(ImageDecoder, GifFramesLargerThanTheScreenAreRefused) {
+    auto gif = [](uint16_t frameWidth, uint16_t frameHeight) {
+        auto le16 = [](uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+        std::string file = "GIF89a" + le16(1) + le16(1) + std::string("\x80\0\0", 3) + std::string(6, '\0');
+        file += "," + le16(0) + le16(0) + le16(frameWidth) + le16(frameHeight) + std::string(1, '\0');
+        file += std::string("\x02\x02\x4C\x01\0;", 6);
+        return file;
+    };
+    ImageInfo info;
+    const std::string small = gif(1, 1), large = gif(65534, 32767);
+    EXPECT_EQ(ReadImageInfo(reinterpret_cast<const uint8_t*>(small.data()), small.size(), info), kDecodeFinished);
+    EXPECT_EQ(ReadImageInfo(reinterpret_cast<const uint8_t*>(large.data()), large.size(), info), kDecodeFailed);
+}
+
 TEST(ImageDecoder, Jbig2DecodesAsAMaskOfTheBlackPixels) {
     std::string file = test::Jbig2LeftHalfBlack();
     ImageInfo info;

@@ -307,8 +307,8 @@ inline std::string EncodeJpx(int w, int h, int components, const PixelFn& pixel)
 }
 
 // A standalone JBIG2 file: one 8 x 2 page whose left half is black, coded
-// as an MMR generic region.
-inline std::string Jbig2LeftHalfBlack() {
+// as an MMR generic region (which may declare another size than its page).
+inline std::string Jbig2LeftHalfBlack(uint32_t regionWidth = 8, uint32_t regionHeight = 2) {
     std::string bits = "001" "00110101" "011" "1"  // row 1: horizontal (white 0, black 4), V0
                        "111"                        // row 2: V0 three times
                        "000000000001" "000000000001";  // end of block
@@ -326,7 +326,7 @@ inline std::string Jbig2LeftHalfBlack() {
     std::string page = u32(8) + u32(2) + u32(0) + u32(0) + '\0' + std::string(2, '\0');
     file += u32(0) + '\x30' + '\0' + '\x01' + u32(static_cast<uint32_t>(page.size())) + page;
     // Immediate generic region: region info (8 x 2 at 0, 0, OR), MMR flag.
-    std::string region = u32(8) + u32(2) + u32(0) + u32(0) + '\0' + '\x01' + mmr;
+    std::string region = u32(regionWidth) + u32(regionHeight) + u32(0) + u32(0) + '\0' + '\x01' + mmr;
     file += u32(1) + '\x26' + '\0' + '\x01' + u32(static_cast<uint32_t>(region.size())) + region;
     file += u32(2) + '\x31' + '\0' + '\x01' + u32(0);  // end of page
     return file;
