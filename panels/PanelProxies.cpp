@@ -1,10 +1,12 @@
 #include "panels/PanelProxies.h"
 
 #include "app/IQD_PanelMgr.h"
+#include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 
 void RegisterPanelProxies(IQD_PanelMgr* manager) {
     if (!manager) return;
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kOutlinePanel),
                                        [](CQD_App* app) { return new CQD_OFD_OutlinePanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](CQD_App* app) { return new CQD_FAA_PanelProxy(app); });
 }

@@ -6,6 +6,7 @@
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
+#include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 
 CQD_OFD_FA_Instance::CQD_OFD_FA_Instance(IQD_App* app)
@@ -34,4 +35,12 @@ void CQD_OFD_FA_Instance::OnDocumentClosed(IQD_Base_Document* document) {
     auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
     if (XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr)
         m_ofdMgr->ReleaseDocumentCopies(model->GetDocumentKey());
+}
+
+void CQD_OFD_FA_Instance::ShowAttachmentInPanelAt(XK::CAttachment* entry, int row) {
+    if (CQD_OFD_FAA_PanelWidget* panel = FindAttachmentPanel(m_app)) panel->InsertAttachmentRow(entry, row);
+}
+
+void CQD_OFD_FA_Instance::RemoveAttachmentFromPanel(uint32_t attachmentId) {
+    if (CQD_OFD_FAA_PanelWidget* panel = FindAttachmentPanel(m_app)) panel->RemoveAttachmentRow(attachmentId);
 }

@@ -4,6 +4,7 @@
 // from an attachment can be opened again. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "app/IQD_Instance.h"
@@ -11,6 +12,10 @@
 
 class CQD_OFD_FileAttachmentMgr;
 class IQD_App;
+
+namespace XK {
+class CAttachment;
+}
 
 class CQD_OFD_FA_Instance : public IQD_Instance, public IQD_OFD_DocEventHandler {
 public:
@@ -23,6 +28,11 @@ public:
     void OnDocumentClosed(IQD_Base_Document* document) override;
 
     CQD_OFD_FileAttachmentMgr* GetOfdAttachmentMgr() { return m_ofdMgr.get(); }
+
+    // The attachments panel of the active window, when it was made: the
+    // entry's row put at row, made current; the row of the ID removed.
+    void ShowAttachmentInPanelAt(XK::CAttachment* entry, int row);
+    void RemoveAttachmentFromPanel(uint32_t attachmentId);
 
 private:
     IQD_App* m_app;

@@ -14,6 +14,9 @@
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_UIMgr.h"
 #include "app/SafeFileWriter.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/FileHelpers.h"
@@ -23,7 +26,10 @@
 #include "ofd/document/CAttachment.h"
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/package/IFileStream.h"
+#include "panels/CQD_PanelProxyBase.h"
+#include "panels/attachments/CQD_FAA_Panel.h"
 
 namespace {
 
@@ -110,6 +116,10 @@ QString CQD_OFD_FileAttachmentMgr::SniffFormat(XK::IFileStream* stream) {
     return QString();
 }
 
+std::wstring CQD_OFD_FileAttachmentMgr::FileTimeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdWString();
+}
+
 QString CQD_OFD_FileAttachmentMgr::SanitizeFileName(const QString& name) {
     QString last = name;
     const qsizetype cut = std::max(last.lastIndexOf(QLatin1Char('/')), last.lastIndexOf(QLatin1Char('\\')));
@@ -125,6 +135,16 @@ QString CQD_OFD_FileAttachmentMgr::SanitizeFileName(const QString& name) {
     clean = clean.mid(dots);
     clean = CapUtf8(clean, kMaxNameBytes);
     return clean.isEmpty() ? QStringLiteral("attachment") : clean;
+}
+
+QString CQD_OFD_FileAttachmentMgr::SanitizeSuffix(const QString& format) {
+    // The format is a suffix only: whatever would make it a path goes.
+    QString suffix;
+    for (QChar c : format)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QLatin1Char('/') && c != QLatin1Char('\\') &&
+            c != QLatin1Char(':'))
+            suffix.append(c);
+    return CapUtf8(suffix, 32);
 }
 
 bool CQD_OFD_FileAttachmentMgr::IsBlockedFormat(const QString& format) {
@@ -150,13 +170,7 @@ QString CQD_OFD_FileAttachmentMgr::ExtractToTempFile(XK::IFileStream* stream, co
     if (!stream) return QString();
     QString base = name;
     if (!format.isEmpty() && base.endsWith(QLatin1Char('.') + format)) base.chop(format.size() + 1);
-    // The format is a suffix only: whatever would make it a path goes.
-    QString suffix;
-    for (QChar c : format)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QLatin1Char('/') && c != QLatin1Char('\\') &&
-            c != QLatin1Char(':'))
-            suffix.append(c);
-    suffix = CapUtf8(suffix, 32);
+    const QString suffix = SanitizeSuffix(format);
     const QString fileName = CapUtf8(SanitizeFileName(base), kMaxNameBytes - 1 - suffix.toUtf8().size()) +
                              QLatin1Char('.') + suffix;
 
@@ -297,6 +311,69 @@ QString CQD_OFD_FileAttachmentMgr::ExtractAttachmentById(XK::CDocument* document
     if (format.isEmpty()) format = SniffFormat(stream.Get());
     return ExtractToTempFile(stream.Get(), QString::fromStdWString(entry->GetName()), format,
                              document->GetDocumentKey());
+}
+
+XK::CAttachment* CQD_OFD_FileAttachmentMgr::AddAttachmentFromFile(XK::CDocument* document, const QString& path) {
+    if (!document) return nullptr;
+    auto refuse = [this](const QString& text) -> XK::CAttachment* {
+        if (m_services.message) m_services.message(text);
+        return nullptr;
+    };
+    const QString missing = QObject::tr("文件不存在，请检查。");
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) return refuse(missing);
+    // One check for every way a file is added: types that are never handed
+    // to a program are not taken in either.
+    const QString suffix = info.suffix();
+    if (IsBlockedFormat(suffix)) return refuse(QObject::tr("不能添加\"%1\"格式的文件为附件。").arg(suffix.toLower()));
+    // The file must read now, or the entry would be saved without content.
+    {
+        QFile probe(path);
+        char first = 0;
+        if (!probe.open(QIODevice::ReadOnly) || probe.read(&first, 1) < 0) {
+            LogAttachment(QStringLiteral("file to add does not read: %1").arg(path));
+            return refuse(missing);
+        }
+    }
+    XK::CStreamRef stream =
+        XK::CStreamRef::Adopt(XK::OpenFileStream(info.absoluteFilePath().toStdWString(), XK::kFileReadOnly));
+    if (!stream) return refuse(missing);
+
+    XK::CAttachments* list = document->GetAttachments();
+    if (!list) list = document->CreateAttachments();
+    XK::CAttachment* entry = list ? list->InsertAttachment(-1) : nullptr;
+    if (!entry) {
+        LogAttachment(QStringLiteral("the document gives no new attachment"));
+        return nullptr;
+    }
+    const std::wstring name = info.completeBaseName().toStdWString();
+    const std::wstring format = suffix.toStdWString();
+    // The package file is named from the file's name, cleaned as copies are.
+    entry->SetFileData(stream.Detach(), SanitizeFileName(info.completeBaseName()).toStdWString(),
+                       SanitizeSuffix(suffix).toStdWString());
+    entry->SetName(name);
+    entry->SetFormat(format);
+    const QDateTime born = info.birthTime();
+    entry->SetCreationDate(FileTimeText(born.isValid() ? born : info.lastModified()));
+    entry->SetModDate(FileTimeText(info.lastModified()));
+    // Size is kept in kilobytes, as other producers write it.
+    entry->SetSize(static_cast<float>(static_cast<double>(info.size()) / 1024.0));
+    entry->SetVisible(true);
+    return entry;
+}
+
+uint32_t CQD_OFD_FileAttachmentMgr::AddAttachmentFromFile(const QString& path) {
+    XK::CAttachment* entry = AddAttachmentFromFile(ActiveDocument(nullptr), path);
+    if (!entry) return 0;
+    ShowAttachmentInPanel(entry);
+    return entry->GetID();
+}
+
+bool CQD_OFD_FileAttachmentMgr::ShowAttachmentInPanel(XK::CAttachment* entry) {
+    CQD_OFD_FAA_PanelWidget* panel = FindAttachmentPanel(m_app);
+    if (!panel || !entry) return false;
+    panel->AddAttachmentRow(entry);
+    return true;
 }
 
 bool CQD_OFD_FileAttachmentMgr::ExportAttachment(XK::CAttachment* entry, const QString& target, QString* error) {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include <QDateTime>
 #include <QString>
 
 #include "docview/IQD_OFD_FileAttachmentMgr.h"
@@ -64,6 +65,20 @@ public:
                         const QString& documentPath = QString());
     // A temporary copy of the stored attachment with that ID, or empty.
     QString ExtractAttachmentById(XK::CDocument* document, uint32_t attachmentId);
+
+    // Adds the local file at path to document as a new visible attachment
+    // at the end of its list, read from the file in blocks when the
+    // document is saved (never loaded whole here). Name is the file's
+    // complete base name, Format its last suffix, Size its length in
+    // kilobytes. A missing or unreadable file and a type that is never
+    // handed over are refused, and the user is told why. The new entry, or
+    // null; no undo item, and the document's window is not told here.
+    XK::CAttachment* AddAttachmentFromFile(XK::CDocument* document, const QString& path);
+    // The same for the active document, with the entry's row appended to
+    // the window's attachments panel. The new ID, or 0 when nothing was
+    // added.
+    uint32_t AddAttachmentFromFile(const QString& path);
+    bool ShowAttachmentInPanel(XK::CAttachment* entry) override;
     // Writes the attachment's content to target: beside it first, then
     // renamed over it, so a failure leaves what was there. False with the
     // reason in *error.
@@ -78,10 +93,15 @@ public:
     static std::vector<XK::CAttachment*> VisibleAttachments(XK::CDocument* document);
     // "ofd" or "pdf" from the first bytes of the content, else empty.
     static QString SniffFormat(XK::IFileStream* stream);
+    // The text of a file time as attachments keep it.
+    static std::wstring FileTimeText(const QDateTime& time);
     // The last path component of name, without NUL, control characters,
     // separators or leading dots, at most 200 bytes of UTF-8; empty and ".."
     // become "attachment".
     static QString SanitizeFileName(const QString& name);
+    // A format as a file suffix: without control characters, separators
+    // and ':', at most 32 bytes of UTF-8.
+    static QString SanitizeSuffix(const QString& format);
     // Types that are never handed to the system's program (case-insensitive).
     static bool IsBlockedFormat(const QString& format);
 

@@ -18,56 +18,13 @@
 #include "app/CCustomTextEdit.h"
 #include "app/WidgetStyles.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ModalDriver.h"
 
 namespace {
 
-// Runs drive on the modal dialog once it is shown (the helpers run their
-// dialogs with exec()). A dialog that does not appear, or that drive
-// leaves open, fails the test instead of hanging it.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(std::function<void(QWidget*)> drive) : m_drive(std::move(drive)) {
-        QTimer::singleShot(0, this, [this] { Poll(); });
-    }
-
-private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            // The dialog lives on the helper's stack: the driver goes with it.
-            setParent(modal);
-            m_drive(modal);
-            QTimer::singleShot(3000, this, [modal] {
-                if (!modal->isVisible()) return;
-                ADD_FAILURE() << "the dialog stayed open";
-                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            });
-            return;
-        }
-        if (++m_attempts > 300) {
-            ADD_FAILURE() << "no modal dialog appeared";
-            delete this;
-            return;
-        }
-        QTimer::singleShot(10, this, [this] { Poll(); });
-    }
-
-    std::function<void(QWidget*)> m_drive;
-    int m_attempts = 0;
-};
-
-void WhenModal(std::function<void(QWidget*)> drive) { new ModalDriver(std::move(drive)); }
-
-QLineEdit* FileNameEdit(QWidget* dialog) { return dialog->findChild<QLineEdit*>("fileNameEdit"); }
-
-void TypeAndEnter(QWidget* dialog, const QString& text) {
-    QLineEdit* edit = FileNameEdit(dialog);
-    ASSERT_NE(edit, nullptr);
-    // Set rather than typed: typing opens the name completer's pop-up,
-    // which would take the Enter.
-    edit->setText(text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+using apptest::FileNameEdit;
+using apptest::TypeAndEnter;
+using apptest::WhenModal;
 
 class DialogTest : public testing::Test {
 protected:
