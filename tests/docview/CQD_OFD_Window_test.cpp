@@ -32,6 +32,7 @@
 #include "ofd/page/CPage.h"
 #include "ofd/document/CDocument.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/ReaderWindowFixture.h"
 
 namespace {
 
@@ -42,40 +43,13 @@ QString CorpusFile(const char* name) {
     return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
 }
 
-// The reader as the program builds it (every module of the factory), over
-// an in-memory settings store, its main window shown at 1024 x 768.
-class OfdWindowTest : public ::testing::Test {
+// The reader's main window at 1024 x 768 (the shared fixture) with a
+// folder of the test's own.
+class OfdWindowTest : public apptest::ReaderWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CQD_AppParts parts;
-        parts.registry = [this] {
-            auto store = std::make_unique<apptest::MemoryRegistry>();
-            m_settings = store.get();
-            return store;
-        };
-        parts.instanceFactory = &CreateInstanceByName;
-        m_app = std::make_unique<CQD_App>(std::move(parts));
-        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
-        m_window->InitMainFrame();
-        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
-            m_messages.append(text);
-            return kMessageBoxNo;
-        });
-        m_window->resize(1024, 768);
-        m_window->show();
-    }
-    void TearDown() override {
-        if (m_window) m_window->CloseAllChildFrames();
-        m_window.reset();
-        m_app.reset();
-    }
-    CQD_OFD_ChildFrame* ActiveFrame() {
-        return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame());
-    }
-    CQD_OFD_DisplayView* ActiveView() {
-        CQD_OFD_ChildFrame* frame = ActiveFrame();
-        return frame ? frame->GetOFDDisplayView() : nullptr;
+        ReaderWindowTest::SetUp();
     }
     IQD_StatusBarMgr* StatusBar() { return m_app->GetUIMgr()->GetStatusBarMgr(); }
     // Opens a corpus file in the continuous layout; false without the
@@ -89,10 +63,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    apptest::MemoryRegistry* m_settings = nullptr;
-    std::unique_ptr<CQD_App> m_app;
-    std::unique_ptr<CQD_MainWindow> m_window;
-    QStringList m_messages;
 };
 
 // The share of pixels that are not white in a rectangle of an image.

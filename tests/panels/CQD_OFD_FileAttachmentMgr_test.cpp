@@ -32,6 +32,7 @@
 #include "docview/IQD_OFD_Provider.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/ReaderWindowFixture.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CAttachment.h"
 #include "ofd/document/CAttachments.h"
@@ -366,40 +367,13 @@ TEST(OfdAttachmentMgr, UnknownIdsAndMissingDocumentsOpenNothing) {
 // GotoA action of the action manager reaches the attachments module, an OFD
 // attachment opens in a second window, and closing a document removes the
 // copies of its attachments.
-class OfdAttachmentWindowTest : public ::testing::Test {
+class OfdAttachmentWindowTest : public apptest::ReaderWindowTest {
 protected:
-    void SetUp() override {
-        CQD_AppParts parts;
-        parts.registry = [this] {
-            auto store = std::make_unique<apptest::MemoryRegistry>();
-            m_settings = store.get();
-            return store;
-        };
-        parts.instanceFactory = &CreateInstanceByName;
-        m_app = std::make_unique<CQD_App>(std::move(parts));
-        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
-        m_window->InitMainFrame();
-        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
-            m_messages.append(text);
-            // Only the attachment's question is agreed to (never a save).
-            return text.startsWith("是否打开附件") ? kMessageBoxYes : kMessageBoxNo;
-        });
-        m_window->resize(800, 600);
-        m_window->show();
+    OfdAttachmentWindowTest() : ReaderWindowTest(QSize(800, 600)) {}
+    // Only the attachment's question is agreed to (never a save).
+    int MessageAnswer(const QString& text) override {
+        return text.startsWith("是否打开附件") ? kMessageBoxYes : kMessageBoxNo;
     }
-    void TearDown() override {
-        if (m_window) m_window->CloseAllChildFrames();
-        m_window.reset();
-        m_app.reset();
-    }
-    CQD_OFD_ChildFrame* ActiveFrame() {
-        return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame());
-    }
-
-    apptest::MemoryRegistry* m_settings = nullptr;
-    std::unique_ptr<CQD_App> m_app;
-    std::unique_ptr<CQD_MainWindow> m_window;
-    QStringList m_messages;
 };
 
 TEST_F(OfdAttachmentWindowTest, GotoAOpensThroughTheModuleAndClosingRemovesTheCopies) {

@@ -31,6 +31,7 @@
 #include "panels/CQD_PanelActionsMgr.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/ReaderWindowFixture.h"
 
 namespace {
 
@@ -55,37 +56,20 @@ struct RecordingActionMgr : IQD_OFD_ActionMgr {
     bool DoActions(IQD_ChildFrame*, XK::CActions*, int) override { return false; }
 };
 
-class OutlinePanelTest : public ::testing::Test {
+class OutlinePanelTest : public apptest::ReaderWindowTest {
 protected:
-    void SetUp() override {
-        CQD_AppParts parts;
-        parts.registry = [] { return std::make_unique<apptest::MemoryRegistry>(); };
-        parts.instanceFactory = &CreateInstanceByName;
-        m_app = std::make_unique<CQD_App>(std::move(parts));
-        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
-        m_window->InitMainFrame();
-        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
-            m_messages.append(text);
-            return kMessageBoxNo;
-        });
-        m_window->resize(1024, 768);
-        m_window->show();
-    }
     void TearDown() override {
         m_ownPanel.reset();
         if (IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider()) provider->SetActionMgr(nullptr);
-        if (m_window) m_window->CloseAllChildFrames();
-        m_window.reset();
-        m_app.reset();
+        ReaderWindowTest::TearDown();
     }
-    CQD_OFD_ChildFrame* Frame() { return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame()); }
     // Clicks the side bar's outline button and answers the page it opens.
     // A window that does not carry its side bar yet gets one beside it,
     // made by the same panel manager.
     CQD_OFD_OutlinePanelWidget* OpenOutlinePanel() {
-        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(Frame());
+        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(ActiveFrame());
         if (!panel) {
-            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(Frame()));
+            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(ActiveFrame()));
             if (!panel) return nullptr;
             m_ownPanel.reset(panel);
             panel->resize(300, 600);
@@ -106,9 +90,6 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     }
 
-    std::unique_ptr<CQD_App> m_app;
-    std::unique_ptr<CQD_MainWindow> m_window;
-    QStringList m_messages;
     std::unique_ptr<CQD_Panel> m_ownPanel;
 };
 
@@ -130,7 +111,7 @@ TEST_F(OutlinePanelTest, AClickedEntryShowsItsDestinationAtTheTopLeft) {
         EXPECT_EQ(tree->GetTopLevelItem(row)->rowCount(), 0);
     }
 
-    CQD_OFD_ChildFrame* frame = Frame();
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
     CQD_OFD_DisplayView* view = frame->GetOFDDisplayView();
     ClickItem(tree, tree->GetTopLevelItem(3));
     EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
@@ -155,7 +136,7 @@ TEST_F(OutlinePanelTest, AnEntryWithTwoActionsRunsBothInOrder) {
     ASSERT_TRUE(m_window->OpenDocument(file));
     RecordingActionMgr record;
     m_app->GetProviderMgr()->GetOFDProvider()->SetActionMgr(&record);
-    XK::COutline* entry = Frame()->GetOFDDocument()->GetSdkDocument()->GetOutlines()->GetChild(1);
+    XK::COutline* entry = ActiveFrame()->GetOFDDocument()->GetSdkDocument()->GetOutlines()->GetChild(1);
     ASSERT_NE(entry, nullptr);
     XK::CActions* actions = entry->GetActions();
     ASSERT_NE(actions, nullptr);
@@ -185,7 +166,7 @@ TEST_F(OutlinePanelTest, RenamingInPlaceComparesTheTitleWithoutLineBreaks) {
     QStandardItem* item = tree->GetTopLevelItem(3);
     XK::COutline* entry = CQD_OFD_OutLineTreeWidget::GetEntryOfItem(item);
     ASSERT_NE(entry, nullptr);
-    CQD_OFD_ChildFrame* frame = Frame();
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
 
     // Committing the text unchanged: a stored title that ends in a line
     // feed is left alone and the document stays unmodified.
@@ -233,7 +214,7 @@ TEST_F(OutlinePanelTest, DeletingFromTheStripRemovesTheEntryAndItsItem) {
     CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
     ASSERT_NE(page, nullptr);
     CQD_OFD_OutLineTreeWidget* tree = page->Tree();
-    XK::COutline* root = Frame()->GetOFDDocument()->GetSdkDocument()->GetOutlines();
+    XK::COutline* root = ActiveFrame()->GetOFDDocument()->GetSdkDocument()->GetOutlines();
     XK::COutline* third = root->GetChild(2);
 
     // Nothing current: the delete button is disabled.
@@ -250,7 +231,7 @@ TEST_F(OutlinePanelTest, DeletingFromTheStripRemovesTheEntryAndItsItem) {
     EXPECT_EQ(root->GetChild(1), third);
     ASSERT_EQ(tree->GetTopLevelCount(), 4);
     EXPECT_EQ(tree->GetTopLevelItem(1)->text().trimmed(), "2、多对一");
-    EXPECT_TRUE(Frame()->IsDocumentModified());
+    EXPECT_TRUE(ActiveFrame()->IsDocumentModified());
     EXPECT_EQ(remove->isEnabled(), tree->GetCurrentItem() != nullptr);
 
     // Collapse and expand reach the tree.
@@ -273,7 +254,7 @@ TEST_F(OutlinePanelTest, WithoutTheEditPermissionOnlyExpandAndCollapse) {
     const QString file = CorpusFile("z.ofd");
     if (file.isEmpty()) GTEST_SKIP() << "no corpus";
     ASSERT_TRUE(m_window->OpenDocument(file));
-    Frame()->GetOFDDocument()->RestrictPermissions(0x08);
+    ActiveFrame()->GetOFDDocument()->RestrictPermissions(0x08);
     CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->CanEdit());
@@ -294,7 +275,7 @@ TEST_F(OutlinePanelTest, WithoutTheEditPermissionOnlyExpandAndCollapse) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     page->OnPanelAction(kOutlineDelete);
     EXPECT_EQ(tree->GetTopLevelCount(), 5);
-    EXPECT_FALSE(Frame()->IsDocumentModified());
+    EXPECT_FALSE(ActiveFrame()->IsDocumentModified());
 }
 
 }  // namespace
