@@ -341,7 +341,8 @@ void CQD_PageView::BuildTextRecords() {
 }
 
 void CQD_PageView::DropTextRecords() {
-    m_records.clear();
+    // The list's storage goes with its records (one per character).
+    std::vector<PageTextRecord>().swap(m_records);
     m_recordsBuilt = false;
 }
 

@@ -234,8 +234,11 @@ void CPage::LoadTemplates() {
 
 void CPage::LoadActions() {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // Read once: a page whose parsed part was released is not parsed again
+    // for actions it already has.
+    if (m_actions || (m_loadedMask & kPageLoadedActions)) return;
     if (m_loadPending) LoadParts(0);
-    if (m_actions || !m_parsed || (m_loadedMask & kPageLoadedActions)) return;
+    if (!m_parsed) return;
     if (XmlNodePtr element = FindPartElement("Actions", 0)) {
         std::unique_ptr<CActions> actions = CActions::Create();
         actions->SetOwner(this, kOwnerPage);
@@ -491,6 +494,10 @@ void CPage::ReleaseContentIfUnused() {
     // unchanged stored page lets its content go.
     if (!m_loadPending || m_modified) return;
     ReleaseContentLocked();
+    // The parsed part is the page's largest piece (several times the
+    // content objects): it goes too. The pieces already read from it are
+    // objects of their own, and a later read parses the part again.
+    m_parsed.reset();
     if (m_heldMask == 0) m_modified = false;
     if (m_trace) m_trace->ClearCaches();
 }

@@ -234,10 +234,10 @@ public:
     void AddUse() { m_useCount.fetch_add(1); }
     void ReleaseUse() { m_useCount.fetch_sub(1); }
     int GetUseCount() const { return m_useCount.load(); }
-    // Under the page lock, when no use is held: frees the Content and the
-    // ContentDir and the part stream (the parsed part and the other pieces
-    // stay), clears the modified flag when nothing held is left, and clears
-    // the trace helper's caches.
+    // Under the page lock, when no use is held: frees the Content, the
+    // ContentDir, the part stream and the parsed part (the other pieces
+    // read from it stay), clears the modified flag when nothing held is
+    // left, and clears the trace helper's caches.
     void ReleaseContentIfUnused();
     // Under the page lock: frees every piece read from the part and the
     // parsed part (the Area, the stamps and the replacement text stay).

@@ -506,6 +506,8 @@ TEST_F(OfdWindowTest, FullScreenEscapeOnlyLeavesFullScreen) {
 
 }  // namespace
 
+#include "docview/CQD_PageView.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/OfdFixture.h"
 
 namespace {
@@ -513,6 +515,68 @@ namespace {
 // Pages whose own Area is 148 x 210 mm in a document whose PageArea is A4:
 // once the scan has reported them, they lay out at their own size and the
 // page at the top stays there.
+// Scrolling a long document end to end keeps the memory of a few pages: a
+// page scrolled past lets its parsed part, content and text records go.
+TEST_F(OfdWindowTest, PagesScrolledPastLetTheirPartsAndTextGo) {
+    constexpr int kPages = 60;
+    std::vector<XK::test::PartText> parts;
+    std::string pages;
+    for (int i = 0; i < kPages; ++i) {
+        const std::string n = std::to_string(i);
+        pages += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + n + "/Content.xml\"/>";
+        std::string text;
+        for (int line = 0; line < 5; ++line) {
+            text += "<ofd:TextObject ID=\"" + std::to_string(1000 + line) + "\" Boundary=\"10 " +
+                    std::to_string(20 + line * 10) + " 190 8\" Size=\"5\"><ofd:TextCode X=\"0\" Y=\"6\">"
+                    "Kelvane page " + n + " 第" + std::to_string(line) + "行</ofd:TextCode></ofd:TextObject>";
+        }
+        parts.push_back({"Doc_0/Pages/Page_" + n + "/Content.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">"
+                         "<ofd:Content><ofd:Layer ID=\"900\">" + text + "</ofd:Layer></ofd:Content></ofd:Page>"});
+    }
+    parts.insert(parts.begin(), {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+                                 {"Doc_0/Document.xml",
+                                  XK::test::DocumentXml("<ofd:MaxUnitID>2000</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>"
+                                                        "0 0 210 297</ofd:PhysicalBox></ofd:PageArea>",
+                                                        pages, {})}});
+    const QString path = m_dir.filePath("long.ofd");
+    ASSERT_TRUE(apptest::WriteFile(path, XK::test::MakePackage(parts)));
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(path)) << m_messages.join('\n').toStdString();
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    (void)view->grab();
+    ASSERT_NE(view->FindPageView(0), nullptr);
+    EXPECT_FALSE(view->FindPageView(0)->GetTextRecords().empty());  // the pages carry text
+
+    for (int i = 0; i < kPages + 1; ++i) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+        (void)view->grab();
+    }
+    ASSERT_EQ(frame->GetCurrentPageIndex(), kPages - 1);
+    XK::CDocument* model = frame->GetOFDDocument()->GetSdkDocument();
+    int parsed = 0;
+    int withContent = 0;
+    size_t records = 0;
+    for (int i = 0; i < kPages; ++i) {
+        XK::CPage* page = model->GetPage(i);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetUseCount(), 0) << "page " << i;
+        if (page->IsParsed()) ++parsed;
+        if (page->GetLoadedMask() & XK::kPageLoadedContent) ++withContent;
+        if (CQD_PageView* pageView = view->FindPageView(i)) records += pageView->GetTextRecords().capacity();
+    }
+    // The last pages on screen and their neighbours, and the first page,
+    // which keeps its data.
+    EXPECT_LE(parsed, 6);
+    EXPECT_LE(withContent, 6);
+    const size_t perPage = view->FindPageView(kPages - 1)->GetTextRecords().size();
+    EXPECT_GT(perPage, 0u);
+    EXPECT_LE(records, 6 * perPage);
+}
+
 TEST_F(OfdWindowTest, PagesTakeTheirOwnSizeOnceTheScanReportedThem) {
     std::vector<XK::test::PartText> parts;
     std::string pages;

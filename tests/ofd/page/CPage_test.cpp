@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ofd/document/CActions.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/page/CContent.h"
@@ -285,8 +286,8 @@ TEST(CPage, ReleaseContentKeepsWhatIsInUse) {
     page->ReleaseUse();
     page->ReleaseContentIfUnused();
     EXPECT_EQ(page->GetLoadedMask() & kPageLoadedContent, 0u);
-    EXPECT_TRUE(page->IsParsed());  // the parsed part stays for the next read
-    ASSERT_NE(page->GetContent(), nullptr);
+    EXPECT_FALSE(page->IsParsed());  // the parsed part goes with the content
+    ASSERT_NE(page->GetContent(), nullptr);  // read again from the package
     EXPECT_EQ(page->GetLayerCount(), 1);
 
     // A changed page does not let its content go.
@@ -294,6 +295,37 @@ TEST(CPage, ReleaseContentKeepsWhatIsInUse) {
     page->ReleaseContentIfUnused();
     ASSERT_NE(page->GetContent(), nullptr);
     EXPECT_EQ(page->GetLayer(0)->GetObjectCount(), 1);
+}
+
+// A page scrolled past keeps nothing of its part but the pieces already read
+// as objects: they stay the same objects, and asking for them again does not
+// parse the part again.
+TEST(CPage, ReleasedPageKeepsItsReadPiecesWithoutTheParsedPart) {
+    test::PagePackage package = test::OpenPages(
+        {PagePart("<ofd:Area>" + Box("PhysicalBox", "0 0 210 297") +
+                  "</ofd:Area><ofd:Content><ofd:Layer ID=\"2\"/></ofd:Content>"
+                  "<ofd:Actions><ofd:Action Event=\"PO\"><ofd:URI URI=\"https://example.org/\"/></ofd:Action>"
+                  "</ofd:Actions>")});
+    CPage* page = package.Page(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->LoadContent());
+    CActions* actions = page->GetActions();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(page->IsParsed());
+
+    page->ReleaseContentIfUnused();
+    EXPECT_FALSE(page->IsParsed());
+    EXPECT_EQ(page->GetActions(), actions);
+    page->LoadActions();
+    EXPECT_EQ(page->GetActions(), actions);
+    EXPECT_FALSE(page->IsParsed());  // the actions were not read again
+    EXPECT_EQ(page->GetUseCount(), 0);
+
+    // Shown again: the content is read anew, the actions are the same.
+    EXPECT_TRUE(page->LoadContent());
+    EXPECT_TRUE(page->IsParsed());
+    EXPECT_EQ(page->GetLayerCount(), 1);
+    EXPECT_EQ(page->GetActions(), actions);
 }
 
 }  // namespace
