@@ -133,8 +133,7 @@ const PathPart kPathParts[] = {
 CDocument::CDocument()
     : m_deleteLock(NewLockWord()),
       m_addedLock(NewLockWord()),
-      m_signatureLock(NewLockWord()),
-      m_fontLock(NewLockWord()) {}
+      m_signatureLock(NewLockWord()) {}
 
 CDocument::~CDocument() = default;
 

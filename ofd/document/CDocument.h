@@ -216,9 +216,10 @@ public:
     const std::map<uint32_t, int>& GetFontsMarkedForEmbedding() const { return m_markedFonts; }
     // The document's font cache (ofd/font/CDocFontCache.h), made on the
     // first call; defined with the cache. Read and change the cache only
-    // while holding GetFontLock().
+    // while holding GetFontLock(), a mutex because a miss loads the font
+    // (entry reads, fontconfig, FreeType) under it.
     CDocFontCache* GetFontCache();
-    LockWord* GetFontLock() const { return m_fontLock.get(); }
+    std::mutex& GetFontLock() const { return m_fontLock; }
 
     // ---- glyph outlines ------------------------------------------------------
     // The document's cache of weighted glyph outlines (ofd/pdfext/
@@ -803,7 +804,7 @@ private:
     std::unordered_map<std::string, CStreamRef> m_addedStreams;
     LockWordPtr m_signatureLock;
     std::unordered_map<std::string, CStreamRef> m_signatureStreams;
-    LockWordPtr m_fontLock;
+    mutable std::mutex m_fontLock;
     // Made by GetFontCache; a shared pointer so that this header needs no
     // definition of the cache.
     std::shared_ptr<CDocFontCache> m_fontCache;

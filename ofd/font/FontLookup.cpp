@@ -9,7 +9,6 @@
 #include "ofd/font/CDocFontCache.h"
 #include "ofd/font/FontNames.h"
 #include "ofd/package/CDocumentRegistry.h"
-#include "ofd/package/CSpinLockGuard.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CTextObject.h"
@@ -85,7 +84,7 @@ Font* LookupFont(CPage* page, const std::string& key, bool shareByChecksum) {
     if (!page) return nullptr;
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(page->GetDocumentKey());
     if (!document) return nullptr;
-    CSpinLockGuard guard(document->GetFontLock());
+    std::lock_guard<std::mutex> guard(document->GetFontLock());
     CDocFontCache& cache = *document->GetFontCache();
     if (Font* font = cache.FindFont(key)) return font;
     return LoadCachedFont(cache, FindFontResource(page, key), key, shareByChecksum);
@@ -98,7 +97,7 @@ Font* GetTextObjectFont(CPage* page, const CTextObject* textObject, CPage* templ
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(page->GetDocumentKey());
     if (!document) return nullptr;
     const std::string& key = textObject->GetFont();
-    CSpinLockGuard guard(document->GetFontLock());
+    std::lock_guard<std::mutex> guard(document->GetFontLock());
     CDocFontCache& cache = *document->GetFontCache();
     if (Font* font = cache.FindFont(key)) return font;
     CFont* resource = nullptr;
@@ -131,7 +130,7 @@ Font* GetCachedSystemFont(CPage* page, const std::string& familyName, uint32_t s
     if (!document) return nullptr;
     // The system-font map is reached from every drawing thread of the
     // document: it is guarded by the document's font lock like the rest.
-    CSpinLockGuard guard(document->GetFontLock());
+    std::lock_guard<std::mutex> guard(document->GetFontLock());
     CDocFontCache* cache = document->GetFontCache();
     if (Font* font = cache->FindSystemFont(familyName)) return font;
     return cache->AddSystemFont(familyName, LoadFamilyFont(familyName, styleFlags, codePage));
@@ -190,7 +189,7 @@ void ForgetDocumentFont(const std::string& documentKey, const std::string& fontI
     if (documentKey.empty()) return;
     std::shared_ptr<CDocument> document = GetDocumentRegistry()->FindShared(documentKey);
     if (!document) return;
-    CSpinLockGuard guard(document->GetFontLock());
+    std::lock_guard<std::mutex> guard(document->GetFontLock());
     document->GetFontCache()->ForgetFont(fontIdText);
 }
 

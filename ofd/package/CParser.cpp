@@ -232,6 +232,7 @@ bool CParser::Open(IFileStream* stream) {
         return Fail(ZipHasEndRecord(stream) ? ParserError::kZipDamaged : ParserError::kNotAZip);
     m_archive = std::move(archive);
     m_package = CStreamRef::Share(stream);
+    ReportAmbiguousEntries();
     return ReadPackageEntries();
 }
 
@@ -241,7 +242,16 @@ bool CParser::OpenArchive(std::unique_ptr<CPackageArchive> archive) {
     CDiagnosticsScope scope(m_diagnostics, std::string());
     m_archive = std::move(archive);
     m_package = CStreamRef::Share(m_archive->GetSourceStream());
+    ReportAmbiguousEntries();
     return ReadPackageEntries();
+}
+
+void CParser::ReportAmbiguousEntries() {
+    // Readers differ on which of two same-named entries they take; this one
+    // reads the first, and no signature over the package counts as intact.
+    if (m_archive->HasDuplicateEntries())
+        ReportDiagnostic(DiagnosticSeverity::kWarning, "",
+                         "two entries share one name; the first is read and the package is ambiguous");
 }
 
 bool CParser::ReadPackageEntries() {

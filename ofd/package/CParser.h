@@ -185,6 +185,7 @@ protected:
 
 private:
     bool ReadPackageEntries();
+    void ReportAmbiguousEntries();
     void DropDocumentKeys();
     bool Fail(ParserError code, const std::wstring& detail = {});
 

@@ -158,14 +158,7 @@ bool Base64Decode(const Str& text, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-namespace {
-
-// Decodes the character at p[i] (i < length, p[i] not NUL) and moves i past
-// it. False for a byte sequence that is no well-formed UTF-8 character
-// (a stray continuation byte, 0xC0, 0xC1, 0xF5 to 0xFF, a cut sequence, an
-// overlong form, a surrogate, a code point above U+10FFFF); i then moves
-// past the bad lead byte, or past the cut sequence.
-bool ReadUtf8Char(const unsigned char* p, size_t length, size_t& i, char32_t& c) {
+bool DecodeUtf8Char(const unsigned char* p, size_t length, size_t& i, char32_t& c) {
     const unsigned char lead = p[i];
     int extra;
     if (lead < 0x80) {
@@ -201,8 +194,6 @@ bool ReadUtf8Char(const unsigned char* p, size_t length, size_t& i, char32_t& c)
     return true;
 }
 
-}  // namespace
-
 std::wstring Utf8ToWide(const char* utf8, size_t length) {
     std::wstring out;
     if (!utf8) return out;
@@ -211,7 +202,7 @@ std::wstring Utf8ToWide(const char* utf8, size_t length) {
     size_t i = 0;
     while (i < length && p[i] != 0) {
         char32_t c = 0;
-        out += static_cast<wchar_t>(ReadUtf8Char(p, length, i, c) ? c : kReplacement);
+        out += static_cast<wchar_t>(DecodeUtf8Char(p, length, i, c) ? c : kReplacement);
     }
     return out;
 }
@@ -234,7 +225,7 @@ bool IsUtf8(const char* bytes) {
     const size_t length = std::strlen(bytes);
     for (size_t i = 0; i < length;) {
         char32_t c = 0;
-        if (!ReadUtf8Char(p, length, i, c)) return false;
+        if (!DecodeUtf8Char(p, length, i, c)) return false;
     }
     return true;
 }

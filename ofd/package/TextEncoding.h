@@ -25,6 +25,13 @@ std::string WideToUtf8(const std::wstring& wide);
 // False for null, true for an empty string.
 bool IsUtf8(const char* bytes);
 
+// The one UTF-8 decoder: decodes the character at bytes[i] (i < length) and
+// moves i past it. False for a sequence that is no well-formed character (a
+// stray continuation byte, 0xC0, 0xC1, 0xF5 to 0xFF, a cut sequence, an
+// overlong form, a surrogate, a code point above U+10FFFF); i then moves past
+// the bad lead byte, or past the cut sequence. NUL decodes as U+0000.
+bool DecodeUtf8Char(const unsigned char* bytes, size_t length, size_t& i, char32_t& c);
+
 // GB18030 to UTF-8; empty when the bytes do not convert.
 std::string Gb18030ToUtf8(const std::string& gb18030);
 // UTF-8 to GB18030; false, and out untouched, when the text does not convert.

@@ -527,31 +527,17 @@ std::string ReplaceInvalidUtf8(std::string_view bytes, size_t& replaced) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
     for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        size_t length = 0;
-        uint32_t min = 0;
-        if (c < 0x80) length = 1;
-        else if (c >= 0xC2 && c <= 0xDF) length = 2, min = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF) length = 3, min = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4) length = 4, min = 0x10000;
-        bool valid = length > 0 && i + length <= n;
-        uint32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; valid && k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) valid = false;
-            else code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        if (valid && length > 1 && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-            valid = false;
-        if (valid) {
-            out.append(bytes.data() + i, length);
-            i += length;
+        const size_t start = i;
+        char32_t c = 0;
+        if (DecodeUtf8Char(p, n, i, c)) {
+            out.append(bytes.data() + start, i - start);
             continue;
         }
-        // One replacement for the lead byte and the continuation bytes that
-        // follow it.
+        // One replacement for the bad lead byte and the continuation bytes
+        // that follow it.
         out += "\xEF\xBF\xBD";
         ++replaced;
-        ++i;
+        i = start + 1;
         while (i < n && (p[i] & 0xC0) == 0x80) ++i;
     }
     return out;

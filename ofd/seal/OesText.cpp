@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 
+#include "ofd/package/DateText.h"
 #include "ofd/package/TextEncoding.h"
 
 namespace XK {
@@ -414,7 +415,8 @@ bool Base64DecodeFromString(const std::string& text, uint8_t* out, int& length) 
 
 int MakeSignTimeText(char* buffer) {
     if (!buffer) return 0;
-    const std::time_t now = std::time(nullptr);
+    // The library's clock, so that a fixed clock makes signed saves repeatable.
+    const std::time_t now = XK::CurrentTime();
     std::tm local{};
     localtime_r(&now, &local);
     char digits[32];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,7 +39,7 @@ std::unique_ptr<CTextObject> TextIn(uint32_t fontId) {
 }
 
 size_t CachedFonts(CDocument* document) {
-    CSpinLockGuard guard(document->GetFontLock());
+    std::lock_guard<std::mutex> guard(document->GetFontLock());
     return document->GetFontCache()->GetFontCount();
 }
 

@@ -181,6 +181,31 @@ TEST(ParserFailure, LaterVersionOpensWithUnknownContentMarked) {
     EXPECT_NE(parser->GetDocument(DocRef{0, -1}), nullptr);
 }
 
+// Two entries of one name: the package opens, reading the first, and the
+// record says it is ambiguous.
+TEST(PackageDiagnostics, DuplicateEntryNamesAreRecordedAtOpen) {
+    for (bool duplicated : {false, true}) {
+        SCOPED_TRACE(duplicated);
+        std::string bytes = test::MakePackage({{"OFD.xml", test::OfdXml({"Doc_0/Document.xml"})},
+                                               {"Doc_0/Document.xml", GoodDocument()},
+                                               {"Doc_0/Pages/Page_0/Content.xml", Page()},
+                                               {"Doc_0/twinA.xml", "<a/>"},
+                                               {"Doc_0/twinB.xml", "<b/>"}});
+        // libzip writes no second entry of a name: the name is changed in the
+        // local and the central headers alike.
+        for (size_t at = 0; duplicated && (at = bytes.find("twinB.xml", at)) != std::string::npos;)
+            bytes.replace(at, 9, "twinA.xml");
+        ParserFailure failure;
+        SharedDiagnostics diagnostics;
+        CStreamRef stream = CreateMemoryStreamCopy(bytes.data(), bytes.size());
+        std::unique_ptr<CParser> parser(CreateParserFromStream(stream.Detach(), nullptr, &failure, &diagnostics));
+        ASSERT_TRUE(parser);
+        EXPECT_EQ(HasEntry(diagnostics->Entries(), DiagnosticSeverity::kWarning, "", "ambiguous"), duplicated)
+            << Dump(diagnostics->Entries());
+        EXPECT_EQ(diagnostics->ErrorCount(), 0u);
+    }
+}
+
 TEST(ParserFailure, MalformedEntryFileLeavesLibxmlsReasonInTheRecord) {
     const std::string bytes = test::MakePackage({{"OFD.xml", "<ofd:OFD xmlns:ofd=\"u\">\n<ofd:DocBody></ofd:Doc>"}});
     ParserFailure failure;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ofd/package/DateText.h"
+#include "ofd/package/XmlLayer.h"
 
 namespace XK {
 namespace {
@@ -48,6 +49,12 @@ TEST(TextEncoding, IsUtf8MeansDecodesWithoutReplacement) {
         const bool replaced = wide.find(L'\uFFFD') != std::wstring::npos &&
                               std::string(c.bytes).find("\xEF\xBF\xBD") == std::string::npos;
         EXPECT_EQ(!replaced, c.want);
+        // The XML repair replaces exactly what the decoder refuses.
+        size_t repairs = 0;
+        const std::string repaired = ReplaceInvalidUtf8(c.bytes, repairs);
+        EXPECT_EQ(repairs == 0, c.want);
+        EXPECT_TRUE(IsUtf8(repaired.c_str()));
+        if (c.want) EXPECT_EQ(repaired, c.bytes);
     }
     EXPECT_FALSE(IsUtf8(nullptr));
 }

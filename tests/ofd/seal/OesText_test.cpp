@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ofd/package/DateText.h"
+
 namespace XK {
 namespace {
 
@@ -152,6 +154,19 @@ TEST(OesText, SignTimeTextNamesTheLocalInstant) {
         const std::time_t instant = timegm(&fields) - offset;
         EXPECT_LE(std::labs(instant - before), 2);
     }
+}
+
+std::time_t FixedClock() { return 1700000000; }  // 2023-11-14 22:13:20 UTC
+
+// The signing time comes from the library's clock, so that a signed save
+// under a fixed clock is repeatable.
+TEST(OesText, SignTimeTextFollowsTheLibraryClock) {
+    CZone zone("Asia/Shanghai");
+    SetClock(FixedClock);
+    char text[32] = {};
+    ASSERT_EQ(MakeSignTimeText(text), 0);
+    SetClock(nullptr);
+    EXPECT_STREQ(text, "20231115061320+0800");
 }
 
 TEST(OesText, ResultTextsByTable) {
