@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "ofd/package/IFileStream.h"
@@ -471,6 +472,150 @@ bool PdfDocument::WriteToBuffer(std::string& out) const {
     }
     fz_drop_output(ctx, sink);
     fz_drop_buffer(ctx, buffer);
+    return ok;
+}
+
+// ---- embedded files ---------------------------------------------------------------------------
+
+namespace {
+
+// Name trees nest; a hostile one is not followed deeper.
+constexpr int kMaxNameTreeDepth = 32;
+constexpr size_t kEmbeddedBlock = 1 << 20;
+
+// The state of one walk, kept outside the MuPDF frame so that an error
+// raised inside it drops nothing C++ owns.
+struct NameTreeWalk {
+    struct Node {
+        pdf_obj* node;
+        int depth;
+    };
+    std::vector<Node> stack;
+    std::vector<pdf_obj*> marked;
+    std::map<std::string, uint32_t> names;
+};
+
+void WalkNameTree(fz_context* ctx, pdf_obj* root, NameTreeWalk& walk) {
+    walk.stack.push_back({root, 0});
+    while (!walk.stack.empty()) {
+        const NameTreeWalk::Node top = walk.stack.back();
+        walk.stack.pop_back();
+        pdf_obj* node = pdf_resolve_indirect(ctx, top.node);
+        if (!pdf_is_dict(ctx, node)) continue;
+        // A node met before (a cycle, or a kid listed twice) is not read
+        // again.
+        if (pdf_mark_obj(ctx, node)) continue;
+        walk.marked.push_back(node);
+        pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
+        if (pdf_is_array(ctx, names)) {
+            const int count = pdf_array_len(ctx, names) & ~1;
+            for (int j = 0; j < count; j += 2) {
+                pdf_obj* value = pdf_array_get(ctx, names, j + 1);
+                walk.names[pdf_to_text_string(ctx, pdf_array_get(ctx, names, j))] =
+                    pdf_is_indirect(ctx, value) ? static_cast<uint32_t>(pdf_to_num(ctx, value)) : 0u;
+            }
+            continue;
+        }
+        if (top.depth >= kMaxNameTreeDepth) continue;
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        for (int k = pdf_array_len(ctx, kids) - 1; k >= 0; --k)
+            if (pdf_obj* kid = pdf_array_get(ctx, kids, k)) walk.stack.push_back({kid, top.depth + 1});
+    }
+}
+
+// The specification's dictionary; null for none. The caller drops ref.
+pdf_obj* LoadFileSpec(fz_context* ctx, pdf_document* document, uint32_t specObject, pdf_obj** ref) {
+    *ref = nullptr;
+    if (specObject == 0 || specObject >= static_cast<uint32_t>(pdf_xref_len(ctx, document))) return nullptr;
+    *ref = pdf_new_indirect(ctx, document, static_cast<int>(specObject), 0);
+    pdf_obj* spec = pdf_resolve_indirect(ctx, *ref);
+    return pdf_is_dict(ctx, spec) ? spec : nullptr;
+}
+
+}  // namespace
+
+std::vector<PdfEmbeddedFile> PdfDocument::ListEmbeddedFiles() const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return {};
+    std::lock_guard guard(m_impl->mutex);
+    if (m_impl->locked) return {};
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    NameTreeWalk walk;
+    walk.stack.reserve(4);
+    FzCall(ctx, [&] {
+        pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Names/EmbeddedFiles");
+        if (root) WalkNameTree(ctx, root, walk);
+    });
+    for (pdf_obj* node : walk.marked) pdf_unmark_obj(ctx, node);
+    std::vector<PdfEmbeddedFile> files;
+    files.reserve(walk.names.size());
+    for (const auto& [name, number] : walk.names) files.push_back({name, number});
+    return files;
+}
+
+std::string PdfDocument::GetFileSpecName(uint32_t specObject) const {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return {};
+    std::lock_guard guard(m_impl->mutex);
+    if (m_impl->locked) return {};
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    pdf_obj* ref = nullptr;
+    std::string unicodeName, localBytes;
+    bool hasUnicode = false;
+    FzCall(ctx, [&] {
+        pdf_obj* spec = LoadFileSpec(ctx, document, specObject, &ref);
+        if (!spec) return;
+        if (pdf_obj* uf = pdf_dict_get(ctx, spec, PDF_NAME(UF))) {
+            hasUnicode = true;
+            unicodeName = pdf_to_text_string(ctx, uf);
+        } else if (pdf_obj* f = pdf_dict_get(ctx, spec, PDF_NAME(F)); pdf_is_string(ctx, f)) {
+            localBytes.assign(pdf_to_str_buf(ctx, f), pdf_to_str_len(ctx, f));
+        }
+    });
+    pdf_drop_obj(ctx, ref);
+    // Producers of Chinese documents write F in the local code page.
+    return hasUnicode ? unicodeName : Gb18030ToUtf8(localBytes);
+}
+
+bool PdfDocument::OpenEmbeddedFile(uint32_t specObject, const std::function<bool(const char*, size_t)>& sink,
+                                   std::string* error) const {
+    auto fail = [error](const char* text) {
+        if (error) *error = text;
+        return false;
+    };
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return fail("MuPDF is not started");
+    std::lock_guard guard(m_impl->mutex);
+    if (m_impl->locked) return fail("the document is locked");
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_document* document = m_impl->document;
+    pdf_obj* ref = nullptr;
+    fz_stream* stream = FzCall(ctx, [&]() -> fz_stream* {
+        pdf_obj* spec = LoadFileSpec(ctx, document, specObject, &ref);
+        pdf_obj* data = spec ? pdf_dict_getp(ctx, spec, "EF/F") : nullptr;
+        return pdf_is_stream(ctx, data) ? pdf_open_stream(ctx, data) : nullptr;
+    });
+    pdf_drop_obj(ctx, ref);
+    if (!stream) return fail("the file specification has no embedded file stream");
+    std::unique_ptr<char[]> block(new char[kEmbeddedBlock]);
+    bool ok = true;
+    for (;;) {
+        size_t got = 0;
+        std::string message;
+        if (!FzCall(ctx, [&] { got = fz_read(ctx, stream, reinterpret_cast<unsigned char*>(block.get()), kEmbeddedBlock); },
+                    &message)) {
+            ok = fail("the embedded file does not decode");
+            break;
+        }
+        if (got == 0) break;
+        if (!sink(block.get(), got)) {
+            ok = fail("the embedded file was not taken");
+            break;
+        }
+    }
+    fz_drop_stream(ctx, stream);
     return ok;
 }
 

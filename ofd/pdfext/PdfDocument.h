@@ -22,7 +22,9 @@
 // The header shows no MuPDF type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,15 @@ struct PdfPageGeometry {
 // the shown page turned viewTurns quarter turns clockwise inside it.
 CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, int width, int height,
                             int viewTurns);
+
+// One name of a document's embedded files: its key in the EmbeddedFiles
+// name tree (UTF-8) and the object number of its file specification, 0
+// when the tree's value is a direct object (such a file is listed but not
+// opened).
+struct PdfEmbeddedFile {
+    std::string name;
+    uint32_t specObject = 0;
+};
 
 class PdfDocument {
 public:
@@ -91,6 +102,21 @@ public:
     // false when MuPDF fails. The caller writes the bytes beside the target
     // and renames.
     bool WriteToBuffer(std::string& out) const;
+
+    // The names of the catalogue's Names/EmbeddedFiles tree, sorted by
+    // name. A node's Names array is read before its Kids (the last of an
+    // odd count ignored); a later equal name replaces an earlier one; kids
+    // are followed depth-first in array order, each node once and no
+    // deeper than 32 levels. Empty while locked or without a tree.
+    std::vector<PdfEmbeddedFile> ListEmbeddedFiles() const;
+    // The file name of a specification: UF as a PDF text string, else the
+    // bytes of F read as GB18030. Empty for none.
+    std::string GetFileSpecName(uint32_t specObject) const;
+    // Hands the decoded data of the specification's EF/F stream to sink in
+    // blocks of at most 1 MiB. False when the specification has no such
+    // stream, the data does not decode whole, or sink returns false.
+    bool OpenEmbeddedFile(uint32_t specObject, const std::function<bool(const char* data, size_t size)>& sink,
+                          std::string* error = nullptr) const;
 
     struct Impl;
 

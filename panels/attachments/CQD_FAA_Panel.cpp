@@ -20,6 +20,7 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/document/CAttachment.h"
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
@@ -27,10 +28,12 @@
 #include "panels/attachments/CFA_PanelUndo.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
+#include "panels/attachments/CQD_PDF_FileAttachmentMgr.h"
 
 namespace {
 
 constexpr int kOfdDocument = 2;
+constexpr int kPdfDocument = 3;
 constexpr uint32_t kEditPermission = 0x08;
 constexpr uint32_t kExportPermission = 0x10;
 
@@ -76,6 +79,14 @@ bool CQD_FA_TreeWidget::GetItemId(QStandardItem* item, uint32_t* id) {
 }
 
 bool CQD_FA_TreeWidget::FillAttachmentTree(IQD_Base_Document* document) {
+    if (auto* pdf = dynamic_cast<IQD_PDF_Document*>(document)) {
+        const QMap<QString, uint32_t> files = CQD_PDF_FileAttachmentMgr::CollectEmbeddedFiles(pdf->GetPdfDocument());
+        setUpdatesEnabled(false);
+        for (auto it = files.constBegin(); it != files.constEnd(); ++it) AddPdfAttachmentItem(it.key(), it.value(), -1);
+        expandAll();
+        setUpdatesEnabled(true);
+        return !files.isEmpty();
+    }
     auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
     XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
     const std::vector<XK::CAttachment*> visible = CQD_OFD_FileAttachmentMgr::VisibleAttachments(model);
@@ -104,6 +115,12 @@ int CQD_FA_TreeWidget::AddOfdAttachmentItem(XK::CAttachment* entry, bool makeCur
     return GetTopLevelCount() - 1;
 }
 
+int CQD_FA_TreeWidget::AddPdfAttachmentItem(const QString& name, uint32_t specObject, int row) {
+    QStandardItem* top = AddItem(nullptr, name, QVariant::fromValue(uint(specObject)), QIcon(), row);
+    AddItem(top, tr("格式:") + QFileInfo(name).suffix());
+    return GetTopLevelCount() - 1;
+}
+
 int CQD_FA_TreeWidget::FindAndRemoveAttachmentRow(uint32_t id) {
     for (int row = 0; row < GetTopLevelCount(); ++row) {
         QStandardItem* item = GetTopLevelItem(row);
@@ -124,7 +141,8 @@ void CQD_FA_TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     QStandardItem* item = ItemFromIndex(indexAt(event->position().toPoint()));
     if (!item) return;
     SetCurrentItem(item);
-    if (GetItemId(item, nullptr)) m_panel->OpenSelectedAttachment();
+    uint32_t id = 0;
+    if (GetItemId(item, &id) && (id != 0 || !m_panel->IsPdf())) m_panel->OpenSelectedAttachment();
     m_panel->UpdateButtons(item);
 }
 
@@ -138,16 +156,28 @@ XK::CDocument* CQD_OFD_FAA_PanelWidget::SdkDocument() const {
     return document ? document->GetSdkDocument() : nullptr;
 }
 
+XK::PdfDocument* CQD_OFD_FAA_PanelWidget::PdfDocument() const {
+    auto* document = dynamic_cast<IQD_PDF_Document*>(m_document);
+    return document ? document->GetPdfDocument() : nullptr;
+}
+
+CQD_OFD_FA_Instance* CQD_OFD_FAA_PanelWidget::Module() const {
+    return App() ? dynamic_cast<CQD_OFD_FA_Instance*>(App()->GetInstance(QStringLiteral("OFD_FileAttachment")))
+                 : nullptr;
+}
+
 CQD_OFD_FileAttachmentMgr* CQD_OFD_FAA_PanelWidget::Manager() const {
-    auto* module = App() ? dynamic_cast<CQD_OFD_FA_Instance*>(App()->GetInstance(QStringLiteral("OFD_FileAttachment")))
-                         : nullptr;
+    CQD_OFD_FA_Instance* module = Module();
     return module ? module->GetOfdAttachmentMgr() : nullptr;
 }
 
-bool CQD_OFD_FAA_PanelWidget::CanEdit() const { return m_document && m_document->HasPermission(kEditPermission); }
+// PDF attachments are read-only here.
+bool CQD_OFD_FAA_PanelWidget::CanEdit() const {
+    return !m_pdf && m_document && m_document->HasPermission(kEditPermission);
+}
 
 bool CQD_OFD_FAA_PanelWidget::CanExport() const {
-    return m_document && m_document->HasPermission(kExportPermission);
+    return !m_pdf && m_document && m_document->HasPermission(kExportPermission);
 }
 
 void CQD_OFD_FAA_PanelWidget::ShowMessage(const QString& text) { ShowMessageBox(this, text, kIconWarning); }
@@ -155,8 +185,10 @@ void CQD_OFD_FAA_PanelWidget::ShowMessage(const QString& text) { ShowMessageBox(
 void CQD_OFD_FAA_PanelWidget::InitPanel(IQD_ChildFrame* frame) {
     if (m_initialised) return;
     IQD_Base_Document* document = frame ? frame->GetDocument() : nullptr;
-    if (!document || document->GetDocType() != kOfdDocument) return;
+    const int kind = document ? document->GetDocType() : 0;
+    if (kind != kOfdDocument && kind != kPdfDocument) return;
     m_document = document;
+    m_pdf = kind == kPdfDocument;
     m_layout = new QVBoxLayout(this);
     m_layout->setObjectName(QStringLiteral("vBoxLayout"));
     m_layout->setSpacing(0);
@@ -183,7 +215,7 @@ void CQD_OFD_FAA_PanelWidget::InitPanel(IQD_ChildFrame* frame) {
 
 void CQD_OFD_FAA_PanelWidget::UpdatePanel(IQD_Base_Document* document) {
     GetProxy()->SetDocument(document);
-    if (!m_tree || !document || document->GetDocType() != kOfdDocument) return;
+    if (!m_tree || !document || document->GetDocType() != (m_pdf ? kPdfDocument : kOfdDocument)) return;
     m_document = document;
     m_tree->RemoveItem(nullptr);
     m_tree->FillAttachmentTree(m_document);
@@ -192,13 +224,19 @@ void CQD_OFD_FAA_PanelWidget::UpdatePanel(IQD_Base_Document* document) {
 
 void CQD_OFD_FAA_PanelWidget::UpdateButtons(QStandardItem* item) {
     if (!m_actions) return;
-    const bool attachment = CQD_FA_TreeWidget::GetItemId(item, nullptr);
-    m_actions->SetActionEnabled(kAttachmentOpen, attachment);
+    uint32_t id = 0;
+    const bool attachment = CQD_FA_TreeWidget::GetItemId(item, &id);
+    m_actions->SetActionEnabled(kAttachmentOpen, attachment && (id != 0 || !m_pdf));
     m_actions->SetActionEnabled(kAttachmentRemove, attachment && CanEdit());
     m_actions->SetActionEnabled(kAttachmentExport, attachment && CanExport());
 }
 
 void CQD_OFD_FAA_PanelWidget::OnPanelAction(int actionId) {
+    if (m_pdf) {
+        if (actionId == kAttachmentOpen && PdfDocument())
+            m_actions->SetActionEnabled(kAttachmentOpen, OpenCurrentPdfAttachment());
+        return;
+    }
     if (!SdkDocument()) return;
     switch (actionId) {
         case kAttachmentOpen: {
@@ -244,7 +282,22 @@ XK::CAttachment* CQD_OFD_FAA_PanelWidget::GetSelectedAttachment() const {
     return index < 0 ? nullptr : list->GetAttachment(index);
 }
 
+bool CQD_OFD_FAA_PanelWidget::OpenCurrentPdfAttachment() {
+    uint32_t spec = 0;
+    CQD_OFD_FA_Instance* module = Module();
+    CQD_PDF_FileAttachmentMgr* manager = module ? module->GetPdfAttachmentMgr() : nullptr;
+    if (!m_tree || !CQD_FA_TreeWidget::GetItemId(m_tree->GetCurrentItem(), &spec) || spec == 0 || !manager)
+        return false;
+    // The manager tells the user of its own failures.
+    manager->OpenPdfAttachment(PdfDocument(), spec, CQD_PDF_FileAttachmentMgr::DocumentKey(m_document));
+    return true;
+}
+
 void CQD_OFD_FAA_PanelWidget::OpenSelectedAttachment() {
+    if (m_pdf) {
+        OpenCurrentPdfAttachment();
+        return;
+    }
     uint32_t id = 0;
     if (!m_tree || !CQD_FA_TreeWidget::GetItemId(m_tree->GetCurrentItem(), &id)) {
         ShowMessage(tr("打开附件失败，请确认附件是否被损坏。"));

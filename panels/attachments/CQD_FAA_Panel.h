@@ -19,6 +19,7 @@
 #include "panels/CQD_PanelWidgetBase.h"
 #include "panels/CQD_TreeWidget.h"
 
+class CQD_OFD_FA_Instance;
 class CQD_OFD_FileAttachmentMgr;
 class CQD_PanelActionsMgr;
 class IQD_App;
@@ -28,6 +29,7 @@ class QVBoxLayout;
 namespace XK {
 class CAttachment;
 class CDocument;
+class PdfDocument;
 }  // namespace XK
 
 class CQD_OFD_FAA_PanelWidget;
@@ -55,7 +57,8 @@ class CQD_FA_TreeWidget : public CQD_TreeWidget {
 public:
     explicit CQD_FA_TreeWidget(CQD_OFD_FAA_PanelWidget* panel);
 
-    // The attachment ID a row carries; false for a detail row or null.
+    // The attachment ID (OFD) or file specification (PDF, 0 for one that
+    // cannot be opened) a row carries; false for a detail row or null.
     static bool GetItemId(QStandardItem* item, uint32_t* id);
 
     // The rows of the document's attachments; false when there is nothing
@@ -65,6 +68,9 @@ public:
     // when negative). With makeCurrent the row becomes current and every
     // row is expanded. The number of top-level rows minus 1.
     int AddOfdAttachmentItem(XK::CAttachment* entry, bool makeCurrent, int row);
+    // A PDF embedded file's row with its format row at row (appended when
+    // negative). The number of top-level rows minus 1.
+    int AddPdfAttachmentItem(const QString& name, uint32_t specObject, int row);
     // Removes the first top-level row of the ID with its detail rows; its
     // index, or -1.
     int FindAndRemoveAttachmentRow(uint32_t id);
@@ -106,11 +112,14 @@ public:
     void ExportSelectedAttachment();
 
     // Open, remove and export as the row allows: disabled for a detail row
-    // or none, else open always and the others by the permissions.
+    // or none, else open always and the others by the permissions. A PDF
+    // row opens when it names a file specification.
     void UpdateButtons(QStandardItem* item);
 
     IQD_Base_Document* Document() const { return m_document; }
+    bool IsPdf() const { return m_pdf; }
     XK::CDocument* SdkDocument() const;
+    XK::PdfDocument* PdfDocument() const;
     CQD_FA_TreeWidget* Tree() const { return m_tree; }
     CQD_PanelActionsMgr* Actions() const { return m_actions; }
     CQD_OFD_FileAttachmentMgr* Manager() const;
@@ -121,13 +130,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    CQD_OFD_FA_Instance* Module() const;
     bool CanEdit() const;
     bool CanExport() const;
     void ShowMessage(const QString& text);
+    // Opens the embedded file of the current PDF row; false when the row
+    // names none.
+    bool OpenCurrentPdfAttachment();
 
     IQD_Base_Document* m_document = nullptr;
     CQD_PanelActionsMgr* m_actions = nullptr;
     CQD_FA_TreeWidget* m_tree = nullptr;
     QVBoxLayout* m_layout = nullptr;
     bool m_initialised = false;
+    bool m_pdf = false;
 };

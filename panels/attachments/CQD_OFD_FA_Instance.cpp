@@ -8,9 +8,12 @@
 #include "ofd/document/CDocument.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
+#include "panels/attachments/CQD_PDF_FileAttachmentMgr.h"
 
 CQD_OFD_FA_Instance::CQD_OFD_FA_Instance(IQD_App* app)
-    : m_app(app), m_ofdMgr(std::make_unique<CQD_OFD_FileAttachmentMgr>(app)) {
+    : m_app(app),
+      m_ofdMgr(std::make_unique<CQD_OFD_FileAttachmentMgr>(app)),
+      m_pdfMgr(std::make_unique<CQD_PDF_FileAttachmentMgr>(m_ofdMgr.get())) {
     IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
     if (IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr) {
         provider->SetAttachmentModule(m_ofdMgr.get());

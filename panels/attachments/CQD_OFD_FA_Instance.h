@@ -1,7 +1,8 @@
-// The attachments module "OFD_FileAttachment": owns the OFD attachment
-// manager, installs it in the OFD provider and hears when documents close,
-// so that the copies made for a document go with it and a document opened
-// from an attachment can be opened again. GUI thread only.
+// The attachments module "OFD_FileAttachment": owns the OFD and PDF
+// attachment managers, installs the OFD one in the OFD provider and hears
+// when documents close, so that the copies made for a document go with it
+// and a document opened from an attachment can be opened again. GUI thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "docview/IQD_OFD_DocEventHandler.h"
 
 class CQD_OFD_FileAttachmentMgr;
+class CQD_PDF_FileAttachmentMgr;
 class IQD_App;
 
 namespace XK {
@@ -28,6 +30,7 @@ public:
     void OnDocumentClosed(IQD_Base_Document* document) override;
 
     CQD_OFD_FileAttachmentMgr* GetOfdAttachmentMgr() { return m_ofdMgr.get(); }
+    CQD_PDF_FileAttachmentMgr* GetPdfAttachmentMgr() { return m_pdfMgr.get(); }
 
     // The attachments panel of the active window, when it was made: the
     // entry's row put at row, made current; the row of the ID removed.
@@ -37,4 +40,7 @@ public:
 private:
     IQD_App* m_app;
     std::unique_ptr<CQD_OFD_FileAttachmentMgr> m_ofdMgr;
+    // Uses the OFD manager's copies and questions: made after it, gone
+    // before it.
+    std::unique_ptr<CQD_PDF_FileAttachmentMgr> m_pdfMgr;
 };

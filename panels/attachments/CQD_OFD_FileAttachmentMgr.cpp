@@ -36,10 +36,9 @@ namespace {
 constexpr size_t kCopyBlock = 1 << 20;  // copies are written in 1-MiB blocks
 constexpr int kMaxNameBytes = 200;
 
-const QString& ExtractError() {
-    static const QString text = QObject::tr("打开附件文件发生错误，检查附件文件是否存在或损坏。");
-    return text;
-}
+const QString& ExtractError() { return CQD_OFD_FileAttachmentMgr::ExtractErrorText(); }
+
+QString RefusedTypeText(const QString& format) { return QObject::tr("不能打开\"%1\"格式的附件。").arg(format); }
 
 void LogAttachment(const QString& text) { WriteLog(text, QStringLiteral("Attachment")); }
 
@@ -63,7 +62,7 @@ bool CopyStream(XK::IFileStream* stream, QFile& file) {
         if (file.write(buffer.get(), static_cast<qint64>(read)) != static_cast<qint64>(read)) return false;
         offset += read;
     }
-    return file.flush();
+    return true;
 }
 
 }  // namespace
@@ -75,6 +74,9 @@ CQD_OFD_FileAttachmentMgr::CQD_OFD_FileAttachmentMgr(IQD_App* app) : m_app(app) 
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     m_services.openInReader = [app](const QString& path) {
+        // Through the main window, which brings a window of the file
+        // forward rather than open it twice.
+        if (IQD_MainFrame* main = app ? app->GetMainFrame() : nullptr) return main->OpenDocument(path);
         IQD_FileTypeControl* control = app ? app->FindFileTypeControl(path) : nullptr;
         return control && control->OpenDocument(path, nullptr);
     };
@@ -114,6 +116,11 @@ QString CQD_OFD_FileAttachmentMgr::SniffFormat(XK::IFileStream* stream) {
     if (head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4) return QStringLiteral("ofd");
     if (head[0] == '%' && head[1] == 'P' && head[2] == 'D' && head[3] == 'F') return QStringLiteral("pdf");
     return QString();
+}
+
+const QString& CQD_OFD_FileAttachmentMgr::ExtractErrorText() {
+    static const QString text = QObject::tr("打开附件文件发生错误，检查附件文件是否存在或损坏。");
+    return text;
 }
 
 std::wstring CQD_OFD_FileAttachmentMgr::FileTimeText(const QDateTime& time) {
@@ -168,6 +175,11 @@ bool CQD_OFD_FileAttachmentMgr::IsBlockedFormat(const QString& format) {
 QString CQD_OFD_FileAttachmentMgr::ExtractToTempFile(XK::IFileStream* stream, const QString& name,
                                                      const QString& format, const std::string& documentKey) {
     if (!stream) return QString();
+    return ExtractWith([stream](QFile& file) { return CopyStream(stream, file); }, name, format, documentKey);
+}
+
+QString CQD_OFD_FileAttachmentMgr::ExtractWith(const std::function<bool(QFile& file)>& write, const QString& name,
+                                               const QString& format, const std::string& documentKey) {
     QString base = name;
     if (!format.isEmpty() && base.endsWith(QLatin1Char('.') + format)) base.chop(format.size() + 1);
     const QString suffix = SanitizeSuffix(format);
@@ -191,7 +203,7 @@ QString CQD_OFD_FileAttachmentMgr::ExtractToTempFile(XK::IFileStream* stream, co
         LogAttachment(QStringLiteral("copy not created: %1").arg(file.errorString()));
         return QString();
     }
-    if (!CopyStream(stream, file)) {
+    if (!write(file) || !file.flush()) {
         LogAttachment(QStringLiteral("copy not written: %1").arg(path));
         file.close();
         QFile::remove(path);
@@ -255,7 +267,7 @@ bool CQD_OFD_FileAttachmentMgr::OpenAttachment(XK::CDocument* document, XK::CAtt
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             LogAttachment(QStringLiteral("external attachment refused or missing: %1")
                               .arg(QString::fromStdWString(entry->GetFileLoc())));
-            if (m_services.message) m_services.message(ExtractError());
+            ShowMessage(ExtractError());
             return true;
         }
         auto found = m_opened.find(opened);
@@ -265,31 +277,32 @@ bool CQD_OFD_FileAttachmentMgr::OpenAttachment(XK::CDocument* document, XK::CAtt
         if (!stream) return false;
         if (format.isEmpty()) format = SniffFormat(stream.Get());
         if (format != QLatin1String("ofd") && format != QLatin1String("pdf") && IsBlockedFormat(format)) {
-            if (m_services.message) m_services.message(QObject::tr("不能打开\"%1\"格式的附件。").arg(format));
+            ShowMessage(RefusedTypeText(format));
             return true;
         }
         path = ExtractToTempFile(stream.Get(), name, format, key);
         if (path.isEmpty()) {
-            if (m_services.message) m_services.message(ExtractError());
+            ShowMessage(ExtractError());
             return true;
         }
     }
 
     if (format == QLatin1String("ofd") || format == QLatin1String("pdf")) {
-        if (!m_services.openInReader || !m_services.openInReader(path)) {
-            LogAttachment(QStringLiteral("not opened in the reader: %1").arg(path));
-            return false;
-        }
+        if (!OpenInReader(path)) return false;
         m_opened[opened] = path;
         return true;
     }
+    return HandOver(path, format, confirmed, external ? path : QFileInfo(path).fileName());
+}
+
+bool CQD_OFD_FileAttachmentMgr::HandOver(const QString& path, const QString& format, bool confirmed,
+                                         const QString& shownName) {
     if (IsBlockedFormat(format)) {
-        if (m_services.message) m_services.message(QObject::tr("不能打开\"%1\"格式的附件。").arg(format));
+        ShowMessage(RefusedTypeText(format));
         return true;
     }
-    const QString shown = external ? path : QFileInfo(path).fileName();
     if (!confirmed &&
-        !(m_services.ask && m_services.ask(QObject::tr("是否使用系统程序打开附件：%1？").arg(shown))))
+        !(m_services.ask && m_services.ask(QObject::tr("是否使用系统程序打开附件：%1？").arg(shownName))))
         return true;
     if (!m_services.openWithSystem || !m_services.openWithSystem(path)) {
         // The copy stays until its document closes: the opener may still
@@ -298,6 +311,16 @@ bool CQD_OFD_FileAttachmentMgr::OpenAttachment(XK::CDocument* document, XK::CAtt
         return false;
     }
     return true;
+}
+
+bool CQD_OFD_FileAttachmentMgr::OpenInReader(const QString& path) {
+    if (m_services.openInReader && m_services.openInReader(path)) return true;
+    LogAttachment(QStringLiteral("not opened in the reader: %1").arg(path));
+    return false;
+}
+
+void CQD_OFD_FileAttachmentMgr::ShowMessage(const QString& text) {
+    if (m_services.message) m_services.message(text);
 }
 
 QString CQD_OFD_FileAttachmentMgr::ExtractAttachmentById(XK::CDocument* document, uint32_t attachmentId) {
@@ -316,7 +339,7 @@ QString CQD_OFD_FileAttachmentMgr::ExtractAttachmentById(XK::CDocument* document
 XK::CAttachment* CQD_OFD_FileAttachmentMgr::AddAttachmentFromFile(XK::CDocument* document, const QString& path) {
     if (!document) return nullptr;
     auto refuse = [this](const QString& text) -> XK::CAttachment* {
-        if (m_services.message) m_services.message(text);
+        ShowMessage(text);
         return nullptr;
     };
     const QString missing = QObject::tr("文件不存在，请检查。");

@@ -26,6 +26,7 @@
 #include "docview/IQD_OFD_FileAttachmentMgr.h"
 
 class IQD_App;
+class QFile;
 
 namespace XK {
 class CAttachment;
@@ -93,6 +94,8 @@ public:
     static std::vector<XK::CAttachment*> VisibleAttachments(XK::CDocument* document);
     // "ofd" or "pdf" from the first bytes of the content, else empty.
     static QString SniffFormat(XK::IFileStream* stream);
+    // "The attachment's file is missing or damaged", as the user reads it.
+    static const QString& ExtractErrorText();
     // The text of a file time as attachments keep it.
     static std::wstring FileTimeText(const QDateTime& time);
     // The last path component of name, without NUL, control characters,
@@ -110,6 +113,19 @@ public:
     // document of documentKey.
     QString ExtractToTempFile(XK::IFileStream* stream, const QString& name, const QString& format,
                               const std::string& documentKey);
+    // The same for content that write puts into the new file (opened for
+    // writing, flushed afterwards); empty when write fails.
+    QString ExtractWith(const std::function<bool(QFile& file)>& write, const QString& name, const QString& format,
+                        const std::string& documentKey);
+    // A file that is neither OFD nor PDF goes to the system's program,
+    // after the question (shownName in it) unless confirmed; a type that is
+    // never handed over is refused with a message. False when the program
+    // did not take it.
+    bool HandOver(const QString& path, const QString& format, bool confirmed, const QString& shownName);
+    // Opens an OFD or PDF file in the reader; false when it does not open.
+    bool OpenInReader(const QString& path);
+    // The warning box of the services.
+    void ShowMessage(const QString& text);
     // Every folder made so far, in order (for tests).
     std::vector<QString> TempFolders() const;
 

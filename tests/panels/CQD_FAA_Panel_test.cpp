@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/AppDialogs.h"
 #include "app/CQD_App.h"
@@ -30,6 +31,7 @@
 #include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_Document.h"
+#include "docview/pdf/CQD_PDF_Document.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CAnnot.h"
@@ -48,10 +50,12 @@
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
+#include "panels/attachments/CQD_PDF_FileAttachmentMgr.h"
 #include "support/OfdFixture.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalDriver.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
 
 namespace {
 
@@ -186,9 +190,9 @@ protected:
         });
         m_window->resize(1024, 768);
         m_window->show();
-        auto* module = dynamic_cast<CQD_OFD_FA_Instance*>(m_app->GetInstance("OFD_FileAttachment"));
-        ASSERT_NE(module, nullptr);
-        m_manager = module->GetOfdAttachmentMgr();
+        m_module = dynamic_cast<CQD_OFD_FA_Instance*>(m_app->GetInstance("OFD_FileAttachment"));
+        ASSERT_NE(m_module, nullptr);
+        m_manager = m_module->GetOfdAttachmentMgr();
         CQD_OFD_FileAttachmentMgr::Services services;
         services.openWithSystem = [this](const QString& path) {
             m_handedOver.push_back(path);
@@ -272,6 +276,7 @@ protected:
     std::unique_ptr<CQD_App> m_app;
     std::unique_ptr<CQD_MainWindow> m_window;
     std::unique_ptr<CQD_Panel> m_ownPanel;
+    CQD_OFD_FA_Instance* m_module = nullptr;
     CQD_OFD_FileAttachmentMgr* m_manager = nullptr;
     QStringList m_windowMessages;
     std::vector<QString> m_handedOver, m_inReader;
@@ -562,6 +567,148 @@ TEST(AttachmentUndoCopy, LargeContentIsKeptOutsideMemoryAndReadsBack) {
     std::vector<uint8_t> tail(4097);
     ASSERT_TRUE(XK::ReadExact(copy.Get(), tail.data(), static_cast<XK::FileSize>(size - tail.size()), tail.size()));
     EXPECT_EQ(std::memcmp(tail.data(), buffer + size - tail.size(), tail.size()), 0);
+}
+
+// PDF documents: the panel over a PDF document of the application (the
+// window of PDF documents stands in as a frame of kind 3), opening through
+// the module's PDF manager into OFD windows of the real main window.
+class PdfAttachmentPanelTest : public AttachmentPanelTest {
+protected:
+    struct PdfFrame : IQD_ChildFrame {
+        QWidget widget;
+        IQD_Base_Document* document = nullptr;
+        QWidget* GetWidget() override { return &widget; }
+        int GetDocType() override { return 3; }
+        IQD_Base_Document* GetDocument() override { return document; }
+    };
+
+    CQD_OFD_FAA_PanelWidget* PdfPanel(const QString& file) {
+        m_pdf = std::make_unique<CQD_PDF_Document>(m_app.get());
+        if (!m_pdf->OpenDocument(file)) return nullptr;
+        m_frame.document = m_pdf.get();
+        m_proxy = std::make_unique<CQD_FAA_PanelProxy>(m_app.get());
+        m_host = std::make_unique<QWidget>();
+        auto* page = dynamic_cast<CQD_OFD_FAA_PanelWidget*>(m_proxy->CreateWidget(m_host.get()));
+        if (!page) return nullptr;
+        auto* layout = new QVBoxLayout(m_host.get());
+        layout->addWidget(page);
+        page->InitPanel(&m_frame);
+        m_host->resize(300, 600);
+        m_host->show();
+        QApplication::processEvents();
+        return page;
+    }
+    void TearDown() override {
+        m_host.reset();
+        m_proxy.reset();
+        m_pdf.reset();
+        AttachmentPanelTest::TearDown();
+    }
+    // The fake opener of SetUp replaced by the reader's own.
+    void OpenInTheRealReader() {
+        CQD_OFD_FileAttachmentMgr::Services services;
+        services.openInReader = [this](const QString& path) {
+            m_inReader.push_back(path);
+            return m_window->OpenDocument(path);
+        };
+        m_manager->SetServices(services);
+    }
+
+    PdfFrame m_frame;
+    std::unique_ptr<CQD_PDF_Document> m_pdf;
+    std::unique_ptr<CQD_FAA_PanelProxy> m_proxy;
+    std::unique_ptr<QWidget> m_host;
+};
+
+TEST_F(PdfAttachmentPanelTest, CorpusEmbeddedFilesListInNameOrderAndAnOfdOpensInTheReader) {
+    const QString file = CorpusFile("pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    CQD_OFD_FAA_PanelWidget* page = PdfPanel(file);
+    ASSERT_NE(page, nullptr);
+    // Open is the only button: PDF attachments are read-only.
+    EXPECT_NE(Button(page, kAttachmentOpen), nullptr);
+    EXPECT_EQ(Button(page, kAttachmentAdd), nullptr);
+    EXPECT_EQ(Button(page, kAttachmentRemove), nullptr);
+    EXPECT_EQ(Button(page, kAttachmentExport), nullptr);
+    EXPECT_FALSE(Enabled(page, kAttachmentOpen));
+    CQD_FA_TreeWidget* tree = page->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 3);
+    EXPECT_EQ(RowTexts(tree->GetTopLevelItem(0)), (QStringList{"helloworld.ofd", "格式:ofd"}));
+    EXPECT_EQ(tree->GetTopLevelItem(1)->text(), "img.jpg");
+    EXPECT_EQ(tree->GetTopLevelItem(2)->text(), "log4j2.xml");
+
+    OpenInTheRealReader();
+    ClickItem(tree, tree->GetTopLevelItem(0));
+    EXPECT_TRUE(Enabled(page, kAttachmentOpen));
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    ASSERT_EQ(m_window->GetChildFrameCount(), 1);
+    EXPECT_NE(Frame(), nullptr);  // an OFD window
+    ASSERT_EQ(m_inReader.size(), 1u);
+    EXPECT_EQ(QFileInfo(m_inReader[0]).fileName(), "helloworld.ofd");
+    const size_t folders = m_manager->TempFolders().size();
+    // Again while the copy exists: the same copy, the same window.
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(tree, tree->GetTopLevelItem(0)));
+    ASSERT_EQ(m_inReader.size(), 2u);
+    EXPECT_EQ(m_inReader[1], m_inReader[0]);
+    EXPECT_EQ(m_manager->TempFolders().size(), folders);
+    EXPECT_EQ(m_window->GetChildFrameCount(), 1);
+
+    // An XML file goes to the system's program after the question.
+    ClickItem(tree, tree->GetTopLevelItem(2));
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    ASSERT_EQ(m_handedOver.size(), 1u);
+    EXPECT_EQ(QFileInfo(m_handedOver[0]).fileName(), "log4j2.xml");
+
+    // The document's close takes its copies.
+    m_module->GetPdfAttachmentMgr()->ReleaseDocumentCopies(CQD_PDF_FileAttachmentMgr::DocumentKey(m_pdf.get()));
+    EXPECT_FALSE(QFileInfo::exists(m_handedOver[0]));
+}
+
+TEST_F(PdfAttachmentPanelTest, FixtureNamesDirectValuesMissingDataAndSuffixCase) {
+    // Written by MuPDF: a direct value, an F-only GB18030 name, an upper-
+    // case OFD suffix, a specification without EF.
+    const std::string pdf = XK::test::RewritePdf(XK::test::BuildPdfText({
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles 4 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Names [(a-direct) << /Type /Filespec /F (x.txt) >> (b-local) 5 0 R (c-invoice) 6 0 R (d-none) 7 0 R] >>",
+        "<< /Type /Filespec /F <B7A2C6B12E706466> /EF << /F 8 0 R >> >>",
+        "<< /Type /Filespec /UF (invoice.OFD) /EF << /F 9 0 R >> >>",
+        "<< /Type /Filespec /F (none.txt) >>",
+        XK::test::PdfStreamObject("/Type /EmbeddedFile", "%PDF-1.4 not really"),
+        XK::test::PdfStreamObject("/Type /EmbeddedFile", "PK\3\4 not really"),
+    }));
+    ASSERT_FALSE(pdf.empty());
+    CQD_OFD_FAA_PanelWidget* page = PdfPanel(WriteFile("embedded.pdf", QByteArray::fromStdString(pdf)));
+    ASSERT_NE(page, nullptr);
+    CQD_FA_TreeWidget* tree = page->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 4);
+
+    // The direct value is listed and cannot be opened.
+    ClickItem(tree, tree->GetTopLevelItem(0));
+    EXPECT_FALSE(Enabled(page, kAttachmentOpen));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(tree, tree->GetTopLevelItem(0)));
+    EXPECT_TRUE(m_inReader.empty());
+    EXPECT_TRUE(m_handedOver.empty());
+
+    // The GB18030 name of the file becomes the copy's name.
+    ClickItem(tree, tree->GetTopLevelItem(1));
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    ASSERT_EQ(m_inReader.size(), 1u);
+    EXPECT_EQ(QFileInfo(m_inReader[0]).fileName(), "发票.pdf");
+    // "invoice.OFD" opens in the reader as well.
+    ClickItem(tree, tree->GetTopLevelItem(2));
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    ASSERT_EQ(m_inReader.size(), 2u);
+    EXPECT_EQ(QFileInfo(m_inReader[1]).fileName(), "invoice.OFD");
+    // Without EF: the extraction message, nothing opened.
+    QStringList messages;
+    AnswerMessage(&messages);
+    ClickItem(tree, tree->GetTopLevelItem(3));
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"打开附件文件发生错误，检查附件文件是否存在或损坏。"});
+    EXPECT_EQ(m_inReader.size(), 2u);
+    EXPECT_TRUE(m_handedOver.empty());
 }
 
 }  // namespace
