@@ -1,5 +1,6 @@
 #include "app/CQD_InstanceFactory.h"
 
+#include "annot/CQD_BA_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
@@ -23,6 +24,7 @@ struct InstanceEntry {
 // is skipped (and logged) by LoadSubInstances.
 const InstanceEntry kInstances[] = {
     {"OFD_Provider", &Create<CQD_OFDProviderInstance>},
+    {"OFD_BaseAnnot", &Create<CQD_BA_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
 };

@@ -498,6 +498,11 @@ bool CQD_OFD_Document::SaveToBuffer(QByteArray& buffer) {
     return AppendStream(saved.Get(), buffer);
 }
 
+XK::CStreamRef CQD_OFD_Document::SaveCopyToMemory() {
+    if (!m_parser || m_encrypted) return {};
+    return XK::SavePackageToMemory(m_parser.get(), XK::SaveOptions{});
+}
+
 QString CQD_OFD_Document::SaveCopyToTempFile() {
     if (!m_parser || m_encrypted) return QString();
     QByteArray bytes;

@@ -142,6 +142,10 @@ public:
     bool IsOfdA() override { return m_ofdA; }
     bool IsDestroyAfterReading() override { return m_destroyAfterReading; }
     QString SaveCopyToTempFile() override;
+    // The package with its unsaved changes in memory (an envelope's inner
+    // package, plain); empty when it cannot be written, and for
+    // Encryptions.xml packages, as SaveCopyToTempFile.
+    XK::CStreamRef SaveCopyToMemory();
     void CloseStream() override {}
     bool OpenStream(const QString& path, int flag) override;
     bool RepairNamespacesInto(const QString& target) override;
@@ -158,6 +162,12 @@ public:
     void ClearAnnotSelection();
     int GetSelectedAnnotCount() const { return static_cast<int>(m_selectedAnnots.size()); }
     IQD_Annot* GetSelectedAnnot(int index) const;
+    // The seal placed on a page but not signed yet (a "SignAdjust"
+    // annotation), for the seal module; kept, not owned.
+    void SetHasUnlockedSeal(bool has) { m_hasUnlockedSeal = has; }
+    bool HasUnlockedSeal() const { return m_hasUnlockedSeal; }
+    void SetUnlockedSeal(IQD_Annot* annot) { m_unlockedSeal = annot; }
+    IQD_Annot* GetUnlockedSeal() const { return m_unlockedSeal; }
     IQD_PageObject* GetCurrentPageObject() const { return m_currentPageObject; }
     void SetCurrentPageObject(IQD_PageObject* object) { m_currentPageObject = object; }
     void AddSelectedPageObject(IQD_PageObject* object);
@@ -219,6 +229,8 @@ private:
 
     IQD_Annot* m_currentAnnot = nullptr;
     std::vector<IQD_Annot*> m_selectedAnnots;
+    bool m_hasUnlockedSeal = false;
+    IQD_Annot* m_unlockedSeal = nullptr;
     IQD_PageObject* m_currentPageObject = nullptr;
     std::vector<IQD_PageObject*> m_selectedPageObjects;
 };

@@ -20,6 +20,10 @@ public:
     virtual void RemoveSdkAnnot(int pageIndex, XK::CAnnot* annot) = 0;
     virtual void SelectAnnot(IQD_Annot* annot) = 0;
     virtual void DeselectAnnot() = 0;
+    // The annotation's row shows its changed fields.
+    virtual void UpdateAnnot(IQD_Annot* /*annot*/) {}
+    // The whole list is read again from the document.
+    virtual void UpdatePanel(IQD_Base_Document* /*document*/) {}
 };
 
 // The annotation list of the window that shows document, found through the

@@ -714,7 +714,8 @@ TEST_F(OfdWindowTest, InputGoesDownTheChainUntilOneTakesIt) {
     ChainAnnots annots(&chain);
     ChainObjects objects(&chain);
     IQD_OFD_Provider* provider = Provider(m_app.get());
-    ASSERT_TRUE(m_app->RegisterInstance(new NamedModule("OFD_BaseAnnot")));
+    // The reader's own annotation module is there; its manager is replaced.
+    ASSERT_NE(m_app->FindInstance("OFD_BaseAnnot"), nullptr);
     ASSERT_TRUE(m_app->RegisterInstance(new NamedModule("OFD_PageObjectOperate")));
     provider->SetAnnotModule(&annots);
     provider->SetPageObjectModule(&objects);

@@ -1,0 +1,72 @@
+#include "annot/AnnotBoxHandles.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QWidget>
+
+#include "app/helpers/GeometryHelpers.h"
+#include "docview/IQD_PageView.h"
+
+QColor SelectionFrameColor() { return QColor(120, 160, 185); }
+
+QPoint HandlePoint(const QRect& rect, int code) {
+    const int midX = (rect.left() + rect.right()) / 2;
+    const int midY = (rect.top() + rect.bottom()) / 2;
+    switch (code) {
+        case 1: return {rect.left(), rect.top()};
+        case 2: return {rect.left(), midY};
+        case 3: return {rect.left(), rect.bottom()};
+        case 4: return {midX, rect.bottom()};
+        case 5: return {rect.right(), rect.bottom()};
+        case 6: return {rect.right(), midY};
+        case 7: return {rect.right(), rect.top()};
+        case 8: return {midX, rect.top()};
+        default: return {};
+    }
+}
+
+void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current) {
+    if (!painter) return;
+    painter->save();
+    const QColor frame = SelectionFrameColor();
+    painter->setPen(QPen(frame));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect);
+    painter->setBrush(current ? frame : QColor(255, 255, 255));
+    // Drawn clockwise from the top-left corner.
+    for (const int code : {1, 8, 7, 6, 5, 4, 3, 2}) {
+        const QPoint p = HandlePoint(rect, code);
+        painter->drawRect(QRect(p.x() - 3, p.y() - 3, 6, 6));
+    }
+    painter->restore();
+}
+
+int GetResizeHandleAt(const QRect& rect, const QPoint& point) {
+    int found = 0;
+    for (int code = 1; code <= 8; ++code) {
+        const QPoint p = HandlePoint(rect, code);
+        if (QRect(QPoint(p.x() - 3, p.y() - 3), QPoint(p.x() + 3, p.y() + 3)).contains(point)) found = code;
+    }
+    return found;
+}
+
+bool HitTestBoxWithHandles(IQD_PageView* view, const XK::CFX_RectF& box, const QPoint& point) {
+    if (!view) return false;
+    const QPointF page = view->DevicePointToPage(point.x(), point.y());
+    if (page.x() >= box.left && page.x() < box.right() && page.y() >= box.top && page.y() < box.bottom()) return true;
+    return GetResizeHandleAt(view->PageRectToDevice(box), point) != 0;
+}
+
+void SetHandleCursor(int handle, IQD_PageView* view) {
+    QWidget* widget = view ? view->GetDisplayView() : nullptr;
+    if (!widget) return;
+    int code = 1;
+    switch (handle) {
+        case 1: case 5: code = 7; break;
+        case 2: case 6: code = 8; break;
+        case 3: case 7: code = 5; break;
+        case 4: case 8: code = 6; break;
+        default: break;
+    }
+    widget->setCursor(CreateCursorByType(code));
+}
