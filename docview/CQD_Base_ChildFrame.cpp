@@ -198,7 +198,15 @@ void CQD_Base_ChildFrame::SaveUiState() {
 }
 
 void CQD_Base_ChildFrame::RestoreUiState() {
-    if (m_splitter && !m_savedState.isEmpty()) m_splitter->restoreState(m_savedState);
+    if (!m_splitter) return;
+    if (!m_savedState.isEmpty()) m_splitter->restoreState(m_savedState);
+    // Opened for the first time the page would get only its minimum width,
+    // which cuts its titles.
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() < 2 || sizes[0] > kPanelBarWidth + 1) return;
+    const int width = m_splitter->width();
+    const int panel = std::min(kDefaultPanelWidth, width / 2);
+    if (panel > sizes[0]) m_splitter->setSizes({panel, width - panel});
 }
 
 void CQD_Base_ChildFrame::resizeEvent(QResizeEvent* event) {

@@ -38,6 +38,9 @@ public:
     // The width of the side panels' button bar, which stays beside the view
     // while no page is open.
     static constexpr int kPanelBarWidth = 36;
+    // The side panel's width (with its button bar) when it opens the first
+    // time, or from a stored state that left it at the bar alone.
+    static constexpr int kDefaultPanelWidth = 280;
 
     explicit CQD_Base_ChildFrame(IQD_App* app, QWidget* parent = nullptr);
     ~CQD_Base_ChildFrame() override;
@@ -98,7 +101,8 @@ public slots:
     // The panel closed: the splitter's state is stored, then only the
     // button bar stays beside the view.
     void SaveUiState();
-    // A panel opened: the stored state comes back.
+    // A panel opened: the stored state comes back; a panel left at its
+    // button bar takes kDefaultPanelWidth (at most half the frame).
     void RestoreUiState();
     // Dragging the splitter past the button bar opens the panel.
     void OnSplitterMoved(int pos, int index);

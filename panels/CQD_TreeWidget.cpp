@@ -1,6 +1,10 @@
 #include "panels/CQD_TreeWidget.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QStandardItemModel>
@@ -143,3 +147,103 @@ void CQD_TreeWidget::mousePressEvent(QMouseEvent* event) {
     m_nonLeftPress = event->buttons() != Qt::LeftButton;
     QTreeView::mousePressEvent(event);
 }
+
+QString CQD_TreeWidget::RowPathOf(const QStandardItem* item) {
+    QStringList rows;
+    for (; item; item = item->parent()) rows.prepend(QString::number(item->row()));
+    return rows.join(QLatin1Char('/'));
+}
+
+QStandardItem* CQD_TreeWidget::ItemAtRowPath(const QString& path) const {
+    if (path.isEmpty()) return nullptr;
+    QStandardItem* item = m_model->invisibleRootItem();
+    for (const QString& part : path.split(QLatin1Char('/'))) {
+        bool ok = false;
+        const int row = part.toInt(&ok);
+        if (!ok || row < 0 || row >= item->rowCount()) return nullptr;
+        item = item->child(row);
+        if (!item) return nullptr;
+    }
+    return item;
+}
+
+void CQD_TreeWidget::EnableItemDrag() {
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+}
+
+QMimeData* CQD_TreeWidget::CreateItemDragData(const QStandardItem* item) const {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kTreeItemMimeType), RowPathOf(item).toLatin1());
+    return data;
+}
+
+void CQD_TreeWidget::startDrag(Qt::DropActions /*supportedActions*/) {
+    QStandardItem* current = GetCurrentItem();
+    if (!current) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(CreateItemDragData(current));
+    // No picture follows the cursor: the drop indicator shows the place.
+    QPixmap dot(1, 1);
+    dot.fill(Qt::transparent);
+    drag->setPixmap(dot);
+    drag->exec(Qt::MoveAction);
+}
+
+namespace {
+
+bool IsItemDrag(const QMimeData* data) {
+    return data && data->hasFormat(QString::fromLatin1(kTreeItemMimeType));
+}
+
+bool IsOwnDrag(const QDropEvent* event, const QObject* tree) {
+    return event->source() == tree && IsItemDrag(event->mimeData());
+}
+
+}  // namespace
+
+void CQD_TreeWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (!IsOwnDrag(event, this)) {
+        event->ignore();
+        return;
+    }
+    QTreeView::dragEnterEvent(event);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void CQD_TreeWidget::dragMoveEvent(QDragMoveEvent* event) {
+    if (!IsOwnDrag(event, this)) {
+        event->ignore();
+        return;
+    }
+    // The view's own handling draws the drop indicator.
+    QTreeView::dragMoveEvent(event);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    viewport()->update();
+}
+
+void CQD_TreeWidget::dropEvent(QDropEvent* event) {
+    setState(QAbstractItemView::NoState);
+    if (DropItemData(event->mimeData(), event->position().toPoint(), event->source())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool CQD_TreeWidget::DropItemData(const QMimeData* data, const QPoint& position, const QObject* source) {
+    viewport()->update();
+    // Only this tree's own drags: anything from elsewhere, even of the
+    // same type, names rows of another tree.
+    if (source != this || !IsItemDrag(data)) return false;
+    QStandardItem* item = ItemAtRowPath(QString::fromLatin1(data->data(QString::fromLatin1(kTreeItemMimeType))));
+    QStandardItem* target = ItemFromIndex(indexAt(position));
+    return item && OnItemDropped(item, target);
+}
+
+bool CQD_TreeWidget::OnItemDropped(QStandardItem* /*source*/, QStandardItem* /*target*/) { return false; }

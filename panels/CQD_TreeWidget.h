@@ -9,6 +9,11 @@
 // records whether anything but the left button alone was pressed, so that
 // a subclass can ignore item clicks made with the right button. GUI thread
 // only.
+//
+// Items can be dragged within the tree (EnableItemDrag): the drag carries
+// the item's row path ("0/2/1": rows from the top level down) under a
+// private MIME type, never an address, and a drop is taken only from this
+// very tree; the subclass moves its model objects in OnItemDropped.
 #pragma once
 
 #include <QIcon>
@@ -18,7 +23,11 @@
 #include <QTreeView>
 #include <QVariant>
 
+class QMimeData;
 class QStandardItemModel;
+
+// The MIME type of the tree's own item drags.
+inline constexpr const char kTreeItemMimeType[] = "application/x-kelvane-tree-item";
 
 class CQD_TreeWidget : public QTreeView {
     Q_OBJECT
@@ -57,6 +66,20 @@ public:
     // OnItemDataChanged.
     void InstallItemDelegate();
 
+    // The rows from the top level down to the item ("" for null).
+    static QString RowPathOf(const QStandardItem* item);
+    // The item at that row path; null for a path that names none.
+    QStandardItem* ItemAtRowPath(const QString& path) const;
+    // Dragging, dropping and the drop indicator on, in the internal-move
+    // mode; the drags are the tree's own (see above).
+    void EnableItemDrag();
+    // The payload of a drag of the item (the caller owns it).
+    QMimeData* CreateItemDragData(const QStandardItem* item) const;
+    // A drop of data at a position of the viewport, dragged out of source:
+    // OnItemDropped for the tree's own item drags, else nothing. True when
+    // something moved. dropEvent goes through here.
+    bool DropItemData(const QMimeData* data, const QPoint& position, const QObject* source);
+
     QStandardItemModel* Model() const { return m_model; }
     // Whether the last press was made with anything but the left button.
     bool IsNonLeftPress() const { return m_nonLeftPress; }
@@ -75,6 +98,18 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The current item's row path, moved only; nothing is removed when the
+    // drag ends (the drop side moves the model objects).
+    void startDrag(Qt::DropActions supportedActions) override;
+    // Only this tree's own drags are accepted.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    // A drag of this tree dropped on an item (or on no item: target null)
+    // goes to OnItemDropped; anything else is ignored.
+    void dropEvent(QDropEvent* event) override;
+    // The drop of source onto target (null: empty space): true when the
+    // subclass moved something. Nothing here.
+    virtual bool OnItemDropped(QStandardItem* source, QStandardItem* target);
 
     QStandardItemModel* m_model = nullptr;
     bool m_nonLeftPress = false;

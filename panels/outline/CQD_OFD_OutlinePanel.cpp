@@ -1,5 +1,6 @@
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -7,10 +8,18 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
+#include "app/AppDialogs.h"
+#include "app/CQD_App.h"
+#include "app/IUndoMgr.h"
+#include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/COutline.h"
+#include "ofd/document/CSplitPartDir.h"
+#include "ofd/page/CPage.h"
 #include "panels/CQD_PanelActionsMgr.h"
+#include "panels/outline/COutLine_Undo.h"
 
 namespace {
 
@@ -34,6 +43,19 @@ int IndexInParent(const XK::COutline* entry) {
 
 }  // namespace
 
+std::vector<XK::COutline*> OutlineRoots(XK::CDocument* document) {
+    std::vector<XK::COutline*> roots;
+    if (!document) return roots;
+    if (XK::COutline* root = document->GetOutlines()) {
+        roots.push_back(root);
+    } else if (XK::COutlinesDir* dir = document->GetOutlinesDir()) {
+        for (size_t i = 0; i < dir->GetEntryCount(); ++i)
+            if (XK::COutlinesDir::Entry* file = dir->GetEntry(i); file && file->element)
+                roots.push_back(file->element.get());
+    }
+    return roots;
+}
+
 QString CleanOutlineTitle(const QString& title) {
     QString clean = title;
     clean.remove(QLatin1Char('\r'));
@@ -52,6 +74,7 @@ CQD_OFD_OutLineTreeWidget::CQD_OFD_OutLineTreeWidget(CQD_OFD_OutlinePanelWidget*
     setObjectName(QStringLiteral("outlineTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    EnableItemDrag();
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::GetEntryOfItem(QStandardItem* item) {
@@ -76,7 +99,8 @@ void CQD_OFD_OutLineTreeWidget::ClearTree() { RemoveItem(nullptr); }
 
 void CQD_OFD_OutLineTreeWidget::ReloadTree() {
     ClearTree();
-    if (XK::CDocument* document = m_panel->SdkDocument()) FillTree(document->GetOutlines(), nullptr);
+    // A split outline shows its files' trees one after the other.
+    for (XK::COutline* root : OutlineRoots(m_panel->SdkDocument())) FillTree(root, nullptr);
     SetCurrentItem(nullptr);
 }
 
@@ -98,9 +122,85 @@ QStandardItem* CQD_OFD_OutLineTreeWidget::FindItemOfEntry(XK::COutline* entry) c
 bool CQD_OFD_OutLineTreeWidget::DeleteItem(QStandardItem* item) {
     XK::COutline* entry = GetEntryOfItem(item);
     const int index = IndexInParent(entry);
-    if (index < 0 || !entry->GetParent()->RemoveChild(index)) return false;
+    if (index < 0) return false;
+    // Undo items that name the entry or one under it do nothing from now on.
+    const OutlineEntriesBefore gone = CaptureOutlineEntries(OutlineSubtree(entry));
+    if (!entry->GetParent()->RemoveChild(index)) return false;
+    m_panel->RemapEntries(gone, {});
     RemoveItem(item);
     return true;
+}
+
+bool CQD_OFD_OutLineTreeWidget::OnItemDropped(QStandardItem* source, QStandardItem* target) {
+    XK::COutline* entry = GetEntryOfItem(source);
+    XK::COutline* parent = GetEntryOfItem(target);
+    // Onto empty space, the entry itself or anything under it: refused.
+    if (!m_panel->CanEdit() || !entry || !parent || source == target) return false;
+    for (QStandardItem* above = target->parent(); above; above = above->parent())
+        if (above == source) return false;
+    const int index = IndexInParent(entry);
+    if (index < 0) return false;
+    // The entry moves as a copy of its subtree, the last child of the
+    // target; undo items follow the copies.
+    const std::string snapshot = entry->ToXmlString({});
+    XK::COutline* copy = parent->InsertChild(-1);
+    if (!copy) return false;
+    if (!copy->FromXmlString(snapshot)) {
+        parent->RemoveChild(parent->GetChildCount() - 1);
+        return false;
+    }
+    const OutlineEntriesBefore moved = CaptureOutlineEntries(OutlineSubtree(entry));
+    entry->GetParent()->RemoveChild(index);
+    m_panel->RemapEntries(moved, OutlineSubtree(copy));
+    ReloadTree();
+    m_panel->SetModified();
+    m_panel->UpdateActionStates();
+    viewport()->update();
+    return true;
+}
+
+void CQD_OFD_OutLineTreeWidget::SetUpNewEntry(XK::COutline* entry, const QString& title) {
+    entry->SetTitle((title.isEmpty() ? tr("未命名") : title).toStdWString());
+    m_panel->AppendGoToCurrentView(entry);
+}
+
+XK::COutline* CQD_OFD_OutLineTreeWidget::AddChildEntry(const QString& title) {
+    QStandardItem* current = GetCurrentItem();
+    XK::COutline* parent = GetEntryOfItem(current);
+    if (!parent) {
+        XK::CDocument* document = m_panel->SdkDocument();
+        if (!document) return nullptr;
+        // The top level of the outline; of a split one, its last file.
+        const std::vector<XK::COutline*> roots = OutlineRoots(document);
+        parent = roots.empty() ? document->CreateOutlines() : roots.back();
+        if (!parent) return nullptr;
+        current = nullptr;
+    }
+    XK::COutline* entry = parent->InsertChild(-1);
+    if (!entry) return nullptr;
+    SetUpNewEntry(entry, title);
+    QStandardItem* item = AddItem(current, CleanOutlineTitle(TitleOf(entry)),
+                                  QVariant::fromValue(static_cast<void*>(entry)), EntryIcon());
+    if (current) expand(current->index());
+    SetCurrentItem(nullptr);
+    SetCurrentItem(item);
+    return entry;
+}
+
+XK::COutline* CQD_OFD_OutLineTreeWidget::AddSiblingEntry(bool after, const QString& title) {
+    QStandardItem* current = GetCurrentItem();
+    XK::COutline* sibling = GetEntryOfItem(current);
+    const int index = IndexInParent(sibling);
+    if (index < 0) return nullptr;
+    XK::COutline* entry = sibling->GetParent()->InsertChild(after ? index + 1 : index);
+    if (!entry) return nullptr;
+    SetUpNewEntry(entry, title);
+    QStandardItem* item = InsertItem(current->parent(), after ? current->row() + 1 : current->row(),
+                                     CleanOutlineTitle(TitleOf(entry)),
+                                     QVariant::fromValue(static_cast<void*>(entry)), EntryIcon());
+    SetCurrentItem(nullptr);
+    SetCurrentItem(item);
+    return entry;
 }
 
 void CQD_OFD_OutLineTreeWidget::OnItemClicked(QStandardItem* item) {
@@ -186,11 +286,29 @@ void CQD_OFD_OutlinePanelWidget::CreatePanelActions(IQD_Base_Document* document)
     if (m_canEdit) {
         m_tree->setEditTriggers(QAbstractItemView::DoubleClicked);
         m_tree->InstallItemDelegate();
+        m_actions->AddButton(QIcon(QStringLiteral(":/res/panel/Add.png")), kOutlineAdd, tr("添加大纲节点"));
         m_actions->AddButton(QIcon(QStringLiteral(":/res/panel/Remove.png")), kOutlineDelete, tr("删除此大纲节点"));
+        const std::pair<int, QString> adds[] = {{kOutlineAddBefore, tr("前方新增同级节点")},
+                                                {kOutlineAddAfter, tr("后方新增同级节点")},
+                                                {kOutlineAddChild, tr("新增子节点")}};
+        for (const auto& [id, text] : adds) m_actions->AddMenuAction(text, id);
         m_actions->AddMenuAction(tr("删除此大纲节点"), kOutlineDelete);
         m_actions->AddMenuAction(tr("重命名"), kOutlineRename);
         m_actions->AddMenuAction(QString(), -1);
+        m_actions->AddMenuAction(tr("设置目标位置"), kOutlineSetDestination);
         m_actions->AddMenuAction(tr("跳至大纲位置"), kOutlineGoTo);
+    }
+    if (auto* add = qobject_cast<QToolButton*>(m_actions->GetButton(kOutlineAdd))) {
+        add->setStyleSheet(QStringLiteral("QToolButton{border:none;width:16px;height:16px}"
+                                          "QToolButton::menu-indicator { image: None; }"));
+        auto* menu = new QMenu(add);
+        for (QAction* entry : m_actions->GetMenu()->actions()) {
+            const int id = entry->data().toInt();
+            if (id != kOutlineAddBefore && id != kOutlineAddAfter && id != kOutlineAddChild) continue;
+            menu->addAction(entry->text())->setData(id);
+        }
+        add->setMenu(menu);
+        connect(menu, &QMenu::triggered, this, &CQD_OFD_OutlinePanelWidget::OnAddButtonMenuActionTriggered);
     }
     m_actions->AddButton(QIcon(QStringLiteral(":/res/panel/expand.png")), kOutlineExpand, tr("展开当前大纲"));
     m_actions->AddButton(QIcon(QStringLiteral(":/res/panel/collapse.png")), kOutlineCollapseAll, tr("收起所有大纲"));
@@ -200,6 +318,26 @@ void CQD_OFD_OutlinePanelWidget::OnPanelAction(int actionId) {
     if (!m_tree) return;
     QStandardItem* current = m_tree->GetCurrentItem();
     switch (actionId) {
+        case kOutlineAdd:
+            if (!m_canEdit) break;
+            if (current) {
+                if (auto* add = qobject_cast<QToolButton*>(m_actions->GetButton(kOutlineAdd))) add->showMenu();
+            } else if (m_tree->GetTopLevelCount() == 0) {
+                if (m_tree->AddChildEntry(QString())) SetModified();
+            } else {
+                ShowMessageBox(this, tr("请选择插入节点位置"), kIconInformation);
+            }
+            UpdateActionStates();
+            break;
+        case kOutlineAddBefore:
+        case kOutlineAddAfter:
+            if (m_canEdit && m_tree->AddSiblingEntry(actionId == kOutlineAddAfter, QString())) SetModified();
+            UpdateActionStates();
+            break;
+        case kOutlineAddChild:
+            if (m_canEdit && m_tree->AddChildEntry(QString())) SetModified();
+            UpdateActionStates();
+            break;
         case kOutlineDelete:
             if (m_canEdit && current && m_tree->DeleteItem(current)) SetModified();
             UpdateActionStates();
@@ -211,11 +349,69 @@ void CQD_OFD_OutlinePanelWidget::OnPanelAction(int actionId) {
         case kOutlineGoTo:
             if (current) m_tree->OnItemClicked(current);
             break;
+        case kOutlineSetDestination:
+            if (m_canEdit && current) SetDestinationToCurrentView();
+            break;
         case kOutlineRename:
             if (m_canEdit && current) m_tree->edit(current->index());
             break;
         default: break;
     }
+}
+
+void CQD_OFD_OutlinePanelWidget::OnAddButtonMenuActionTriggered(QAction* action) {
+    const int id = action ? action->data().toInt() : 0;
+    if (id == kOutlineAddBefore || id == kOutlineAddAfter || id == kOutlineAddChild) OnPanelAction(id);
+}
+
+bool CQD_OFD_OutlinePanelWidget::AppendGoToCurrentView(XK::COutline* entry) {
+    auto* view = dynamic_cast<IQD_OFD_PageView*>(m_document ? m_document->GetCurrentPageView() : nullptr);
+    XK::CPage* page = view ? view->GetSdkPage() : nullptr;
+    if (!entry || !page) return false;
+    XK::CActions* actions = entry->GetActions();
+    if (!actions) actions = entry->CreateActions();
+    auto* go = actions ? static_cast<XK::CActionGoto*>(actions->InsertAction(XK::kActionGoto, -1)) : nullptr;
+    if (!go) return false;
+    XK::CFX_RectF visible;
+    view->GetVisibleArea(visible);
+    go->GetDest()->Set(XK::kDestXYZ, {visible.left, visible.top, view->GetZoom(), 0.0f});
+    go->GetDest()->SetPageID(page->GetID());
+    go->SetEvent(XK::kEventClick);
+    return true;
+}
+
+void CQD_OFD_OutlinePanelWidget::SetDestinationToCurrentView() {
+    XK::COutline* entry = m_tree ? CQD_OFD_OutLineTreeWidget::GetEntryOfItem(m_tree->GetCurrentItem()) : nullptr;
+    if (!entry) return;
+    const int answer = ShowMessageBox(this, tr("确定要将所选大纲的目标位置设置到当前位置吗？"), kIconInformation,
+                                      {tr("是"), tr("否")}, {kMessageBoxYes, kMessageBoxCancel});
+    if (answer != kMessageBoxYes) return;
+    std::string before = entry->ToXmlString({});
+    XK::CActions* actions = entry->GetActions();
+    if (!actions) actions = entry->CreateActions();
+    if (!actions) return;
+    while (actions->GetCount() > 0) actions->RemoveAction(0);
+    if (!AppendGoToCurrentView(entry)) return;
+    auto* item = new COutLine_Undo(App(), m_document, entry, std::move(before), entry->ToXmlString({}));
+    if (IUndoMgr* undo = App() ? App()->GetUndoMgr() : nullptr)
+        undo->Push(m_document, item);
+    else
+        item->Release();
+    SetModified();
+}
+
+void CQD_OFD_OutlinePanelWidget::RemapEntries(const OutlineEntriesBefore& before,
+                                              const std::vector<XK::COutline*>& after) {
+    RemapOutlineEntries(App(), m_document, before, after);
+}
+
+void CQD_OFD_OutlinePanelWidget::RefreshEntry(XK::COutline* entry) {
+    QStandardItem* item = m_tree ? m_tree->FindItemOfEntry(entry) : nullptr;
+    if (!item) return;
+    item->setText(CleanOutlineTitle(TitleOf(entry)));
+    // The entry's children are new objects after it was read again.
+    m_tree->RemoveChildren(item);
+    m_tree->FillTree(entry, item);
 }
 
 void CQD_OFD_OutlinePanelWidget::RefreshEntryTitle(XK::COutline* entry) {

@@ -2,13 +2,16 @@
 // document's outline as a tree; clicking an entry runs its actions through
 // the window, so the view goes to the entry's destination. With the edit
 // permission, entries can be renamed in place (double click or "重命名")
-// and deleted; renaming and deleting mark the document modified.
+// deleted, and added before, after or under the current entry ("添加大纲节点",
+// going to the current view); these edits mark the document modified.
 //
 // Tree items hold the XK::COutline entry they show under Qt::UserRole
 // (valid until the next reload). The outline, its entries and their
 // actions belong to the document model. GUI thread only; the panel
 // container owns the widget, the widget its tree and tool strip.
 #pragma once
+
+#include <vector>
 
 #include <QString>
 
@@ -26,15 +29,26 @@ class CDocument;
 }  // namespace XK
 
 class CQD_OFD_OutlinePanelWidget;
+struct OutlineEntriesBefore;
 
 // The outline panel's action ids (tool strip and menu).
 enum OutlinePanelAction {
+    kOutlineAdd = 1001,
     kOutlineDelete = 1002,
     kOutlineExpand = 1003,
     kOutlineCollapseAll = 1004,
     kOutlineGoTo = 1005,
+    kOutlineSetDestination = 1006,
     kOutlineRename = 1007,
+    kOutlineAddBefore = 1008,
+    kOutlineAddAfter = 1009,
+    kOutlineAddChild = 1010,
 };
+
+// The trees the panel shows, in order: the document's outline, or the
+// trees of the files of its split outline, in file order (edits go to the
+// file that holds the entry; new top-level entries to the last file).
+std::vector<XK::COutline*> OutlineRoots(XK::CDocument* document);
 
 // An entry's title as the tree shows and edits it: without "\r" and "\n".
 QString CleanOutlineTitle(const QString& title);
@@ -65,6 +79,13 @@ public:
     // Removes the item's entry (with its subtree) from its parent entry,
     // then the item. False when the entry is not found there.
     bool DeleteItem(QStandardItem* item);
+    // A new entry ("未命名" for an empty title) going to the current view:
+    // appended under the current entry, or at the top level (the document's
+    // outline made when it has none) without one; its item becomes current.
+    XK::COutline* AddChildEntry(const QString& title);
+    // The same, inserted before or after the current entry among its
+    // siblings; null (nothing changed) without a current entry.
+    XK::COutline* AddSiblingEntry(bool after, const QString& title);
 
     // Runs the entry's actions, in list order, through the window.
     void OnItemClicked(QStandardItem* item) override;
@@ -73,11 +94,18 @@ public:
     void OnItemDataChanged(QStandardItem* item) override;
 
 protected:
+    // The entry of source becomes the last child of target's entry (a copy
+    // of its subtree, the original removed) and the tree is built again;
+    // refused onto empty space, the entry itself or an entry under it.
+    bool OnItemDropped(QStandardItem* source, QStandardItem* target) override;
     // Anything but a plain left press selects the item under the cursor and
     // opens the panel's menu there instead of reaching the view.
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Title and one CLICK Goto to the current view for a new entry.
+    void SetUpNewEntry(XK::COutline* entry, const QString& title);
+
     CQD_OFD_OutlinePanelWidget* m_panel;
 };
 
@@ -93,6 +121,13 @@ public:
 
     // The item of the entry takes the entry's title.
     void RefreshEntryTitle(XK::COutline* entry);
+    // The same, and the item's children are built again from the entry's.
+    void RefreshEntry(XK::COutline* entry);
+    // "设置目标位置": after the user agreed, the current entry's actions
+    // become one Goto to the current view, recorded for undo.
+    void SetDestinationToCurrentView();
+    // RemapOutlineEntries for the window's document.
+    void RemapEntries(const OutlineEntriesBefore& before, const std::vector<XK::COutline*>& after);
     // 1002, 1003 and 1004 are enabled with a current item in a tree that is
     // not empty.
     void UpdateActionStates();
@@ -101,12 +136,20 @@ public:
     void ShowContextMenu(const QPoint& position);
     // Marks the window's document modified.
     void SetModified();
+    // Gives the entry one more action, a Goto of type XYZ to the current
+    // page view's page, the left and top of its visible part (page units)
+    // and the view's zoom, run on CLICK. False without a page view.
+    bool AppendGoToCurrentView(XK::COutline* entry);
 
     IQD_ChildFrame* Frame() const { return m_frame; }
     XK::CDocument* SdkDocument() const;
     CQD_OFD_OutLineTreeWidget* Tree() const { return m_tree; }
     CQD_PanelActionsMgr* Actions() const { return m_actions; }
     bool CanEdit() const { return m_canEdit; }
+
+private slots:
+    // An entry of "添加大纲节点"'s drop-down (its data is the action id).
+    void OnAddButtonMenuActionTriggered(QAction* action);
 
 private:
     void CreatePanelActions(IQD_Base_Document* document);

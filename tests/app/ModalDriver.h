@@ -1,5 +1,5 @@
 // Drives the modal dialogs that the application's helpers run with exec(),
-// and the name field of Qt's file dialogs.
+// the name field of Qt's file dialogs and the buttons of message boxes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +7,11 @@
 #include <functional>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -62,6 +65,27 @@ inline void TypeAndEnter(QWidget* dialog, const QString& text) {
     // which would take the Enter.
     edit->setText(text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The next modal message box: its text goes to text (when given) and the
+// button with that text is clicked (none: the box is rejected).
+inline void AnswerMessageBox(const QString& button, QString* text = nullptr) {
+    WhenModal([button, text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            ADD_FAILURE() << "the modal dialog is no message box";
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            return;
+        }
+        if (text) *text = box->text();
+        for (QAbstractButton* candidate : box->buttons()) {
+            if (candidate->text() == button) {
+                QTest::mouseClick(candidate, Qt::LeftButton);
+                return;
+            }
+        }
+        box->reject();
+    });
 }
 
 }  // namespace apptest

@@ -3,12 +3,18 @@
 // QTest, on the corpus's outline samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSplitter>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppDialogs.h"
@@ -17,12 +23,14 @@
 #include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_OFD_ActionMgr.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_PageView.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CDocument.h"
@@ -31,6 +39,7 @@
 #include "panels/CQD_PanelActionsMgr.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/ModalDriver.h"
 #include "tests/app/ReaderWindowFixture.h"
 
 namespace {
@@ -40,6 +49,15 @@ namespace fs = std::filesystem;
 QString CorpusFile(const char* name) {
     const fs::path path = fs::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources" / name;
     return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
+}
+
+// The offscreen platform runs no drag loop (QDrag::exec returns at once),
+// so drops reach the tree as its drop handling receives them: the payload
+// of the tree's own drag of an item, at a point of the viewport, from a
+// source.
+bool Drop(CQD_TreeWidget* tree, QStandardItem* dragged, QPoint at, const QObject* source) {
+    const std::unique_ptr<QMimeData> data(tree->CreateItemDragData(dragged));
+    return tree->DropItemData(data.get(), at, source);
 }
 
 // Records the actions handed to the provider's action manager.
@@ -123,8 +141,14 @@ TEST_F(OutlinePanelTest, AClickedEntryShowsItsDestinationAtTheTopLeft) {
     ASSERT_GT(box.height, 0.0f);
     const double pixelsPerMm = r.height / box.height;
     EXPECT_NEAR(-r.top / pixelsPerMm, 33.13, 0.5);
-    if (r.width > view->width()) {
-        EXPECT_NEAR(-r.left / pixelsPerMm, 31.75, 0.5);
+    // Left as far as the horizontal scroll range reaches.
+    const double viewportWidth = view->GetEngine()->GetModel()->GetViewportRect().width;
+    if (r.width > viewportWidth) {
+        const double reachable = (r.width - viewportWidth) / pixelsPerMm;
+        if (reachable >= 32.5)
+            EXPECT_NEAR(-r.left / pixelsPerMm, 31.75, 0.5);
+        else  // scrolled to the end of the range, the margin included
+            EXPECT_GE(-r.left / pixelsPerMm, reachable - 0.5);
     }
     EXPECT_TRUE(page->Actions()->GetButton(kOutlineDelete)->isEnabled());
     EXPECT_FALSE(frame->IsDocumentModified());
@@ -258,6 +282,7 @@ TEST_F(OutlinePanelTest, WithoutTheEditPermissionOnlyExpandAndCollapse) {
     CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->CanEdit());
+    EXPECT_EQ(page->Actions()->GetButton(kOutlineAdd), nullptr);
     EXPECT_EQ(page->Actions()->GetButton(kOutlineDelete), nullptr);
     EXPECT_NE(page->Actions()->GetButton(kOutlineExpand), nullptr);
     EXPECT_NE(page->Actions()->GetButton(kOutlineCollapseAll), nullptr);
@@ -276,6 +301,303 @@ TEST_F(OutlinePanelTest, WithoutTheEditPermissionOnlyExpandAndCollapse) {
     page->OnPanelAction(kOutlineDelete);
     EXPECT_EQ(tree->GetTopLevelCount(), 5);
     EXPECT_FALSE(ActiveFrame()->IsDocumentModified());
+}
+
+TEST_F(OutlinePanelTest, TheFirstAddMakesTheOutlineWithAnEntryAtTheCurrentView) {
+    const QString file = CorpusFile("n.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    XK::CDocument* model = frame->GetOFDDocument()->GetSdkDocument();
+    frame->SetZoom(0, 1.25f);
+    QApplication::processEvents();
+
+    auto* add = qobject_cast<QToolButton*>(page->Actions()->GetButton(kOutlineAdd));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    XK::COutline* root = model->GetOutlines();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 1);
+    XK::COutline* entry = root->GetChild(0);
+    EXPECT_EQ(entry->GetTitle(), L"未命名");
+    ASSERT_EQ(page->Tree()->GetTopLevelCount(), 1);
+    EXPECT_EQ(page->Tree()->GetCurrentItem(), page->Tree()->GetTopLevelItem(0));
+    EXPECT_EQ(page->Tree()->GetCurrentItem()->text(), "未命名");
+    EXPECT_TRUE(frame->IsDocumentModified());
+
+    // One CLICK Goto to the current page, the visible part's top left and
+    // the zoom.
+    ASSERT_NE(entry->GetActions(), nullptr);
+    ASSERT_EQ(entry->GetActions()->GetCount(), 1);
+    auto* go = dynamic_cast<XK::CActionGoto*>(entry->GetActions()->GetAction(0));
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->GetEvent(), XK::kEventClick);
+    IQD_PageView* view = frame->GetOFDDocument()->GetCurrentPageView();
+    ASSERT_NE(view, nullptr);
+    XK::CFX_RectF visible;
+    view->GetVisibleArea(visible);
+    const XK::CDest* dest = go->GetDest();
+    EXPECT_EQ(dest->GetType(), XK::kDestXYZ);
+    EXPECT_EQ(dest->GetPageID(), model->GetPage(frame->GetCurrentPageIndex())->GetID());
+    EXPECT_FLOAT_EQ(dest->GetLeft(), visible.left);
+    EXPECT_FLOAT_EQ(dest->GetTop(), visible.top);
+    EXPECT_FLOAT_EQ(dest->GetZoom(), 1.25f);
+}
+
+TEST_F(OutlinePanelTest, EntriesAddedBeforeAfterAndUnderTheCurrentOne) {
+    const QString file = CorpusFile("z.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    XK::COutline* root = ActiveFrame()->GetOFDDocument()->GetSdkDocument()->GetOutlines();
+    XK::COutline* first = root->GetChild(0);
+
+    // Entries but none current: the user is asked to choose a place.
+    tree->SetCurrentItem(nullptr);
+    QString shown;
+    apptest::AnswerMessageBox("确定", &shown);
+    page->OnPanelAction(kOutlineAdd);
+    EXPECT_EQ(shown, "请选择插入节点位置");
+    EXPECT_EQ(root->GetChildCount(), 5);
+
+    // Before the first entry: index 0 and row 0.
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    page->OnPanelAction(kOutlineAddBefore);
+    ASSERT_EQ(root->GetChildCount(), 6);
+    EXPECT_EQ(root->GetChild(1), first);
+    EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(tree->GetTopLevelItem(0)), root->GetChild(0));
+    EXPECT_EQ(tree->GetCurrentItem(), tree->GetTopLevelItem(0));
+
+    // After the last one, through the button's drop-down.
+    tree->SetCurrentItem(tree->GetTopLevelItem(5));
+    auto* add = qobject_cast<QToolButton*>(page->Actions()->GetButton(kOutlineAdd));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(add->menu(), nullptr);
+    QAction* after = nullptr;
+    for (QAction* action : add->menu()->actions())
+        if (action->data().toInt() == kOutlineAddAfter) after = action;
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text(), "后方新增同级节点");
+    after->trigger();
+    ASSERT_EQ(root->GetChildCount(), 7);
+    EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(tree->GetTopLevelItem(6)), root->GetChild(6));
+    EXPECT_EQ(root->GetChild(6)->GetTitle(), L"未命名");
+
+    // A child of the third entry.
+    XK::COutline* third = root->GetChild(2);
+    tree->SetCurrentItem(tree->GetTopLevelItem(2));
+    page->OnPanelAction(kOutlineAddChild);
+    ASSERT_EQ(third->GetChildCount(), 1);
+    ASSERT_EQ(tree->GetTopLevelItem(2)->rowCount(), 1);
+    EXPECT_EQ(tree->GetCurrentItem(), tree->GetTopLevelItem(2)->child(0));
+    EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(tree->GetCurrentItem()), third->GetChild(0));
+}
+
+// The entry's actions as XML text, to compare what undo brings back.
+std::string ActionsText(XK::COutline* entry) {
+    XK::CActions* actions = entry ? entry->GetActions() : nullptr;
+    return actions ? actions->ToXmlString({}) : std::string();
+}
+
+TEST_F(OutlinePanelTest, SettingTheDestinationAsksAndUndoesWithTheEntrysChildren) {
+    const QString file = CorpusFile("z.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    IQD_Base_Document* document = frame->GetDocument();
+    IUndoMgr* undo = m_app->GetUndoMgr();
+    ASSERT_NE(undo, nullptr);
+    XK::COutline* entry = frame->GetOFDDocument()->GetSdkDocument()->GetOutlines()->GetChild(1);
+    const std::string original = ActionsText(entry);
+    ASSERT_FALSE(original.empty());
+
+    // "否": nothing changes, nothing is recorded.
+    tree->SetCurrentItem(tree->GetTopLevelItem(1));
+    QString question;
+    apptest::AnswerMessageBox("否", &question);
+    page->OnPanelAction(kOutlineSetDestination);
+    EXPECT_EQ(question, "确定要将所选大纲的目标位置设置到当前位置吗？");
+    EXPECT_EQ(ActionsText(entry), original);
+    EXPECT_FALSE(undo->CanUndo(document));
+    EXPECT_FALSE(frame->IsDocumentModified());
+
+    // A child under the entry, then "是": one CLICK Goto to the view.
+    page->OnPanelAction(kOutlineAddChild);
+    ASSERT_EQ(entry->GetChildCount(), 1);
+    tree->SetCurrentItem(tree->GetTopLevelItem(1));
+    apptest::AnswerMessageBox("是");
+    page->OnPanelAction(kOutlineSetDestination);
+    const std::string changed = ActionsText(entry);
+    EXPECT_NE(changed, original);
+    ASSERT_EQ(entry->GetActions()->GetCount(), 1);
+    auto* go = dynamic_cast<XK::CActionGoto*>(entry->GetActions()->GetAction(0));
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->GetDest()->GetType(), XK::kDestXYZ);
+    EXPECT_EQ(go->GetEvent(), XK::kEventClick);
+    ASSERT_TRUE(undo->CanUndo(document));
+
+    // Undo, redo, undo: the actions each time, and the item's title and
+    // children follow the entry's new child objects.
+    for (const auto& [redo, expected] : {std::pair{false, original}, {true, changed}, {false, original}}) {
+        ASSERT_TRUE(redo ? undo->Redo(document) : undo->Undo(document));
+        EXPECT_EQ(ActionsText(entry), expected);
+        QStandardItem* item = tree->GetTopLevelItem(1);
+        EXPECT_EQ(item->text(), CleanOutlineTitle(QString::fromStdWString(entry->GetTitle())));
+        ASSERT_EQ(entry->GetChildCount(), 1);
+        ASSERT_EQ(item->rowCount(), 1);
+        EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(item->child(0)), entry->GetChild(0));
+    }
+}
+
+TEST_F(OutlinePanelTest, UndoItemsFollowReplacedEntriesAndIgnoreDeletedOnes) {
+    const QString file = CorpusFile("z.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    IQD_Base_Document* document = ActiveFrame()->GetDocument();
+    IUndoMgr* undo = m_app->GetUndoMgr();
+    XK::COutline* root = ActiveFrame()->GetOFDDocument()->GetSdkDocument()->GetOutlines();
+
+    // The destination of a child, then of its parent: undoing the parent
+    // replaces the child by a new object, which the child's item follows.
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    page->OnPanelAction(kOutlineAddChild);
+    ASSERT_EQ(root->GetChild(0)->GetChildCount(), 1);
+    const std::string childBefore = ActionsText(root->GetChild(0)->GetChild(0));
+    tree->SetCurrentItem(tree->GetTopLevelItem(0)->child(0));
+    ActiveFrame()->SetZoom(0, 1.5f);
+    apptest::AnswerMessageBox("是");
+    page->OnPanelAction(kOutlineSetDestination);
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    apptest::AnswerMessageBox("是");
+    page->OnPanelAction(kOutlineSetDestination);
+    ASSERT_TRUE(undo->Undo(document));
+    ASSERT_TRUE(undo->Undo(document));
+    EXPECT_EQ(ActionsText(root->GetChild(0)->GetChild(0)), childBefore);
+
+    // Deleting the entry after setting its destination: undo does nothing
+    // (and reads no freed entry).
+    tree->SetCurrentItem(tree->GetTopLevelItem(2));
+    apptest::AnswerMessageBox("是");
+    page->OnPanelAction(kOutlineSetDestination);
+    page->OnPanelAction(kOutlineDelete);
+    ASSERT_EQ(root->GetChildCount(), 4);
+    EXPECT_TRUE(undo->Undo(document));
+    EXPECT_EQ(root->GetChildCount(), 4);
+    EXPECT_EQ(tree->GetTopLevelCount(), 4);
+}
+
+TEST_F(OutlinePanelTest, DropsMoveEntriesUnderTheTargetAndRefuseTheRest) {
+    const QString file = CorpusFile("z.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    XK::COutline* root = ActiveFrame()->GetOFDDocument()->GetSdkDocument()->GetOutlines();
+    const auto centre = [tree](QStandardItem* item) { return tree->visualRect(item->index()).center(); };
+    const auto titles = [root] {
+        QStringList list;
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            list.append(CleanOutlineTitle(QString::fromStdWString(root->GetChild(i)->GetTitle())).trimmed());
+        return list;
+    };
+    const QStringList start = titles();
+
+    // Two children under the first entry; the second moves onto the first.
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    page->OnPanelAction(kOutlineAddChild);
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    page->OnPanelAction(kOutlineAddChild);
+    XK::COutline* first = root->GetChild(0);
+    ASSERT_EQ(first->GetChildCount(), 2);
+    first->GetChild(0)->SetTitle(L"甲");
+    first->GetChild(1)->SetTitle(L"乙");
+    tree->ReloadTree();
+    tree->expandAll();
+    // The drag carries the row path, never an address.
+    QStandardItem* parent = tree->GetTopLevelItem(0);
+    const std::unique_ptr<QMimeData> payload(tree->CreateItemDragData(parent->child(1)));
+    EXPECT_EQ(payload->formats(), QStringList{"application/x-kelvane-tree-item"});
+    EXPECT_EQ(payload->data("application/x-kelvane-tree-item"), "0/1");
+
+    // Onto its own child: refused.
+    EXPECT_FALSE(Drop(tree, parent, centre(parent->child(0)), tree));
+    EXPECT_EQ(titles(), start);
+    EXPECT_EQ(first->GetChildCount(), 2);
+
+    // The first child onto its parent: moved to the parent's end.
+    EXPECT_TRUE(Drop(tree, parent->child(0), centre(parent), tree));
+    first = root->GetChild(0);
+    ASSERT_EQ(first->GetChildCount(), 2);
+    EXPECT_EQ(first->GetChild(0)->GetTitle(), L"乙");
+    EXPECT_EQ(first->GetChild(1)->GetTitle(), L"甲");
+    ASSERT_EQ(tree->GetTopLevelItem(0)->rowCount(), 2);
+    EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(tree->GetTopLevelItem(0)->child(1)), first->GetChild(1));
+    EXPECT_TRUE(ActiveFrame()->IsDocumentModified());
+
+    // The last entry onto the second: under it, the top level one shorter.
+    EXPECT_TRUE(Drop(tree, tree->GetTopLevelItem(4), centre(tree->GetTopLevelItem(1)), tree));
+    ASSERT_EQ(root->GetChildCount(), 4);
+    ASSERT_EQ(root->GetChild(1)->GetChildCount(), 1);
+    EXPECT_EQ(CleanOutlineTitle(QString::fromStdWString(root->GetChild(1)->GetChild(0)->GetTitle())).trimmed(),
+              start[4]);
+    const QStringList moved = titles();
+
+    // Onto empty space: nothing.
+    tree->collapseAll();
+    const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
+    ASSERT_FALSE(tree->indexAt(empty).isValid());
+    EXPECT_FALSE(Drop(tree, tree->GetTopLevelItem(3), empty, tree));
+    EXPECT_EQ(titles(), moved);
+
+    // Out of another view of the same program: its own payload, or this
+    // tree's payload claimed by it, and a drop event of Qt's with the
+    // list's data: all ignored.
+    QListWidget list;
+    list.addItem(QStringLiteral("外来"));
+    const std::unique_ptr<QMimeData> foreign(
+        list.model()->mimeData({list.model()->index(0, 0)}));
+    ASSERT_NE(foreign, nullptr);
+    const QPoint second = centre(tree->GetTopLevelItem(2));
+    EXPECT_FALSE(tree->DropItemData(foreign.get(), second, &list));
+    EXPECT_FALSE(Drop(tree, tree->GetTopLevelItem(0), second, &list));
+    QDropEvent event(QPointF(second), Qt::MoveAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_EQ(titles(), moved);
+    EXPECT_EQ(root->GetChild(2)->GetChildCount(), 0);
+}
+
+TEST_F(OutlinePanelTest, TheFirstOpeningGivesThePanelItsDefaultWidth) {
+    const QString file = CorpusFile("z.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    ASSERT_NE(OpenOutlinePanel(), nullptr);
+    QSplitter* splitter = ActiveFrame()->Splitter();
+    ASSERT_NE(splitter, nullptr);
+    if (m_ownPanel) GTEST_SKIP() << "the window carries no side bar";
+    const int expected = std::min(CQD_Base_ChildFrame::kDefaultPanelWidth, splitter->width() / 2);
+    EXPECT_EQ(splitter->sizes().value(0), expected);
+    // The outline button shows a picture, not a stroke: several opaque
+    // colours over most of its rows.
+    const QImage icon = QIcon(QStringLiteral(":/res/panel/outline.png")).pixmap(16, 16).toImage();
+    int rows = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        int opaque = 0;
+        for (int x = 0; x < icon.width(); ++x) opaque += qAlpha(icon.pixel(x, y)) > 128;
+        rows += opaque > 0;
+    }
+    EXPECT_GE(rows, 10);
 }
 
 }  // namespace
