@@ -13,6 +13,11 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "annot/attachments/CQD_OFD_FAA_DlgAddGotoA.h"
 #include "app/AppDialogs.h"
 #include "app/CQD_App.h"
 #include "app/CQD_InstanceFactory.h"
@@ -709,6 +715,108 @@ TEST_F(PdfAttachmentPanelTest, FixtureNamesDirectValuesMissingDataAndSuffixCase)
     EXPECT_EQ(messages, QStringList{"打开附件文件发生错误，检查附件文件是否存在或损坏。"});
     EXPECT_EQ(m_inReader.size(), 2u);
     EXPECT_TRUE(m_handedOver.empty());
+}
+
+// The add-goto-attachment dialog over the active document of the window.
+TEST_F(AttachmentPanelTest, GotoDialogListsVisibleAttachmentsAndChecksTheChoice) {
+    // Without visible attachments: the local choice, an empty table.
+    const QString corpus = CorpusFile(std::string(kResources) + "999.ofd");
+    if (!corpus.isEmpty()) {
+        ASSERT_TRUE(Open(corpus));
+        CQD_OFD_FAA_DlgAddGotoA empty(m_app.get());
+        EXPECT_EQ(empty.findChild<QTableWidget*>("tableWidget_attachs")->rowCount(), 0);
+        EXPECT_TRUE(empty.findChild<QRadioButton*>("radioButton_local")->isChecked());
+        EXPECT_FALSE(empty.findChild<QRadioButton*>("radioButton_attach")->isChecked());
+        m_window->CloseAllChildFrames();
+    }
+
+    ASSERT_TRUE(OpenBytes(RelinkPackage(), "relink.ofd"));
+    XK::CAttachments* list = Model()->GetAttachments();
+    list->FindByID(21)->SetFormat(L"");  // listed by its Name alone
+    XK::CAttachment* hidden = list->InsertAttachment(-1);
+    hidden->SetName(L"hidden");
+    hidden->SetVisible(false);
+
+    CQD_OFD_FAA_DlgAddGotoA dialog(m_app.get());
+    EXPECT_EQ(dialog.windowTitle(), "添加附件动作");
+    EXPECT_EQ(dialog.minimumSize(), QSize(459, 318));
+    EXPECT_EQ(dialog.maximumSize(), QSize(459, 340));
+    dialog.show();
+    auto* table = dialog.findChild<QTableWidget*>("tableWidget_attachs");
+    auto* attach = dialog.findChild<QRadioButton*>("radioButton_attach");
+    auto* local = dialog.findChild<QRadioButton*>("radioButton_local");
+    auto* path = dialog.findChild<QLineEdit*>("lineEdit_localPath");
+    auto* browse = dialog.findChild<QPushButton*>("pushButton_localPath");
+    auto* cover = dialog.findChild<QCheckBox*>("checkBox_ContentFA");
+    auto* ok = dialog.findChild<QPushButton*>("pushButton_ok");
+    ASSERT_TRUE(table && attach && local && path && browse && cover && ok);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "cover.pdf");
+    EXPECT_EQ(table->item(0, 1)->text(), "< 1 KB");
+    EXPECT_EQ(table->item(0, 2)->text(), "2024-01-02T03:04:06");
+    EXPECT_EQ(table->item(1, 0)->text(), "other");
+    EXPECT_TRUE(attach->isChecked());
+    EXPECT_FALSE(path->isEnabled());
+    EXPECT_FALSE(cover->isEnabled());
+    auto clickRow = [table](int row) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualItemRect(table->item(row, 0)).center());
+    };
+
+    // The cover box is offered for the PDF, not for the other file.
+    clickRow(1);
+    EXPECT_FALSE(cover->isEnabled());
+    clickRow(0);
+    EXPECT_TRUE(cover->isEnabled());
+    cover->setChecked(true);
+    // The current row moved by the keyboard to the other file: refused.
+    table->setCurrentCell(1, 0);
+    QStringList messages;
+    AnswerMessage(&messages);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"选择的附件文件不支持创建封面附件"});
+    EXPECT_TRUE(dialog.isVisible());
+    clickRow(0);
+    cover->setChecked(true);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetSource(), CQD_OFD_FAA_DlgAddGotoA::kDocumentAttachment);
+    EXPECT_EQ(dialog.GetAttachmentId(), 20u);
+    EXPECT_TRUE(dialog.IsCoverBox());
+    const QString copy = dialog.GetSelectedAttachmentFile();
+    EXPECT_EQ(QFileInfo(copy).fileName(), "cover.pdf");
+
+    // A file from disk: an EXE through the browse button and a typed
+    // shell script are refused; a typed existing file is taken.
+    CQD_OFD_FAA_DlgAddGotoA second(m_app.get());
+    second.show();
+    second.findChild<QRadioButton*>("radioButton_local")->click();  // its label, not its whole row
+    auto* secondPath = second.findChild<QLineEdit*>("lineEdit_localPath");
+    EXPECT_TRUE(secondPath->isEnabled());
+    messages.clear();
+    ChooseFile(WriteFile("setup.EXE", "MZ"), &messages);
+    QTest::mouseClick(second.findChild<QPushButton*>("pushButton_localPath"), Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"不能添加\"exe\"格式的文件为附件。"});
+    EXPECT_TRUE(secondPath->text().isEmpty());
+    secondPath->setText(WriteFile("install.sh", "#!/bin/sh"));
+    messages.clear();
+    AnswerMessage(&messages);
+    QTest::mouseClick(second.findChild<QPushButton*>("pushButton_ok"), Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"不能添加\"sh\"格式的文件为附件。"});
+    secondPath->setText(m_dir.filePath("missing.txt"));
+    messages.clear();
+    AnswerMessage(&messages);
+    QTest::mouseClick(second.findChild<QPushButton*>("pushButton_ok"), Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"选择的文件不存在。"});
+    // Through the browse button, an OFD offers the cover box.
+    ChooseFile(WriteFile("inner.ofd", "PK"));
+    QTest::mouseClick(second.findChild<QPushButton*>("pushButton_localPath"), Qt::LeftButton);
+    EXPECT_TRUE(second.findChild<QCheckBox*>("checkBox_ContentFA")->isEnabled());
+    QTest::mouseClick(second.findChild<QPushButton*>("pushButton_ok"), Qt::LeftButton);
+    EXPECT_EQ(second.result(), QDialog::Accepted);
+    EXPECT_EQ(second.GetSource(), CQD_OFD_FAA_DlgAddGotoA::kLocalFile);
+    EXPECT_EQ(second.GetLocalPath(), m_dir.filePath("inner.ofd"));
+    EXPECT_FALSE(second.IsCoverBox());
 }
 
 }  // namespace
