@@ -31,7 +31,6 @@
 #include "annot/attachments/CQD_OFD_FAA_DlgAddGotoA.h"
 #include "app/AppDialogs.h"
 #include "app/CQD_App.h"
-#include "app/CQD_InstanceFactory.h"
 #include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/IUndoMgr.h"
@@ -58,8 +57,8 @@
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 #include "panels/attachments/CQD_PDF_FileAttachmentMgr.h"
 #include "support/OfdFixture.h"
-#include "tests/app/AppFakes.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ReaderWindowFixture.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
@@ -180,22 +179,11 @@ std::vector<uint32_t> GotoTargets(XK::CDocument* document) {
             inner ? first(inner->GetObject(0)) : 0, look ? first(look->GetObject(0)) : 0};
 }
 
-class AttachmentPanelTest : public ::testing::Test {
+class AttachmentPanelTest : public apptest::ReaderWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CQD_AppParts parts;
-        parts.registry = [] { return std::make_unique<apptest::MemoryRegistry>(); };
-        parts.instanceFactory = &CreateInstanceByName;
-        m_app = std::make_unique<CQD_App>(std::move(parts));
-        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
-        m_window->InitMainFrame();
-        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
-            m_windowMessages.append(text);
-            return kMessageBoxNo;
-        });
-        m_window->resize(1024, 768);
-        m_window->show();
+        ReaderWindowTest::SetUp();
         m_module = dynamic_cast<CQD_OFD_FA_Instance*>(m_app->GetInstance("OFD_FileAttachment"));
         ASSERT_NE(m_module, nullptr);
         m_manager = m_module->GetOfdAttachmentMgr();
@@ -213,9 +201,7 @@ protected:
     }
     void TearDown() override {
         m_ownPanel.reset();
-        if (m_window) m_window->CloseAllChildFrames();
-        m_window.reset();
-        m_app.reset();
+        ReaderWindowTest::TearDown();
     }
 
     // Opens a copy of the file (so that nothing touches the original).
@@ -228,7 +214,7 @@ protected:
         const QString path = m_dir.filePath(name);
         return apptest::WriteFile(path, bytes) && m_window->OpenDocument(path);
     }
-    CQD_OFD_ChildFrame* Frame() { return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame()); }
+    CQD_OFD_ChildFrame* Frame() { return ActiveFrame(); }
     IQD_Base_Document* Document() { return Frame()->GetOFDDocument(); }
     XK::CDocument* Model() { return Frame()->GetOFDDocument()->GetSdkDocument(); }
 
@@ -279,19 +265,16 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CQD_App> m_app;
-    std::unique_ptr<CQD_MainWindow> m_window;
     std::unique_ptr<CQD_Panel> m_ownPanel;
     CQD_OFD_FA_Instance* m_module = nullptr;
     CQD_OFD_FileAttachmentMgr* m_manager = nullptr;
-    QStringList m_windowMessages;
     std::vector<QString> m_handedOver, m_inReader;
 };
 
 TEST_F(AttachmentPanelTest, CorpusRowsShowFormatTimeAndSizeInKilobytes) {
     const QString file = CorpusFile(std::string(kResources) + "SignScaleError.ofd");
     if (file.isEmpty()) GTEST_SKIP() << "no corpus";
-    ASSERT_TRUE(Open(file)) << m_windowMessages.join('\n').toStdString();
+    ASSERT_TRUE(Open(file)) << m_messages.join('\n').toStdString();
     CQD_OFD_FAA_PanelWidget* page = OpenPanel();
     ASSERT_NE(page, nullptr);
     CQD_FA_TreeWidget* tree = page->Tree();
