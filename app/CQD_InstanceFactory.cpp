@@ -4,6 +4,7 @@
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
+#include "docview/pdf/CQD_PDF_ProviderInstance.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct InstanceEntry {
 // is skipped (and logged) by LoadSubInstances.
 const InstanceEntry kInstances[] = {
     {"OFD_Provider", &Create<CQD_OFDProviderInstance>},
+    {"PDF_Provider", &Create<CQD_PDF_ProviderInstance>},
     {"OFD_BaseAnnot", &Create<CQD_BA_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},

@@ -259,6 +259,20 @@ void CQD_DisplayViewBase::ScrollByDrag(const QPoint& newPoint, const QPoint& anc
     NotifyThumbnailPage();
 }
 
+void CQD_DisplayViewBase::GoToPageTop(int pageIndex) {
+    if (!m_engine || pageIndex < 0 || pageIndex >= m_pageCount) return;
+    // The page's own corner drawn at its view rectangle's top left, whatever
+    // the page's and the view's rotation.
+    XK::CFX_Matrix matrix;
+    XK::CFX_Matrix inverse;
+    XK::CFX_RectF box;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (m_engine->GetPagePointMatrix(pageIndex, matrix, box) && matrix.GetInverse(inverse)) inverse.TransformPoint(x, y);
+    ScrollToPagePoint(pageIndex, x, y);
+    RepaintNow();
+}
+
 void CQD_DisplayViewBase::ScrollToPagePoint(int pageIndex, float x, float y) {
     if (!m_engine) return;
     m_engine->ScrollToPagePoint(pageIndex, m_engine->GetZoom(), x, y, true);
@@ -269,11 +283,10 @@ void CQD_DisplayViewBase::ScrollToPagePoint(int pageIndex, float x, float y) {
 
 bool CQD_DisplayViewBase::DevicePointToPage(int pageIndex, const QPointF& device, QPointF& page) {
     if (!m_engine) return false;
-    CQD_RenderPage* renderPage = m_engine->GetRenderPage(pageIndex);
     XK::CFX_Matrix matrix;
     XK::CFX_Matrix inverse;
     XK::CFX_RectF box;
-    if (!renderPage || !renderPage->GetPagePointMatrix(matrix, box) || !matrix.GetInverse(inverse)) return false;
+    if (!m_engine->GetPagePointMatrix(pageIndex, matrix, box) || !matrix.GetInverse(inverse)) return false;
     const RenderRect rect = m_engine->GetPageViewRect(pageIndex);
     const float zoom = m_engine->GetZoom();
     float x = (static_cast<float>(device.x()) - rect.left) / zoom;
@@ -285,10 +298,9 @@ bool CQD_DisplayViewBase::DevicePointToPage(int pageIndex, const QPointF& device
 
 bool CQD_DisplayViewBase::PagePointToDevice(int pageIndex, const QPointF& page, QPointF& device) {
     if (!m_engine) return false;
-    CQD_RenderPage* renderPage = m_engine->GetRenderPage(pageIndex);
     XK::CFX_Matrix matrix;
     XK::CFX_RectF box;
-    if (!renderPage || !renderPage->GetPagePointMatrix(matrix, box)) return false;
+    if (!m_engine->GetPagePointMatrix(pageIndex, matrix, box)) return false;
     const RenderRect rect = m_engine->GetPageViewRect(pageIndex);
     const float zoom = m_engine->GetZoom();
     float x = static_cast<float>(page.x());

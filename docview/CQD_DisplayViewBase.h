@@ -72,6 +72,9 @@ public:
     // Scrolls by anchor - newPoint unless the content fits.
     void ScrollByDrag(const QPoint& newPoint, const QPoint& anchor, bool bounded);
     void ScrollToPagePoint(int pageIndex, float x, float y);
+    // The top-left corner of the page as the page's and the view's
+    // rotations show it, at the view's top left; then repaints.
+    void GoToPageTop(int pageIndex);
     void SetLayoutMode(int mode);
     void Rotate(bool clockwise);
     // The page point shown at the top left of the page's visible part.

@@ -46,8 +46,7 @@ CQD_OFDProviderInstance::CQD_OFDProviderInstance(IQD_App* app) : m_app(app) {
 }
 
 CQD_OFDProviderInstance::~CQD_OFDProviderInstance() {
-    if (IQD_ToolHandler* current = GetCurrentToolHandler()) current->Deactivate();
-    m_tools.clear();
+    m_tools.Clear();
     if (m_actionMgr == m_ownActionMgr.get()) m_actionMgr = nullptr;
     m_ownActionMgr.reset();
     XK::XmlFreeDocument(m_events);
@@ -57,42 +56,19 @@ CQD_OFDProviderInstance::~CQD_OFDProviderInstance() {
 
 QString CQD_OFDProviderInstance::GetName() { return QStringLiteral("OFD_Provider"); }
 
-void CQD_OFDProviderInstance::RegisterToolHandler(IQD_ToolHandler* tool) {
-    if (!tool) return;
-    std::unique_ptr<IQD_ToolHandler> owned(tool);
-    const QString name = tool->GetName();
-    auto taken = std::find_if(m_tools.begin(), m_tools.end(),
-                              [&](const std::unique_ptr<IQD_ToolHandler>& t) { return t->GetName() == name; });
-    if (taken != m_tools.end()) {
-        if (taken->get() == tool) {
-            owned.release();  // the same tool again: already filed
-            return;
-        }
-        if (!name.isEmpty() && name == m_currentTool) (*taken)->Deactivate();
-        *taken = std::move(owned);
-        return;
-    }
-    m_tools.push_back(std::move(owned));
-}
+void CQD_OFDProviderInstance::RegisterToolHandler(IQD_ToolHandler* tool) { m_tools.Register(tool); }
 
-IQD_ToolHandler* CQD_OFDProviderInstance::GetToolHandler(const QString& name) {
-    if (name.isEmpty()) return nullptr;
-    for (const auto& tool : m_tools)
-        if (tool->GetName() == name) return tool.get();
-    return nullptr;
-}
+IQD_ToolHandler* CQD_OFDProviderInstance::GetToolHandler(const QString& name) { return m_tools.Get(name); }
 
-IQD_ToolHandler* CQD_OFDProviderInstance::GetCurrentToolHandler() { return GetToolHandler(m_currentTool); }
+IQD_ToolHandler* CQD_OFDProviderInstance::GetCurrentToolHandler() { return m_tools.GetCurrent(); }
 
 void CQD_OFDProviderInstance::OnAnnotDeleting(IQD_Base_Document* /*document*/, XK::CAnnot* annot) {
     if (IQD_ToolHandler* current = GetCurrentToolHandler()) current->CommitEdit(annot);
 }
 
 void CQD_OFDProviderInstance::SetCurrentTool(const QString& name) {
-    if (name == m_currentTool) return;
-    if (IQD_ToolHandler* old = GetCurrentToolHandler()) old->Deactivate();
-    m_currentTool = name;
-    if (IQD_ToolHandler* tool = GetCurrentToolHandler()) tool->Activate();
+    if (name == m_tools.GetCurrentName()) return;
+    m_tools.SetCurrent(name);
 }
 
 void CQD_OFDProviderInstance::RegisterDocEventHandler(IQD_OFD_DocEventHandler* handler) {

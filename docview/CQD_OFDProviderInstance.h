@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/IQD_Instance.h"
+#include "docview/CQD_ToolRegistry.h"
 #include "docview/IQD_OFD_Provider.h"
 
 class CQD_OFD_ActionMgr;
@@ -41,7 +42,7 @@ public:
     void RegisterToolHandler(IQD_ToolHandler* tool) override;
     IQD_ToolHandler* GetToolHandler(const QString& name) override;
     IQD_ToolHandler* GetCurrentToolHandler() override;
-    QString GetCurrentToolName() override { return m_currentTool; }
+    QString GetCurrentToolName() override { return m_tools.GetCurrentName(); }
     void SetCurrentTool(const QString& name) override;
     void RegisterDocEventHandler(IQD_OFD_DocEventHandler* handler) override;
 
@@ -110,9 +111,7 @@ private:
 
     IQD_App* m_app;
     std::unique_ptr<CQD_OFD_FileTypeControl> m_control;
-    // Tools in registration order, owned.
-    std::vector<std::unique_ptr<IQD_ToolHandler>> m_tools;
-    QString m_currentTool;
+    CQD_ToolRegistry m_tools;
     std::vector<IQD_OFD_DocEventHandler*> m_handlers;
 
     IQD_AnnotHandlerMgr* m_annotModule = nullptr;

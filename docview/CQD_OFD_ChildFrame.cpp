@@ -19,7 +19,7 @@
 #include "docview/IQD_ToolHandler.h"
 
 CQD_OFD_ChildFrame::CQD_OFD_ChildFrame(IQD_App* app, CQD_OFD_Document* document, QWidget* parent)
-    : CQD_Base_ChildFrame(app, parent), m_app(app), m_document(document) {
+    : CQD_ViewChildFrame(app, parent), m_app(app), m_document(document) {
     setAttribute(Qt::WA_DeleteOnClose);
     m_area = new CQD_OFD_ViewArea(app, this);
     m_area->SetUp(this, document);
@@ -57,7 +57,7 @@ CQD_OFD_DisplayView* CQD_OFD_ChildFrame::GetOFDDisplayView() const {
     return m_area ? m_area->GetDisplayView() : nullptr;
 }
 
-QWidget* CQD_OFD_ChildFrame::GetDisplayView() { return GetOFDDisplayView(); }
+CQD_DisplayViewBase* CQD_OFD_ChildFrame::DisplayViewBase() const { return GetOFDDisplayView(); }
 
 void CQD_OFD_ChildFrame::Activate() {
     if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentActivated(m_document);
@@ -65,10 +65,6 @@ void CQD_OFD_ChildFrame::Activate() {
 
 void CQD_OFD_ChildFrame::Deactivate() {
     if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentDeactivated(m_document);
-}
-
-void CQD_OFD_ChildFrame::UpdateStatusBar(bool withPageCount) {
-    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->UpdateStatusBar(withPageCount);
 }
 
 void CQD_OFD_ChildFrame::RefreshView() {
@@ -90,68 +86,8 @@ void CQD_OFD_ChildFrame::SetCurrentTool(const QString& name) {
     if (IQD_OFD_Provider* provider = Provider()) provider->SetCurrentTool(name);
 }
 
-namespace {
-
-CQD_RenderEngine* EngineOf(CQD_OFD_DisplayView* view) { return view ? view->GetEngine() : nullptr; }
-
-}  // namespace
-
-bool CQD_OFD_ChildFrame::GetCoverPageAlone() {
-    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
-    return engine && engine->GetCoverPageAlone() != 0;
-}
-
-void CQD_OFD_ChildFrame::SetCoverPageAlone(bool alone) {
-    CQD_OFD_DisplayView* view = GetOFDDisplayView();
-    if (CQD_RenderEngine* engine = EngineOf(view)) {
-        engine->SetCoverPageAlone(alone ? 1 : 0);
-        view->UpdateScrollBars();
-    }
-}
-
-int CQD_OFD_ChildFrame::GetLayoutMode() {
-    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
-    return engine ? engine->GetLayoutMode() : 0;
-}
-
-void CQD_OFD_ChildFrame::SetLayoutMode(int mode) {
-    CQD_OFD_DisplayView* view = GetOFDDisplayView();
-    if (!view) return;
-    view->SetLayoutMode(mode);
-    view->update();
-}
-
-int CQD_OFD_ChildFrame::GetZoomMode() {
-    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
-    return engine ? engine->GetZoomMode() : 0;
-}
-
-float CQD_OFD_ChildFrame::GetZoom() {
-    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
-    return engine ? engine->GetZoom() : 0.0f;
-}
-
-void CQD_OFD_ChildFrame::SetZoom(int zoomMode, float factor) {
-    CQD_OFD_DisplayView* view = GetOFDDisplayView();
-    CQD_RenderEngine* engine = EngineOf(view);
-    if (!engine) return;
-    engine->SetZoom(zoomMode, factor);
-    view->UpdateScrollBars();
-    view->UpdateStatusBar(false);
+void CQD_OFD_ChildFrame::OnZoomSet() {
     if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastZoomChanged(m_document);
-}
-
-void CQD_OFD_ChildFrame::Rotate(bool clockwise) {
-    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->Rotate(clockwise);
-}
-
-void CQD_OFD_ChildFrame::ZoomStep(bool zoomIn) {
-    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->ZoomStep(zoomIn);
-}
-
-int CQD_OFD_ChildFrame::GetCurrentPageIndex() {
-    CQD_OFD_DisplayView* view = GetOFDDisplayView();
-    return view && view->GetEngine() ? view->GetCurrentPage() : -1;
 }
 
 int CQD_OFD_ChildFrame::GetPageCount() { return m_document ? m_document->GetPageCount() : 0; }
@@ -169,31 +105,6 @@ void CQD_OFD_ChildFrame::GoToDestination(int pageIndex) {
         tool->OnLButtonDblClk(view->GetCurrentPageView(), QPoint(0, 0));
     }
     view->GoToPageTop(pageIndex);
-}
-
-void CQD_OFD_ChildFrame::EnterFullScreen(bool enter) {
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, false);
-    CQD_OFD_DisplayView* view = GetOFDDisplayView();
-    if (enter && view) {
-        view->setWindowFlags(Qt::Window);
-        view->showFullScreen();
-        view->SetFullScreenView(true);
-        view->UpdateScrollBars();
-    }
-    CQD_Base_ChildFrame::EnterFullScreen(enter);
-}
-
-void CQD_OFD_ChildFrame::ExitFullScreen(bool flag) {
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr) panels->SetPanelVisible(this, true);
-    if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) {
-        view->setWindowFlags(Qt::SubWindow);
-        view->showNormal();
-        view->SetFullScreenView(false);
-        view->UpdateScrollBars();
-    }
-    CQD_Base_ChildFrame::ExitFullScreen(flag);
 }
 
 int CQD_OFD_ChildFrame::GetRenderProxyValue(int pageIndex) {
@@ -224,14 +135,4 @@ void CQD_OFD_ChildFrame::SetRenderProxyFlags(bool showAnnotations) {
 void CQD_OFD_ChildFrame::GoToAction(XK::CAction* action) {
     IQD_OFD_Provider* provider = Provider();
     if (IQD_OFD_ActionMgr* actions = provider ? provider->GetActionMgr() : nullptr) actions->DoAction(this, action);
-}
-
-bool CQD_OFD_ChildFrame::IsAtLastPage() {
-    CQD_RenderEngine* engine = EngineOf(GetOFDDisplayView());
-    return engine && engine->IsAtLastPage();
-}
-
-void CQD_OFD_ChildFrame::closeEvent(QCloseEvent* event) {
-    if (IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr) main->CloseChildFrame(this);
-    CQD_Base_ChildFrame::closeEvent(event);
 }

@@ -9,7 +9,7 @@
 // view area before the document.
 #pragma once
 
-#include "docview/CQD_Base_ChildFrame.h"
+#include "docview/CQD_ViewChildFrame.h"
 
 class CQD_OFD_DisplayView;
 class CQD_OFD_Document;
@@ -17,7 +17,7 @@ class CQD_OFD_ViewArea;
 class IQD_App;
 class IQD_OFD_Provider;
 
-class CQD_OFD_ChildFrame final : public CQD_Base_ChildFrame {
+class CQD_OFD_ChildFrame final : public CQD_ViewChildFrame {
     Q_OBJECT
 public:
     // Takes the document over.
@@ -31,41 +31,28 @@ public:
     CQD_OFD_Document* GetOFDDocument() const { return m_document; }
 
     int GetDocType() override { return 2; }
-    QWidget* GetDisplayView() override;
     void Activate() override;
     void Deactivate() override;
     bool HasSidePanels() override { return true; }
-    void UpdateStatusBar(bool withPageCount) override;
     void RefreshView() override;
     IQD_Base_Document* GetDocument() override;
     bool IsDocumentModified() override;
     QString GetSourceFileName() override;
     QString GetCurrentToolName() override;
     void SetCurrentTool(const QString& name) override;
-    bool GetCoverPageAlone() override;
-    void SetCoverPageAlone(bool alone) override;
-    int GetLayoutMode() override;
-    void SetLayoutMode(int mode) override;
-    int GetZoomMode() override;
-    float GetZoom() override;
-    void SetZoom(int zoomMode, float factor) override;
-    void Rotate(bool clockwise) override;
-    void ZoomStep(bool zoomIn) override;
-    int GetCurrentPageIndex() override;
     int GetPageCount() override;
     void GoToDestination(int pageIndex) override;
-    void EnterFullScreen(bool enter) override;
-    void ExitFullScreen(bool flag) override;
     int GetRenderProxyValue(int pageIndex) override;
     void SetRenderProxyValue(int pageIndex, int flags) override;
     bool GetRenderProxyFlags() override;
     void SetRenderProxyFlags(bool showAnnotations) override;
     void GoToAction(XK::CAction* action) override;
-    bool IsAtLastPage() override;
     bool SupportsViewCommands() override { return true; }
 
+    CQD_DisplayViewBase* DisplayViewBase() const override;
+
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void OnZoomSet() override;
 
 private:
     IQD_OFD_Provider* Provider();

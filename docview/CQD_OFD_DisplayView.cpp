@@ -145,22 +145,6 @@ void CQD_OFD_DisplayView::GoToOfdDest(const XK::CDest& dest) {
     RepaintNow();
 }
 
-void CQD_OFD_DisplayView::GoToPageTop(int pageIndex) {
-    CQD_RenderEngine* engine = GetEngine();
-    if (!engine || pageIndex < 0 || pageIndex >= GetPageCount()) return;
-    // The page's own corner drawn at its view rectangle's top left, whatever
-    // the page's and the view's rotation.
-    CQD_RenderPage* page = engine->GetRenderPage(pageIndex);
-    XK::CFX_Matrix matrix;
-    XK::CFX_Matrix inverse;
-    XK::CFX_RectF box;
-    float x = 0.0f;
-    float y = 0.0f;
-    if (page && page->GetPagePointMatrix(matrix, box) && matrix.GetInverse(inverse)) inverse.TransformPoint(x, y);
-    CQD_DisplayViewBase::ScrollToPagePoint(pageIndex, x, y);
-    RepaintNow();
-}
-
 void CQD_OFD_DisplayView::UpdateView(bool refresh) {
     if (!GetEngine()) return;
     GetEngine()->MarkDirty(refresh);

@@ -69,9 +69,6 @@ public:
     CQD_PageView* GetCurrentPageView();
     // The page view of an index only when it was made.
     CQD_PageView* FindPageView(int pageIndex) const;
-    // The top-left corner of the page's visible box as the page and view
-    // rotations show it.
-    void GoToPageTop(int pageIndex);
     // Marks the view dirty and repaints; with refresh the pages are drawn
     // again from scratch.
     void UpdateView(bool refresh);

@@ -18,6 +18,7 @@
 #include "docview/IQD_PageObject.h"
 #include "docview/IQD_PageObjectHandlerMgr.h"
 #include "docview/IQD_RenderEngine.h"
+#include "docview/PageViewGeometry.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CAnnot.h"
@@ -227,36 +228,19 @@ QPoint CQD_PageView::MapFromGlobal(const QPoint& point) {
 }
 
 XK::CFX_RectF CQD_PageView::DeviceRectToPage(int left, int top, int right, int bottom) {
-    XK::CFX_Matrix inverse;
-    if (!GetDisplayMatrix().GetInverse(inverse)) return {};
-    const XK::CFX_RectF device{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
-                               static_cast<float>(bottom - top + 1)};
-    return inverse.TransformRect(device);
+    return PageViewGeometry::DeviceRectToPage(GetDisplayMatrix(), left, top, right, bottom);
 }
 
 QPointF CQD_PageView::DevicePointToPage(int x, int y) {
-    XK::CFX_Matrix inverse;
-    if (!GetDisplayMatrix().GetInverse(inverse)) return {};
-    float px = static_cast<float>(x);
-    float py = static_cast<float>(y);
-    inverse.TransformPoint(px, py);
-    return {px, py};
+    return PageViewGeometry::DevicePointToPage(GetDisplayMatrix(), x, y);
 }
 
 QRect CQD_PageView::PageRectToDevice(const XK::CFX_RectF& rect) {
-    const XK::CFX_RectF device = GetDisplayMatrix().TransformRect(rect);
-    const int left = static_cast<int>(device.left + 0.5f);
-    const int top = static_cast<int>(device.top + 0.5f);
-    const int right = left + static_cast<int>(device.width + 0.5f) - 1;
-    const int bottom = top + static_cast<int>(device.height + 0.5f) - 1;
-    QRect out;
-    out.setCoords(left, top, right, bottom);
-    return out;
+    return PageViewGeometry::PageRectToDevice(GetDisplayMatrix(), rect);
 }
 
 QPointF CQD_PageView::PagePointToDevice(float x, float y) {
-    GetDisplayMatrix().TransformPoint(x, y);
-    return {x, y};
+    return PageViewGeometry::PagePointToDevice(GetDisplayMatrix(), x, y);
 }
 
 bool CQD_PageView::IsVisible() {
@@ -275,14 +259,7 @@ XK::CFX_RectF CQD_PageView::GetLayoutRect() {
 }
 
 void CQD_PageView::GetVisibleArea(XK::CFX_RectF& out) {
-    QWidget* widget = GetDisplayView();
-    if (!widget) return;
-    const XK::CFX_RectF rect = GetPageRect();
-    QRect page;
-    page.setCoords(static_cast<int>(rect.left), static_cast<int>(rect.top),
-                   static_cast<int>(rect.left) + static_cast<int>(rect.width) - 1,
-                   static_cast<int>(rect.top) + static_cast<int>(rect.height) - 1);
-    const QRect shown = page.intersected(widget->rect());
+    const QRect shown = PageViewGeometry::VisibleDeviceRect(GetPageRect(), GetDisplayView());
     if (shown.isEmpty()) return;
     out = DeviceRectToPage(shown.left(), shown.top(), shown.right(), shown.bottom());
 }
@@ -412,18 +389,16 @@ void CQD_PageView::DrawTextSelection(QPainter* painter) {
 
 void CQD_PageView::EnableInputMethod() {
     m_inputMethod = true;
-    if (QWidget* widget = GetDisplayView()) widget->setAttribute(Qt::WA_InputMethodEnabled, true);
     CQD_OFD_Document* document = Document();
     IQD_App* app = document ? document->GetApp() : nullptr;
-    if (QWidget* main = app ? app->GetMainWindow() : nullptr) main->setAttribute(Qt::WA_InputMethodEnabled, true);
+    PageViewGeometry::SetInputMethod(GetDisplayView(), app ? app->GetMainWindow() : nullptr, true);
 }
 
 void CQD_PageView::DisableInputMethod() {
     m_inputMethod = false;
-    if (QWidget* widget = GetDisplayView()) widget->setAttribute(Qt::WA_InputMethodEnabled, false);
     CQD_OFD_Document* document = Document();
     IQD_App* app = document ? document->GetApp() : nullptr;
-    if (QWidget* main = app ? app->GetMainWindow() : nullptr) main->setAttribute(Qt::WA_InputMethodEnabled, false);
+    PageViewGeometry::SetInputMethod(GetDisplayView(), app ? app->GetMainWindow() : nullptr, false);
 }
 
 void CQD_PageView::ClearInk() {

@@ -442,6 +442,7 @@ int CQD_RenderEngine::CalcAllPageSizes() {
         std::lock_guard lock(m_mutex);
         if (CQD_RenderPage* page = GetRenderPage(i)) {
             page->LoadArea(true);
+            m_sizesChanged = true;
         }
     }
     return m_pageCount;
@@ -541,7 +542,8 @@ void CQD_RenderEngine::RefreshPageSizes() {
             haveAnchor = true;
         }
     }
-    bool changed = false;
+    bool changed = m_sizesChanged;
+    m_sizesChanged = false;
     for (int i = 0; i < m_pageCount; ++i) {
         if (!m_areaPending[static_cast<size_t>(i)]) {
             continue;
@@ -568,6 +570,12 @@ void CQD_RenderEngine::RefreshPageSizes() {
     }
     m_composer.Drop(false);
     MarkDirty(true);
+}
+
+bool CQD_RenderEngine::GetPagePointMatrix(int pageIndex, XK::CFX_Matrix& out, XK::CFX_RectF& box) {
+    std::lock_guard lock(m_mutex);
+    CQD_RenderPage* page = GetRenderPage(pageIndex);
+    return page && page->GetPagePointMatrix(out, box);
 }
 
 std::unique_ptr<IQD_RenderEngine> CreateRenderEngine(IQD_RenderProxy* proxy, int kind, float dpi) {

@@ -88,7 +88,13 @@ public:
     uint8_t GetCoverPageAlone() override;
     void UpdatePages(int kind, int first, int count) override;
     void MarkDirty(bool dropSaved) override;
+    // Lays the pages out again at the sizes that arrived since the last
+    // layout (area records, the sizing thread's pages), keeping the page
+    // point at the view's top left.
     void RefreshPageSizes() override;
+    // The page's page-point matrix under the engine mutex (the sizing
+    // thread may be sizing the page); false while it has none.
+    bool GetPagePointMatrix(int pageIndex, XK::CFX_Matrix& out, XK::CFX_RectF& box);
 
     // For the model and the render pages (the engine mutex is held by the
     // public call that reaches them).
@@ -124,6 +130,7 @@ private:
     float m_dpi;
     RenderPageFactory m_factory;
     std::vector<uint8_t> m_areaPending;
+    bool m_sizesChanged = false;  // the sizing thread sized pages since the last layout
     std::recursive_mutex m_mutex;
 };
 

@@ -5,7 +5,12 @@
 #include <QObject>
 
 #include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/pdf/CQD_PDF_ChildFrame.h"
+#include "docview/pdf/CQD_PDF_DisplayView.h"
 #include "docview/pdf/CQD_PDF_Document.h"
+#include "docview/pdf/IQD_PDF_Provider.h"
 
 CQD_PDF_FileTypeControl::CQD_PDF_FileTypeControl(IQD_App* app, WindowFactory windows)
     : m_app(app),
@@ -22,8 +27,35 @@ bool CQD_PDF_FileTypeControl::GetFilterForFile(const QString& path, bool& /*isPa
     return QStringLiteral("*.%1").arg(suffix.toLower()).compare(m_item.patterns, Qt::CaseInsensitive) == 0;
 }
 
+bool CQD_PDF_FileTypeControl::BuildWindow(CQD_PDF_Document* document, const QString& title) {
+    IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr;
+    if (!main) {
+        delete document;
+        return false;
+    }
+    auto* frame = new CQD_PDF_ChildFrame(m_app, document, m_app->GetMainWindow());
+    frame->setWindowTitle(title);
+    if (!main->AddChildFrame(frame)) {
+        // Refused (the document area is full): nothing of it is remembered.
+        frame->SetSaveReadingHistory(false);
+        delete frame;
+        return false;
+    }
+    frame->show();
+    if (m_app->IsReadingMode()) frame->HideSidePanels();
+    frame->GetPDFDisplayView()->Initialize();
+    frame->UpdateStatusBar(true);
+    IQD_ProviderMgr* providers = m_app->GetProviderMgr();
+    if (IQD_PDF_Provider* provider = providers ? providers->GetPDFProvider() : nullptr) {
+        provider->SetCurrentTool(QStringLiteral("Hand"));
+        provider->BroadcastDocumentOpened(document);
+    }
+    frame->ApplyViewPreferences();
+    return true;
+}
+
 bool CQD_PDF_FileTypeControl::ShowInWindow(std::unique_ptr<CQD_PDF_Document> document, const QString& title) {
-    if (!m_windows) return false;
+    if (!m_windows) return BuildWindow(document.release(), title);
     if (!m_windows(document.get(), title)) return false;
     document.release();  // the window owns it now
     return true;

@@ -3,9 +3,11 @@
 // and bytes into PDF documents and their windows, and saving the active
 // PDF document as PDF (a copy) or OFD.
 //
-// The windows come from the window factory given at construction: it
-// takes over a successfully opened document and answers the window (null
-// when it cannot make one, and the document is deleted). GUI thread only.
+// An opened document gets its PDF window (CQD_PDF_ChildFrame) in the main
+// window, the "Hand" tool, the opened event and the view preferences. A
+// window factory, when set, is used instead: it takes over the document
+// and answers the window (null when it cannot make one, and the document is
+// deleted). GUI thread only.
 #pragma once
 
 #include <functional>
@@ -39,6 +41,9 @@ public:
     bool IsOwnSuffix(const QString& /*suffix*/) override { return false; }
 
 private:
+    // The PDF window over the document, which it takes over; false, the
+    // document deleted, when the main window refuses it.
+    bool BuildWindow(CQD_PDF_Document* document, const QString& title);
     bool ShowInWindow(std::unique_ptr<CQD_PDF_Document> document, const QString& title);
 
     IQD_App* m_app;

@@ -1,6 +1,7 @@
 #include "ofd/pdfext/PdfDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -398,6 +399,34 @@ std::unique_ptr<PdfPage> PdfDocument::LoadPage(int index) const {
     impl->document = m_impl;
     impl->page = page;
     return std::unique_ptr<PdfPage>(new PdfPage(std::move(impl), index, geometry));
+}
+
+std::vector<PdfAnnotInfo> PdfPage::ReadAnnots() const {
+    std::vector<PdfAnnotInfo> out;
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return out;
+    std::lock_guard guard(m_impl->document->mutex);
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_obj* page = m_impl->page->obj;
+    FzCall(ctx, [&] {
+        pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+        const int count = pdf_array_len(ctx, annots);
+        for (int i = 0; i < count; ++i) {
+            pdf_obj* annot = pdf_array_get(ctx, annots, i);
+            if (!pdf_is_dict(ctx, annot)) continue;
+            PdfAnnotInfo info;
+            info.index = i;
+            const char* subtype = pdf_to_name(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)));
+            info.subtype = subtype ? subtype : "";
+            const char* field = pdf_to_name(ctx, pdf_dict_get_inheritable(ctx, annot, PDF_NAME(FT)));
+            info.fieldType = field ? field : "";
+            info.hasValue = pdf_dict_get_inheritable(ctx, annot, PDF_NAME(V)) != nullptr;
+            const fz_rect r = pdf_to_rect(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Rect)));
+            info.rect = {std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::abs(r.x1 - r.x0), std::abs(r.y1 - r.y0)};
+            out.push_back(std::move(info));
+        }
+    });
+    return out;
 }
 
 bool PdfPage::IsParsed() const {

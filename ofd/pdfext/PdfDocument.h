@@ -165,6 +165,18 @@ private:
     std::vector<CFX_RectF> m_objectRects;
 };
 
+// One entry of a page's /Annots, in array order: its subtype, its field
+// type and whether the field holds a value (FT and V, inherited from the
+// parent fields), and its Rect in user space (left, top = smallest x and
+// y, that is the rectangle's left and bottom).
+struct PdfAnnotInfo {
+    int index = 0;
+    std::string subtype;
+    std::string fieldType;
+    bool hasValue = false;
+    CFX_RectF rect;
+};
+
 class PdfPage {
 public:
     ~PdfPage();
@@ -185,6 +197,10 @@ public:
     // to target pixels, from the display lists (recorded first when
     // needed). False for another format or when MuPDF fails.
     bool Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target);
+
+    // The page's annotations as the page dictionary lists them, read on
+    // every call.
+    std::vector<PdfAnnotInfo> ReadAnnots() const;
 
     // The page's text, made on first request; null when MuPDF fails.
     const PdfTextPage* GetTextPage();

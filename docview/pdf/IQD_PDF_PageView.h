@@ -1,0 +1,40 @@
+// The PDF page view beyond IQD_PageView: the page of the MuPDF wrapper, its
+// annotations, its text and the find over it. CQD_PDF_PageView implements
+// it. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include "docview/IQD_PageView.h"
+#include "docview/RenderTypes.h"
+
+class CQD_PDF_AnnotList;
+class CQD_PDF_TextFind;
+
+namespace XK {
+class PdfPage;
+class PdfTextPage;
+}  // namespace XK
+
+class IQD_PDF_PageView : public IQD_PageView {
+public:
+    // The page: loaded on the first request, recorded into its display
+    // lists on the next; null when it cannot be loaded.
+    virtual XK::PdfPage* GetPdfPage() = 0;
+    // The page's annotations, read on first request.
+    virtual CQD_PDF_AnnotList* GetAnnotList() = 0;
+    // Drops the list, the page and what was made over it, then loads the
+    // page and reads the list again.
+    virtual CQD_PDF_AnnotList* ReloadAnnotList() = 0;
+    // 0 without a text page.
+    virtual int GetCharCount() = 0;
+    // The find over the page's text, made on first request.
+    virtual CQD_PDF_TextFind* GetTextPageFind() = 0;
+    // The characters from start on: count + 70 % for counts above 5, else
+    // twice count, up to the page's last character.
+    virtual QString GetText(int start, int count) = 0;
+    // Drops the find and the text page.
+    virtual void ReleaseTextPage() = 0;
+    virtual const XK::PdfTextPage* GetTextPage() = 0;
+    virtual void GoToDest(const PdfDest& dest) = 0;
+};
