@@ -441,6 +441,24 @@ bool CQD_DisplayViewBase::HandleNavigationKey(QKeyEvent* event) {
     return true;
 }
 
+bool CQD_DisplayViewBase::HandleViewKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((key == Qt::Key_Escape || key == Qt::Key_F11) && m_app && m_app->IsFullScreen()) {
+        m_app->ExitFullScreen();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        SelectHandTool();
+    } else if (key == Qt::Key_A && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
+        if (IQD_Base_Document* document = GetBaseDocument()) document->RefreshPages();
+    } else {
+        return false;
+    }
+    QWidget::keyPressEvent(event);
+    return true;
+}
+
 void CQD_DisplayViewBase::WheelDefault(QWheelEvent* event) {
     if (!m_engine) return;
     const QPoint position = event->position().toPoint();

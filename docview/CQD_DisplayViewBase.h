@@ -108,6 +108,12 @@ protected:
     bool PaintBitmap(QPainter& painter);
     // Home, End, arrows, Page Up and Page Down; false for other keys.
     bool HandleNavigationKey(QKeyEvent* event);
+    // Escape and F11 in full screen leave it (and nothing else); Escape
+    // otherwise makes the hand the current tool; Ctrl+Shift+A clears the
+    // document's text selections. False for other keys.
+    bool HandleViewKey(QKeyEvent* event);
+    // The current tool of the window's provider becomes the hand.
+    virtual void SelectHandTool() = 0;
     // Ctrl zooms keeping the page point under the pointer, else scrolls.
     void WheelDefault(QWheelEvent* event);
     void NotifyThumbnailPage();

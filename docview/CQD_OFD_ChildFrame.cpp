@@ -29,11 +29,7 @@ CQD_OFD_ChildFrame::CQD_OFD_ChildFrame(IQD_App* app, CQD_OFD_Document* document,
 }
 
 CQD_OFD_ChildFrame::~CQD_OFD_ChildFrame() {
-    IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
-    if (m_saveHistory && settings &&
-        settings->Value(QStringLiteral("RecordHistory"), false, QStringLiteral("prefersetting")).toBool()) {
-        if (CQD_OFD_DisplayView* view = GetOFDDisplayView()) view->SaveReadingHistory();
-    }
+    SaveReadingHistoryOnClose();
     // Handlers that keep state per document drop it on Closing; Closed
     // still finds the window's source path.
     if (IQD_OFD_Provider* provider = Provider()) {

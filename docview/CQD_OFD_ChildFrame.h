@@ -24,9 +24,6 @@ public:
     CQD_OFD_ChildFrame(IQD_App* app, CQD_OFD_Document* document, QWidget* parent);
     ~CQD_OFD_ChildFrame() override;
 
-    // Cleared when the main window refuses the window: nothing of it is
-    // remembered then.
-    void SetSaveReadingHistory(bool save) { m_saveHistory = save; }
     CQD_OFD_DisplayView* GetOFDDisplayView() const;
     CQD_OFD_Document* GetOFDDocument() const { return m_document; }
 
@@ -60,5 +57,4 @@ private:
     IQD_App* m_app;
     CQD_OFD_Document* m_document;
     CQD_OFD_ViewArea* m_area = nullptr;
-    bool m_saveHistory = true;
 };

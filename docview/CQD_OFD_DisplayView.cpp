@@ -438,20 +438,7 @@ void CQD_OFD_DisplayView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (RouteKey(key, mods, true)) return;
-    if ((key == Qt::Key_Escape || key == Qt::Key_F11) && GetApp() && GetApp()->IsFullScreen()) {
-        GetApp()->ExitFullScreen();
-        return;
-    }
-    if (key == Qt::Key_Escape) {
-        if (IQD_OFD_Provider* provider = Provider()) provider->SetCurrentTool(QStringLiteral("Hand"));
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (key == Qt::Key_A && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
-        if (m_document) m_document->RefreshPages();
-        QWidget::keyPressEvent(event);
-        return;
-    }
+    if (HandleViewKey(event)) return;
     // Text typed as plain keys reaches the chain as characters too.
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -460,6 +447,10 @@ void CQD_OFD_DisplayView::keyPressEvent(QKeyEvent* event) {
         if (taken) return;
     }
     if (!HandleNavigationKey(event)) QWidget::keyPressEvent(event);
+}
+
+void CQD_OFD_DisplayView::SelectHandTool() {
+    if (IQD_OFD_Provider* provider = Provider()) provider->SetCurrentTool(QStringLiteral("Hand"));
 }
 
 void CQD_OFD_DisplayView::keyReleaseEvent(QKeyEvent* event) {

@@ -93,6 +93,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+    void SelectHandTool() override;
     void OnViewResized() override;
     void OnZoomChanged() override;
     void OnLayoutChanged() override;

@@ -151,21 +151,12 @@ int LayoutModeOf(int value) {
 }  // namespace
 
 bool CQD_OFD_FileTypeControl::BuildWindow(CQD_OFD_Document* document, const QString& title) {
-    IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr;
-    if (!main) {
+    if (!m_app || !m_app->GetMainFrame()) {
         delete document;
         return false;
     }
     auto* frame = new CQD_OFD_ChildFrame(m_app, document, m_app->GetMainWindow());
-    frame->setWindowTitle(title);
-    if (!main->AddChildFrame(frame)) {
-        // Refused (the document area is full): nothing of it is remembered.
-        frame->SetSaveReadingHistory(false);
-        delete frame;
-        return false;
-    }
-    frame->show();
-    if (m_app->IsReadingMode()) frame->HideSidePanels();
+    if (!CQD_ViewChildFrame::AddToMainWindow(m_app, frame, title)) return false;
     document->SetChildFrame(frame);
     CQD_OFD_DisplayView* view = frame->GetOFDDisplayView();
     view->Initialize();

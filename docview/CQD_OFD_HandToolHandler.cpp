@@ -81,27 +81,14 @@ XK::CAnnot* CQD_OFD_HandToolHandler::ClickAnnotAt(CQD_PageView* view, const QPoi
     return ClickActionsOf(annot) ? annot : nullptr;
 }
 
-void CQD_OFD_HandToolHandler::SetCursor(IQD_PageView* view, Qt::CursorShape shape) {
-    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(shape);
-}
-
-bool CQD_OFD_HandToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    m_press = point;
-    m_last = point;
-    m_dragging = true;
-    SetCursor(view, Qt::ClosedHandCursor);
-    return true;
+void CQD_OFD_HandToolHandler::DragScroll(IQD_PageView* view, const QPoint& newPoint, const QPoint& lastPoint) {
+    if (CQD_PageView* page = OfdView(view)) page->DragScroll(newPoint, lastPoint);
 }
 
 bool CQD_OFD_HandToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     CQD_PageView* page = OfdView(view);
     if (!page) return false;
-    if (m_dragging) {
-        SetCursor(view, Qt::ClosedHandCursor);
-        if (point != m_last) page->DragScroll(point, m_last);
-        m_last = point;
-        return true;
-    }
+    if (DragTo(view, point)) return true;
     const bool live = SignatureAt(page, point) || ClickAnnotAt(page, point);
     SetCursor(view, live ? Qt::PointingHandCursor : Qt::OpenHandCursor);
     return false;
@@ -110,9 +97,7 @@ bool CQD_OFD_HandToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& poin
 bool CQD_OFD_HandToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
     CQD_PageView* page = OfdView(view);
     if (!page) return false;
-    const bool still = m_dragging && point == m_press;
-    m_dragging = false;
-    if (still) {
+    if (EndDrag(view, point)) {
         if (XK::CSign* signature = SignatureAt(page, point)) {
             if (IQD_SealTransition* seal = m_app ? m_app->GetSealTransition() : nullptr) {
                 seal->VerifyOnClick(view, point, signature);
@@ -130,7 +115,6 @@ bool CQD_OFD_HandToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& poin
             document->RefreshPages();
         }
     }
-    SetCursor(view, Qt::OpenHandCursor);
     return true;
 }
 

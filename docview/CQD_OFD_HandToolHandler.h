@@ -10,7 +10,7 @@
 
 #include <QPoint>
 
-#include "docview/IQD_ToolHandler.h"
+#include "docview/CQD_HandToolBase.h"
 
 class CQD_PageView;
 class IQD_App;
@@ -20,17 +20,12 @@ class CAnnot;
 class CSign;
 }  // namespace XK
 
-class CQD_OFD_HandToolHandler final : public IQD_ToolHandler {
+class CQD_OFD_HandToolHandler final : public CQD_HandToolBase {
 public:
     explicit CQD_OFD_HandToolHandler(IQD_App* app) : m_app(app) {}
 
-    QString GetName() override { return QStringLiteral("Hand"); }
-    void ForgetDocument(IQD_Base_Document* /*document*/) override { m_dragging = false; }
-    bool HasCapture() override { return m_dragging; }
-    bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
-    bool OnRButtonDown(IQD_PageView* /*view*/, const QPoint& /*point*/) override { return true; }
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
 
     // The signature whose stamp on the view's page holds the point: stamps
@@ -40,11 +35,9 @@ public:
     // The annotation under the point when it has click actions.
     static XK::CAnnot* ClickAnnotAt(CQD_PageView* view, const QPoint& point);
 
-private:
-    void SetCursor(IQD_PageView* view, Qt::CursorShape shape);
+protected:
+    void DragScroll(IQD_PageView* view, const QPoint& newPoint, const QPoint& lastPoint) override;
 
+private:
     IQD_App* m_app;
-    QPoint m_press;
-    QPoint m_last;
-    bool m_dragging = false;
 };

@@ -5,6 +5,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
+#include "app/IQD_RegistryManager.h"
 #include "app/IQD_UIMgr.h"
 #include "docview/CQD_DisplayViewBase.h"
 #include "docview/CQD_RenderEngine.h"
@@ -19,6 +20,28 @@ IQD_PanelMgr* PanelMgrOf(IQD_App* app) {
 }
 
 }  // namespace
+
+bool CQD_ViewChildFrame::AddToMainWindow(IQD_App* app, CQD_ViewChildFrame* frame, const QString& title) {
+    IQD_MainFrame* main = app ? app->GetMainFrame() : nullptr;
+    frame->setWindowTitle(title);
+    if (!main || !main->AddChildFrame(frame)) {
+        frame->SetSaveReadingHistory(false);
+        delete frame;
+        return false;
+    }
+    frame->show();
+    if (app->IsReadingMode()) frame->HideSidePanels();
+    return true;
+}
+
+void CQD_ViewChildFrame::SaveReadingHistoryOnClose() {
+    IQD_RegistryManager* settings = App() ? App()->GetRegistryManager() : nullptr;
+    if (!m_saveHistory || !settings ||
+        !settings->Value(QStringLiteral("RecordHistory"), false, QStringLiteral("prefersetting")).toBool()) {
+        return;
+    }
+    if (CQD_DisplayViewBase* view = DisplayViewBase()) view->SaveReadingHistory();
+}
 
 QWidget* CQD_ViewChildFrame::GetDisplayView() { return DisplayViewBase(); }
 

@@ -18,6 +18,14 @@ public:
     // The window's display view; null once the view area is gone.
     virtual CQD_DisplayViewBase* DisplayViewBase() const = 0;
 
+    // Titles the window, hands it to the main window's document area and
+    // shows it (its side panels hidden in reading mode). When the main
+    // window refuses it (the document area is full) the window is deleted
+    // with nothing of it remembered, and the answer is false.
+    static bool AddToMainWindow(IQD_App* app, CQD_ViewChildFrame* frame, const QString& title);
+    // Cleared when the main window refuses the window.
+    void SetSaveReadingHistory(bool save) { m_saveHistory = save; }
+
     QWidget* GetDisplayView() override;
     void UpdateStatusBar(bool withPageCount) override;
     bool GetCoverPageAlone() override;
@@ -42,5 +50,12 @@ public:
 
 protected:
     virtual void OnZoomSet() {}
+    // With "RecordHistory" on, the view saves the reading position, unless
+    // the window was refused; from the derived destructor, while the view
+    // exists.
+    void SaveReadingHistoryOnClose();
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_saveHistory = true;
 };

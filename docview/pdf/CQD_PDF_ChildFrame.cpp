@@ -28,10 +28,7 @@ CQD_PDF_ChildFrame::CQD_PDF_ChildFrame(IQD_App* app, CQD_PDF_Document* document,
 }
 
 CQD_PDF_ChildFrame::~CQD_PDF_ChildFrame() {
-    IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
-    if (m_saveHistory && settings && settings->Value(QStringLiteral("RecordHistory"), false, kPreferGroup).toBool()) {
-        if (CQD_PDF_DisplayView* view = GetPDFDisplayView()) view->SaveReadingHistory();
-    }
+    SaveReadingHistoryOnClose();
     if (IQD_PDF_Provider* provider = Provider()) provider->BroadcastDocumentClosed(m_document);
     DestroySidePanels();
     if (m_document) m_document->SetFilePath(QString());

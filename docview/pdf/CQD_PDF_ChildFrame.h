@@ -24,9 +24,6 @@ public:
     CQD_PDF_ChildFrame(IQD_App* app, CQD_PDF_Document* document, QWidget* parent);
     ~CQD_PDF_ChildFrame() override;
 
-    // Cleared when the main window refuses the window: nothing of it is
-    // remembered then.
-    void SetSaveReadingHistory(bool save) { m_saveHistory = save; }
     CQD_PDF_DisplayView* GetPDFDisplayView() const;
     CQD_PDF_Document* GetPDFDocument() const { return m_document; }
     // "NavPanel" (2 thumbnails, 5 attachments, 6 bookmarks), "HideStatusBar",
@@ -53,5 +50,4 @@ private:
     IQD_App* m_app;
     CQD_PDF_Document* m_document;
     CQD_PDF_ViewArea* m_area = nullptr;
-    bool m_saveHistory = true;
 };

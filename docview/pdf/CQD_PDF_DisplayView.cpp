@@ -26,7 +26,8 @@ constexpr int kPagesSizedAtOnce = 100;
 
 CQD_PDF_DisplayView::CQD_PDF_DisplayView(IQD_App* app, CQD_PDF_Document* document, QWidget* parent)
     : CQD_DisplayViewBase(app, parent), m_document(document) {
-    connect(this, &CQD_PDF_DisplayView::SizesKnown, this, &CQD_PDF_DisplayView::OnSizesKnown, Qt::QueuedConnection);
+    m_sizingTimer.setInterval(20);
+    connect(&m_sizingTimer, &QTimer::timeout, this, &CQD_PDF_DisplayView::CheckSizing);
     if (m_document) m_document->SetDocumentView(this);
 }
 
@@ -72,17 +73,18 @@ void CQD_PDF_DisplayView::StartSizing() {
         return;
     }
     engine->SetOwnValue(0);
+    m_sizingEnded.store(false);
     m_sizing = std::thread([this, engine] {
         engine->CalcAllPageSizes();
         // Stopped early, the remaining pages are sized when it runs again.
-        if (!m_stopSizing.load()) {
-            m_sizesKnown.store(true);
-            emit SizesKnown();
-        }
+        if (!m_stopSizing.load()) m_sizesKnown.store(true);
+        m_sizingEnded.store(true);
     });
+    m_sizingTimer.start();
 }
 
 void CQD_PDF_DisplayView::StopSizing() {
+    m_sizingTimer.stop();
     if (!m_sizing.joinable()) return;
     m_stopSizing.store(true);
     if (CQD_RenderEngine* engine = GetEngine()) engine->SetOwnValue(1);
@@ -91,10 +93,12 @@ void CQD_PDF_DisplayView::StopSizing() {
     if (CQD_RenderEngine* engine = GetEngine()) engine->SetOwnValue(0);
 }
 
-void CQD_PDF_DisplayView::OnSizesKnown() {
+void CQD_PDF_DisplayView::CheckSizing() {
+    if (!m_sizingEnded.load()) return;
+    m_sizingTimer.stop();
     if (m_sizing.joinable()) m_sizing.join();
     CQD_RenderEngine* engine = GetEngine();
-    if (!engine) return;
+    if (!engine || !m_sizesKnown.load()) return;
     engine->RefreshPageSizes();
     UpdateScrollBars();
     update();
@@ -279,24 +283,13 @@ void CQD_PDF_DisplayView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void CQD_PDF_DisplayView::SelectHandTool() {
+    if (IQD_PDF_Provider* provider = Provider()) provider->SetCurrentTool(QStringLiteral("Hand"));
+}
+
 void CQD_PDF_DisplayView::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    if ((key == Qt::Key_Escape || key == Qt::Key_F11) && GetApp() && GetApp()->IsFullScreen()) {
-        GetApp()->ExitFullScreen();
-        return;
-    }
-    if (key == Qt::Key_Escape) {
-        if (IQD_PDF_Provider* provider = Provider()) provider->SetCurrentTool(QStringLiteral("Hand"));
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    if (key == Qt::Key_A && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
-        if (m_document) m_document->RefreshPages();
-        QWidget::keyPressEvent(event);
-        return;
-    }
+    if (HandleViewKey(event)) return;
     IQD_ToolHandler* tool = CurrentTool();
-    if (tool && tool->HasCapture() && tool->OnKeyDown(key, mods)) return;
+    if (tool && tool->HasCapture() && tool->OnKeyDown(event->key(), event->modifiers())) return;
     if (!HandleNavigationKey(event)) QWidget::keyPressEvent(event);
 }

@@ -11,14 +11,17 @@
 // tool's marks, then the text selections of the visible pages.
 //
 // GUI thread only, but for the sizing thread, which reads the document's
-// page tree through the engine. It is stopped and joined before the view
-// goes and before the document under it is replaced.
+// page tree through the engine and touches nothing of Qt (the view looks
+// at its flags on a timer). It is stopped and joined before the view goes
+// and before the document under it is replaced.
 #pragma once
 
 #include <atomic>
 #include <map>
 #include <memory>
 #include <thread>
+
+#include <QTimer>
 
 #include "docview/CQD_DisplayViewBase.h"
 #include "docview/IQD_PDF_RenderHost.h"
@@ -72,10 +75,6 @@ public:
     void ClearSelectionsAndRepaint() override;
     void MarkDirty(bool dropSaved) override;
 
-signals:
-    // From the sizing thread, queued to the view.
-    void SizesKnown();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -84,18 +83,23 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void SelectHandTool() override;
 
 private:
     IQD_PDF_Provider* Provider();
     void StartSizing();
     void StopSizing();
-    void OnSizesKnown();
+    // The GUI thread's look at the sizing thread: once it has ended it is
+    // joined, and the pages laid out at their sizes when it sized them all.
+    void CheckSizing();
 
     CQD_PDF_Document* m_document;
     std::unique_ptr<CQD_PDF_RenderProxy> m_proxy;
     std::map<int, std::unique_ptr<CQD_PDF_PageView>> m_pageViews;
     CQD_PDF_PageView* m_pressedPageView = nullptr;
     std::thread m_sizing;
+    QTimer m_sizingTimer;
+    std::atomic<bool> m_sizingEnded{false};
     std::atomic<bool> m_sizesKnown{false};
     std::atomic<bool> m_stopSizing{false};
 };

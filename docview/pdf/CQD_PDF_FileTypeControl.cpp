@@ -28,21 +28,12 @@ bool CQD_PDF_FileTypeControl::GetFilterForFile(const QString& path, bool& /*isPa
 }
 
 bool CQD_PDF_FileTypeControl::BuildWindow(CQD_PDF_Document* document, const QString& title) {
-    IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr;
-    if (!main) {
+    if (!m_app || !m_app->GetMainFrame()) {
         delete document;
         return false;
     }
     auto* frame = new CQD_PDF_ChildFrame(m_app, document, m_app->GetMainWindow());
-    frame->setWindowTitle(title);
-    if (!main->AddChildFrame(frame)) {
-        // Refused (the document area is full): nothing of it is remembered.
-        frame->SetSaveReadingHistory(false);
-        delete frame;
-        return false;
-    }
-    frame->show();
-    if (m_app->IsReadingMode()) frame->HideSidePanels();
+    if (!CQD_ViewChildFrame::AddToMainWindow(m_app, frame, title)) return false;
     frame->GetPDFDisplayView()->Initialize();
     frame->UpdateStatusBar(true);
     IQD_ProviderMgr* providers = m_app->GetProviderMgr();

@@ -1,7 +1,5 @@
 #include "docview/pdf/CQD_PDF_HandToolHandler.h"
 
-#include <QWidget>
-
 #include "app/IQD_App.h"
 #include "app/IQD_SealTransition.h"
 #include "docview/IQD_Base_Document.h"
@@ -24,27 +22,14 @@ const XK::PdfAnnotInfo* CQD_PDF_HandToolHandler::SignatureFieldAt(IQD_PageView* 
     return nullptr;
 }
 
-void CQD_PDF_HandToolHandler::SetCursor(IQD_PageView* view, Qt::CursorShape shape) {
-    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(shape);
-}
-
-bool CQD_PDF_HandToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    m_press = point;
-    m_last = point;
-    m_dragging = true;
-    SetCursor(view, Qt::ClosedHandCursor);
-    return true;
+void CQD_PDF_HandToolHandler::DragScroll(IQD_PageView* view, const QPoint& newPoint, const QPoint& lastPoint) {
+    if (CQD_PDF_PageView* page = PdfView(view)) page->DragScroll(newPoint, lastPoint);
 }
 
 bool CQD_PDF_HandToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     CQD_PDF_PageView* page = PdfView(view);
     if (!page) return false;
-    if (m_dragging) {
-        SetCursor(view, Qt::ClosedHandCursor);
-        if (point != m_last) page->DragScroll(point, m_last);
-        m_last = point;
-        return true;
-    }
+    if (DragTo(view, point)) return true;
     const XK::PdfAnnotInfo* field = SignatureFieldAt(page, point);
     if (field && field->hasValue) {
         SetCursor(view, Qt::PointingHandCursor);
@@ -56,11 +41,9 @@ bool CQD_PDF_HandToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& poin
 
 bool CQD_PDF_HandToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
     if (!view) return false;
-    if (point == m_press) {
+    if (EndDrag(view, point)) {
         if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) document->RefreshPages();
     }
-    SetCursor(view, Qt::OpenHandCursor);
-    m_dragging = false;
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 #include <QPoint>
 
-#include "docview/IQD_ToolHandler.h"
+#include "docview/CQD_HandToolBase.h"
 
 class IQD_App;
 
@@ -17,16 +17,12 @@ namespace XK {
 struct PdfAnnotInfo;
 }
 
-class CQD_PDF_HandToolHandler final : public IQD_ToolHandler {
+class CQD_PDF_HandToolHandler final : public CQD_HandToolBase {
 public:
     explicit CQD_PDF_HandToolHandler(IQD_App* app) : m_app(app) {}
 
-    QString GetName() override { return QStringLiteral("Hand"); }
-    bool HasCapture() override { return m_dragging; }
-    bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
-    bool OnRButtonDown(IQD_PageView* /*view*/, const QPoint& /*point*/) override { return true; }
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
 
     // The first annotation of the page's list whose field type is "Sig" and
@@ -34,11 +30,9 @@ public:
     // entry belongs to the page view's annotation list.
     static const XK::PdfAnnotInfo* SignatureFieldAt(IQD_PageView* view, const QPoint& point);
 
-private:
-    void SetCursor(IQD_PageView* view, Qt::CursorShape shape);
+protected:
+    void DragScroll(IQD_PageView* view, const QPoint& newPoint, const QPoint& lastPoint) override;
 
+private:
     IQD_App* m_app;
-    QPoint m_press;
-    QPoint m_last;
-    bool m_dragging = false;
 };

@@ -34,6 +34,7 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/pdfext/PdfDocument.h"
 #include "tests/app/AppFakes.h"
+#include "tests/docview/ScriptedPasswords.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
 namespace {
@@ -43,29 +44,7 @@ using XK::test::PdfCipher;
 using XK::test::RewritePdf;
 using XK::test::SimplePdf;
 
-// Password prompts answered from a script; counts what is asked.
-class ScriptedPasswords : public IQD_EncryptMgr {
-public:
-    bool PromptCertificate(XK::CEncrypter*) override { return false; }
-    bool PromptPassword() override {
-        ++prompts;
-        if (answers.isEmpty()) return false;
-        kept = answers.takeFirst();
-        return true;
-    }
-    bool PromptPassword(XK::CEncrypter*) override { return false; }
-    bool PromptOwnerPassword(XK::CEncrypter*, QString&) override { return false; }
-    void GetCertificate(QString&, QString&) override {}
-    void GetPassword(QString& password) override { password = kept; }
-    QString PromptEnvelopePassword(XK::IFileStream*) override { return {}; }
-    QString PromptEnvelopePassword(const QString&) override { return {}; }
-    void PromptEnvelopeCertificate(XK::IFileStream*, QString&, QString&) override {}
-    void PromptEnvelopeCertificate(const QString&, QString&, QString&) override {}
-
-    QStringList answers;  // one per prompt; none left cancels
-    QString kept;
-    int prompts = 0;
-};
+using apptest::ScriptedPasswords;
 
 const QString kTyped = QStringLiteral("密码");
 

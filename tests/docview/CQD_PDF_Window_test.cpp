@@ -32,7 +32,14 @@
 #include "docview/pdf/CQD_PDF_Document.h"
 #include "docview/pdf/CQD_PDF_PageView.h"
 #include "docview/pdf/IQD_PDF_Provider.h"
+#include "app/CQD_PanelMgr.h"
+#include "app/IQD_SealTransition.h"
+#include "app/ui/CQD_UIMgr.h"
+#include "docview/pdf/CQD_PDF_HandToolHandler.h"
+#include "docview/pdf/CQD_PDF_TextFind.h"
+#include "ofd/package/CFileStream.h"
 #include "tests/app/AppFakes.h"
+#include "tests/docview/ScriptedPasswords.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
 namespace {
@@ -192,6 +199,610 @@ TEST_F(PdfWindowTest, OpensFromTheCommandLineAndTheDialogIntoWindowsThatShowTheP
     const int last = frame->GetPageCount() - 1;
     EXPECT_EQ(frame->GetCurrentPageIndex(), last);
     ExpectPageMatchesMutool(view, last, MutoolPage(first, last, m_dir.path()));
+}
+
+}  // namespace
+
+namespace {
+
+using XK::test::BuildPdfText;
+using XK::test::PdfStreamObject;
+using XK::test::RewritePdf;
+using XK::test::SimplePdf;
+
+TEST_F(PdfWindowTest, KeysTheWheelAndTheZoomStepsMoveThroughTheDocument) {
+    std::vector<std::pair<float, float>> sizes(7, {612, 792});
+    CQD_PDF_DisplayView* view = OpenContinuous(Write("seven.pdf", SimplePdf(sizes)));
+    ASSERT_NE(view, nullptr);
+    CQD_PDF_ChildFrame* frame = ActiveFrame();
+    CQD_RenderEngine* engine = view->GetEngine();
+    view->setFocus();
+
+    // Zoom steps: up the table from 1.0, one step down; nothing at the ends.
+    for (float expected : {1.25f, 1.5f, 2.0f, 4.0f}) {
+        frame->ZoomStep(true);
+        EXPECT_FLOAT_EQ(frame->GetZoom(), expected);
+    }
+    frame->SetZoom(4, 1.0f);
+    frame->ZoomStep(false);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 0.75f);
+    frame->SetZoom(0, 64.0f);
+    EXPECT_FALSE(view->ZoomStep(true));
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 64.0f);
+    frame->SetZoom(0, 0.0833f);
+    EXPECT_FALSE(view->ZoomStep(false));
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 0.0833f);
+    // Back at 1.0 by a step: actual size.
+    frame->SetZoom(0, 0.75f);
+    frame->ZoomStep(true);
+    EXPECT_EQ(frame->GetZoomMode(), 4);
+    // The slider's scale.
+    const std::pair<float, int> slider[] = {{1.0f, 100}, {2.0f, 110}, {8.0f, 130}, {32.0f, 160}, {64.0f, 200}};
+    for (const auto& [zoom, value] : slider) EXPECT_EQ(CQD_DisplayViewBase::SliderValueForZoom(zoom), value) << zoom;
+
+    // Keys: Down by zoom x height / 20, Home, Page Down and Up, End.
+    const int y0 = engine->GetScrollPos().second;
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(engine->GetScrollPos().second - y0, view->height() / 20);
+    EXPECT_EQ(view->GetViewArea()->GetVerticalBar()->value(), engine->GetScrollPos().second);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 0);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(StatusBar()->GetCurrentPageIndex(), 1);
+    QTest::keyClick(view, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 1);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 0);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 6);
+    EXPECT_TRUE(frame->IsAtLastPage());
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 6);
+    // Continuous facing: Page Down goes two pages on.
+    frame->SetLayoutMode(3);
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
+    frame->SetLayoutMode(2);
+    QTest::keyClick(view, Qt::Key_Home);
+
+    // The wheel scrolls by its delta; with Ctrl it zooms keeping the page
+    // point under the pointer.
+    const QPoint at(view->width() / 2, view->height() / 3);
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    const int before = engine->GetScrollPos().second;
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(engine->GetScrollPos().second - before, 120);
+    const int page = view->PageAt(at);
+    ASSERT_GE(page, 0);
+    CQD_PDF_PageView* pageView = view->GetPageView(page);
+    const QPointF pagePoint = pageView->DevicePointToPage(at.x(), at.y());
+    wheel(120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 1.25f);
+    QPointF device = pageView->PagePointToDevice(static_cast<float>(pagePoint.x()), static_cast<float>(pagePoint.y()));
+    EXPECT_NEAR(device.x(), at.x(), 1.0);
+    EXPECT_NEAR(device.y(), at.y(), 1.0);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 1.0f);
+    device = pageView->PagePointToDevice(static_cast<float>(pagePoint.x()), static_cast<float>(pagePoint.y()));
+    EXPECT_NEAR(device.y(), at.y(), 1.0);
+}
+
+TEST_F(PdfWindowTest, LayoutPreferencesAndFullScreen) {
+    // A one-page document shows one page whatever the preference.
+    m_settings->SetValue("PageLayout", 3, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(Write("one.pdf", SimplePdf({{300, 400}}))));
+    EXPECT_EQ(ActiveFrame()->GetLayoutMode(), 0);
+    // "PageLayout" 4: facing with the first page alone.
+    m_settings->SetValue("PageLayout", 4, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(Write("three.pdf", SimplePdf({{300, 400}, {300, 400}, {300, 400}}))));
+    CQD_PDF_ChildFrame* frame = ActiveFrame();
+    EXPECT_EQ(frame->GetLayoutMode(), 1);
+    EXPECT_TRUE(frame->GetCoverPageAlone());
+
+    // Escape in full screen only leaves it; the tool stays.
+    struct Named : IQD_ToolHandler {
+        QString GetName() override { return QStringLiteral("Stamp"); }
+    };
+    Provider()->RegisterToolHandler(new Named);
+    frame->SetCurrentTool("Stamp");
+    m_app->EnterFullScreen();
+    ASSERT_TRUE(m_app->IsFullScreen());
+    QTest::keyClick(ActiveView(), Qt::Key_Escape);
+    EXPECT_FALSE(m_app->IsFullScreen());
+    EXPECT_EQ(frame->GetCurrentToolName(), "Stamp");
+    // Out of full screen Escape brings the hand back.
+    QTest::keyClick(ActiveView(), Qt::Key_Escape);
+    EXPECT_EQ(frame->GetCurrentToolName(), "Hand");
+}
+
+// Records the PDF document events, with whether the status bar showed.
+struct PdfEvents : IQD_PDF_DocEventHandler {
+    QStringList events;
+    std::function<bool()> statusBarShown;
+    void OnDocumentOpened(IQD_Base_Document*) override {
+        events.append(statusBarShown && statusBarShown() ? "opened, bar shown" : "opened");
+    }
+    void OnDocumentClosed(IQD_Base_Document* d) override { events.append("closed " + d->GetSourceFileName()); }
+    void OnDocumentActivated(IQD_Base_Document*) override { events.append("activated"); }
+    void OnDocumentDeactivated(IQD_Base_Document*) override { events.append("deactivated"); }
+};
+
+// A tool that records its activation (into a log that outlives the
+// application, which deletes the tool).
+struct ActivationTool : IQD_ToolHandler {
+    ActivationTool(QString name, std::shared_ptr<QStringList> log) : name(std::move(name)), log(std::move(log)) {}
+    ~ActivationTool() override { log->append(name + " deleted"); }
+    QString GetName() override { return name; }
+    void Activate() override { log->append(name + " on"); }
+    void Deactivate() override { log->append(name + " off"); }
+    QString name;
+    std::shared_ptr<QStringList> log;
+};
+
+TEST_F(PdfWindowTest, TheProviderKeepsToolsAndTellsHandlersOnce) {
+    IQD_PDF_Provider* provider = Provider();
+    ASSERT_NE(provider, nullptr);
+    auto shared = std::make_shared<QStringList>();
+    QStringList& log = *shared;
+    provider->RegisterToolHandler(new ActivationTool("Pen", shared));
+    provider->SetCurrentTool("Pen");
+    // An unknown name: the old tool goes off, the name stays, no tool.
+    provider->SetCurrentTool("Nothing");
+    EXPECT_EQ(log, (QStringList{"Pen on", "Pen off"}));
+    EXPECT_EQ(provider->GetCurrentToolName(), "Nothing");
+    EXPECT_EQ(provider->GetCurrentToolHandler(), nullptr);
+    EXPECT_EQ(provider->GetToolHandler(QString()), nullptr);
+    // A tool filed under a taken name: the old one, current, goes off and
+    // is deleted; the same tool filed again stays.
+    provider->SetCurrentTool("Pen");
+    auto* second = new ActivationTool("Pen", shared);
+    log.clear();
+    provider->RegisterToolHandler(second);
+    provider->RegisterToolHandler(second);
+    EXPECT_EQ(log, (QStringList{"Pen off", "Pen deleted"}));
+    EXPECT_EQ(provider->GetToolHandler("Pen"), second);
+
+    // A handler registered twice hears each event once; Opened comes
+    // before the preferences (the status bar is hidden after it).
+    const QString file = Write("two.pdf", SimplePdf({{300, 400}, {300, 400}}));
+    PdfEvents events;
+    provider->RegisterDocEventHandler(&events);
+    provider->RegisterDocEventHandler(&events);
+    m_settings->SetValue("HideStatusBar", true, "prefersetting");
+    events.statusBarShown = [this] {
+        IQD_ChildFrame* frame = m_window->GetActiveChildFrame();
+        return frame && frame->GetStatusBarWidget() && !frame->GetStatusBarWidget()->isHidden();
+    };
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_PDF_ChildFrame* frame = ActiveFrame();
+    EXPECT_EQ(events.events.filter("opened"), QStringList{"opened, bar shown"});
+    EXPECT_TRUE(frame->GetStatusBarWidget()->isHidden());
+    EXPECT_EQ(frame->GetCurrentToolName(), "Hand");
+    events.events.clear();
+    m_window->CloseChildFrame(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(events.events.filter("closed"), QStringList{"closed " + file});
+}
+
+TEST_F(PdfWindowTest, NavPanelSixOpensTheBookmarkPage) {
+    apptest::EventLog panelLog;
+    m_window->PanelMgr()->RegisterPanelProxyFactory(
+        "BookmarkPanel", [&panelLog](CQD_App*) { return new apptest::FakePanelProxy("BookmarkPanel", &panelLog); });
+    m_settings->SetValue("NavPanel", 6, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(Write("a.pdf", SimplePdf({{300, 400}}))));
+    CQD_Panel* panel = m_window->PanelMgr()->FindPanel(ActiveFrame());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->CurrentKey(), "BookmarkPanel");
+    EXPECT_TRUE(panel->IsExpanded());
+    // 3 is no PDF page: nothing opens.
+    m_settings->SetValue("NavPanel", 3, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(Write("b.pdf", SimplePdf({{300, 400}}))));
+    CQD_Panel* other = m_window->PanelMgr()->FindPanel(ActiveFrame());
+    EXPECT_TRUE(!other || !other->IsExpanded());
+    m_window->CloseAllChildFrames();  // the proxies write to the log as they go
+}
+
+TEST_F(PdfWindowTest, TheTwentySixthWindowIsRefusedAndLeavesNoHistory) {
+    m_settings->SetValue("RecordHistory", true, "prefersetting");
+    const std::string bytes = SimplePdf({{300, 400}});
+    QStringList files;
+    for (int i = 0; i < 26; ++i) files.append(Write(QStringLiteral("c%1.pdf").arg(i), bytes));
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(m_window->OpenDocument(files[i])) << i;
+    EXPECT_FALSE(m_window->OpenDocument(files[25]));
+    EXPECT_EQ(m_window->GetChildFrameCount(), 25);
+    ReadingHistoryRecord record;
+    EXPECT_FALSE(m_app->LoadReadingHistory(files[25], record));
+    // Bytes in memory are titled by their name, or "无标题.pdf".
+    m_window->CloseAllChildFrames();
+    ASSERT_TRUE(m_app->OpenDocumentFromBuffer(bytes.data(), static_cast<qint64>(bytes.size()), "x.pdf"));
+    EXPECT_EQ(ActiveFrame()->windowTitle(), "x.pdf");
+    EXPECT_TRUE(ActiveFrame()->GetPDFDocument()->IsUntitled());
+}
+
+TEST_F(PdfWindowTest, TheReadingPositionComesBack) {
+    m_settings->SetValue("RecordHistory", true, "prefersetting");
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    const QString file = Write("five.pdf", SimplePdf(std::vector<std::pair<float, float>>(5, {300, 400})));
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    ActiveFrame()->GoToDestination(3);
+    ActiveFrame()->SetZoom(0, 1.25f);
+    m_window->CloseChildFrame(ActiveFrame());
+    QApplication::processEvents();
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    EXPECT_EQ(ActiveFrame()->GetCurrentPageIndex(), 3);
+    EXPECT_FLOAT_EQ(ActiveFrame()->GetZoom(), 1.25f);
+}
+
+}  // namespace
+
+namespace {
+
+// A seal service that records the signature menus asked for.
+struct RecordingSeal : IQD_SealTransition {
+    QStringList calls;
+    bool ShowSignatureContextMenu(IQD_PageView*, const QPoint&, void* field) override {
+        const auto* annot = static_cast<const XK::PdfAnnotInfo*>(field);
+        calls.append(annot ? QStringLiteral("menu %1").arg(annot->index) : QStringLiteral("menu null"));
+        return true;
+    }
+};
+
+// One 300 x 400 pt page with two signature fields: a signed one at
+// (20, 20)-(120, 70), and one without a value at (150, 20)-(250, 70) whose
+// field type it inherits from its parent field.
+std::string SignatureFieldsPdf() {
+    return RewritePdf(BuildPdfText({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R] /Contents 7 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (signed) /V 8 0 R /F 4 /Rect [20 20 120 70] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /F 4 /Rect [150 20 250 70] /P 3 0 R >>",
+        "<< /FT /Sig /T (empty) /Kids [5 0 R] >>",
+        PdfStreamObject("", "0 0 1 rg 20 300 100 50 re f"),
+        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 0 0 0] /Contents <00> >>",
+    }));
+}
+
+TEST_F(PdfWindowTest, TheHandDragsClearsSelectionsAndAnswersSignatureFields) {
+    std::vector<std::pair<float, float>> sizes(4, {612, 792});
+    CQD_PDF_DisplayView* view = OpenContinuous(Write("four.pdf", SimplePdf(sizes)));
+    ASSERT_NE(view, nullptr);
+    CQD_RenderEngine* engine = view->GetEngine();
+    EXPECT_EQ(ActiveFrame()->GetCurrentToolName(), "Hand");
+
+    // A drag scrolls by the pointer's offset.
+    const QPoint at(view->width() / 2, view->height() / 2);
+    const int y0 = engine->GetScrollPos().second;
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseMove(view, at - QPoint(0, 30));
+    QTest::mouseMove(view, at - QPoint(0, 70));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at - QPoint(0, 70));
+    EXPECT_EQ(engine->GetScrollPos().second - y0, 70);
+
+    // A click at one pixel clears the selections, and so does a press,
+    // a move and a release back at the press.
+    CQD_PDF_PageView* pageView = view->GetPageView(view->PageAt(at));
+    ASSERT_NE(pageView, nullptr);
+    auto selected = [pageView] {
+        std::vector<XK::CFX_RectF> rects;
+        pageView->GetTextSelectionRects(rects);
+        return rects.size();
+    };
+    pageView->SetTextSelection({XK::CFX_RectF{100, 100, 200, 30}});
+    ASSERT_EQ(selected(), 1u);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    EXPECT_EQ(selected(), 0u);
+    pageView->SetTextSelection({XK::CFX_RectF{100, 100, 200, 30}});
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseMove(view, at + QPoint(0, 20));
+    QTest::mouseMove(view, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    EXPECT_EQ(selected(), 0u);
+
+    // Signature fields: the signed one shows the pointing hand, the empty
+    // one the open hand; a right click inside a field asks for its menu,
+    // outside the tool leaves the click to the view's menu.
+    RecordingSeal seal;
+    m_app->SetSealTransition(&seal);
+    QStringList menus;
+    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&menus](QMenu*, const QPoint&) {
+        menus.append("menu");
+        return static_cast<QAction*>(nullptr);
+    });
+    m_settings->SetValue("PageLayout", 0, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(Write("fields.pdf", SignatureFieldsPdf())));
+    view = ActiveView();
+    pageView = view->GetPageView(0);
+    const QPoint signedAt = pageView->PagePointToDevice(70, 45).toPoint();
+    const QPoint emptyAt = pageView->PagePointToDevice(200, 45).toPoint();
+    const QPoint nowhere = pageView->PagePointToDevice(150, 200).toPoint();
+    ASSERT_NE(CQD_PDF_HandToolHandler::SignatureFieldAt(pageView, signedAt), nullptr);
+    EXPECT_TRUE(CQD_PDF_HandToolHandler::SignatureFieldAt(pageView, signedAt)->hasValue);
+    ASSERT_NE(CQD_PDF_HandToolHandler::SignatureFieldAt(pageView, emptyAt), nullptr);
+    EXPECT_FALSE(CQD_PDF_HandToolHandler::SignatureFieldAt(pageView, emptyAt)->hasValue);
+    EXPECT_EQ(CQD_PDF_HandToolHandler::SignatureFieldAt(pageView, nowhere), nullptr);
+    QTest::mouseMove(view, signedAt);
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(view, emptyAt);
+    EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mouseClick(view, Qt::RightButton, {}, emptyAt);
+    QTest::mouseClick(view, Qt::RightButton, {}, signedAt);
+    EXPECT_EQ(seal.calls, (QStringList{"menu 1", "menu 0"}));
+    EXPECT_TRUE(menus.isEmpty());
+    IQD_ToolHandler* hand = Provider()->GetToolHandler("Hand");
+    EXPECT_FALSE(hand->OnRButtonUp(pageView, nowhere));
+    QTest::mouseClick(view, Qt::RightButton, {}, nowhere);
+    EXPECT_EQ(menus, QStringList{"menu"});
+
+    // The corpus' signed field.
+    const QString multi = CorpusPdf(kMultiPdf);
+    if (!multi.isEmpty()) {
+        ASSERT_TRUE(m_window->OpenDocument(multi));
+        view = ActiveView();
+        pageView = view->GetPageView(0);
+        ActiveFrame()->GoToDestination(0);
+        view->ScrollToPagePointNow(0, 320, 290);
+        const QPoint field = pageView->PagePointToDevice(436, 272).toPoint();
+        const XK::PdfAnnotInfo* hit = CQD_PDF_HandToolHandler::SignatureFieldAt(pageView, field);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(hit->hasValue);
+        QTest::mouseMove(view, field);
+        EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    }
+    m_app->SetSealTransition(nullptr);
+}
+
+// ---- page coordinates ------------------------------------------------------------------------
+
+// Four 300 x 200 pt pages under a cropped box whose corners are (-100, -80)
+// and (200, 120), with /Rotate 0, 90 (inherited from /Pages), 180
+// (inherited from a nested /Pages) and 270; each holds a widget at
+// (0, 0)-(40, 20) whose appearance fills its box in red.
+std::string TurnedPagesPdf() {
+    const std::string appearance =
+        PdfStreamObject("/Type /XObject /Subtype /Form /BBox [0 0 40 20]", "1 0 0 rg 0 0 40 20 re f");
+    auto page = [](int parent, const char* rotate, int widget) {
+        return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R " + rotate + " /Annots [" +
+               std::to_string(widget) + " 0 R] >>";
+    };
+    auto widget = [](int field) {
+        return "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(field) +
+               ") /F 4 /Rect [0 0 40 20] /AP << /N 12 0 R >> >>";
+    };
+    return RewritePdf(BuildPdfText({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Rotate 90 /MediaBox [-150 -100 250 200] /CropBox [-100 -80 200 120] "
+        "/Kids [3 0 R 4 0 R 5 0 R] /Count 4 >>",
+        page(2, "/Rotate 0", 8),
+        page(2, "", 9),
+        "<< /Type /Pages /Parent 2 0 R /Rotate 180 /Kids [6 0 R 7 0 R] /Count 2 >>",
+        page(5, "", 10),
+        page(5, "/Rotate 270", 11),
+        widget(0),
+        widget(1),
+        widget(2),
+        widget(3),
+        appearance,
+    }));
+}
+
+bool IsRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+
+TEST_F(PdfWindowTest, PageCoordinatesOnTurnedPagesAtEveryViewRotation) {
+    m_settings->SetValue("PageLayout", 0, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(Write("turned.pdf", TurnedPagesPdf())));
+    CQD_PDF_ChildFrame* frame = ActiveFrame();
+    CQD_PDF_DisplayView* view = ActiveView();
+    ASSERT_EQ(frame->GetPageCount(), 4);
+    // The corners shown at the top left, by quarter turns of page and view.
+    const QPointF corners[4] = {{-100, 120}, {-100, -80}, {200, -80}, {200, 120}};
+    for (int rotation : {0, 90}) {
+        for (int p = 0; p < 4; ++p) {
+            SCOPED_TRACE("page " + std::to_string(p) + " at " + std::to_string(rotation));
+            frame->SetZoom(0, 1.0f);
+            frame->GoToDestination(p);
+            CQD_PDF_PageView* pageView = view->GetPageView(p);
+            // Conversions round-trip.
+            for (const QPointF point : {QPointF(-100, -80), QPointF(17.5, 33.25), QPointF(200, 120)}) {
+                const QPointF device = pageView->PagePointToDevice(static_cast<float>(point.x()),
+                                                                  static_cast<float>(point.y()));
+                const QPointF back = pageView->DevicePointToPage(qRound(device.x()), qRound(device.y()));
+                EXPECT_NEAR(back.x(), point.x(), 1.0);
+                EXPECT_NEAR(back.y(), point.y(), 1.0);
+            }
+            // The field's Rect covers its drawn appearance.
+            const QRect field = pageView->PageRectToDevice(XK::CFX_RectF{0, 0, 40, 20});
+            const QImage shown = view->grab().toImage();
+            QRect red;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (IsRed(shown.pixel(x, y))) red = red.united(QRect(x, y, 1, 1));
+            ASSERT_FALSE(red.isEmpty());
+            EXPECT_TRUE(field.adjusted(-1, -1, 1, 1).contains(red)) << "red " << red.x() << "," << red.y() << " "
+                                                                   << red.width() << "x" << red.height();
+            EXPECT_GT(red.width() * red.height(), field.width() * field.height() * 8 / 10);
+            // Going to the page shows its own top-left corner there.
+            frame->SetZoom(0, 4.0f);
+            frame->GoToDestination(p);
+            const QPointF corner = corners[(p + rotation / 90) % 4];
+            QPoint topLeft = view->TopLeftPagePoint(p);
+            EXPECT_NEAR(topLeft.x(), corner.x(), 1.0);
+            EXPECT_NEAR(topLeft.y(), corner.y(), 1.0);
+            // A page point scrolled to comes back as the top-left point.
+            view->ScrollByDrag(QPoint(0, 0), QPoint(150, 120), true);
+            const QPoint point = view->TopLeftPagePoint(p);
+            frame->GoToDestination(p);
+            view->ScrollToPagePointNow(p, static_cast<float>(point.x()), static_cast<float>(point.y()));
+            topLeft = view->TopLeftPagePoint(p);
+            EXPECT_NEAR(topLeft.x(), point.x(), 1.0);
+            EXPECT_NEAR(topLeft.y(), point.y(), 1.0);
+        }
+        frame->Rotate(true);
+    }
+}
+
+// ---- text, find and the page's life ---------------------------------------------------------------
+
+TEST_F(PdfWindowTest, PageViewsGiveTextSelectionsAndFinds) {
+    // Two lines of 12-pt Helvetica 40 pt apart.
+    const std::string pdf = RewritePdf(BuildPdfText({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        PdfStreamObject("", "BT /F1 12 Tf 20 250 Td 40 TL (The quick brown fox) Tj T* (jumps over the lazy dog) Tj ET"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    }));
+    CQD_PDF_DisplayView* view = OpenContinuous(Write("text.pdf", pdf));
+    CQD_PDF_PageView* pageView = view->GetPageView(0);
+    const XK::PdfTextPage* text = pageView->GetTextPage();
+    ASSERT_NE(text, nullptr);
+    std::u32string plain;
+    for (const XK::PdfTextChar& ch : text->GetChars()) plain.push_back(ch.code);
+    const int count = pageView->GetCharCount();
+    ASSERT_GT(count, 30);
+    auto expected = [&](int first, int last) {
+        QString out;
+        for (int i = first; i <= std::min(last, count - 1); ++i)
+            if (!text->GetChars()[static_cast<size_t>(i)].generated) out += QString::fromUcs4(&plain[static_cast<size_t>(i)], 1);
+        return out;
+    };
+    EXPECT_EQ(pageView->GetText(10, 3), expected(10, 16));
+    EXPECT_EQ(pageView->GetText(10, 10), expected(10, 27));
+    EXPECT_EQ(pageView->GetText(count - 3, 10), expected(count - 3, count - 1));
+
+    // Two words on two lines: their text joined without a separator.
+    auto wordBox = [&](const QString& word) {
+        const QString all = QString::fromUcs4(plain.data(), static_cast<qsizetype>(plain.size()));
+        const int at = all.indexOf(word);
+        XK::CFX_RectF box = text->GetChars()[static_cast<size_t>(at)].box;
+        for (int i = at + 1; i < at + word.size(); ++i) {
+            const XK::CFX_RectF& b = text->GetChars()[static_cast<size_t>(i)].box;
+            const float right = std::max(box.right(), b.right()), bottom = std::max(box.bottom(), b.bottom());
+            box.left = std::min(box.left, b.left);
+            box.top = std::min(box.top, b.top);
+            box.width = right - box.left;
+            box.height = bottom - box.top;
+        }
+        return box;
+    };
+    pageView->SetTextSelection({wordBox("quick"), wordBox("lazy")});
+    // (A piece may take the space its rounded rectangle reaches.)
+    EXPECT_EQ(pageView->GetSelectedText().remove(QLatin1Char('\n')).remove(QLatin1Char(' ')), "quicklazy");
+    // The highlight shows over the words.
+    const QRect quick = pageView->PageRectToDevice(wordBox("quick"));
+    const QImage shown = view->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(quick.center()).alpha(), 255);
+    EXPECT_LT(shown.pixelColor(quick.left() + 1, quick.center().y()).red(), 250);
+    std::vector<XK::CFX_RectF> boxes;
+    pageView->GetObjectRects(boxes);
+    EXPECT_FALSE(boxes.empty());
+
+    // The corpus page: the finder of its page view.
+    const QString file = CorpusPdf(kTestPdf);
+    if (file.isEmpty()) return;
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    CQD_PDF_TextFind* find = ActiveView()->GetPageView(4)->GetTextPageFind();
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->FindFirst(QStringLiteral("神甫"), 0, 0));
+    int matches = 0;
+    while (find->FindNext()) ++matches;
+    EXPECT_EQ(matches, 29);
+}
+
+// What a page shows and yields: ink share, the text of its first 40
+// characters and the matches of a word.
+struct PageState {
+    double ink = 0.0;
+    QString text;
+    int matches = 0;
+};
+
+PageState StateOf(CQD_PDF_DisplayView* view, int pageIndex, const QString& word) {
+    PageState state;
+    const QImage shown = view->grab().toImage();
+    const RenderRect r = view->GetEngine()->GetPageViewRect(pageIndex);
+    state.ink = InkShare(shown, QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width),
+                                      static_cast<int>(r.height)));
+    CQD_PDF_PageView* page = view->GetPageView(pageIndex);
+    state.text = page->GetText(0, 40);
+    if (CQD_PDF_TextFind* find = page->GetTextPageFind(); find && find->FindFirst(word, 0, 0)) {
+        while (find->FindNext()) ++state.matches;
+    }
+    return state;
+}
+
+TEST_F(PdfWindowTest, ParsingAgainLeavesRenderingTextAndFindCorrect) {
+    const std::string bytes = SimplePdf({{400, 300}, {400, 300}}, {"The quick brown fox", "jumps over the fox"});
+    const QString file = Write("again.pdf", bytes);
+    CQD_PDF_DisplayView* view = OpenContinuous(file);
+    CQD_PDF_Document* document = ActiveFrame()->GetPDFDocument();
+    const PageState before = StateOf(view, 0, "fox");
+    ASSERT_GT(before.ink, 0.0);
+    ASSERT_EQ(before.matches, 2);
+    ASSERT_NE(view->GetPageView(0)->GetAnnotList(), nullptr);
+
+    // From a copy of a stream, from the file again, the annotation list
+    // made again: display lists, text pages and finds were alive each time.
+    XK::CStreamRef stream = XK::CreateMemoryStreamCopy(bytes.data(), bytes.size());
+    ASSERT_TRUE(document->Reload(stream.Get()));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const PageState after = StateOf(view, 0, "fox");
+        EXPECT_NEAR(after.ink, before.ink, 0.001);
+        EXPECT_EQ(after.text, before.text);
+        EXPECT_EQ(after.matches, 2);
+        if (round == 0) ASSERT_TRUE(document->Reopen(file, false));
+        if (round == 1) ASSERT_NE(view->GetPageView(0)->ReloadAnnotList(), nullptr);
+    }
+    EXPECT_EQ(document->GetPageCount(), 2);
+}
+
+TEST_F(PdfWindowTest, ALongDocumentIsSizedInTheBackgroundAndClosesWhileSizing) {
+    std::vector<std::pair<float, float>> sizes(500, {300, 400});
+    sizes[0] = {612, 792};
+    const QString file = Write("long.pdf", SimplePdf(sizes));
+    // Closed at once, while the sizing thread runs: the window waits for it.
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    m_window->CloseChildFrame(ActiveFrame());
+    QApplication::processEvents();
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
+
+    // Left open: once every size is known the pages lay out at their own.
+    CQD_PDF_DisplayView* view = OpenContinuous(file);
+    ASSERT_NE(view, nullptr);
+    auto laidOut = [view] { return static_cast<int>(view->GetEngine()->GetPageViewRect(450).width) == 400; };
+    for (int i = 0; i < 500 && !laidOut(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(view->AreAllSizesKnown());
+    EXPECT_TRUE(laidOut());
+    EXPECT_EQ(static_cast<int>(view->GetEngine()->GetPageViewRect(0).width), 816);
+    EXPECT_EQ(view->GetEngine()->GetCurrentPage(), 0);
+}
+
+TEST_F(PdfWindowTest, EncryptedPdfsAskThroughThePromptService) {
+    const std::string locked = RewritePdf(SimplePdf({{300, 400}}), XK::test::PdfCipher::kAes128, "secret");
+    ASSERT_FALSE(locked.empty());
+    const QString file = Write("locked.pdf", locked);
+    // No prompt service (before the protection prompts are there): the
+    // open fails, and the main window says so.
+    EXPECT_FALSE(m_window->OpenDocument(file));
+    EXPECT_FALSE(m_messages.isEmpty());
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
+
+    apptest::ScriptedPasswords passwords;
+    passwords.answers = {"wrong", "secret"};
+    m_app->SetEncryptService(&passwords);
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    EXPECT_EQ(passwords.prompts, 2);
+    EXPECT_EQ(ActiveFrame()->GetPageCount(), 1);
+    m_window->CloseAllChildFrames();
+    m_app->SetEncryptService(nullptr);
 }
 
 }  // namespace
