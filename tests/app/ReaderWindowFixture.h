@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,7 @@
 #include "app/CQD_MainWindow.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_RenderEngine.h"
 #include "tests/app/AppFakes.h"
 
 namespace apptest {
@@ -66,5 +69,37 @@ protected:
     std::unique_ptr<CQD_MainWindow> m_window;
     QStringList m_messages;
 };
+
+// The share of pixels that are not white in a rectangle of an image; -1
+// when the rectangle misses the image.
+inline double InkShare(const QImage& image, const QRect& area) {
+    const QRect box = area.intersected(image.rect());
+    if (box.isEmpty()) return -1.0;
+    qint64 ink = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+        }
+    }
+    return static_cast<double>(ink) / static_cast<double>(box.width() * box.height());
+}
+
+// A display view's picture of a page against the page drawn elsewhere at
+// the view's scale: inside the page's rectangle on screen the share of ink
+// agrees within one percentage point.
+inline void ExpectPageMatches(CQD_DisplayViewBase* view, int pageIndex, const QImage& drawn) {
+    ASSERT_FALSE(drawn.isNull());
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const RenderRect r = view->GetEngine()->GetPageViewRect(pageIndex);
+    const QRect onScreen = QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width),
+                                 static_cast<int>(r.height))
+                               .intersected(shown.rect());
+    ASSERT_FALSE(onScreen.isEmpty());
+    const QRect inPage = onScreen.translated(-static_cast<int>(r.left), -static_cast<int>(r.top));
+    const double screenShare = InkShare(shown, onScreen);
+    const double drawnShare = InkShare(drawn.convertToFormat(QImage::Format_RGB32), inPage);
+    EXPECT_GT(drawnShare, 0.0);
+    EXPECT_NEAR(screenShare, drawnShare, 0.01) << "page " << pageIndex;
+}
 
 }  // namespace apptest

@@ -65,18 +65,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// The share of pixels that are not white in a rectangle of an image.
-double InkShare(const QImage& image, const QRect& area) {
-    const QRect box = area.intersected(image.rect());
-    if (box.isEmpty()) return -1.0;
-    qint64 ink = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
-        }
-    }
-    return static_cast<double>(ink) / static_cast<double>(box.width() * box.height());
-}
+using apptest::InkShare;
 
 // Page pageIndex of the file written by the program at 96 dpi.
 QImage ExportedPage(const QString& file, int pageIndex, const QString& folder) {
@@ -90,21 +79,8 @@ QImage ExportedPage(const QString& file, int pageIndex, const QString& folder) {
     return QImage(QStringLiteral("%1/out/Page_%2.png").arg(folder).arg(pageIndex + 1));
 }
 
-// The view's picture of a page against the exported page: inside the page's
-// rectangle on screen the share of ink agrees within one percentage point.
 void ExpectPageMatchesExport(CQD_OFD_DisplayView* view, int pageIndex, const QImage& exported) {
-    ASSERT_FALSE(exported.isNull());
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const RenderRect r = view->GetEngine()->GetPageViewRect(pageIndex);
-    const QRect onScreen = QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width),
-                                 static_cast<int>(r.height))
-                               .intersected(shown.rect());
-    ASSERT_FALSE(onScreen.isEmpty());
-    const QRect inPage = onScreen.translated(-static_cast<int>(r.left), -static_cast<int>(r.top));
-    const double screenShare = InkShare(shown, onScreen);
-    const double exportShare = InkShare(exported, inPage);
-    EXPECT_GT(exportShare, 0.0);
-    EXPECT_NEAR(screenShare, exportShare, 0.01) << "page " << pageIndex;
+    apptest::ExpectPageMatches(view, pageIndex, exported);
 }
 
 TEST_F(OfdWindowTest, OpensFromTheCommandLineAndTheDialogIntoWindowsThatShowThePages) {

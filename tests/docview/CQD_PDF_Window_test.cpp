@@ -39,6 +39,7 @@
 #include "docview/pdf/CQD_PDF_TextFind.h"
 #include "ofd/package/CFileStream.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/ReaderWindowFixture.h"
 #include "tests/docview/ScriptedPasswords.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
@@ -54,33 +55,13 @@ QString CorpusPdf(const char* relative) {
 const char kTestPdf[] = "ofdrw/ofdrw-converter/src/test/resources/Test.pdf";
 const char kMultiPdf[] = "pdfsign/testdoc/multi.pdf";
 
-// The reader as the program builds it (every module of the factory), over
-// an in-memory settings store, its main window shown at 1024 x 768.
-class PdfWindowTest : public ::testing::Test {
+// The reader's main window at 1024 x 768 (the shared fixture) with a
+// folder of the test's own, looking at its PDF windows.
+class PdfWindowTest : public apptest::ReaderWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CQD_AppParts parts;
-        parts.registry = [this] {
-            auto store = std::make_unique<apptest::MemoryRegistry>();
-            m_settings = store.get();
-            return store;
-        };
-        parts.instanceFactory = &CreateInstanceByName;
-        m_app = std::make_unique<CQD_App>(std::move(parts));
-        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
-        m_window->InitMainFrame();
-        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
-            m_messages.append(text);
-            return kMessageBoxNo;
-        });
-        m_window->resize(1024, 768);
-        m_window->show();
-    }
-    void TearDown() override {
-        if (m_window) m_window->CloseAllChildFrames();
-        m_window.reset();
-        m_app.reset();
+        ReaderWindowTest::SetUp();
     }
     CQD_PDF_ChildFrame* ActiveFrame() { return dynamic_cast<CQD_PDF_ChildFrame*>(m_window->GetActiveChildFrame()); }
     CQD_PDF_DisplayView* ActiveView() {
@@ -105,24 +86,9 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    apptest::MemoryRegistry* m_settings = nullptr;
-    std::unique_ptr<CQD_App> m_app;
-    std::unique_ptr<CQD_MainWindow> m_window;
-    QStringList m_messages;
 };
 
-// The share of pixels that are not white in a rectangle of an image.
-double InkShare(const QImage& image, const QRect& area) {
-    const QRect box = area.intersected(image.rect());
-    if (box.isEmpty()) return -1.0;
-    qint64 ink = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
-        }
-    }
-    return static_cast<double>(ink) / static_cast<double>(box.width() * box.height());
-}
+using apptest::InkShare;
 
 // Page pageIndex of the file drawn by mutool at 96 dpi; null without mutool.
 QImage MutoolPage(const QString& file, int pageIndex, const QString& folder) {
@@ -134,21 +100,9 @@ QImage MutoolPage(const QString& file, int pageIndex, const QString& folder) {
     return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
-// The view's picture of a page against mutool's: inside the page's
-// rectangle on screen the share of ink agrees within one percentage point.
 void ExpectPageMatchesMutool(CQD_PDF_DisplayView* view, int pageIndex, const QImage& drawn) {
     if (drawn.isNull()) GTEST_SKIP() << "mutool not installed";
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const RenderRect r = view->GetEngine()->GetPageViewRect(pageIndex);
-    const QRect onScreen = QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width),
-                                 static_cast<int>(r.height))
-                               .intersected(shown.rect());
-    ASSERT_FALSE(onScreen.isEmpty());
-    const QRect inPage = onScreen.translated(-static_cast<int>(r.left), -static_cast<int>(r.top));
-    const double screenShare = InkShare(shown, onScreen);
-    const double mutoolShare = InkShare(drawn, inPage);
-    EXPECT_GT(mutoolShare, 0.0);
-    EXPECT_NEAR(screenShare, mutoolShare, 0.01) << "page " << pageIndex;
+    apptest::ExpectPageMatches(view, pageIndex, drawn);
 }
 
 TEST_F(PdfWindowTest, OpensFromTheCommandLineAndTheDialogIntoWindowsThatShowThePages) {
@@ -803,6 +757,47 @@ TEST_F(PdfWindowTest, EncryptedPdfsAskThroughThePromptService) {
     EXPECT_EQ(ActiveFrame()->GetPageCount(), 1);
     m_window->CloseAllChildFrames();
     m_app->SetEncryptService(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every PDF of the corpus opens in a window, shows ink on each page paged
+// to, and yields text; the window count grows by one each.
+TEST_F(PdfWindowTest, EveryCorpusPdfOpensRendersAndYieldsText) {
+    const fs::path root = fs::path(KR_CORPUS_DIR) / "pdf";
+    if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".pdf") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 5u);
+    m_settings->SetValue("PageLayout", 0, "prefersetting");
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(m_window->OpenDocument(QString::fromStdString(file.string())))
+            << m_messages.join('\n').toStdString();
+        CQD_PDF_ChildFrame* frame = ActiveFrame();
+        CQD_PDF_DisplayView* view = ActiveView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        for (int page = 0; page < frame->GetPageCount(); ++page) {
+            if (page > 0) QTest::keyClick(view, Qt::Key_PageDown);
+            ASSERT_EQ(frame->GetCurrentPageIndex(), page);
+            const RenderRect r = view->GetEngine()->GetPageViewRect(page);
+            const QRect shown(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.width),
+                              static_cast<int>(r.height));
+            EXPECT_GT(InkShare(view->grab().toImage(), shown), 0.0) << "page " << page;
+        }
+        EXPECT_TRUE(frame->IsAtLastPage());
+        EXPECT_GT(view->GetPageView(0)->GetCharCount(), 0);
+        EXPECT_FALSE(view->GetPageView(0)->GetText(0, 20).trimmed().isEmpty());
+        if (file.filename() == "testfile16.pdf") EXPECT_EQ(frame->GetPageCount(), 14);
+    }
+    EXPECT_EQ(m_window->GetChildFrameCount(), static_cast<int>(files.size()));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
 }
 
 }  // namespace
