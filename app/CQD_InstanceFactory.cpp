@@ -4,6 +4,7 @@
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
+#include "docview/find/CQD_Find_Instance.h"
 #include "docview/pdf/CQD_PDF_ProviderInstance.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 
@@ -29,6 +30,8 @@ const InstanceEntry kInstances[] = {
     {"OFD_BaseAnnot", &Create<CQD_BA_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
+    // Made on first request, never at start-up.
+    {"OFD_Find", &Create<CQD_Find_Instance>},
 };
 
 }  // namespace

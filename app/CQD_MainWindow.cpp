@@ -40,6 +40,7 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_FileTypeControl.h"
+#include "docview/ViewCommandSets.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "panels/PanelProxies.h"
@@ -131,6 +132,7 @@ void CQD_MainWindow::InitMainFrame() {
     // The shell's own command sets first, so that the application's and the
     // undo items show; modules register theirs as they are made.
     RegisterShellCommandSets();
+    RegisterViewCommandSets();
     m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
     m_uiMgr->Build();
     SetRibbonWidget(m_uiMgr->GetRibbonBar());

@@ -109,6 +109,7 @@ public:
     void EnterFullScreen() override;
     void ExitFullScreen() override;
     void SetOverlayWidget(QWidget* overlay) override;
+    QWidget* GetOverlayWidget() const { return m_overlay; }
     void OpenPendingDocuments() override;
     // Events for an embedding host; the stand-alone window has none.
     void PostHostEvent(const QString& /*event*/, const QString& /*xml*/) {}

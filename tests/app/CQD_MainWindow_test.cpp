@@ -645,7 +645,7 @@ TEST_F(MainWindowTest, FindBoxKeysBackstageAndTheRibbonAboveAnEmptyArea) {
     RegisterCommandSet(set);
     QLineEdit* find = m_window->FindEdit();
     // The box shows once the state timer finds its module's commands.
-    for (int i = 0; i < 50 && find && !find->isVisible(); ++i) QTest::qWait(20);
+    for (int i = 0; i < 50 && find && !(find->isVisible() && find->isEnabled()); ++i) QTest::qWait(20);
     ASSERT_NE(find, nullptr);
     QApplication::setActiveWindow(m_window.get());
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
