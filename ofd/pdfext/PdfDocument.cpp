@@ -10,6 +10,7 @@
 #include "ofd/package/OpenSslSupport.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/pdfext/FzPathConversion.h"
+#include "ofd/pdfext/PdfDocument_p.h"
 #include "ofd/pdfext/PdfSealRender_p.h"
 
 namespace XK {
@@ -86,32 +87,6 @@ CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, 
 }
 
 // ---- the document -----------------------------------------------------------------------------
-
-struct PdfDocument::Impl {
-    // Every call on the document and its pages.
-    mutable std::recursive_mutex mutex;
-    IFileStream* file = nullptr;
-    pdf_document* document = nullptr;
-    bool encrypted = false;
-    bool locked = false;
-    std::string password;
-    int pageCount = 0;
-
-    ~Impl() {
-        WipeString(password);
-        if (document) {
-            auto lock = PdfExt::LockPdfInterpreter();
-            if (fz_context* ctx = CFzContext::ForThisThread()) pdf_drop_document(ctx, document);
-        }
-        if (file) file->Release();
-    }
-
-    // Under the mutex and the interpreter lock.
-    void CountPages(fz_context* ctx) {
-        pageCount = locked ? 0 : FzCall(ctx, [&] { return pdf_count_pages(ctx, document); });
-        if (pageCount < 0) pageCount = 0;
-    }
-};
 
 PdfDocument::PdfDocument(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 PdfDocument::~PdfDocument() = default;

@@ -62,6 +62,44 @@ struct PdfEmbeddedFile {
     uint32_t specObject = 0;
 };
 
+// A destination inside the document: the page index and the view, in the
+// page's user space (points, y up). Kinds as the PDF names them; the values
+// a kind takes are set in given (a null in the array leaves the view's own
+// value).
+struct PdfDest {
+    enum Kind { kXYZ, kFit, kFitH, kFitV, kFitR, kFitB, kFitBH, kFitBV };
+    enum Given : uint8_t { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kZoom = 16 };
+    int pageIndex = -1;  // -1: no destination in this document
+    int kind = kFit;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, zoom = 0.0f;
+    uint8_t given = 0;
+    bool IsValid() const { return pageIndex >= 0; }
+};
+
+// One entry of the document outline: its title (UTF-8, as given, empty
+// when none), the object number of its dictionary (0 for a direct one: a
+// handle, not a MuPDF pointer), its destination (its Dest, named ones
+// looked up, else the D of a GoTo action; invalid when it has none here)
+// and its children in order.
+struct PdfOutlineEntry {
+    std::string title;
+    uint32_t object = 0;
+    PdfDest dest;
+    std::vector<PdfOutlineEntry> children;
+};
+
+// What the annotation list shows of a page's annotation: the object number
+// of its dictionary (0 for a direct one), its Subtype, its T and its M and
+// CreationDate as written (UTF-8), and its Rect in user space, normalised.
+struct PdfAnnotInfo {
+    uint32_t object = 0;
+    std::string subtype;
+    std::string author;
+    std::string modified;
+    std::string created;
+    CFX_RectF rect;
+};
+
 class PdfDocument {
 public:
     // The PDF in the stream (a reference of its own is kept). Null for a
@@ -117,6 +155,16 @@ public:
     // stream, the data does not decode whole, or sink returns false.
     bool OpenEmbeddedFile(uint32_t specObject, const std::function<bool(const char* data, size_t size)>& sink,
                           std::string* error = nullptr) const;
+
+    // The outline: the First/Next chains from the catalogue's Outlines,
+    // each entry once (a chain that comes back to an entry stops there),
+    // no deeper than kMaxOutlineDepth levels. Empty while locked, without
+    // an outline, or when the root's Count is below 1.
+    static constexpr int kMaxOutlineDepth = 64;
+    std::vector<PdfOutlineEntry> ReadOutline() const;
+    // The annotations of the page's Annots array, in array order (each
+    // dictionary once); empty out of range or while locked.
+    std::vector<PdfAnnotInfo> ListPageAnnots(int pageIndex) const;
 
     struct Impl;
 
