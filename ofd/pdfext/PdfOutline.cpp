@@ -218,8 +218,8 @@ std::vector<PdfAnnotInfo> PdfDocument::ListPageAnnots(int pageIndex) const {
             info.created = pdf_to_text_string(ctx, pdf_dict_get(ctx, dict, PDF_NAME(CreationDate)));
             const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Rect)));
             if (std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) && std::isfinite(rect.y1))
-                info.rect = CFX_RectF(std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
-                                      std::fabs(rect.x1 - rect.x0), std::fabs(rect.y1 - rect.y0));
+                info.rect = CFX_RectF{std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
+                                      std::fabs(rect.x1 - rect.x0), std::fabs(rect.y1 - rect.y0)};
         }
     });
     for (pdf_obj* dict : walk.marked) pdf_unmark_obj(ctx, dict);
