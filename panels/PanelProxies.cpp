@@ -2,11 +2,16 @@
 
 #include "app/IQD_PanelMgr.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
+#include "panels/bookmarks/CQD_BM_Panel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 
 void RegisterPanelProxies(IQD_PanelMgr* manager) {
     if (!manager) return;
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kOutlinePanel),
                                        [](CQD_App* app) { return new CQD_OFD_OutlinePanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kBookmarkPanel),
+                                       [](CQD_App* app) { return new CQD_BM_PanelProxy(app); });
+    // "创建书签" of the text menu belongs to the bookmark panel.
+    RegisterBookmarkCommands();
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](CQD_App* app) { return new CQD_FAA_PanelProxy(app); });
 }

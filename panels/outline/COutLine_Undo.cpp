@@ -1,13 +1,10 @@
 #include "panels/outline/COutLine_Undo.h"
 
 #include "app/IQD_App.h"
-#include "app/IQD_MainFrame.h"
-#include "app/IQD_PanelMgr.h"
-#include "app/IQD_UIMgr.h"
 #include "app/IUndoMgr.h"
-#include "docview/IQD_ChildFrame.h"
 #include "ofd/document/COutline.h"
 #include "panels/CQD_PanelProxyBase.h"
+#include "panels/PanelDocument.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 
 namespace {
@@ -81,12 +78,6 @@ void COutLine_Undo::Restore(const std::string& snapshot) {
     childrenAfter.erase(childrenAfter.begin());
     RemapOutlineEntries(m_app, m_document, childrenBefore, childrenAfter);
 
-    IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr;
-    IQD_ChildFrame* frame = main ? main->FindChildFrameByDocument(m_document) : nullptr;
-    IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr;
-    auto* page = frame && panels ? dynamic_cast<CQD_OFD_OutlinePanelWidget*>(
-                                       panels->FindPageWidget(frame, TranslatedPanelKey(kOutlinePanel)))
-                                 : nullptr;
+    auto* page = dynamic_cast<CQD_OFD_OutlinePanelWidget*>(FindDocumentPanel(m_app, m_document, kOutlinePanel));
     if (page) page->RefreshEntry(entry);
 }

@@ -19,13 +19,11 @@
 #include "ofd/document/CSplitPartDir.h"
 #include "ofd/page/CPage.h"
 #include "panels/CQD_PanelActionsMgr.h"
+#include "panels/PanelDocument.h"
 #include "panels/outline/COutLine_Undo.h"
 
 namespace {
 
-constexpr int kOfdDocument = 2;
-// Permission bit that allows editing the document.
-constexpr uint32_t kEditPermission = 0x08;
 
 QIcon EntryIcon() { return QIcon(QStringLiteral(":/res/item.png")); }
 
@@ -247,10 +245,7 @@ void CQD_OFD_OutLineTreeWidget::mousePressEvent(QMouseEvent* event) {
 CQD_OFD_OutlinePanelWidget::CQD_OFD_OutlinePanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent) {}
 
-XK::CDocument* CQD_OFD_OutlinePanelWidget::SdkDocument() const {
-    auto* document = dynamic_cast<IQD_OFD_Document*>(m_document);
-    return document ? document->GetSdkDocument() : nullptr;
-}
+XK::CDocument* CQD_OFD_OutlinePanelWidget::SdkDocument() const { return PanelSdkDocument(m_document); }
 
 void CQD_OFD_OutlinePanelWidget::InitPanel(IQD_ChildFrame* frame) {
     if (m_initialised) return;
@@ -266,14 +261,14 @@ void CQD_OFD_OutlinePanelWidget::InitPanel(IQD_ChildFrame* frame) {
     m_layout->addWidget(m_tree);
     GetProxy()->SetDocument(m_document);
     m_initialised = true;
-    if (m_document && m_document->GetDocType() == kOfdDocument) m_tree->ReloadTree();
+    if (m_document && m_document->GetDocType() == kPanelOfdDocument) m_tree->ReloadTree();
     UpdateActionStates();
     show();
 }
 
 void CQD_OFD_OutlinePanelWidget::UpdatePanel(IQD_Base_Document* document) {
     GetProxy()->SetDocument(document);
-    if (!m_tree || !document || document->GetDocType() != kOfdDocument) return;
+    if (!m_tree || !document || document->GetDocType() != kPanelOfdDocument) return;
     m_document = document;
     m_tree->ReloadTree();
     UpdateActionStates();
@@ -282,7 +277,7 @@ void CQD_OFD_OutlinePanelWidget::UpdatePanel(IQD_Base_Document* document) {
 
 void CQD_OFD_OutlinePanelWidget::CreatePanelActions(IQD_Base_Document* document) {
     m_actions = new CQD_PanelActionsMgr(this, this, true);
-    m_canEdit = document && document->HasPermission(kEditPermission);
+    m_canEdit = document && document->HasPermission(kPanelEditPermission);
     if (m_canEdit) {
         m_tree->setEditTriggers(QAbstractItemView::DoubleClicked);
         m_tree->InstallItemDelegate();
@@ -365,17 +360,13 @@ void CQD_OFD_OutlinePanelWidget::OnAddButtonMenuActionTriggered(QAction* action)
 }
 
 bool CQD_OFD_OutlinePanelWidget::AppendGoToCurrentView(XK::COutline* entry) {
-    auto* view = dynamic_cast<IQD_OFD_PageView*>(m_document ? m_document->GetCurrentPageView() : nullptr);
-    XK::CPage* page = view ? view->GetSdkPage() : nullptr;
-    if (!entry || !page) return false;
+    XK::CDest dest;
+    if (!entry || !CurrentViewDest(m_document, dest)) return false;
     XK::CActions* actions = entry->GetActions();
     if (!actions) actions = entry->CreateActions();
     auto* go = actions ? static_cast<XK::CActionGoto*>(actions->InsertAction(XK::kActionGoto, -1)) : nullptr;
     if (!go) return false;
-    XK::CFX_RectF visible;
-    view->GetVisibleArea(visible);
-    go->GetDest()->Set(XK::kDestXYZ, {visible.left, visible.top, view->GetZoom(), 0.0f});
-    go->GetDest()->SetPageID(page->GetID());
+    *go->GetDest() = dest;
     go->SetEvent(XK::kEventClick);
     return true;
 }

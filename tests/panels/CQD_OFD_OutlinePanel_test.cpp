@@ -40,25 +40,16 @@
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/ModalDriver.h"
-#include "tests/app/ReaderWindowFixture.h"
+#include "tests/panels/PanelWindowFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 QString CorpusFile(const char* name) {
-    const fs::path path = fs::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources" / name;
-    return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
+    return apptest::PanelCorpusFile(std::string("ofd/ofdrw/ofdrw-converter/src/test/resources/") + name);
 }
 
-// The offscreen platform runs no drag loop (QDrag::exec returns at once),
-// so drops reach the tree as its drop handling receives them: the payload
-// of the tree's own drag of an item, at a point of the viewport, from a
-// source.
-bool Drop(CQD_TreeWidget* tree, QStandardItem* dragged, QPoint at, const QObject* source) {
-    const std::unique_ptr<QMimeData> data(tree->CreateItemDragData(dragged));
-    return tree->DropItemData(data.get(), at, source);
-}
+using apptest::DropItem;
 
 // Records the actions handed to the provider's action manager.
 struct RecordingActionMgr : IQD_OFD_ActionMgr {
@@ -74,33 +65,13 @@ struct RecordingActionMgr : IQD_OFD_ActionMgr {
     bool DoActions(IQD_ChildFrame*, XK::CActions*, int) override { return false; }
 };
 
-class OutlinePanelTest : public apptest::ReaderWindowTest {
+class OutlinePanelTest : public apptest::PanelWindowTest {
 protected:
     void TearDown() override {
-        m_ownPanel.reset();
         if (IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider()) provider->SetActionMgr(nullptr);
-        ReaderWindowTest::TearDown();
+        PanelWindowTest::TearDown();
     }
-    // Clicks the side bar's outline button and answers the page it opens.
-    // A window that does not carry its side bar yet gets one beside it,
-    // made by the same panel manager.
-    CQD_OFD_OutlinePanelWidget* OpenOutlinePanel() {
-        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(ActiveFrame());
-        if (!panel) {
-            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(ActiveFrame()));
-            if (!panel) return nullptr;
-            m_ownPanel.reset(panel);
-            panel->resize(300, 600);
-            panel->show();
-        }
-        QToolButton* button = panel->Button("OutlinePanel");
-        if (!button) return nullptr;
-        QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
-        if (panel->CurrentKey() != "OutlinePanel") return nullptr;
-        auto* page = dynamic_cast<CQD_OFD_OutlinePanelWidget*>(panel->FindPageWidget("OutlinePanel"));
-        return page;
-    }
+    CQD_OFD_OutlinePanelWidget* OpenOutlinePanel() { return OpenPanel<CQD_OFD_OutlinePanelWidget>("OutlinePanel"); }
     // A click inside the item's text, within the viewport however narrow
     // the panel is.
     static void ClickItem(CQD_OFD_OutLineTreeWidget* tree, QStandardItem* item) {
@@ -108,7 +79,6 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     }
 
-    std::unique_ptr<CQD_Panel> m_ownPanel;
 };
 
 TEST_F(OutlinePanelTest, AClickedEntryShowsItsDestinationAtTheTopLeft) {
@@ -531,12 +501,12 @@ TEST_F(OutlinePanelTest, DropsMoveEntriesUnderTheTargetAndRefuseTheRest) {
     EXPECT_EQ(payload->data("application/x-kelvane-tree-item"), "0/1");
 
     // Onto its own child: refused.
-    EXPECT_FALSE(Drop(tree, parent, centre(parent->child(0)), tree));
+    EXPECT_FALSE(DropItem(tree, parent, centre(parent->child(0)), tree));
     EXPECT_EQ(titles(), start);
     EXPECT_EQ(first->GetChildCount(), 2);
 
     // The first child onto its parent: moved to the parent's end.
-    EXPECT_TRUE(Drop(tree, parent->child(0), centre(parent), tree));
+    EXPECT_TRUE(DropItem(tree, parent->child(0), centre(parent), tree));
     first = root->GetChild(0);
     ASSERT_EQ(first->GetChildCount(), 2);
     EXPECT_EQ(first->GetChild(0)->GetTitle(), L"乙");
@@ -546,7 +516,7 @@ TEST_F(OutlinePanelTest, DropsMoveEntriesUnderTheTargetAndRefuseTheRest) {
     EXPECT_TRUE(ActiveFrame()->IsDocumentModified());
 
     // The last entry onto the second: under it, the top level one shorter.
-    EXPECT_TRUE(Drop(tree, tree->GetTopLevelItem(4), centre(tree->GetTopLevelItem(1)), tree));
+    EXPECT_TRUE(DropItem(tree, tree->GetTopLevelItem(4), centre(tree->GetTopLevelItem(1)), tree));
     ASSERT_EQ(root->GetChildCount(), 4);
     ASSERT_EQ(root->GetChild(1)->GetChildCount(), 1);
     EXPECT_EQ(CleanOutlineTitle(QString::fromStdWString(root->GetChild(1)->GetChild(0)->GetTitle())).trimmed(),
@@ -557,7 +527,7 @@ TEST_F(OutlinePanelTest, DropsMoveEntriesUnderTheTargetAndRefuseTheRest) {
     tree->collapseAll();
     const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 5);
     ASSERT_FALSE(tree->indexAt(empty).isValid());
-    EXPECT_FALSE(Drop(tree, tree->GetTopLevelItem(3), empty, tree));
+    EXPECT_FALSE(DropItem(tree, tree->GetTopLevelItem(3), empty, tree));
     EXPECT_EQ(titles(), moved);
 
     // Out of another view of the same program: its own payload, or this
@@ -570,7 +540,7 @@ TEST_F(OutlinePanelTest, DropsMoveEntriesUnderTheTargetAndRefuseTheRest) {
     ASSERT_NE(foreign, nullptr);
     const QPoint second = centre(tree->GetTopLevelItem(2));
     EXPECT_FALSE(tree->DropItemData(foreign.get(), second, &list));
-    EXPECT_FALSE(Drop(tree, tree->GetTopLevelItem(0), second, &list));
+    EXPECT_FALSE(DropItem(tree, tree->GetTopLevelItem(0), second, &list));
     QDropEvent event(QPointF(second), Qt::MoveAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &event);
     EXPECT_FALSE(event.isAccepted());
