@@ -88,17 +88,7 @@ struct PdfOutlineEntry {
     std::vector<PdfOutlineEntry> children;
 };
 
-// What the annotation list shows of a page's annotation: the object number
-// of its dictionary (0 for a direct one), its Subtype, its T and its M and
-// CreationDate as written (UTF-8), and its Rect in user space, normalised.
-struct PdfAnnotInfo {
-    uint32_t object = 0;
-    std::string subtype;
-    std::string author;
-    std::string modified;
-    std::string created;
-    CFX_RectF rect;
-};
+struct PdfAnnotInfo;
 
 class PdfDocument {
 public:
@@ -216,13 +206,21 @@ private:
 // One entry of a page's /Annots, in array order: its subtype, its field
 // type and whether the field holds a value (FT and V, inherited from the
 // parent fields), and its Rect in user space (left, top = smallest x and
-// y, that is the rectangle's left and bottom).
+// y, that is the rectangle's left and bottom). The annotation list's
+// reading (PdfDocument::ListPageAnnots) also gives the object number of
+// its dictionary (0 for a direct one: a handle, not a MuPDF pointer) and
+// its T, M and CreationDate as written (UTF-8); it leaves the field
+// members alone.
 struct PdfAnnotInfo {
     int index = 0;
     std::string subtype;
     std::string fieldType;
     bool hasValue = false;
     CFX_RectF rect;
+    uint32_t object = 0;
+    std::string author;
+    std::string modified;
+    std::string created;
 };
 
 class PdfPage {

@@ -210,6 +210,7 @@ std::vector<PdfAnnotInfo> PdfDocument::ListPageAnnots(int pageIndex) const {
             // Filled in place: nothing with a destructor lives in this frame.
             walk.annots.emplace_back();
             PdfAnnotInfo& info = walk.annots.back();
+            info.index = i;
             info.object = ObjectNumber(ctx, item);
             pdf_obj* subtype = pdf_dict_get(ctx, dict, PDF_NAME(Subtype));
             if (pdf_is_name(ctx, subtype)) info.subtype = pdf_to_name(ctx, subtype);
