@@ -7,6 +7,7 @@
 #include "docview/find/CQD_Find_Instance.h"
 #include "docview/pdf/CQD_PDF_ProviderInstance.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
+#include "seal/CQD_Seal_Instance.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_Provider", &Create<CQD_OFDProviderInstance>},
     {"PDF_Provider", &Create<CQD_PDF_ProviderInstance>},
     {"OFD_BaseAnnot", &Create<CQD_BA_Instance>},
+    {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
     // Made on first request, never at start-up.

@@ -33,4 +33,7 @@ public:
     virtual bool VerifyActiveDocument(int /*unused*/) { return false; }
     virtual bool VerifyAllSignatures() { return false; }
     virtual bool PlaceSealImages() { return false; }
+    // Whether the signature right-clicked last yielded a seal whose picture
+    // can become stamps (the turn-into-stamps command's enabled state).
+    virtual bool IsSealPictureAvailable() { return false; }
 };

@@ -23,13 +23,15 @@ bool GetSealImageBytes(std::span<const uint8_t> sealFile, std::span<const uint8_
     picture.clear();
     if (signedValue.empty()) return false;
 
-    // A stored seal file is the seal itself.
-    if (!sealFile.empty()) {
-        std::unique_ptr<CDerNode> seal = ParseDer(sealFile.data(), sealFile.size());
-        if (CopyPicture(ReadSealPicture(seal.get()), picture)) return true;
-    }
+    // The seal inside the signed value is the one the signer's signature
+    // covers; the separate seal file need not be among the References, so
+    // it is only asked when the value holds no seal (PKCS#7 values).
     std::unique_ptr<CDerNode> signature = ParseDer(signedValue.data(), signedValue.size());
-    return CopyPicture(ReadSealPicture(FindSealInSignature(signature.get())), picture);
+    if (const CDerNode* seal = FindSealInSignature(signature.get()))
+        return CopyPicture(ReadSealPicture(seal), picture);
+    if (sealFile.empty()) return false;
+    std::unique_ptr<CDerNode> stored = ParseDer(sealFile.data(), sealFile.size());
+    return CopyPicture(ReadSealPicture(stored.get()), picture);
 }
 
 CStreamRef GetSealImageStream(std::span<const uint8_t> sealFile,

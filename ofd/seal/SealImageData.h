@@ -16,9 +16,11 @@
 namespace XK {
 
 // The seal picture of a signature into picture. No signed value: false.
-// With a seal file, the picture of that seal when it has one; otherwise the
-// picture of the seal inside the signed value. False, picture empty, when
-// neither yields a picture with bytes (malformed DER included).
+// The picture of the seal inside the signed value (the seal its signature
+// covers) when the value holds a seal; only a value without one (a PKCS#7
+// value, say) takes the picture of the seal file. False, picture empty,
+// when the chosen seal yields no picture with bytes (malformed DER
+// included).
 bool GetSealImageBytes(std::span<const uint8_t> sealFile, std::span<const uint8_t> signedValue,
                        std::vector<uint8_t>& picture);
 

@@ -110,8 +110,8 @@ TEST(CQD_SealProxy, AnApplicationsProxyForwardsToTheSealModule) {
 }
 
 // The signatures of sealed corpus documents, read by the library: the proxy
-// gives the picture that the signature's own files hold (the seal file when
-// there is one, else the seal inside the signed value).
+// gives the picture that the signature's own files hold (the seal inside
+// the signed value, the seal file only for a value without one).
 TEST(CQD_SealProxy, SealedCorpusDocuments) {
     struct Case {
         const char* package;

@@ -32,15 +32,20 @@ TEST(SealImageData, PicksThePictureByTable) {
         Bytes signedValue;
         std::optional<Bytes> want;
     };
+    const Bytes valueWithoutSeal = test::Seq({test::Seq({test::Int({4})})});
     const Case cases[] = {
-        {"seal file first", sealFile, signedValue, filePicture},
+        {"the signed value's seal first", sealFile, signedValue, valuePicture},
         {"no seal file", {}, signedValue, valuePicture},
         {"seal file without picture", sealWithoutPicture, signedValue, valuePicture},
         {"seal file that is no DER", {0x30, 0x7F, 0x01}, signedValue, valuePicture},
         {"no signed value", sealFile, {}, std::nullopt},
-        {"signed value without a seal", {}, test::Seq({test::Seq({test::Int({4})})}), std::nullopt},
+        {"signed value without a seal", {}, valueWithoutSeal, std::nullopt},
+        {"signed value without a seal, seal file", sealFile, valueWithoutSeal, filePicture},
         {"signed value that is no DER", {}, {0x30, 0x85, 0, 0, 0, 0, 1}, std::nullopt},
+        {"signed value that is no DER, seal file", sealFile, {0x30, 0x85, 0, 0, 0, 0, 1}, filePicture},
         {"picture without bytes", {}, emptyPicture, std::nullopt},
+        // A seal in the value decides, even without a picture of its own.
+        {"picture without bytes, seal file", sealFile, emptyPicture, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +131,7 @@ TEST(SealImageData, SealFilesOfTheCorpusGiveTheirPictureElement) {
         const Bytes want = OpenSslSealPicture(ToBytes(*seal));
         ASSERT_FALSE(want.empty());
         std::vector<uint8_t> picture;
-        // Any signed value will do: the seal file comes first.
+        // A signed value that holds no seal: the seal file is asked.
         ASSERT_TRUE(GetSealImageBytes(ToBytes(*seal), Bytes{0x30, 0x00}, picture));
         EXPECT_EQ(picture, want);
         ++checked;
@@ -156,7 +161,8 @@ TEST(SealImageData, SignedDocumentsOfTheCorpusGiveTheSealPicture) {
         if (!package) continue;
         const Bytes signedValue = ToBytes(test::ReadEntry(*package, c.signedValue));
         const Bytes sealFile = *c.sealFile ? ToBytes(test::ReadEntry(*package, c.sealFile)) : Bytes{};
-        const Bytes want = OpenSslSealPicture(sealFile.empty() ? OpenSslSealInSignature(signedValue) : sealFile);
+        // The seal inside the signed value, which every one of these holds.
+        const Bytes want = OpenSslSealPicture(OpenSslSealInSignature(signedValue));
         ASSERT_GT(want.size(), 100u);
         EXPECT_EQ(std::string(want.begin(), want.begin() + static_cast<long>(std::strlen(c.magic))), c.magic);
 

@@ -1,0 +1,276 @@
+#include "seal/CQD_Seal_Instance.h"
+
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDialog>
+
+#include "app/AppDialogs.h"
+#include "app/CQD_SealProxy.h"
+#include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_PanelProxy.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IQD_SealTransition.h"
+#include "app/IQD_UIMgr.h"
+#include "app/ui/UiCommandSet.h"
+#include "docview/IQD_Base_Document.h"
+#include "docview/IQD_ChildFrame.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CSigns.h"
+#include "ofd/seal/SealImageData.h"
+#include "panels/CQD_PanelProxyBase.h"
+#include "seal/CQD_OESLibraryMgr.h"
+#include "seal/CQD_SignPanelProxy.h"
+#include "seal/CSeal_SealSelectDlg.h"
+#include "seal/CSeal_Sign.h"
+
+namespace {
+
+constexpr int kDocOfd = 2;
+constexpr int kDocPdf = 3;
+constexpr int kDocOpg = 4;
+constexpr uint32_t kPermEdit = 0x08;
+constexpr uint32_t kPermAnnot = 0x20;
+constexpr uint32_t kPermSignature = 0x100;
+
+QString Tr(const char* text) { return QCoreApplication::translate("CQD_Seal_Instance", text); }
+
+IQD_OFD_Provider* OfdProvider(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+IQD_ChildFrame* ActiveFrame(IQD_App* app) {
+    IQD_MainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return frame ? frame->GetActiveChildFrame() : nullptr;
+}
+
+bool HasPermissions(IQD_Base_Document* document, std::initializer_list<uint32_t> bits) {
+    for (uint32_t bit : bits)
+        if (!document->HasPermission(bit)) return false;
+    return true;
+}
+
+bool HasOfdSignature(IQD_Base_Document* document) {
+    auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
+    XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
+    XK::CSigns* signs = model ? model->GetSignatures() : nullptr;
+    return signs && signs->GetSignCount() > 0;
+}
+
+// The flag a command's enabled state is ANDed with; false for none.
+bool EnabledFlag(CQD_Seal_Instance* module, int id) {
+    switch (id) {
+    case kCmdSealApply:
+    case kCmdSealDigitalSign:
+    case kCmdSealRevoke:
+    case kCmdSealToStamp: return module->GetCommandFlag(SealCommandFlag::kSealEnabled);
+    case kCmdSealVerifyAll:
+    case kCmdSealVerifyOne: return module->GetCommandFlag(SealCommandFlag::kVerifyEnabled);
+    default: return true;
+    }
+}
+
+// "Hand" becomes the current tool of the document's kind.
+void SelectHandTool(IQD_App* app, int docType) {
+    IQD_OFD_Provider* provider = OfdProvider(app);
+    if (docType == kDocOfd && provider) {
+        provider->SetCurrentTool(QStringLiteral("Hand"));
+        return;
+    }
+    if (IQD_ChildFrame* frame = ActiveFrame(app)) frame->SetCurrentTool(QStringLiteral("Hand"));
+}
+
+void Warn(IQD_App* app, const QString& text) { ShowMessageBox(app->GetMainWindow(), text, kIconWarning); }
+
+bool ApplySeal(IQD_App* app, CQD_Seal_Instance* module, IQD_Base_Document* document) {
+    const int type = document->GetDocType();
+    if (document->IsModified()) {
+        Warn(app, Tr("签章之前请保存当前OFD文档！"));
+        return false;
+    }
+    CQD_OESLibraryMgr* libraries = module->GetOESLibraryMgr();
+    if (libraries->GetProviderCount() == 0) {
+        Warn(app, Tr("没有找到任何签章插件，请确认签章插件是否已经放置正确！") + QLatin1Char('\n'));
+        return false;
+    }
+    if (libraries->GetProviderCount() == 1 && !libraries->CanListSeals(libraries->GetProviderName(0))) {
+        ShowMessageBox(nullptr, QStringLiteral("请查看是否有插入key"), kIconInformation);
+        return false;
+    }
+    IQD_SealTransition* transition = app->GetSealTransition();
+    const QString userId = transition ? transition->GetUserId() : QString();
+    CSeal_SealSelectDlg dialog(app, userId, true, app->GetMainWindow());
+    if (dialog.exec() != QDialog::Accepted) {
+        SelectHandTool(app, type);
+        return false;
+    }
+    CSeal_Sign* sign = module->GetSealSign();
+    const bool selected = sign->SelectSeal(dialog.GetSealName());
+    sign->SetFineAdjust(dialog.IsFineAdjust());
+    if (!selected) return false;
+    if (type != kDocOfd) sign->SetRotation(dialog.GetRotation());
+    return true;
+}
+
+}  // namespace
+
+void CQD_Seal_DocEventHandler::OnDocumentClosed(IQD_Base_Document* /*document*/) {}
+
+CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
+    : m_app(app), m_events(std::make_unique<CQD_Seal_DocEventHandler>(app)) {
+    if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->RegisterDocEventHandler(m_events.get());
+
+    UiCommandSet set;
+    set.name = QStringLiteral("OFD_Seal");
+    set.exec = &SealOnCommand;
+    set.enabled = &SealIsCommandEnabled;
+    set.checked = &SealIsCommandChecked;
+    set.visible = &SealIsCommandVisible;
+    set.menuExec = &SealOnCommand;
+    set.menuEnabled = &SealIsMenuCommandEnabled;
+    set.menuVisible = &SealIsCommandVisible;
+    RegisterCommandSet(std::move(set));
+
+    IQD_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr)
+        panels->RegisterPanelProxyFactory(TranslatedPanelKey(kSignaturePanel),
+                                          [](CQD_App* owner) { return new CQD_SignPanelProxy(owner); });
+}
+
+CQD_Seal_Instance::~CQD_Seal_Instance() {
+    // The manager unloads the providers; the signing service goes after it
+    // and calls none of them.
+    m_libraries.reset();
+    m_sign.reset();
+    m_events.reset();
+}
+
+QString CQD_Seal_Instance::GetName() { return QStringLiteral("OFD_Seal"); }
+
+CQD_Seal_Instance* CQD_Seal_Instance::From(IQD_App* app) {
+    return app ? dynamic_cast<CQD_Seal_Instance*>(app->FindInstance(QStringLiteral("OFD_Seal"))) : nullptr;
+}
+
+CQD_OESLibraryMgr* CQD_Seal_Instance::GetOESLibraryMgr() {
+    if (!m_libraries) {
+        m_libraries = std::make_unique<CQD_OESLibraryMgr>(m_app);
+        m_libraries->LoadAllOesLibs();
+    }
+    return m_libraries.get();
+}
+
+CSeal_Sign* CQD_Seal_Instance::GetSealSign() {
+    if (!m_sign) m_sign = std::make_unique<CSeal_Sign>(m_app, GetOESLibraryMgr());
+    return m_sign.get();
+}
+
+void CQD_Seal_Instance::SetCommandFlag(SealCommandFlag flag, bool on) { m_flags[static_cast<int>(flag)] = on; }
+
+bool CQD_Seal_Instance::GetCommandFlag(SealCommandFlag flag) const { return m_flags[static_cast<int>(flag)]; }
+
+bool CQD_Seal_Instance::HasVisiblePdfSignature(IQD_Base_Document* document) {
+    return m_pdfSignatures && m_pdfSignatures(document);
+}
+
+bool CQD_Seal_Instance::GetSealImage(XK::CStreamRef& image, XK::CSign* sign) {
+    image.Reset();
+    if (!sign) return false;
+    std::vector<uint8_t> sealFile;
+    std::vector<uint8_t> signedValue;
+    if (!CQD_SealProxy::DefaultSignatureReader()(sign, sealFile, signedValue)) return false;
+    image = XK::GetSealImageStream(sealFile, signedValue);
+    return static_cast<bool>(image);
+}
+
+// ---- commands ---------------------------------------------------------------
+
+bool SealOnCommand(IQD_App* app, int id) {
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(app);
+    IQD_Base_Document* document = app ? app->GetActiveDocument() : nullptr;
+    if (!module || !document) return false;
+    const bool signing = id == kCmdSealApply || id == kCmdSealDigitalSign;
+    if (signing && !app->IsEmbedded() && document->GetSourceFileName().isEmpty()) {
+        Warn(app, Tr("请先另存文档后再进行数字签名或签章！"));
+        return false;
+    }
+    if (id == kCmdSealDigitalSign) {
+        if (document->IsModified()) {
+            Warn(app, Tr("数字签名之前请保存当前OFD文档！"));
+            return false;
+        }
+        return true;
+    }
+    if (id == kCmdSealApply) return ApplySeal(app, module, document);
+    return true;
+}
+
+bool SealIsCommandEnabled(IQD_App* app, int id) {
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(app);
+    IQD_Base_Document* document = app ? app->GetActiveDocument() : nullptr;
+    if (!module || !document) return false;
+    bool enabled = false;
+    switch (document->GetDocType()) {
+    case kDocOfd:
+        if (id == kCmdSealVerifyAll) enabled = HasOfdSignature(document);
+        else if (id == kCmdSealApply || id == kCmdSealDigitalSign)
+            enabled = HasPermissions(document, {kPermEdit, kPermSignature});
+        break;
+    case kDocPdf:
+        if (id == kCmdSealVerifyAll) enabled = module->HasVisiblePdfSignature(document);
+        else enabled = id == kCmdSealApply;
+        break;
+    default: break;
+    }
+    return enabled && EnabledFlag(module, id);
+}
+
+bool SealIsMenuCommandEnabled(IQD_App* app, int id) {
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(app);
+    IQD_Base_Document* document = app ? app->GetActiveDocument() : nullptr;
+    if (!module || !document) return false;
+    bool enabled = true;
+    const int type = document->GetDocType();
+    if (type == kDocOfd) {
+        if (id == kCmdSealRevoke) {
+            enabled = HasPermissions(document, {kPermEdit, kPermSignature});
+        } else if (id == kCmdSealToStamp) {
+            IQD_SealTransition* transition = app->GetSealTransition();
+            enabled = transition && transition->IsSealPictureAvailable() &&
+                      HasPermissions(document, {kPermEdit, kPermSignature, kPermAnnot});
+        }
+    } else if (type == kDocPdf || type == kDocOpg) {
+        enabled = id != kCmdSealRevoke && id != kCmdSealToStamp;
+    }
+    return enabled && EnabledFlag(module, id);
+}
+
+bool SealIsCommandChecked(IQD_App* app, int id) {
+    IQD_OFD_Provider* provider = OfdProvider(app);
+    if (!provider) return false;
+    if (id == kCmdSealApply) return provider->GetCurrentToolName() == QLatin1String("Seal Tool");
+    if (id == kCmdSealDigitalSign) return provider->GetCurrentToolName() == QLatin1String("DigitalSign Tool");
+    return false;
+}
+
+bool SealIsCommandVisible(IQD_App* app, int id) {
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(app);
+    if (!module) return false;
+    if (id == kCmdSealApply) return module->GetCommandFlag(SealCommandFlag::kSealShown);
+    if (id == kCmdSealVerifyAll || id == kCmdSealVerifyOne)
+        return module->GetCommandFlag(SealCommandFlag::kVerifyShown);
+    return true;
+}
+
+void RefreshSignaturePanel(IQD_App* app) {
+    IQD_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr;
+    IQD_ChildFrame* frame = ActiveFrame(app);
+    if (!panels || !frame) return;
+    if (IQD_PanelWidget* page = panels->FindPageWidget(frame, TranslatedPanelKey(kSignaturePanel)))
+        page->UpdatePanel(app->GetActiveDocument());
+}

@@ -1,0 +1,14 @@
+// The proxy of the side panel "SignaturePanel" (数字签名面板), offered to
+// OFD windows only. Its page widget (the signature tree) is made by the
+// signature panel when it exists; until then CreateWidget answers null and
+// the panel has no page. GUI thread only.
+#pragma once
+
+#include "panels/CQD_PanelProxyBase.h"
+
+class CQD_SignPanelProxy : public CQD_PanelProxyBase {
+public:
+    explicit CQD_SignPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kSignaturePanel) {}
+    bool IsAvailable(IQD_ChildFrame* frame) override;
+    IQD_PanelWidget* CreateWidget(QWidget* parent) override;
+};

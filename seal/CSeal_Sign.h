@@ -1,0 +1,119 @@
+// The signing side of the seal module: one seal provider at a time (the
+// current provider), its seals (optionally narrowed to a configured user's
+// seals), the seal data and picture of the seal the user picks, and the
+// signing attributes a new signature records. The seal module owns the one
+// instance; the selection dialog, the seal tools and the seal command work
+// on it.
+//
+// Everything a provider answers is untrusted: lists and seals are bounded
+// (CallOesOutput), ids are kept as the bytes the provider listed and handed
+// back unchanged, pictures are decoded through the bounded decoders of
+// SealPicture.h.
+//
+// GUI thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class CQD_OESLibraryMgr;
+class IQD_App;
+
+namespace XK {
+class CSign;
+}
+
+// One seal of a provider's list.
+struct SealInfo {
+    // The seal structure from OES_GetSeal; empty until loaded.
+    std::vector<uint8_t> sealData;
+    // The id exactly as the provider listed it.
+    QByteArray sealId;
+    // Decoded as UTF-8.
+    QString name;
+    struct {
+        // 245 x 245 ARGB32; null until built.
+        QImage pImage;
+        // As the seal structure states them (millimetres).
+        int width = 0;
+        int height = 0;
+    } imageInfo;
+};
+
+class CSeal_Sign {
+public:
+    // The manager is the seal module's (not owned; it outlives this).
+    CSeal_Sign(IQD_App* app, CQD_OESLibraryMgr* libraries);
+    virtual ~CSeal_Sign();
+    CSeal_Sign(const CSeal_Sign&) = delete;
+    CSeal_Sign& operator=(const CSeal_Sign&) = delete;
+
+    // Nothing when name is the current provider; otherwise name becomes
+    // current, the lists are emptied and Init(userId) runs. The current seal
+    // stays as it is.
+    void SetProvider(const QString& name, const QString& userId);
+    QString GetProvider() const { return m_provider; }
+    // The provider's whole list, then (for a non-empty user id) the user's;
+    // the first nonzero result, else 0.
+    int Init(const QString& userId);
+    int GetAllSealInfoList();
+    int GetUserSealInfoList(const QString& userId);
+
+    int GetSealCount() const { return static_cast<int>(m_sealNames.size()); }
+    QString GetSealName(int index) const;
+    // Appends the user's seal names in list order.
+    void GetUserSealNames(QStringList& names) const;
+    // False for a name the list does not have; otherwise a record without a
+    // picture loads its seal data again, and the record becomes current.
+    bool SelectSeal(const QString& name);
+    // Fetches the seal data (OES_GetSeal) and builds the picture.
+    int LoadSealInfo(SealInfo& seal);
+
+    // The provider's signing time, signature method and digest method;
+    // empty when the function is missing or a call fails.
+    QByteArray GetSignDateTime();
+    QByteArray GetSignMethod();
+    QByteArray GetDigestMethod();
+    // The provider's company, name and version into the signature's
+    // Company, ProviderName and Version.
+    int GetProviderInfo(XK::CSign* sign);
+
+    // The seal chosen last; it stays readable after a provider change
+    // until the next SelectSeal.
+    std::shared_ptr<SealInfo> GetCurrentSeal() const { return m_currentSeal; }
+    void ClearCurrentSeal() { m_currentSeal.reset(); }
+    int GetRotation() const { return m_rotation; }
+    void SetRotation(int degrees) { m_rotation = degrees; }
+    bool IsFineAdjust() const { return m_fineAdjust; }
+    void SetFineAdjust(bool adjust) { m_fineAdjust = adjust; }
+    bool IsSigning() const { return m_signing; }
+    void SetSigning(bool signing) { m_signing = signing; }
+
+    // The (id, name) pairs of a provider list: NUL bytes as separators,
+    // empty pieces dropped, a last piece without a partner ignored.
+    struct ListEntry {
+        QByteArray id;
+        QString name;
+    };
+    static std::vector<ListEntry> ParseSealList(const std::vector<uint8_t>& list);
+
+private:
+    QByteArray GetText(const char* function);
+
+    IQD_App* m_app;
+    QString m_provider;
+    CQD_OESLibraryMgr* m_libraries;
+    QStringList m_userSealNames;
+    std::map<QString, std::shared_ptr<SealInfo>> m_seals;
+    std::vector<QString> m_sealNames;
+    bool m_signing = false;
+    std::shared_ptr<SealInfo> m_currentSeal;
+    int m_rotation = 0;
+    bool m_fineAdjust = false;
+};
