@@ -16,6 +16,8 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_PageView.h"
+#include "docview/pdf/IQD_PDF_Document.h"
+#include "docview/pdf/IQD_PDF_PageView.h"
 #include "ofd/document/CBookmark.h"
 #include "ofd/document/CBookmarks.h"
 #include "ofd/document/CDocument.h"
@@ -177,12 +179,58 @@ CQD_BM_TreeWidget::CQD_BM_TreeWidget(CQD_BM_PanelWidget* panel, bool dragAndDrop
 }
 
 XK::CBookmark* CQD_BM_TreeWidget::GetBookmarkOfItem(QStandardItem* item) {
-    return item ? static_cast<XK::CBookmark*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+    // A PDF item's object number is no pointer.
+    const QVariant data = item ? item->data(Qt::UserRole) : QVariant();
+    return data.metaType() == QMetaType::fromType<void*>() ? static_cast<XK::CBookmark*>(data.value<void*>())
+                                                           : nullptr;
 }
 
+namespace {
+
+// The view's form of a destination: elements 2 to 5 of the array, in user
+// space. A value the array leaves null keeps the page's edge (left 0, top
+// the page's top) and the view's zoom (0).
+PdfDest ToViewDest(const XK::PdfDest& dest) {
+    PdfDest view;
+    view.pageIndex = dest.pageIndex;
+    const auto value = [&](uint8_t bit, float given, float missing) { return dest.given & bit ? given : missing; };
+    constexpr float kPageTop = 1e9f;  // clamped to the page's top
+    switch (dest.kind) {
+        case XK::PdfDest::kXYZ:
+            view.zoomMode = 1;
+            view.values = {value(XK::PdfDest::kLeft, dest.left, 0.0f), value(XK::PdfDest::kTop, dest.top, kPageTop),
+                           value(XK::PdfDest::kZoom, dest.zoom, 0.0f), 0.0f};
+            break;
+        case XK::PdfDest::kFitH:
+        case XK::PdfDest::kFitBH:
+            view.zoomMode = 3;
+            view.values = {value(XK::PdfDest::kTop, dest.top, kPageTop), 0.0f, 0.0f, 0.0f};
+            break;
+        case XK::PdfDest::kFitV:
+        case XK::PdfDest::kFitBV:
+            view.zoomMode = 4;
+            view.values = {value(XK::PdfDest::kLeft, dest.left, 0.0f), 0.0f, 0.0f, 0.0f};
+            break;
+        case XK::PdfDest::kFitR:
+            view.zoomMode = 5;
+            view.values = {dest.left, dest.bottom, dest.right, dest.top};
+            break;
+        default: view.zoomMode = 2; break;
+    }
+    return view;
+}
+
+}  // namespace
+
 void CQD_BM_TreeWidget::OnItemClicked(QStandardItem* item) {
-    XK::CBookmark* bookmark = GetBookmarkOfItem(item);
     IQD_Base_Document* document = m_panel->Document();
+    if (m_panel->IsPdf()) {
+        const XK::PdfDest dest = m_panel->PdfDestOfItem(item);
+        auto* pdfView = dynamic_cast<IQD_PDF_PageView*>(document ? document->GetCurrentPageView() : nullptr);
+        if (dest.IsValid() && pdfView) pdfView->GoToDest(ToViewDest(dest));
+        return;
+    }
+    XK::CBookmark* bookmark = GetBookmarkOfItem(item);
     auto* view = dynamic_cast<IQD_OFD_PageView*>(document ? document->GetCurrentPageView() : nullptr);
     if (bookmark && view) view->GoToOfdDest(*bookmark->GetDest());
 }
@@ -236,6 +284,8 @@ void CQD_BM_TreeWidget::mousePressEvent(QMouseEvent* event) {
         CQD_TreeWidget::mousePressEvent(event);
         return;
     }
+    // A PDF outline has no menu.
+    if (m_panel->IsPdf()) return;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) return;
     SetCurrentItem(ItemFromIndex(index));
@@ -254,6 +304,7 @@ void CQD_BM_PanelWidget::InitPanel(IQD_ChildFrame* frame) {
     m_frame = frame;
     m_document = frame ? frame->GetDocument() : nullptr;
     const bool ofd = m_document && m_document->GetDocType() == kPanelOfdDocument;
+    m_pdf = m_document && m_document->GetDocType() == kPanelPdfDocument;
     m_layout = new QVBoxLayout(this);
     m_layout->setObjectName(QStringLiteral("vBoxLayout"));
     m_layout->setSpacing(0);
@@ -322,12 +373,39 @@ void CQD_BM_PanelWidget::OnPanelAction(int actionId) {
 void CQD_BM_PanelWidget::LoadBookmarks() {
     if (!m_tree) return;
     m_tree->RemoveItem(nullptr);
+    m_pdfDests.clear();
+    if (m_pdf) {
+        auto* pdf = dynamic_cast<IQD_PDF_Document*>(m_document);
+        XK::PdfDocument* document = pdf ? pdf->GetPdfDocument() : nullptr;
+        if (document) AddPdfEntries(document->ReadOutline(), nullptr);
+        m_tree->SetCurrentItem(nullptr);
+        return;
+    }
     for (XK::CBookmarks* list : BookmarkLists(SdkDocument()))
         for (int i = 0; i < list->GetCount(); ++i)
             if (XK::CBookmark* bookmark = list->GetBookmark(i))
                 m_tree->AddItem(nullptr, CleanOutlineTitle(NameOf(bookmark)),
                                 QVariant::fromValue(static_cast<void*>(bookmark)), BookmarkIcon());
     m_tree->SetCurrentItem(nullptr);
+}
+
+void CQD_BM_PanelWidget::AddPdfEntries(const std::vector<XK::PdfOutlineEntry>& entries, QStandardItem* parent) {
+    for (const XK::PdfOutlineEntry& entry : entries) {
+        QStandardItem* item =
+            m_tree->AddItem(parent, CleanOutlineTitle(QString::fromStdString(entry.title)),
+                            QVariant::fromValue(entry.object), BookmarkIcon());
+        item->setData(static_cast<int>(m_pdfDests.size()), kPdfDestRole);
+        m_pdfDests.push_back(entry.dest);
+        // The reader caps the depth, so the recursion is too.
+        AddPdfEntries(entry.children, item);
+    }
+}
+
+XK::PdfDest CQD_BM_PanelWidget::PdfDestOfItem(QStandardItem* item) const {
+    bool ok = false;
+    const int index = item ? item->data(kPdfDestRole).toInt(&ok) : -1;
+    if (!ok || index < 0 || index >= static_cast<int>(m_pdfDests.size())) return {};
+    return m_pdfDests[static_cast<size_t>(index)];
 }
 
 XK::CBookmark* CQD_BM_PanelWidget::AddBookmark(const QString& name) {

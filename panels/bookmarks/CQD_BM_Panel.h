@@ -7,18 +7,25 @@
 // The text menu's "创建书签" (11274, "OFD_Bookmark") makes one named after
 // the selected text.
 //
+// For a PDF document the page shows the document outline, read only, as a
+// nested tree (no strip, no menu); clicking an entry shows its destination.
+//
 // A split bookmark list (CBookmarksDir) shows its files' bookmarks in file
 // order; edits go to the list of the file that holds the bookmark, new
 // bookmarks to the last file's list.
 //
-// Items hold the XK::CBookmark they show under Qt::UserRole (valid until
-// the next reload). GUI thread only; the panel container owns the widget,
+// OFD items hold the XK::CBookmark they show under Qt::UserRole (valid
+// until the next reload); PDF items hold the object number of their outline
+// entry there and the index of its destination under kPdfDestRole, never a
+// MuPDF pointer. GUI thread only; the panel container owns the widget,
 // the widget its tree and tool strip.
 #pragma once
 
 #include <vector>
 
 #include <QString>
+
+#include "ofd/pdfext/PdfDocument.h"
 
 #include "panels/CQD_PanelProxyBase.h"
 #include "panels/CQD_PanelWidgetBase.h"
@@ -46,6 +53,9 @@ enum BookmarkPanelAction {
     kBookmarkGoTo = 1004,
     kBookmarkSetDestination = 1005,
 };
+
+// The item role of a PDF entry's destination index.
+inline constexpr int kPdfDestRole = Qt::UserRole + 1;
 
 // The text command of the selection menu.
 inline constexpr int kCreateBookmarkCommand = 11274;
@@ -113,8 +123,11 @@ public:
     void UpdatePanel(IQD_Base_Document* document) override;
     void OnPanelAction(int actionId) override;
 
-    // The items again from the document's lists; nothing current.
+    // The items again from the document's lists (of a PDF document, its
+    // outline); nothing current.
     void LoadBookmarks();
+    // The destination of a PDF item; invalid for another item.
+    XK::PdfDest PdfDestOfItem(QStandardItem* item) const;
     // A bookmark named name ("未命名" when empty) going to the current view,
     // appended, its item made current, recorded for undo. Null without a
     // page view.
@@ -146,8 +159,10 @@ public:
     CQD_BM_TreeWidget* Tree() const { return m_tree; }
     CQD_PanelActionsMgr* Actions() const { return m_actions; }
     bool CanEdit() const { return m_canEdit; }
+    bool IsPdf() const { return m_pdf; }
 
 private:
+    void AddPdfEntries(const std::vector<XK::PdfOutlineEntry>& entries, QStandardItem* parent);
     void CreatePanelActions();
     // The tree's row of the bookmark at index of list.
     int RowOf(const XK::CBookmarks* list, int index) const;
@@ -159,4 +174,6 @@ private:
     QVBoxLayout* m_layout = nullptr;
     bool m_initialised = false;
     bool m_canEdit = false;
+    bool m_pdf = false;
+    std::vector<XK::PdfDest> m_pdfDests;
 };

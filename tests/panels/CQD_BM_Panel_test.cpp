@@ -19,6 +19,10 @@
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
+#include "docview/CQD_RenderEngine.h"
+#include "docview/pdf/CQD_PDF_ChildFrame.h"
+#include "docview/pdf/CQD_PDF_DisplayView.h"
+#include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/document/CBookmark.h"
 #include "ofd/document/CBookmarks.h"
 #include "ofd/document/CDocument.h"
@@ -299,6 +303,72 @@ TEST_F(BookmarkPanelTest, CreateBookmarkNamesItAfterTheSelectedText) {
     ASSERT_TRUE(Undo()->Undo(Document()));
     EXPECT_TRUE(list->GetCount() == 0 || list->GetBookmark(list->GetCount() - 1)->GetName() != L"巫山");
     ExpectTreeFollowsList(page);
+}
+
+TEST_F(BookmarkPanelTest, APdfShowsItsOutlineReadOnlyAndGoesToTheDestination) {
+    const QString file = apptest::PanelCorpusFile("pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    auto* frame = dynamic_cast<CQD_PDF_ChildFrame*>(m_window->GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    CQD_BM_PanelWidget* page = OpenBookmarkPanel();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsPdf());
+    EXPECT_EQ(page->Actions(), nullptr);
+    CQD_BM_TreeWidget* tree = page->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 5);
+    // Three levels: "4 文本" › "第一章" › "第一节".
+    QStandardItem* text = tree->GetTopLevelItem(4);
+    EXPECT_EQ(text->text(), "4 文本");
+    ASSERT_EQ(text->rowCount(), 1);
+    EXPECT_EQ(text->child(0)->text(), "第一章");
+    ASSERT_EQ(text->child(0)->rowCount(), 2);
+    EXPECT_EQ(text->child(0)->child(0)->text(), "第一节");
+    // Items carry object numbers, not pointers.
+    EXPECT_EQ(CQD_BM_TreeWidget::GetBookmarkOfItem(text), nullptr);
+    EXPECT_GT(text->data(Qt::UserRole).toUInt(), 0u);
+
+    // No menu on a right click.
+    tree->expandAll();
+    QStandardItem* circle = tree->GetTopLevelItem(1)->child(1);
+    ASSERT_EQ(circle->text(), "1.2 圆形");
+    const QRect box = tree->visualRect(circle->index()).intersected(tree->viewport()->rect());
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // "1.2 圆形": page 2, with y 716.117 of user space at the view's top.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 1);
+    CQD_RenderEngine* engine = frame->GetPDFDisplayView()->GetEngine();
+    const RenderRect r = engine->GetPageViewRect(1);
+    XK::PdfPageGeometry geometry;
+    ASSERT_TRUE(dynamic_cast<IQD_PDF_Document*>(frame->GetDocument())->GetPdfDocument()->GetPageGeometry(1, geometry));
+    const double pixelsPerPoint = r.height / geometry.height;
+    const double topShown = geometry.userBox.bottom() - (-r.top / pixelsPerPoint);
+    EXPECT_NEAR(topShown, 716.117, 2.0);
+}
+
+TEST_F(BookmarkPanelTest, PdfOutlinesWithCountZeroAndNamedDestinations) {
+    const QString empty = apptest::PanelCorpusFile("pdf/pdfsign/testfiles/testfile12.pdf");
+    const QString named = apptest::PanelCorpusFile("pdf/pdfsign/testfiles/testfile16.pdf");
+    if (empty.isEmpty() || named.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(empty));
+    CQD_BM_PanelWidget* page = OpenBookmarkPanel();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Tree()->GetTopLevelCount(), 0);
+
+    m_ownPanel.reset();
+    ASSERT_TRUE(m_window->OpenDocument(named));
+    page = OpenBookmarkPanel();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->Tree()->GetTopLevelCount(), 0);
+    QStandardItem* first = page->Tree()->GetTopLevelItem(0)->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "6.1 Representing a signature in a PDF file");
+    EXPECT_EQ(page->PdfDestOfItem(first).pageIndex, 1);
+    page->Tree()->OnItemClicked(first);
+    EXPECT_EQ(m_window->GetActiveChildFrame()->GetCurrentPageIndex(), 1);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ protected:
     // it, made by the same panel manager.
     template <typename Page>
     Page* OpenPanel(const QString& key) {
-        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(ActiveFrame());
+        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(m_window->GetActiveChildFrame());
         if (!panel) {
-            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(ActiveFrame()));
+            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(m_window->GetActiveChildFrame()));
             if (!panel) return nullptr;
             m_ownPanel.reset(panel);
             panel->resize(300, 600);
