@@ -1,32 +1,47 @@
-// PDF pages drawn whole through the PDF render page, against mutool draw.
-// Pages 1-5 of the corpus' Test.pdf at 96 and 200 dpi: cold (a fresh
-// document: pages loaded, recorded and drawn) and warm (the same pages drawn
-// again from their display lists), each summed over the five pages. The same
-// machine runs `mutool draw -s t -r <dpi> -c rgba Test.pdf 1-5,1-5`, whose
-// first pass is the cold and second the warm figure. Counters: ms (ours),
-// mutool_ms and ratio (ours / mutool's).
+// PDF pages drawn whole through the PDF render page, against mutool draw,
+// both as whole processes writing the same output (one PAM file of RGBA
+// pixels per page). Pages 1-5 of the corpus' Test.pdf at 96 and 200 dpi:
+//
+//   cold  a fresh process: start, open, draw and write pages 1-5, end; its
+//         wall time (this program started again with --draw, against
+//         `mutool draw -r <dpi> -c rgba -o <dir>/m%d.pam Test.pdf 1-5`);
+//   warm  the same pages drawn and written again by that process, from the
+//         display lists it recorded (the second pass of --draw, against the
+//         second pass of `mutool draw -s t ... Test.pdf 1-5,1-5` as its
+//         page times report it).
+//
+// Counters: ms (ours), mutool_ms and ratio (ours / mutool's), each the best
+// of the runs. Skips cleanly without the corpus or without mutool.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "bench/BenchChildren.h"
 #include "docview/CQD_PDF_RenderProxy.h"
 #include "docview/CQD_RenderEngine.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/Library.h"
 #include "ofd/pdfext/PdfDocument.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using benchchildren::Clock;
+using benchchildren::Ms;
 
-const std::filesystem::path kTestPdf =
-    std::filesystem::path(KR_CORPUS_DIR) / "pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf";
+const fs::path kTestPdf = fs::path(KR_CORPUS_DIR) / "pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf";
+std::string g_self;
 
 struct Host : IQD_PDF_RenderHost {
     std::unique_ptr<XK::PdfDocument> document;
@@ -40,70 +55,157 @@ struct Host : IQD_PDF_RenderHost {
     void SetPageVisible(int, bool) override {}
 };
 
-// mutool's per-page times of both passes, in ms: {cold, warm}.
-std::pair<double, double> MutoolTimes(int dpi) {
-    const std::string command = "mutool draw -s t -r " + std::to_string(dpi) + " -c rgba -o /dev/null '" +
-                                kTestPdf.string() + "' 1-5,1-5 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {0, 0};
-    std::vector<double> times;
-    char line[4096];
-    const std::regex page(R"(^page .* (\d+)ms)");
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::cmatch m;
-        if (std::regex_search(line, m, page)) times.push_back(std::stod(m[1].str()));
+// The strip as a PAM file of RGBA pixels, as mutool writes them.
+bool WritePam(const XK::CFX_DIBitmap& bitmap, const fs::path& path) {
+    const int w = bitmap.GetWidth();
+    const int h = bitmap.GetHeight();
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
+    std::ofstream out(path, std::ios::binary);
+    out << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* line = bitmap.GetScanline(y);
+        for (int x = 0; x < w; ++x) {
+            row[static_cast<size_t>(x) * 4 + 0] = line[x * 4 + 2];
+            row[static_cast<size_t>(x) * 4 + 1] = line[x * 4 + 1];
+            row[static_cast<size_t>(x) * 4 + 2] = line[x * 4 + 0];
+            row[static_cast<size_t>(x) * 4 + 3] = line[x * 4 + 3];
+        }
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
     }
-    pclose(pipe);
-    if (times.size() != 10) return {0, 0};
-    double cold = 0, warm = 0;
-    for (int i = 0; i < 5; ++i) cold += times[static_cast<size_t>(i)], warm += times[static_cast<size_t>(i) + 5];
-    return {cold, warm};
+    return static_cast<bool>(out);
 }
 
-// Pages 1-5 drawn whole, each into its own strip, summed.
-double DrawPages(CQD_RenderEngine& engine) {
-    const auto start = Clock::now();
-    for (int i = 0; i < 5; ++i) {
-        CQD_RenderPage* page = engine.GetRenderPage(i);
-        const RenderRect rect = engine.GetPageViewRect(i);
-        const int l = static_cast<int>(rect.left), t = static_cast<int>(rect.top);
-        benchmark::DoNotOptimize(page->Render(l, t, l + static_cast<int>(rect.width), t + static_cast<int>(rect.height)));
-        page->FreeStripBitmaps();
+// The child: pages 1-5 drawn whole through their render pages and written,
+// passes times; prints each pass's ms.
+int ChildDraw(int dpi, const fs::path& folder, int passes) {
+    Host host;
+    XK::CStreamRef stream = XK::CStreamRef::Adopt(XK::OpenFileStream(kTestPdf.wstring(), XK::kFileReadOnly));
+    host.document = XK::PdfDocument::Open(stream.Get());
+    if (!host.document || host.document->GetPageCount() < 5) return 1;
+    CQD_PDF_RenderProxy proxy(nullptr, &host);
+    // The engine's pixel sizes follow its DPI: dpi / 96 of the desktop's.
+    CQD_RenderEngine engine(&proxy, 0, static_cast<float>(dpi));
+    engine.SetViewportSize(4000, 4000);
+    for (int pass = 0; pass < passes; ++pass) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < 5; ++i) {
+            CQD_RenderPage* page = engine.GetRenderPage(i);
+            const RenderRect rect = engine.GetPageViewRect(i);
+            const int l = static_cast<int>(rect.left), t = static_cast<int>(rect.top);
+            const XK::CFX_DIBitmap* strip =
+                page->Render(l, t, l + static_cast<int>(rect.width), t + static_cast<int>(rect.height));
+            if (!strip || !WritePam(*strip, folder / ("o" + std::to_string(i + 1) + ".pam"))) return 2;
+            page->FreeStripBitmaps();
+        }
+        std::printf("%f\n", Ms(start, Clock::now()));
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return 0;
+}
+
+// Runs the command; its wall time in ms and its output lines (stdout and
+// stderr); false when it failed.
+bool Run(const std::string& command, double& ms, std::vector<std::string>& lines) {
+    const Clock::time_point start = Clock::now();
+    FILE* pipe = popen(("exec " + command + " 2>&1").c_str(), "r");
+    if (!pipe) return false;
+    char line[4096];
+    lines.clear();
+    while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
+    const int status = pclose(pipe);
+    ms = Ms(start, Clock::now());
+    return status == 0;
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Ours: the whole process of one pass (cold) and the second pass of two.
+bool OurTimes(int dpi, const fs::path& folder, double& cold, double& warm) {
+    std::vector<std::string> lines;
+    double wall = 0;
+    if (!Run(Quoted(g_self) + " --draw " + std::to_string(dpi) + " " + Quoted(folder) + " 1", wall, lines)) return false;
+    cold = wall;
+    if (!Run(Quoted(g_self) + " --draw " + std::to_string(dpi) + " " + Quoted(folder) + " 2", wall, lines) ||
+        lines.size() < 2)
+        return false;
+    warm = std::atof(lines[1].c_str());
+    return true;
+}
+
+// mutool's: the whole process over pages 1-5 (cold), and the sum of its
+// own page times for the second pass over 1-5,1-5 (warm).
+bool MutoolTimes(int dpi, const fs::path& folder, double& cold, double& warm) {
+    const std::string common =
+        "mutool draw -r " + std::to_string(dpi) + " -c rgba -o " + Quoted(folder / "m%d.pam") + " " + Quoted(kTestPdf);
+    std::vector<std::string> lines;
+    if (!Run(common + " 1-5", cold, lines)) return false;
+    double wall = 0;
+    const std::string timed = "mutool draw -s t -r " + std::to_string(dpi) + " -c rgba -o " +
+                              Quoted(folder / "m%d.pam") + " " + Quoted(kTestPdf) + " 1-5,1-5";
+    if (!Run(timed, wall, lines)) return false;
+    const std::regex page(R"(^page .* (\d+)ms)");
+    std::vector<double> times;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_search(line, m, page)) times.push_back(std::stod(m[1].str()));
+    }
+    if (times.size() != 10) return false;
+    warm = 0;
+    for (size_t i = 5; i < 10; ++i) warm += times[i];
+    return true;
 }
 
 void PdfRender(benchmark::State& state) {
     const int dpi = static_cast<int>(state.range(0));
     const bool warm = state.range(1) != 0;
-    if (!std::filesystem::exists(kTestPdf)) {
+    if (!fs::exists(kTestPdf)) {
         state.SkipWithError("corpus not present");
         return;
     }
-    double ours = 0;
-    int runs = 0;
+    const fs::path folder = fs::temp_directory_path() / ("kr_bench_pdf_render_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    double ours = 1e30;
+    double theirs = 1e30;
     for (auto _ : state) {
-        Host host;
-        XK::CStreamRef stream = XK::CStreamRef::Adopt(XK::OpenFileStream(kTestPdf.wstring(), XK::kFileReadOnly));
-        host.document = XK::PdfDocument::Open(stream.Get());
-        CQD_PDF_RenderProxy proxy(nullptr, &host);
-        // The engine's pixel sizes follow its DPI: dpi / 96 of the desktop's.
-        CQD_RenderEngine engine(&proxy, 0, static_cast<float>(dpi));
-        engine.SetViewportSize(4000, 4000);
-        const double cold = DrawPages(engine);
-        ours += warm ? DrawPages(engine) : cold;
-        ++runs;
+        double cold = 0, second = 0, mutoolCold = 0, mutoolSecond = 0;
+        if (!OurTimes(dpi, folder, cold, second)) {
+            state.SkipWithError("the drawing process failed");
+            break;
+        }
+        if (!MutoolTimes(dpi, folder, mutoolCold, mutoolSecond)) {
+            state.SkipWithError("mutool draw did not run (mupdf-tools installed?)");
+            break;
+        }
+        ours = std::min(ours, warm ? second : cold);
+        theirs = std::min(theirs, warm ? mutoolSecond : mutoolCold);
+        state.SetIterationTime((warm ? second : cold) / 1000.0);
     }
-    const auto [mutoolCold, mutoolWarm] = MutoolTimes(dpi);
-    const double mutool = warm ? mutoolWarm : mutoolCold;
-    state.counters["ms"] = ours / runs;
-    state.counters["mutool_ms"] = mutool;
-    state.counters["ratio"] = mutool > 0 ? ours / runs / mutool : 0;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (ours > 1e29 || theirs > 1e29) return;
+    state.counters["ms"] = ours;
+    state.counters["mutool_ms"] = theirs;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 BENCHMARK(PdfRender)
     ->ArgsProduct({{96, 200}, {0, 1}})
     ->ArgNames({"dpi", "warm"})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (!XK::InitLibrary()) {
+        std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
+        return 1;
+    }
+    int code = -1;
+    if (argc == 5 && std::strcmp(argv[1], "--draw") == 0) code = ChildDraw(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+    if (code < 0) {
+        g_self = benchchildren::SelfPath();
+        code = benchchildren::RunBenchmarks(argc, argv);
+    }
+    XK::DestroyLibrary();
+    return code;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "docview/CQD_OFD_RenderPage.h"
 #include "docview/CQD_PDF_RenderPage.h"
@@ -143,6 +144,14 @@ void ViewportComposer::Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_R
 
 // ---- engine ------------------------------------------------------------------
 
+CQD_RenderEngine::CallLock::CallLock(CQD_RenderEngine& engine) : m_engine(engine) {
+    m_engine.m_waiting.fetch_add(1);
+    m_engine.m_mutex.lock();
+    m_engine.m_waiting.fetch_sub(1);
+}
+
+CQD_RenderEngine::CallLock::~CallLock() { m_engine.m_mutex.unlock(); }
+
 CQD_RenderEngine::CQD_RenderEngine(IQD_RenderProxy* proxy, int kind, float dpi, RenderPageFactory factory)
     : m_proxy(proxy), m_composer(this), m_kind(kind), m_dpi(dpi), m_factory(std::move(factory)) {
     m_pageCount = std::max(0, proxy->GetPageCount());
@@ -202,13 +211,13 @@ void CQD_RenderEngine::NoteAreaPending(int index, bool pending) {
 }
 
 void CQD_RenderEngine::SetViewportSize(int width, int height) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->SetViewportSize(width, height);
 }
 
 void CQD_RenderEngine::SetViewSettings(int rotation, int zoomMode, int layoutMode, int /*unused*/, float zoom,
                                        uint8_t coverPageAlone) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_settings.rotation = rotation;
     m_settings.zoomMode = zoomMode;
     m_settings.layoutMode = layoutMode;
@@ -246,7 +255,7 @@ bool CQD_RenderEngine::Dominates(CQD_RenderPage* page, const std::vector<CQD_Ren
 }
 
 XK::CFX_DIBitmap* CQD_RenderEngine::GetBitmap() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     if (!m_dirty && m_bitmap) {
         return m_bitmap.get();
     }
@@ -311,71 +320,71 @@ XK::CFX_DIBitmap* CQD_RenderEngine::GetBitmap() {
 }
 
 RenderRect CQD_RenderEngine::GetPageViewRect(int pageIndex) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetPageViewRect(pageIndex);
 }
 
 RenderRect CQD_RenderEngine::GetPageLayoutRect(int pageIndex) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetPageLayoutRect(pageIndex);
 }
 
 std::pair<int, int> CQD_RenderEngine::GetContentSize() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetContentSize();
 }
 
 std::pair<int, int> CQD_RenderEngine::GetScrollPos() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetScrollPos();
 }
 
 int CQD_RenderEngine::GetPagesPerRow() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetPagesPerRow();
 }
 
 bool CQD_RenderEngine::IsPageVisible(int pageIndex) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     CQD_RenderPage* page = GetRenderPage(pageIndex);
     return page && page->m_visible;
 }
 
 void CQD_RenderEngine::SetScrollX(int x) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->SetScrollX(x);
 }
 
 void CQD_RenderEngine::SetScrollY(int y) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->SetScrollY(y, false);
 }
 
 void CQD_RenderEngine::ScrollBy(int dx, int dy, bool bounded) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->ScrollBy(dx, dy, bounded);
 }
 
 void CQD_RenderEngine::GoToPdfDest(const PdfDest& dest) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_composer.Drop(false);
     m_model->GoToPdfDest(dest);
 }
 
 void CQD_RenderEngine::GoToOfdDest(const XK::CDest& dest) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_composer.Drop(false);
     m_model->GoToOfdDest(dest);
 }
 
 void CQD_RenderEngine::ScrollToPagePoint(int pageIndex, float zoom, float x, float y, bool convert) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_composer.Drop(false);
     m_model->ScrollToPagePoint(pageIndex, zoom, x, y, convert);
 }
 
 void CQD_RenderEngine::SetZoom(int zoomMode, float factor) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->SetZoom(zoomMode, factor);
 }
 
@@ -384,12 +393,12 @@ int CQD_RenderEngine::GetZoomMode() { return m_settings.zoomMode; }
 float CQD_RenderEngine::GetZoom() { return m_settings.zoom; }
 
 float CQD_RenderEngine::GetFitZoom(int zoomMode) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetFitZoom(zoomMode);
 }
 
 void CQD_RenderEngine::SetRotation(int degrees) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_composer.Drop(false);
     for (int i = 0; i < m_pageCount; ++i) {
         if (CQD_RenderPage* page = GetRenderPage(i)) {
@@ -402,7 +411,7 @@ void CQD_RenderEngine::SetRotation(int degrees) {
 int CQD_RenderEngine::GetRotation() { return m_settings.rotation; }
 
 void CQD_RenderEngine::SetLayoutMode(int mode) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->SetLayoutMode(mode);
 }
 
@@ -412,12 +421,12 @@ int CQD_RenderEngine::GetCurrentPage() {
     if (IsThumbnail()) {
         return 0;
     }
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     return m_model->GetCurrentPage();
 }
 
 bool CQD_RenderEngine::IsAtLastPage() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     const int k = m_model->GetCurrentPage();
     const int n = m_pageCount;
     if (m_settings.layoutMode != 1 && m_settings.layoutMode != 3) {
@@ -436,10 +445,15 @@ bool CQD_RenderEngine::IsAtLastPage() {
 
 int CQD_RenderEngine::CalcAllPageSizes() {
     for (int i = 100; i < m_pageCount; ++i) {
+        // A call waiting for the mutex goes first: taken again at once, the
+        // mutex would keep it waiting until every page is sized.
+        while (m_waiting.load() > 0 && !m_stop.load()) {
+            std::this_thread::yield();
+        }
         if (m_stop.load()) {
             break;
         }
-        std::lock_guard lock(m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (CQD_RenderPage* page = GetRenderPage(i)) {
             page->LoadArea(true);
             m_sizesChanged = true;
@@ -449,19 +463,19 @@ int CQD_RenderEngine::CalcAllPageSizes() {
 }
 
 void CQD_RenderEngine::SetPageArea(int pageIndex, int rotation, float x, float y, float width, float height) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     if (CQD_RenderPage* page = GetRenderPage(pageIndex)) {
         page->SetArea(rotation, x, y, width, height);
     }
 }
 
 void CQD_RenderEngine::Reset() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_model->Reset();
 }
 
 void CQD_RenderEngine::SetCoverPageAlone(uint8_t alone) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     m_composer.Drop(false);
     m_settings.coverPageAlone = alone;
     m_model->Relayout(0);
@@ -470,7 +484,7 @@ void CQD_RenderEngine::SetCoverPageAlone(uint8_t alone) {
 uint8_t CQD_RenderEngine::GetCoverPageAlone() { return m_settings.coverPageAlone; }
 
 void CQD_RenderEngine::UpdatePages(int kind, int first, int count) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     if (count < 0 || first < 0) {
         return;
     }
@@ -522,7 +536,7 @@ void CQD_RenderEngine::MarkDirty(bool dropSaved) {
 }
 
 void CQD_RenderEngine::RefreshPageSizes() {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     auto* model = static_cast<CQD_RenderModel*>(m_model.get());
     // The page point at the view's top left, before the sizes change.
     const int anchor = std::clamp(model->GetFirstVisiblePage(), 0, std::max(0, m_pageCount - 1));
@@ -573,7 +587,7 @@ void CQD_RenderEngine::RefreshPageSizes() {
 }
 
 bool CQD_RenderEngine::GetPagePointMatrix(int pageIndex, XK::CFX_Matrix& out, XK::CFX_RectF& box) {
-    std::lock_guard lock(m_mutex);
+    CallLock lock(*this);
     CQD_RenderPage* page = GetRenderPage(pageIndex);
     return page && page->GetPagePointMatrix(out, box);
 }

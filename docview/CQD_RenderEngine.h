@@ -5,7 +5,8 @@
 //
 // Threads: everything runs on the GUI thread except CalcAllPageSizes (the
 // PDF view's page-information thread). One engine mutex, taken once per
-// public call, guards the page sizes the two threads share.
+// public call, guards the page sizes the two threads share; the sizing
+// thread takes it page by page and lets a waiting call in first.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -112,6 +113,19 @@ public:
     void NoteAreaPending(int index, bool pending);
 
 private:
+    // A public call's hold of the engine mutex, counted while it waits for
+    // it, so that the sizing thread lets it in before its next page.
+    class CallLock {
+    public:
+        explicit CallLock(CQD_RenderEngine& engine);
+        ~CallLock();
+        CallLock(const CallLock&) = delete;
+        CallLock& operator=(const CallLock&) = delete;
+
+    private:
+        CQD_RenderEngine& m_engine;
+    };
+
     std::unique_ptr<CQD_RenderPage> MakePage(int index);
     int TopPage();
     bool Dominates(CQD_RenderPage* page, const std::vector<CQD_RenderPage*>& visible);
@@ -132,6 +146,7 @@ private:
     std::vector<uint8_t> m_areaPending;
     bool m_sizesChanged = false;  // the sizing thread sized pages since the last layout
     std::recursive_mutex m_mutex;
+    std::atomic<int> m_waiting{0};  // public calls waiting for the mutex
 };
 
 // A render engine for a proxy: kind 0 a document view, 1 the thumbnails.

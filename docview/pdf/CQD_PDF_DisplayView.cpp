@@ -16,6 +16,7 @@
 #include "docview/pdf/CQD_PDF_Document.h"
 #include "docview/pdf/CQD_PDF_PageView.h"
 #include "docview/pdf/IQD_PDF_Provider.h"
+#include "ofd/pdfext/PdfDocument.h"
 
 namespace {
 
@@ -74,7 +75,13 @@ void CQD_PDF_DisplayView::StartSizing() {
     }
     engine->SetOwnValue(0);
     m_sizingEnded.store(false);
-    m_sizing = std::thread([this, engine] {
+    XK::PdfDocument* document = GetPdfDocument();
+    m_sizing = std::thread([this, engine, document] {
+        // The thread's first call into the document sets up its MuPDF
+        // context; done outside the engine's lock, the GUI never waits for
+        // it.
+        XK::PdfPageGeometry warmUp;
+        if (document) document->GetPageGeometry(kPagesSizedAtOnce, warmUp);
         engine->CalcAllPageSizes();
         // Stopped early, the remaining pages are sized when it runs again.
         if (!m_stopSizing.load()) m_sizesKnown.store(true);

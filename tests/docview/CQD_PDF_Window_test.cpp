@@ -731,10 +731,14 @@ TEST_F(PdfWindowTest, ALongDocumentIsSizedInTheBackgroundAndClosesWhileSizing) {
     // Left open: once every size is known the pages lay out at their own.
     CQD_PDF_DisplayView* view = OpenContinuous(file);
     ASSERT_NE(view, nullptr);
-    auto laidOut = [view] { return static_cast<int>(view->GetEngine()->GetPageViewRect(450).width) == 400; };
+    // Laid out at page 1's size (1056 px high) at first, page 451 starts
+    // below 420,000 px; at the pages' own 533 px, above 250,000 px.
+    auto laidOut = [view] {
+        return view->AreAllSizesKnown() && view->GetEngine()->GetPageLayoutRect(450).top < 315000.0f;
+    };
     for (int i = 0; i < 500 && !laidOut(); ++i) QTest::qWait(10);
-    EXPECT_TRUE(view->AreAllSizesKnown());
     EXPECT_TRUE(laidOut());
+    EXPECT_EQ(static_cast<int>(view->GetEngine()->GetPageViewRect(450).width), 400);
     EXPECT_EQ(static_cast<int>(view->GetEngine()->GetPageViewRect(0).width), 816);
     EXPECT_EQ(view->GetEngine()->GetCurrentPage(), 0);
 }
