@@ -1,6 +1,7 @@
 // PDF pages drawn whole through the PDF render page, against mutool draw,
 // both as whole processes writing the same output (one PAM file of RGBA
-// pixels per page). Pages 1-5 of the corpus' Test.pdf at 96 and 200 dpi:
+// pixels per page, into /dev/shm where there is one). Pages 1-5 of the
+// corpus' Test.pdf at 96 and 200 dpi:
 //
 //   cold  a fresh process: start, open, draw and write pages 1-5, end; its
 //         wall time (this program started again with --draw, against
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -55,24 +55,31 @@ struct Host : IQD_PDF_RenderHost {
     void SetPageVisible(int, bool) override {}
 };
 
-// The strip as a PAM file of RGBA pixels, as mutool writes them.
+// The strip as a PAM file of RGBA pixels, as mutool writes them: the file
+// made in memory, then written at once.
 bool WritePam(const XK::CFX_DIBitmap& bitmap, const fs::path& path) {
     const int w = bitmap.GetWidth();
     const int h = bitmap.GetHeight();
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
-    std::ofstream out(path, std::ios::binary);
-    out << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    char text[128];
+    const int length =
+        std::snprintf(text, sizeof text, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", w, h);
+    const std::string header(text, static_cast<size_t>(std::max(length, 0)));
+    std::vector<uint8_t> file(header.size() + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    std::copy(header.begin(), header.end(), file.begin());
+    uint8_t* out = file.data() + header.size();
     for (int y = 0; y < h; ++y) {
         const uint8_t* line = bitmap.GetScanline(y);
-        for (int x = 0; x < w; ++x) {
-            row[static_cast<size_t>(x) * 4 + 0] = line[x * 4 + 2];
-            row[static_cast<size_t>(x) * 4 + 1] = line[x * 4 + 1];
-            row[static_cast<size_t>(x) * 4 + 2] = line[x * 4 + 0];
-            row[static_cast<size_t>(x) * 4 + 3] = line[x * 4 + 3];
+        for (int x = 0; x < w; ++x, out += 4, line += 4) {
+            out[0] = line[2];
+            out[1] = line[1];
+            out[2] = line[0];
+            out[3] = line[3];
         }
-        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
     }
-    return static_cast<bool>(out);
+    FILE* target = std::fopen(path.c_str(), "wb");
+    if (!target) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), target) == file.size();
+    return std::fclose(target) == 0 && written;
 }
 
 // The child: pages 1-5 drawn whole through their render pages and written,
@@ -161,7 +168,10 @@ void PdfRender(benchmark::State& state) {
         state.SkipWithError("corpus not present");
         return;
     }
-    const fs::path folder = fs::temp_directory_path() / ("kr_bench_pdf_render_" + std::to_string(getpid()));
+    // Files in memory when the machine has a memory file system: the disk's
+    // own delays are no part of either drawing.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path folder = base / ("kr_bench_pdf_render_" + std::to_string(getpid()));
     fs::create_directories(folder);
     double ours = 1e30;
     double theirs = 1e30;
