@@ -50,6 +50,21 @@ int GetResizeHandleAt(const QRect& rect, const QPoint& point) {
     return found;
 }
 
+QRect ResizeRectByHandle(QRect rect, int handle, const QPoint& point) {
+    switch (handle) {
+        case 1: rect.setTopLeft(point); break;
+        case 2: rect.setLeft(point.x()); break;
+        case 3: rect.setBottomLeft(point); break;
+        case 4: rect.setBottom(point.y()); break;
+        case 5: rect.setBottomRight(point); break;
+        case 6: rect.setRight(point.x()); break;
+        case 7: rect.setTopRight(point); break;
+        case 8: rect.setTop(point.y()); break;
+        default: break;
+    }
+    return rect.normalized();
+}
+
 bool HitTestBoxWithHandles(IQD_PageView* view, const XK::CFX_RectF& box, const QPoint& point) {
     if (!view) return false;
     const QPointF page = view->DevicePointToPage(point.x(), point.y());

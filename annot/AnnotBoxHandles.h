@@ -33,6 +33,10 @@ void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current);
 // highest code where squares overlap; 0 when none does.
 int GetResizeHandleAt(const QRect& rect, const QPoint& point);
 
+// The rectangle with the edges of handle code moved to the point (a corner
+// moves both of its edges, an edge middle its edge), normalised.
+QRect ResizeRectByHandle(QRect rect, int handle, const QPoint& point);
+
 // Whether the device point, mapped to the page, lies inside box (left and
 // top edges in, right and bottom out), or in a handle square of box's
 // device rectangle.

@@ -299,6 +299,10 @@ UiCommandSet LinkAnnotCommandSet() {
     return ToolCommandSet(QStringLiteral("OFD_LinkAnnot"), {{10515, QStringLiteral("Link")}});
 }
 
+UiCommandSet FileAttachmentCommandSet() {
+    return ToolCommandSet(QStringLiteral("OFD_FileAttachment"), {{10546, QStringLiteral("FileAttachmentToolHandler")}});
+}
+
 UiCommandSet TextAnnotCommandSet() {
     return ToolCommandSet(QStringLiteral("OFD_TextAnnot"),
                           {{10518, QStringLiteral("TextBox")}, {10519, QStringLiteral("CalloutBox")}});

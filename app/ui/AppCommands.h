@@ -68,6 +68,8 @@ void SetPageBackground(IQD_App* app, int id);
 UiCommandSet AppCommandSet();
 UiCommandSet UndoRedoCommandSet();
 UiCommandSet LinkAnnotCommandSet();
+// The attachment annotation tool (10546) of the attachments module.
+UiCommandSet FileAttachmentCommandSet();
 UiCommandSet TextAnnotCommandSet();
 UiCommandSet PageObjectOperateCommandSet();
 

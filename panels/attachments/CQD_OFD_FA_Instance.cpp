@@ -1,7 +1,12 @@
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 
+#include "annot/attachments/CQD_FAAnnotToolHandler.h"
+#include "annot/attachments/CQD_FAAnnots.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/ui/AppCommands.h"
+#include "app/ui/UiCommandSet.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
@@ -18,10 +23,19 @@ CQD_OFD_FA_Instance::CQD_OFD_FA_Instance(IQD_App* app)
     if (IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr) {
         provider->SetAttachmentModule(m_ofdMgr.get());
         provider->RegisterDocEventHandler(this);
+        // The annotation module comes earlier in the start-up order; its
+        // manager owns the handlers, the provider the tool.
+        if (IQD_AnnotHandlerMgr* annots = provider->GetAnnotModule()) {
+            annots->RegisterHandler(new CQD_FAAnnotHandler(app));
+            annots->RegisterHandler(new CQD_CoverBoxAnnotHandler(app));
+        }
+        provider->RegisterToolHandler(new CQD_FAAnnotToolHandler(app));
     }
+    RegisterCommandSet(FileAttachmentCommandSet());
 }
 
 CQD_OFD_FA_Instance::~CQD_OFD_FA_Instance() {
+    UnregisterCommandSet(GetName());
     IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
     if (IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr) {
         if (provider->GetAttachmentModule() == m_ofdMgr.get()) provider->SetAttachmentModule(nullptr);

@@ -548,10 +548,15 @@ TEST(AttachmentUndoCopy, LargeContentIsKeptOutsideMemoryAndReadsBack) {
     ASSERT_NE(buffer, nullptr);
     for (size_t i = 0; i < size; ++i) buffer[i] = static_cast<uint8_t>(i * 13 % 251);
     XK::CStreamRef source = XK::CreateMemoryStreamShared(buffer, size, true);
-    const QStringList before = QDir::temp().entryList({"KelvaneReader-*"}, QDir::Dirs);
     XK::CStreamRef copy = CFA_PanelUndo::KeepCopy(source.Get());
     ASSERT_TRUE(copy);
-    EXPECT_EQ(QDir::temp().entryList({"KelvaneReader-*"}, QDir::Dirs), before);
+    // The process holds no file of a private folder by a name that exists.
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.contains(QLatin1String("KelvaneReader-"))) {
+            EXPECT_FALSE(QFileInfo::exists(target)) << target.toStdString();
+        }
+    }
     ASSERT_EQ(static_cast<size_t>(copy->GetSize()), size);
     std::vector<uint8_t> tail(4097);
     ASSERT_TRUE(XK::ReadExact(copy.Get(), tail.data(), static_cast<XK::FileSize>(size - tail.size()), tail.size()));

@@ -65,31 +65,13 @@ void TestBoxHandler::OnMoveEnd(IQD_PageView* view, IQD_Annot* annot, const QPoin
     annot->SetBoundary(box);
 }
 
-namespace {
-
-QRect Resized(QRect r, int handle, const QPoint& p) {
-    switch (handle) {
-        case 1: r.setTopLeft(p); break;
-        case 2: r.setLeft(p.x()); break;
-        case 3: r.setBottomLeft(p); break;
-        case 4: r.setBottom(p.y()); break;
-        case 5: r.setBottomRight(p); break;
-        case 6: r.setRight(p.x()); break;
-        case 7: r.setTopRight(p); break;
-        case 8: r.setTop(p.y()); break;
-        default: break;
-    }
-    return r.normalized();
-}
-
-}  // namespace
 
 void TestBoxHandler::OnResizeDrag(IQD_PageView* view, IQD_Annot* annot, const QPoint& point) {
-    view->AddInkRect(Resized(BoxRect(view, annot), handle, point));
+    view->AddInkRect(ResizeRectByHandle(BoxRect(view, annot), handle, point));
 }
 
 void TestBoxHandler::OnResizeEnd(IQD_PageView* view, IQD_Annot* annot, const QPoint& point) {
-    const QRect r = Resized(BoxRect(view, annot), handle, point);
+    const QRect r = ResizeRectByHandle(BoxRect(view, annot), handle, point);
     annot->SetBoundary(view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom()));
 }
 

@@ -1,0 +1,421 @@
+#include "annot/attachments/CQD_FAAnnotToolHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <QDir>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QWidget>
+
+#include "annot/AnnotDefaults.h"
+#include "annot/CBA_Undo.h"
+#include "annot/attachments/CQD_FAAnnots.h"
+#include "annot/attachments/CQD_OFD_FAA_DlgAddGotoA.h"
+#include "app/AppDialogs.h"
+#include "app/BitmapWriter.h"
+#include "app/ExportRendering.h"
+#include "app/IQD_App.h"
+#include "app/IUndoMgr.h"
+#include "app/WidgetStyles.h"
+#include "app/helpers/AppLog.h"
+#include "app/helpers/DocHelpers.h"
+#include "app/helpers/GeometryHelpers.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
+#include "docview/IQD_PageView.h"
+#include "ofd/document/CAnnot.h"
+#include "ofd/document/CAttachment.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CParser.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CResources.h"
+#include "ofd/pdfext/CFX_DIBitmap.h"
+#include "ofd/pdfext/PdfDocument.h"
+#include "panels/attachments/CQD_OFD_FA_Instance.h"
+#include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
+
+namespace {
+
+// Boxes up to this size (millimetres) make nothing.
+constexpr float kMinWidth = 18.0f;
+constexpr float kMinHeight = 16.0f;
+constexpr float kMargin = 3.0f;
+// A4 in inches.
+constexpr double kA4Width = 8.267716535433072;
+constexpr double kA4Height = 11.692913385826772;
+
+// The built-in attachment icon, in millimetres (OFD abbreviated path).
+const char kIconPath[] = "M 11.39772 12.719113 L 11.39772 12.719113 B 11.602774 12.991741 11.807829 13.264369 12.012883 13.536997 B 11.92667 13.745299 11.840457 13.953601 11.754245 14.161903 B 11.635567 14.322989 11.516889 14.484075 11.398212 14.645162 B 11.242805 14.767705 11.087399 14.890248 10.931992 15.012791 B 10.730931 15.100992 10.52987 15.189193 10.32881 15.277394 B 10.059541 15.333429 9.790273 15.389464 9.521004 15.445499 B 8.663055 15.471988 7.805105 15.498477 6.947156 15.524966 B 6.325833 15.517791 5.70451 15.510615 5.083187 15.50344 B 4.736237 15.467055 4.389287 15.430671 4.042337 15.394286 B 3.802748 15.326523 3.56316 15.258759 3.323571 15.190996 B 3.14096 15.090421 2.958348 14.989846 2.775737 14.88927 B 2.634622 14.753115 2.493508 14.616959 2.352394 14.480804 B 2.246084 14.303642 2.139773 14.126479 2.033463 13.949317 B 1.958633 13.719401 1.883804 13.489485 1.808975 13.259568 B 1.763897 12.944748 1.71882 12.629928 1.673743 12.315107 B 1.657506 11.488251 1.64127 10.661396 1.625033 9.83454 B 1.637543 9.059249 1.650053 8.283958 1.662564 7.508668 B 1.70385 7.177245 1.745136 6.845822 1.786422 6.5144 B 1.857309 6.276053 1.928196 6.037706 1.999084 5.79936 B 2.101159 5.616215 2.203234 5.43307 2.305309 5.249925 B 2.44162 5.108828 2.577932 4.96773 2.714244 4.826632 B 2.89087 4.721626 3.067496 4.616621 3.244122 4.511615 B 3.474771 4.439688 3.70542 4.367761 3.936069 4.295835 L 4.915059 4.174594 L 6.947155 4.144114 L 9.39261 4.208616 L 10.237711 4.364471 L 10.862159 4.616247 L 11.344213 4.969944 L 11.71366 5.437106 L 11.984495 6.041253 L 12.163903 6.838182 L 12.255584 8.023815 L 12.269278 9.83454 L 11.39772 12.719113";
+
+QString Number(float value) { return QString::number(static_cast<double>(value), 'g', 9); }
+
+QString ColorText(int color) {
+    return QStringLiteral("%1 %2 %3").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
+}
+
+CQD_OFD_FileAttachmentMgr* AttachmentMgr(IQD_App* app) {
+    auto* module = app ? dynamic_cast<CQD_OFD_FA_Instance*>(app->GetInstance(QStringLiteral("OFD_FileAttachment")))
+                       : nullptr;
+    return module ? module->GetOfdAttachmentMgr() : nullptr;
+}
+
+XK::CDocument* SdkDocumentOf(IQD_PageView* view) {
+    auto* document = dynamic_cast<CQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
+    return document ? document->GetSdkDocument() : nullptr;
+}
+
+// The GotoA action that opens attachment id ("" when there is none).
+QString GotoAction(uint32_t id) {
+    const QString target = id ? QStringLiteral(" AttachID=\"%1\"").arg(id) : QString();
+    return QStringLiteral("<ofd:Actions><ofd:Action Event=\"CLICK\"><ofd:GotoA%1 NewWindow=\"true\"/></ofd:Action>"
+                          "</ofd:Actions>")
+        .arg(target);
+}
+
+// The icon's commands: "M" and "L" with two numbers, "B" with six (a
+// command with too few numbers after it, and any other token, skipped).
+std::vector<std::pair<QString, std::vector<float>>> IconCommands() {
+    const QStringList tokens = QString::fromLatin1(kIconPath).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<std::pair<QString, std::vector<float>>> commands;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const int count = tokens[i] == QLatin1String("B") ? 6
+                          : (tokens[i] == QLatin1String("M") || tokens[i] == QLatin1String("L")) ? 2
+                                                                                                 : 0;
+        if (count == 0 || i + count >= tokens.size()) continue;
+        std::vector<float> numbers;
+        for (int k = 1; k <= count; ++k) numbers.push_back(tokens[i + k].toFloat());
+        commands.emplace_back(tokens[i], std::move(numbers));
+        i += count;
+    }
+    return commands;
+}
+
+// The box over the icon's points (a zero side counts as 1).
+XK::CFX_RectF IconBounds() {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const auto& [command, numbers] : IconCommands()) {
+        for (size_t k = 0; k + 1 < numbers.size(); k += 2) {
+            left = std::min(left, numbers[k]);
+            right = std::max(right, numbers[k]);
+            top = std::min(top, numbers[k + 1]);
+            bottom = std::max(bottom, numbers[k + 1]);
+        }
+    }
+    if (left > right) return {0, 0, 1, 1};
+    return {left, top, std::max(1.0f, right - left), std::max(1.0f, bottom - top)};
+}
+
+// The icon moved by (dx, dy), closed, as path text.
+QString MovedIconPath(float dx, float dy) {
+    QStringList out;
+    for (const auto& [command, numbers] : IconCommands()) {
+        out.append(command);
+        for (size_t k = 0; k + 1 < numbers.size(); k += 2) {
+            out.append(Number(numbers[k] + dx));
+            out.append(Number(numbers[k + 1] + dy));
+        }
+    }
+    out.append(QStringLiteral("C"));
+    return out.join(QLatin1Char(' '));
+}
+
+// Page 1 of a PDF fitted into the size, on white.
+QImage RenderPdfFirstPage(const QString& path, int maxWidth, int maxHeight) {
+    XK::CStreamRef stream = XK::CStreamRef::Adopt(XK::OpenFileStream(path.toStdWString(), XK::kFileReadOnly));
+    std::unique_ptr<XK::PdfDocument> document = stream ? XK::PdfDocument::Open(stream.Get()) : nullptr;
+    if (!document || document->IsLocked() || document->GetPageCount() < 1) return {};
+    XK::PdfPageGeometry geometry;
+    std::unique_ptr<XK::PdfPage> page = document->LoadPage(0);
+    if (!page || !document->GetPageGeometry(0, geometry) || geometry.width <= 0 || geometry.height <= 0) return {};
+    const double scale = std::min(maxWidth / static_cast<double>(geometry.width), maxHeight / static_cast<double>(geometry.height));
+    const int w = std::max(1, static_cast<int>(geometry.width * scale + 0.5));
+    const int h = std::max(1, static_cast<int>(geometry.height * scale + 0.5));
+    auto bitmap = XK::CFX_DIBitmap::Create(w, h, XK::DibFormat::kBgra);
+    if (!bitmap) return {};
+    bitmap->Clear(0xFFFFFFFF);
+    if (!page->Render(XK::PdfDisplayMatrix(geometry, 0, 0, w, h, 0), bitmap.get())) return {};
+    QByteArray png;
+    if (!EncodeBitmap(*bitmap, ImageFileFormat::kPng, png)) return {};
+    return QImage::fromData(png, "PNG");
+}
+
+}  // namespace
+
+CQD_FAAnnotToolHandler::CQD_FAAnnotToolHandler(IQD_App* app) : m_app(app) {
+    m_choose = [app](Choice& choice) {
+        CQD_OFD_FAA_DlgAddGotoA dialog(app, app ? app->GetMainWindow() : nullptr);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        choice.source = dialog.GetSource();
+        choice.attachmentId = dialog.GetAttachmentId();
+        choice.localPath = dialog.GetLocalPath();
+        choice.cover = dialog.IsCoverBox();
+        return true;
+    };
+}
+
+QString CQD_FAAnnotToolHandler::GetName() { return QString::fromLatin1(kFileAttachmentToolName); }
+
+void CQD_FAAnnotToolHandler::Activate() {
+    if (auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr)) {
+        document->ClearAnnotSelection();
+        document->RefreshPages();
+    }
+    IQD_RegistryManager* store = m_app ? m_app->GetRegistryManager() : nullptr;
+    m_coverStyle = ReadAnnotToolStyle(store, QString::fromLatin1(kCoverBoxSubtype));
+    m_iconStyle = ReadAnnotToolStyle(store, QString::fromLatin1(kFAActionSubtype));
+}
+
+void CQD_FAAnnotToolHandler::Deactivate() {
+    if (!m_dragging || !(m_app && m_app->GetActiveDocument())) return;
+    m_dragging = false;
+    if (m_view) {
+        m_view->ClearInk();
+        if (QWidget* display = m_view->GetDisplayView()) display->repaint();
+    }
+    m_view = nullptr;
+}
+
+void CQD_FAAnnotToolHandler::ForgetDocument(IQD_Base_Document*) {
+    m_view = nullptr;
+    m_dragging = false;
+}
+
+bool CQD_FAAnnotToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
+    if (!view) return false;
+    const XK::CFX_RectF page = view->GetPageRect();
+    if (point.x() < page.left || point.x() >= page.left + page.width || point.y() < page.top ||
+        point.y() >= page.top + page.height)
+        return false;
+    if (auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr))
+        document->ClearAnnotSelection();
+    m_view = view;
+    m_dragging = true;
+    m_press = m_current = point;
+    return true;
+}
+
+XK::CFX_RectF CQD_FAAnnotToolHandler::DragBox(IQD_PageView* view) const {
+    const QRect r = QRect(m_press, m_current).normalized();
+    return view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
+}
+
+bool CQD_FAAnnotToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
+    QWidget* display = view ? view->GetDisplayView() : nullptr;
+    if (display) display->setCursor(CreateCursorByType(2));
+    if (!m_dragging || !m_view) return true;
+    m_view->ClearInk();
+    m_current = ClampToPage(m_view, point);
+    const XK::CFX_RectF box = DragBox(m_view);
+    if (box.width > kMinWidth && box.height > kMinHeight) m_view->AddInkRect(QRect(m_press, m_current).normalized());
+    if (QWidget* own = m_view->GetDisplayView()) own->repaint();
+    return true;
+}
+
+bool CQD_FAAnnotToolHandler::OnLButtonUp(IQD_PageView*, const QPoint& point) {
+    IQD_PageView* view = m_view;
+    if (m_dragging && view) {
+        m_current = ClampToPage(view, point);
+        const XK::CFX_RectF box = DragBox(view);
+        view->ClearInk();
+        m_dragging = false;
+        // Smaller boxes are dropped without a word.
+        if (box.width > kMinWidth && box.height > kMinHeight) CreateFromBox(view, box);
+    }
+    m_dragging = false;
+    if (QWidget* display = view ? view->GetDisplayView() : nullptr) display->repaint();
+    return true;
+}
+
+void CQD_FAAnnotToolHandler::CreateFromBox(IQD_PageView* view, const XK::CFX_RectF& box) {
+    Choice choice;
+    if (!m_choose || !m_choose(choice)) return;
+    if (!choice.cover) {
+        CreateAttachmentIcon(view, box, choice);
+        return;
+    }
+    if (choice.source == CQD_OFD_FAA_DlgAddGotoA::kLocalFile) {
+        CreateCoverBox(view, box, choice.localPath, 0);
+        return;
+    }
+    CQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
+    const QString copy = manager ? manager->ExtractAttachmentById(SdkDocumentOf(view), choice.attachmentId) : QString();
+    if (copy.isEmpty()) {
+        ShowMessageBox(nullptr, CQD_OFD_FileAttachmentMgr::ExtractErrorText(), kIconInformation);
+        return;
+    }
+    CreateCoverBox(view, box, copy, choice.attachmentId);
+    // The copy served its purpose: nothing of it stays behind.
+    QFile::remove(copy);
+    QDir().rmdir(QFileInfo(copy).absolutePath());
+}
+
+QImage CQD_FAAnnotToolHandler::RenderFirstPageImage(const QString& path) {
+    const int dpi = GetLogicalDpiX();
+    const int width = static_cast<int>(dpi * kA4Width);
+    const int height = static_cast<int>(dpi * kA4Height);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QImage image;
+    if (suffix == QLatin1String("ofd")) {
+        std::unique_ptr<XK::CParser> parser(XK::CreateParser(path.toStdWString()));
+        XK::CDocument* document = parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr;
+        if (document && document->GetPageCount() > 0) {
+            PageBitmap bitmap = RenderOfdPageToFit(document, 0, width, height);
+            QByteArray png;
+            if (bitmap && EncodeBitmap(*bitmap, ImageFileFormat::kPng, png)) image = QImage::fromData(png, "PNG");
+        }
+    } else if (suffix == QLatin1String("pdf")) {
+        image = RenderPdfFirstPage(path, width, height);
+    }
+    if (image.isNull()) ShowMessageBox(nullptr, QObject::tr("打开文件失败，请重新选择。"), kIconInformation);
+    return image;
+}
+
+IQD_Annot* CQD_FAAnnotToolHandler::CreateCoverBox(IQD_PageView* view, const XK::CFX_RectF& box, const QString& file,
+                                                  uint32_t attachmentId) {
+    XK::CDocument* document = SdkDocumentOf(view);
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    if (!document || !page) return nullptr;
+    const QImage picture = RenderFirstPageImage(file);
+    if (picture.isNull()) return nullptr;
+    // The picture is stored as a PNG resource made in memory.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return nullptr;
+    }
+    // A file from disk becomes an attachment first, through the checks of
+    // every add.
+    uint32_t target = attachmentId;
+    CQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
+    if (target == 0) {
+        XK::CAttachment* entry = manager ? manager->AddAttachmentFromFile(document, file) : nullptr;
+        if (!entry) return nullptr;
+        target = entry->GetID();
+        manager->ShowAttachmentInPanel(entry);
+    }
+    XK::CResources* resources = document->GetResources();
+    auto* media = resources ? dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia)) : nullptr;
+    if (!media) return nullptr;
+    media->SetMediaType(L"Image");
+    media->SetFormat(L"PNG");
+    media->SetMediaFileData(XK::CreateMemoryStreamCopy(png.constData(), static_cast<size_t>(png.size())), L"Image",
+                            L"png");
+
+    const AnnotToolStyle& style = m_coverStyle;
+    const float lw = style.LineWidth;
+    const XK::CFX_RectF b{box.left - kMargin, box.top - kMargin, box.width + 2 * kMargin, box.height + 2 * kMargin};
+    XK::CPage* sdkPage = page->GetSdkPage();
+    const int quarter = sdkPage ? ((sdkPage->GetRotate() / 90) % 4 + 4) % 4 : 0;
+    float bw = b.width, bh = b.height;
+    if (quarter % 2) std::swap(bw, bh);
+    const float aw = bw - 2 * (lw + kMargin);
+    const float ah = bh - 2 * (lw + kMargin);
+    const float s = std::min(aw / picture.width(), ah / picture.height());
+    const float w = picture.width() * s;
+    const float h = picture.height() * s;
+    // The picture's matrix: fitted and centred, then turned back against
+    // the page's rotation so that it shows upright.
+    XK::CFX_Matrix m(w, 0, 0, h, lw + (aw - w) * 0.5f + kMargin, lw + (ah - h) * 0.5f + kMargin);
+    if (quarter) {
+        // A turn by -90 degrees per quarter: (cos, sin, -sin, cos).
+        static constexpr float kCos[] = {1, 0, -1, 0};
+        static constexpr float kSin[] = {0, -1, 0, 1};
+        m.Concat(XK::CFX_Matrix(kCos[quarter], kSin[quarter], -kSin[quarter], kCos[quarter], 0, 0));
+        const float tx = quarter == 2 || quarter == 3 ? b.width : 0.0f;
+        const float ty = quarter == 1 || quarter == 2 ? b.height : 0.0f;
+        m.Concat(XK::CFX_Matrix::Translation(tx, ty));
+    }
+    const uint32_t colorSpace = GetRgbColorSpaceId(resources);
+    const QString dash = style.LineStyle > 0 ? [&] {
+        QStringList parts;
+        for (float v : GetPageDashPattern(style.LineStyle)) parts.append(Number(v));
+        return QStringLiteral(" DashPattern=\"%1\"").arg(parts.join(QLatin1Char(' ')));
+    }() : QString();
+    const QString element =
+        QStringLiteral(
+            "<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Path\" Subtype=\"CoverBox\">"
+            "<ofd:Appearance Boundary=\"%1 %2 %3 %4\">"
+            "<ofd:PathObject ID=\"1\" Boundary=\"0 0 %3 %4\" LineWidth=\"%5\" Join=\"%6\" Cap=\"%7\" Stroke=\"true\" "
+            "Fill=\"false\"%8><ofd:StrokeColor Value=\"%9\" ColorSpace=\"%10\" Alpha=\"%11\"/>"
+            "<ofd:AbbreviatedData>M 3 3 L %12 3 L %12 %13 L 3 %13 C</ofd:AbbreviatedData></ofd:PathObject>"
+            "<ofd:ImageObject ID=\"2\" Boundary=\"0 0 %3 %4\" CTM=\"%14\" ResourceID=\"%15\" Alpha=\"%11\">%16"
+            "</ofd:ImageObject></ofd:Appearance></ofd:Annot>")
+            .arg(Number(b.left), Number(b.top), Number(b.width), Number(b.height), Number(lw))
+            .arg(style.Join == 1 ? "Round" : style.Join == 2 ? "Bevel" : "Miter")
+            .arg(style.Cap == 1 ? "Round" : style.Cap == 2 ? "Square" : "Butt")
+            .arg(dash, ColorText(style.LineColor))
+            .arg(colorSpace)
+            .arg(style.Alpha)
+            .arg(Number(box.width + kMargin), Number(box.height + kMargin))
+            .arg(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(Number(m.a), Number(m.b), Number(m.c), Number(m.d), Number(m.e), Number(m.f)))
+            .arg(media->GetID())
+            .arg(GotoAction(target));
+    XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 1, QString::fromLatin1(kCoverBoxSubtype), element.toStdString());
+    if (!annot) return nullptr;
+    IQD_Annot* object = page->FindAnnotObject(annot);
+    if (!style.Creator.isEmpty()) annot->SetCreator(style.Creator.toStdWString());
+    if (!style.Remark.isEmpty()) annot->SetRemark(style.Remark.toStdWString());
+    Finish(view, object);
+    return object;
+}
+
+IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, const XK::CFX_RectF& box,
+                                                        const Choice& choice) {
+    XK::CDocument* document = SdkDocumentOf(view);
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    if (!document || !page) return nullptr;
+    uint32_t target = choice.attachmentId;
+    if (choice.source == CQD_OFD_FAA_DlgAddGotoA::kLocalFile) {
+        // A file the manager refuses leaves the action without a target.
+        CQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
+        target = manager ? manager->AddAttachmentFromFile(choice.localPath) : 0;
+    }
+    const XK::CFX_RectF icon = IconBounds();
+    const XK::CFX_RectF r{box.left - icon.width / 2 - kMargin, box.top - icon.height / 2 - kMargin,
+                          icon.width + 2 * kMargin, icon.height + 2 * kMargin};
+    const AnnotToolStyle& style = m_iconStyle;
+    const uint32_t colorSpace = GetRgbColorSpaceId(document->GetResources());
+    const QString color = QStringLiteral("Value=\"%1\" ColorSpace=\"%2\" Alpha=\"%3\"")
+                              .arg(ColorText(style.LineColor))
+                              .arg(colorSpace)
+                              .arg(style.Alpha);
+    const QString element =
+        QStringLiteral(
+            "<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Stamp\" Subtype=\"FAAction\">"
+            "<ofd:Appearance Boundary=\"%1 %2 %3 %4\">"
+            "<ofd:PathObject ID=\"1\" Boundary=\"0 0 %3 %4\" LineWidth=\"0.3\" Stroke=\"true\" Fill=\"true\">%5"
+            "<ofd:FillColor %6/><ofd:StrokeColor %6/><ofd:AbbreviatedData>%7</ofd:AbbreviatedData></ofd:PathObject>"
+            "</ofd:Appearance></ofd:Annot>")
+            .arg(Number(r.left), Number(r.top), Number(r.width), Number(r.height))
+            .arg(GotoAction(target), color, MovedIconPath(kMargin - icon.left, kMargin - icon.top));
+    XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 3, QString::fromLatin1(kFAActionSubtype), element.toStdString());
+    if (!annot) return nullptr;
+    if (!style.Creator.isEmpty()) annot->SetCreator(style.Creator.toStdWString());
+    if (!style.Remark.isEmpty()) annot->SetRemark(style.Remark.toStdWString());
+    IQD_Annot* object = page->FindAnnotObject(annot);
+    Finish(view, object);
+    return object;
+}
+
+void CQD_FAAnnotToolHandler::Finish(IQD_PageView* view, IQD_Annot* annot) {
+    auto* document = dynamic_cast<CQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
+    if (!document) return;
+    if (annot) {
+        if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr)
+            undo->Push(document, new CBA_Undo(m_app, annot, CBA_Undo::kCreated));
+        document->AddSelectedAnnot(annot);
+        document->SetCurrentAnnot(annot);
+    }
+    document->SetModified(true);
+    document->UpdateView(true);
+    if (QWidget* display = view->GetDisplayView()) display->repaint();
+}
