@@ -10,6 +10,7 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/document/CDocument.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
@@ -31,6 +32,7 @@ CQD_OFD_FA_Instance::CQD_OFD_FA_Instance(IQD_App* app)
         }
         provider->RegisterToolHandler(new CQD_FAAnnotToolHandler(app));
     }
+    if (IQD_PDF_Provider* pdf = providers ? providers->GetPDFProvider() : nullptr) pdf->RegisterDocEventHandler(this);
     RegisterCommandSet(FileAttachmentCommandSet());
 }
 
@@ -52,6 +54,9 @@ void CQD_OFD_FA_Instance::OnDocumentClosed(IQD_Base_Document* document) {
     auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
     if (XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr)
         m_ofdMgr->ReleaseDocumentCopies(model->GetDocumentKey());
+    // The copies of a PDF document's embedded files go with it too.
+    if (dynamic_cast<IQD_PDF_Document*>(document))
+        m_pdfMgr->ReleaseDocumentCopies(CQD_PDF_FileAttachmentMgr::DocumentKey(document));
 }
 
 void CQD_OFD_FA_Instance::ShowAttachmentInPanelAt(XK::CAttachment* entry, int row) {

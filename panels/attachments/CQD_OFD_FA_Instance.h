@@ -10,6 +10,7 @@
 
 #include "app/IQD_Instance.h"
 #include "docview/IQD_OFD_DocEventHandler.h"
+#include "docview/pdf/IQD_PDF_Provider.h"
 
 class CQD_OFD_FileAttachmentMgr;
 class CQD_PDF_FileAttachmentMgr;
@@ -19,7 +20,8 @@ namespace XK {
 class CAttachment;
 }
 
-class CQD_OFD_FA_Instance : public IQD_Instance, public IQD_OFD_DocEventHandler {
+// One OnDocumentClosed hears both providers: OFD and PDF documents.
+class CQD_OFD_FA_Instance : public IQD_Instance, public IQD_OFD_DocEventHandler, public IQD_PDF_DocEventHandler {
 public:
     explicit CQD_OFD_FA_Instance(IQD_App* app);
     ~CQD_OFD_FA_Instance() override;

@@ -220,9 +220,10 @@ protected:
 
     // Clicks the side bar's attachments button and answers the page.
     CQD_OFD_FAA_PanelWidget* OpenPanel() {
-        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(Frame());
+        IQD_ChildFrame* frame = m_window->GetActiveChildFrame();
+        CQD_Panel* panel = m_window->PanelMgr()->FindPanel(frame);
         if (!panel) {
-            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(Frame()));
+            panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(frame));
             if (!panel) return nullptr;
             m_ownPanel.reset(panel);
             panel->resize(300, 600);
@@ -561,6 +562,29 @@ TEST(AttachmentUndoCopy, LargeContentIsKeptOutsideMemoryAndReadsBack) {
     std::vector<uint8_t> tail(4097);
     ASSERT_TRUE(XK::ReadExact(copy.Get(), tail.data(), static_cast<XK::FileSize>(size - tail.size()), tail.size()));
     EXPECT_EQ(std::memcmp(tail.data(), buffer + size - tail.size(), tail.size()), 0);
+}
+
+// A PDF window of the reader: its side bar's attachments page lists the
+// embedded files; the copies opened go when the window closes.
+TEST_F(AttachmentPanelTest, PdfWindowListsItsEmbeddedFilesAndItsCloseTakesTheCopies) {
+    const QString file = CorpusFile("pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open(file)) << m_messages.join('\n').toStdString();
+    ASSERT_EQ(m_window->GetActiveChildFrame()->GetDocType(), 3);
+    CQD_OFD_FAA_PanelWidget* page = OpenPanel();
+    ASSERT_NE(page, nullptr);
+    CQD_FA_TreeWidget* tree = page->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 3);
+    EXPECT_EQ(tree->GetTopLevelItem(2)->text(), "log4j2.xml");
+    EXPECT_EQ(Button(page, kAttachmentAdd), nullptr);
+    ClickItem(tree, tree->GetTopLevelItem(2));
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    ASSERT_EQ(m_handedOver.size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(m_handedOver[0]));
+    m_ownPanel.reset();
+    m_window->CloseAllChildFrames();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(m_handedOver[0]));
 }
 
 // PDF documents: the panel over a PDF document of the application (the
