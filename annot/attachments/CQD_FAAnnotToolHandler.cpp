@@ -380,8 +380,25 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
         target = manager ? manager->AddAttachmentFromFile(choice.localPath) : 0;
     }
     const XK::CFX_RectF icon = IconBounds();
-    const XK::CFX_RectF r{box.left - icon.width / 2 - kMargin, box.top - icon.height / 2 - kMargin,
-                          icon.width + 2 * kMargin, icon.height + 2 * kMargin};
+    XK::CFX_RectF r{box.left - icon.width / 2 - kMargin, box.top - icon.height / 2 - kMargin,
+                    icon.width + 2 * kMargin, icon.height + 2 * kMargin};
+    // On a turned page the icon is turned back about its centre, so that it
+    // shows upright; its box turns with it.
+    XK::CPage* sdkPage = page->GetSdkPage();
+    const int quarter = sdkPage ? ((sdkPage->GetRotate() / 90) % 4 + 4) % 4 : 0;
+    QString ctm;
+    if (quarter) {
+        static constexpr float kCos[] = {1, 0, -1, 0};
+        static constexpr float kSin[] = {0, -1, 0, 1};
+        const float w = r.width, h = r.height;
+        const float turnedW = quarter % 2 ? h : w, turnedH = quarter % 2 ? w : h;
+        const float a = kCos[quarter], b = kSin[quarter], c = -kSin[quarter], d = kCos[quarter];
+        const float e = turnedW / 2 - (a * w / 2 + c * h / 2);
+        const float f = turnedH / 2 - (b * w / 2 + d * h / 2);
+        ctm = QStringLiteral(" CTM=\"%1 %2 %3 %4 %5 %6\"")
+                  .arg(Number(a), Number(b), Number(c), Number(d), Number(e), Number(f));
+        r = {r.left + (w - turnedW) / 2, r.top + (h - turnedH) / 2, turnedW, turnedH};
+    }
     const AnnotToolStyle& style = m_iconStyle;
     const uint32_t colorSpace = GetRgbColorSpaceId(document->GetResources());
     const QString color = QStringLiteral("Value=\"%1\" ColorSpace=\"%2\" Alpha=\"%3\"")
@@ -392,11 +409,11 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
         QStringLiteral(
             "<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Stamp\" Subtype=\"FAAction\">"
             "<ofd:Appearance Boundary=\"%1 %2 %3 %4\">"
-            "<ofd:PathObject ID=\"1\" Boundary=\"0 0 %3 %4\" LineWidth=\"0.3\" Stroke=\"true\" Fill=\"true\">%5"
+            "<ofd:PathObject ID=\"1\" Boundary=\"0 0 %3 %4\"%8 LineWidth=\"0.3\" Stroke=\"true\" Fill=\"true\">%5"
             "<ofd:FillColor %6/><ofd:StrokeColor %6/><ofd:AbbreviatedData>%7</ofd:AbbreviatedData></ofd:PathObject>"
             "</ofd:Appearance></ofd:Annot>")
             .arg(Number(r.left), Number(r.top), Number(r.width), Number(r.height))
-            .arg(GotoAction(target), color, MovedIconPath(kMargin - icon.left, kMargin - icon.top));
+            .arg(GotoAction(target), color, MovedIconPath(kMargin - icon.left, kMargin - icon.top), ctm);
     XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 3, QString::fromLatin1(kFAActionSubtype), element.toStdString());
     if (!annot) return nullptr;
     if (!style.Creator.isEmpty()) annot->SetCreator(style.Creator.toStdWString());

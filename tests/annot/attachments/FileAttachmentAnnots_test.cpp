@@ -17,6 +17,7 @@
 #include "app/CQD_MainWindow.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
+#include "app/helpers/DocHelpers.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
@@ -28,6 +29,7 @@
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CGraphicUnit.h"
+#include "ofd/page/CPage.h"
 #include "ofd/page/CImageObject.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathObject.h"
@@ -79,7 +81,7 @@ protected:
         AnnotWindow::TearDown();
     }
     // A one-page A4 package with a PDF attachment (ID 20) when given one.
-    bool OpenPackage(const std::string& pdf) {
+    bool OpenPackage(const std::string& pdf, const std::string& rotate = {}) {
         const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
         std::vector<XK::test::PartText> parts = {
             {"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
@@ -90,7 +92,9 @@ protected:
                                    pdf.empty() ? "" : "<ofd:Attachments>Attachs/Attachments.xml</ofd:Attachments>")},
             {"Doc_0/Pages/Page_0/Content.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Page " + ns +
-                 "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>"}};
+                 "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>" +
+                 (rotate.empty() ? std::string() : "<ofd:Rotate>" + rotate + "</ofd:Rotate>") +
+                 "</ofd:Area><ofd:Content/></ofd:Page>"}};
         if (!pdf.empty()) {
             parts.push_back({"Doc_0/Attachs/Attachments.xml",
                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Attachments " + ns +
@@ -314,6 +318,33 @@ TEST_F(FileAttachmentAnnotTest, TheRibbonCommandMakesTheToolCurrent) {
     // Without the edit permission the command is off.
     Document()->RestrictPermissions(0x08);
     EXPECT_FALSE(DispatchUiIsEnabled(m_app.get(), module, 10546));
+}
+
+TEST_F(FileAttachmentAnnotTest, OnATurnedPageTheIconIsTurnedBackAboutItsCentre) {
+    ASSERT_TRUE(OpenPackage({}, "90"));
+    UseTool();
+    m_choice = {};
+    m_choice.attachmentId = 0;
+    ASSERT_EQ(PageView(0)->GetSdkPage()->GetRotate(), 90);
+    IQD_Annot* icon = m_tool->CreateAttachmentIcon(PageView(0), {50, 60, 30, 30}, m_choice);
+    ASSERT_NE(icon, nullptr);
+    const XK::CFX_RectF b = icon->GetBoundary();
+    // Still centred on the box's top-left corner, its sides exchanged.
+    EXPECT_NEAR(b.left + b.width / 2, 50.0, 0.01);
+    EXPECT_NEAR(b.top + b.height / 2, 60.0, 0.01);
+    EXPECT_NEAR(b.width, 11.380852 + 6, 0.01);
+    EXPECT_NEAR(b.height, 10.644245 + 6, 0.01);
+    auto* path = dynamic_cast<XK::CPathObject*>(icon->GetAppearance()->GetObject(0));
+    ASSERT_NE(path, nullptr);
+    const XK::OfdMatrix m = path->GetCTM();
+    EXPECT_FLOAT_EQ(m.a, 0.0f);
+    EXPECT_FLOAT_EQ(m.b, -1.0f);
+    EXPECT_FLOAT_EQ(m.c, 1.0f);
+    EXPECT_FLOAT_EQ(m.d, 0.0f);
+    // The icon's box, turned, fills the object's Boundary.
+    const XK::OfdBox bounds = GetPathObjectBounds(path, true);
+    EXPECT_NEAR(bounds.x, 3.0, 0.01);
+    EXPECT_NEAR(bounds.y, 3.0, 0.01);
 }
 
 }  // namespace
