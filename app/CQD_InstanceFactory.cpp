@@ -8,6 +8,7 @@
 #include "docview/pdf/CQD_PDF_ProviderInstance.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "seal/CQD_Seal_Instance.h"
+#include "seal/protect/CQD_Encrypt_Instance.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
+    {"Doc_Encrypt", &Create<CQD_Encrypt_Instance>},
     // Made on first request, never at start-up.
     {"OFD_Find", &Create<CQD_Find_Instance>},
 };

@@ -292,7 +292,9 @@ bool CQD_OFD_Document::UnlockEncryptedPackage(const QString& path) {
     if (!encrypter) return true;
     m_encrypted = true;
     const QString folder = m_providerFolder.isEmpty() ? GetAppDir() : m_providerFolder;
-    if (!encrypter->LoadProviderFromFolder(Native(folder))) return false;
+    // Without a provider library the built-in cipher may still serve the
+    // package: InitProvider tells.
+    encrypter->LoadProviderFromFolder(Native(folder));
     const int need = encrypter->InitProvider();
     if (need != XK::kInitReady) {
         if (need != XK::kProviderNeedsPassword && need != XK::kProviderNeedsCertificate) return false;

@@ -10,6 +10,7 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/DateText.h"
+#include "ofd/package/Gmt0099Cipher.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSaveContext.h"
 #include "ofd/package/CipherProvider.h"
@@ -117,6 +118,7 @@ bool CEncrypter::QueryProvider() {
 }
 
 bool CEncrypter::CanExport() {
+    if (m_builtin) return m_builtin->IsOpen();
     if (!m_provider) return false;
     std::lock_guard<std::mutex> lock(m_providerMutex);
     return m_provider->CanExport();
@@ -169,6 +171,19 @@ IFileStream* CEncrypter::EncryptEntry(IFileStream* part) {
 
 IFileStream* CEncrypter::DecryptEntry(IFileStream* entry) {
     CStreamRef source = CStreamRef::Adopt(entry);
+    if (source && m_builtin) {
+        // Not deflated before enciphering: the plain part is at most as long
+        // as the stored one, which the inflate bound limits as well.
+        const FileSize size = source->GetSize();
+        if (size <= 0 || static_cast<uint64_t>(size) > m_inflateLimits.maxBytes) return nullptr;
+        std::string stored;
+        std::string plain;
+        if (!ReadWholeStream(source.Get(), stored) ||
+            !m_builtin->Decipher(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(),
+                                 plain))
+            return nullptr;
+        return CreateMemoryStreamCopy(plain.data(), plain.size()).Detach();
+    }
     if (!source || !m_provider) return nullptr;
     CStreamRef deciphered = CreateNamedMemoryStreamShared(std::wstring());
     if (!deciphered || !RunCipher(source.Get(), deciphered.Get(), 0)) return nullptr;
@@ -188,7 +203,30 @@ std::wstring CEncrypter::GetParameters() {
     return Utf8ToWide(text.data(), text.size());
 }
 
+bool CEncrypter::ReadStoredEntry(const std::wstring& location, size_t maxBytes,
+                                 std::string& out) const {
+    CParser* parser = m_owner ? m_owner->GetParser() : nullptr;
+    CPackageArchive* archive = parser ? parser->GetArchive() : nullptr;
+    const std::wstring path = JoinPackagePath(L"", location);
+    if (!archive || path.empty()) return false;
+    CStreamRef stream = CStreamRef::Adopt(archive->OpenStoredEntry(path));
+    if (!stream) return false;
+    const FileSize size = stream->GetSize();
+    if (size <= 0 || static_cast<uint64_t>(size) > maxBytes) return false;
+    return ReadWholeStream(stream.Get(), out);
+}
+
 int CEncrypter::InitProvider() {
+    m_builtin.reset();
+    if (!m_provider && !m_decryptSeedLoc.empty()) {
+        // Another producer's layout, with its seed in a part of its own.
+        std::string seed;
+        if (!ReadStoredEntry(m_decryptSeedLoc, kMaxSeedPartBytes, seed)) return kInitUnavailable;
+        auto cipher = std::make_unique<CGmt0099Cipher>();
+        if (!cipher->Init(seed)) return kInitUnavailable;
+        m_builtin = std::move(cipher);
+        return m_builtin->NeededAnswer();
+    }
     if (!m_provider || m_decryptSeed.empty()) return kInitUnavailable;
     std::string seed = WideToUtf8(m_decryptSeed);
     if (seed.size() > static_cast<size_t>(INT32_MAX)) return kInitUnavailable;
@@ -201,7 +239,23 @@ int CEncrypter::InitProvider() {
     return answer;
 }
 
+bool CEncrypter::OpenBuiltin(const std::function<bool(const std::string& mapCipher)>& open) {
+    std::string map;
+    if (!ReadStoredEntry(m_entriesMapLoc, kMaxEntriesMapBytes, map) || !open(map)) return false;
+    // A key taken afresh reads its map afresh.
+    m_entries.clear();
+    m_mapSettled = false;
+    return LoadEntriesMap(m_entriesMapLoc);
+}
+
 bool CEncrypter::OpenWithCertificate(const char* path, const char* password, size_t length) {
+    if (m_builtin) {
+        if (!path) return false;
+        return OpenBuiltin([&](const std::string& map) {
+            return m_builtin->OpenWithPfxFile(path, password ? password : "", password ? length : 0,
+                                              map);
+        });
+    }
     if (!m_provider || !path || length > static_cast<size_t>(INT32_MAX)) return false;
     bool opened;
     {
@@ -214,6 +268,11 @@ bool CEncrypter::OpenWithCertificate(const char* path, const char* password, siz
 }
 
 bool CEncrypter::OpenWithPassword(const char* password, size_t length) {
+    if (m_builtin) {
+        if (!password) return false;
+        return OpenBuiltin(
+            [&](const std::string& map) { return m_builtin->OpenWithPassword(password, length, map); });
+    }
     if (!m_provider || length > static_cast<size_t>(INT32_MAX)) return false;
     bool opened;
     {
@@ -308,6 +367,21 @@ bool CEncrypter::LoadEntriesMap(const std::wstring& location) {
         stream = CStreamRef::Adopt(raw ? DecryptEntry(raw) : nullptr);
     }
     if (!stream) return false;
+    if (m_builtin) {
+        std::string text;
+        std::vector<Gmt0099MapRecord> records;
+        if (!ReadWholeStream(stream.Get(), text) || !ReadGmt0099EntriesMap(text, records)) {
+            m_mapSettled = true;
+            return false;
+        }
+        // Its paths are absolute ("/OFD.xml"); the package's are not.
+        for (const Gmt0099MapRecord& record : records) {
+            std::wstring plain = NormalizeEntryPath(record.path);
+            if (plain.empty()) continue;
+            m_entries.try_emplace(plain, EncryptedEntry{plain, record.encryptedPath, {}});
+        }
+        return true;
+    }
     XmlDocumentPtr document(XmlParseStream(stream.Get()));
     XmlNodePtr root = XmlGetRootElement(document.get());
     if (!root) {
@@ -336,10 +410,16 @@ bool CEncrypter::LoadEntriesMap(const std::wstring& location) {
 }
 
 void CEncrypter::ReadEncryptInfo(XmlNodePtr element) {
+    // Other producers write the ID and the provider texts as attributes.
+    std::wstring attribute;
+    if (XmlGetAttribute(element, "ID", attribute)) m_id = ReadSignedInt(attribute);
     ForEachChildElement(element, [&](XmlNodePtr child, const std::string& name) {
         if (name == "ID") {
             m_id = ReadSignedInt(XmlGetText(child));
         } else if (name == "Provider") {
+            XmlGetAttribute(child, "Name", m_name);
+            XmlGetAttribute(child, "Company", m_company);
+            XmlGetAttribute(child, "Version", m_version);
             ForEachChildElement(child, [&](XmlNodePtr field, const std::string& fieldName) {
                 if (fieldName == "Name")
                     m_name = XmlGetText(field);
@@ -360,6 +440,8 @@ void CEncrypter::ReadEncryptInfo(XmlNodePtr element) {
             m_decryptSeed = XmlGetText(child);
         } else if (name == "EntriesMapLoc") {
             m_entriesMapLoc = XmlGetText(child);
+        } else if (name == "DecryptSeedLoc") {
+            m_decryptSeedLoc = XmlGetText(child);
         }
     });
 }

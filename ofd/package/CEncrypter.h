@@ -21,7 +21,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 namespace XK {
 
 class CEncrypterMgr;
+class CGmt0099Cipher;
 class CSaveContext;
 class IEncryptProvider;
 
@@ -80,7 +83,8 @@ public:
     // stored (a new protection); the stored text otherwise.
     virtual std::wstring GetParameters();
     // Whether the accepted credentials allow a decrypted copy; false without
-    // a provider.
+    // a provider. The built-in cipher's layout carries no owner rights: true
+    // once it has taken a key.
     virtual bool CanExport();
     // The entry name that holds a plain part path in the package being read;
     // empty when it is not listed.
@@ -102,14 +106,20 @@ public:
     // folder in the application; see ProviderLibraryPath).
     bool LoadProviderFromFolder(const std::wstring& programFolder);
     bool HasProvider() const { return m_provider != nullptr; }
-    // kInitUnavailable without a provider or with an empty DecryptSeed; else
-    // the provider's answer to the parameter text (UTF-8): kProviderReady,
-    // kProviderNeedsPassword, kProviderNeedsCertificate or its own failure
-    // code. Ready loads the entries map.
+    // Without a provider, for a description naming a seed part
+    // (DecryptSeedLoc): the built-in cipher of Gmt0099Cipher.h reads the
+    // seed part and answers kProviderNeedsPassword or
+    // kProviderNeedsCertificate (kInitUnavailable when the part does not
+    // read). Otherwise kInitUnavailable without a provider or with an empty
+    // DecryptSeed, else the provider's answer to the parameter text (UTF-8):
+    // kProviderReady, kProviderNeedsPassword, kProviderNeedsCertificate or
+    // its own failure code. Ready loads the entries map.
     int InitProvider();
-    // The provider's credential checks (bytes as the provider takes them: a
-    // UTF-8 path, GB18030 passwords); on success the entries map is loaded.
-    // False without a provider.
+    // Whether the built-in cipher serves this protection (after InitProvider).
+    bool UsesBuiltinCipher() const { return m_builtin != nullptr; }
+    // The provider's credential checks, or the built-in cipher's (bytes as
+    // the provider takes them: a UTF-8 path, GB18030 passwords); on success
+    // the entries map is loaded. False without either.
     bool OpenWithCertificate(const char* path, const char* password, size_t length);
     bool OpenWithPassword(const char* password, size_t length);
     // The same with wide texts, converted for the provider (the password
@@ -168,6 +178,7 @@ public:
     const std::wstring& GetEncryptScope() const { return m_encryptScope; }
     const std::wstring& GetDecryptSeed() const { return m_decryptSeed; }
     const std::wstring& GetEntriesMapLoc() const { return m_entriesMapLoc; }
+    const std::wstring& GetDecryptSeedLoc() const { return m_decryptSeedLoc; }
     void SetProviderTexts(const std::wstring& name, const std::wstring& company,
                           const std::wstring& version, const std::wstring& protocolVer,
                           const std::wstring& extendData);
@@ -188,12 +199,18 @@ private:
     bool m_opened = false;
     int32_t m_id = 0;
     std::wstring m_name, m_company, m_version, m_protocolVer, m_extendData;
-    std::wstring m_encryptDate, m_encryptScope, m_decryptSeed, m_entriesMapLoc;
+    std::wstring m_encryptDate, m_encryptScope, m_decryptSeed, m_entriesMapLoc, m_decryptSeedLoc;
     EncryptedEntryMap m_entries;
     EncryptedEntryMap m_savedEntries;
     bool m_saveStarted = false;
     InflateLimits m_inflateLimits;
 
+    // The stored bytes of a package entry (no filter), within the bound;
+    // false when it does not read.
+    bool ReadStoredEntry(const std::wstring& location, size_t maxBytes, std::string& out) const;
+    bool OpenBuiltin(const std::function<bool(const std::string& mapCipher)>& open);
+
+    std::unique_ptr<CGmt0099Cipher> m_builtin;
     void* m_library = nullptr;
     IEncryptProvider* m_provider = nullptr;
     std::mutex m_providerMutex;  // one provider call at a time

@@ -180,18 +180,19 @@ std::wstring CPackageArchive::ResolveEntryName(const std::wstring& path) {
     return NormalizeEntryPath(Utf8ToWide(stored));
 }
 
-IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
+IFileStream* CPackageArchive::OpenStoredEntry(const std::wstring& path) {
     // Other producers write part references with a leading '/' or with
     // backslashes; they name the same entry as the plain form.
     std::wstring name = NormalizeEntryPath(path);
     if (name.empty()) return nullptr;
-    IFileStream* entry = nullptr;
-    {
-        CArchiveLockGuard guard(m_lock.get());
-        if (!m_zip) return nullptr;
-        const ZipEntryRecord* record = FindRecordLocked(name);
-        if (record) entry = ZipOpenEntryStream(m_zip, record, m_lock);
-    }
+    CArchiveLockGuard guard(m_lock.get());
+    if (!m_zip) return nullptr;
+    const ZipEntryRecord* record = FindRecordLocked(name);
+    return record ? ZipOpenEntryStream(m_zip, record, m_lock) : nullptr;
+}
+
+IFileStream* CPackageArchive::OpenEntry(const std::wstring& path) {
+    IFileStream* entry = OpenStoredEntry(path);
     if (!entry) return nullptr;
     // The filter runs outside the word: it reads the entry, and every read
     // takes the word itself.

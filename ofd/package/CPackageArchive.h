@@ -75,6 +75,8 @@ public:
     // when absent or the filter fails. The stream reads through this
     // archive's word and must not outlive the archive.
     IFileStream* OpenEntry(const std::wstring& path);
+    // The same, never deciphered: the entry as stored.
+    IFileStream* OpenStoredEntry(const std::wstring& path);
     // The shared stream of a part, one per path; failures are not cached.
     CStreamRef OpenEntryShared(const std::wstring& path);
     // For protected packages, whose stored entry names differ from the part

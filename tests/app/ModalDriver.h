@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -86,6 +87,23 @@ inline void AnswerMessageBox(const QString& button, QString* text = nullptr) {
         }
         box->reject();
     });
+}
+
+// Clicks the widget and answers the text of the message box the click
+// shows (dismissed at once), or an empty text when none shows.
+inline QString ClickAndReadMessage(QWidget* button) {
+    auto seen = std::make_shared<QString>();
+    auto done = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [seen, done] {
+        if (*done) return;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *seen = box->text();
+            box->accept();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    *done = true;
+    return *seen;
 }
 
 }  // namespace apptest

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -69,6 +71,20 @@ protected:
     std::unique_ptr<CQD_MainWindow> m_window;
     QStringList m_messages;
 };
+
+// Page pageIndex of the file as the program exports it at 96 dpi (the
+// program run with the folder's data and settings); a null image when the
+// export fails.
+inline QImage ExportedPage(const QString& file, int pageIndex, const QString& folder) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", folder + "/data");
+    environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    process.setProcessEnvironment(environment);
+    process.start(KR_READER_PROGRAM, {file, "/e", "dpi=96", "format=png", "dir=" + folder + "/out"});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+    return QImage(QStringLiteral("%1/out/Page_%2.png").arg(folder).arg(pageIndex + 1));
+}
 
 // The share of pixels that are not white in a rectangle of an image; -1
 // when the rectangle misses the image.

@@ -29,6 +29,7 @@
 #include "support/EncryptProviderFixture.h"
 #include "support/OfdFixture.h"
 #include "support/PfxFixture.h"
+#include "support/ProtectionFixtures.h"
 #include "tests/app/AppFakes.h"
 
 namespace {
@@ -111,16 +112,9 @@ std::string Package(const std::vector<std::string>& boxes, const std::string& re
 }
 
 std::string PasswordEnvelope(const std::string& inner, const QString& passwordText = kPassword) {
-    XK::CStreamRef content = XK::CreateMemoryStreamCopy(inner.data(), inner.size());
-    std::unique_ptr<XK::CEnvCreator> creator(XK::CreateEnvCreator(nullptr, content.Get()));
-    EXPECT_TRUE(creator->SetKeyText("key text"));
-    const std::string password = passwordText.toStdString();
-    EXPECT_EQ(creator->SetupPasswordKey(XK::kEnvelopeCipherAes, password.data(), password.size()), 0);
-    XK::CStreamRef output = XK::CreateNamedMemoryStreamShared(L"envelope.ofd");
-    EXPECT_EQ(creator->SetOutput(output.Get()), 0);
-    EXPECT_EQ(creator->Write(), 0);
-    EXPECT_EQ(creator->Close(), 0);
-    return XK::test::StreamBytes(output.Get());
+    const std::string envelope = XK::test::PasswordEnvelopeOf(inner, passwordText.toStdString());
+    EXPECT_FALSE(envelope.empty());
+    return envelope;
 }
 
 bool WaitForScan(CQD_OFD_Document& document) {
@@ -593,31 +587,7 @@ TEST_F(ControlTest, SavingWritesBesideAndKeepsTheOriginalOnFailure) {
     EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{QStringLiteral("doc.ofd")});
 }
 
-// A plain package protected part by part with the tests' cipher provider,
-// whose parameter text (seed) says which answer it asks for.
-std::string ProtectedPackage(const std::string& plain, const XK::test::CProviderFolder& folder,
-                             const std::string& seed) {
-    std::unique_ptr<XK::CParser> parser = XK::test::OpenPackage(plain);
-    if (!parser) return {};
-    XK::CEncrypter* encrypter = parser->GetEncrypterMgr()->NewDefaultEncrypter();
-    if (!encrypter || !encrypter->LoadProviderFromFolder(folder.Root())) return {};
-    XK::SaveOptions options;
-    options.encrypter = encrypter;
-    const XK::CStreamRef saved = XK::SavePackageToMemory(parser.get(), options);
-    if (!saved) return {};
-    const std::string bytes = XK::test::StreamBytes(saved.Get());
-    std::vector<PartText> parts;
-    for (const std::string& name : XK::test::EntryNames(bytes)) {
-        std::string text = XK::test::ReadEntry(bytes, name);
-        if (name == "Encryptions.xml") {
-            const size_t at = text.find(">identity<");
-            if (at == std::string::npos) return {};
-            text.replace(at + 1, 8, seed);
-        }
-        parts.push_back({name, text});
-    }
-    return XK::test::MakePackage(parts);
-}
+using XK::test::ProtectedPackage;
 
 TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
     XK::test::CProviderFolder folder;

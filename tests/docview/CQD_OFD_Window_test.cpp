@@ -67,17 +67,7 @@ protected:
 
 using apptest::InkShare;
 
-// Page pageIndex of the file written by the program at 96 dpi.
-QImage ExportedPage(const QString& file, int pageIndex, const QString& folder) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_DATA_HOME", folder + "/data");
-    environment.insert("XDG_CONFIG_HOME", folder + "/config");
-    process.setProcessEnvironment(environment);
-    process.start(KR_READER_PROGRAM, {file, "/e", "dpi=96", "format=png", "dir=" + folder + "/out"});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
-    return QImage(QStringLiteral("%1/out/Page_%2.png").arg(folder).arg(pageIndex + 1));
-}
+using apptest::ExportedPage;
 
 void ExpectPageMatchesExport(CQD_OFD_DisplayView* view, int pageIndex, const QImage& exported) {
     apptest::ExpectPageMatches(view, pageIndex, exported);

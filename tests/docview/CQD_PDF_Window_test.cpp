@@ -747,8 +747,9 @@ TEST_F(PdfWindowTest, EncryptedPdfsAskThroughThePromptService) {
     const std::string locked = RewritePdf(SimplePdf({{300, 400}}), XK::test::PdfCipher::kAes128, "secret");
     ASSERT_FALSE(locked.empty());
     const QString file = Write("locked.pdf", locked);
-    // No prompt service (before the protection prompts are there): the
-    // open fails, and the main window says so.
+    // Without a prompt service the open fails, and the main window says so.
+    IQD_EncryptMgr* service = m_app->GetEncryptService();
+    m_app->SetEncryptService(nullptr);
     EXPECT_FALSE(m_window->OpenDocument(file));
     EXPECT_FALSE(m_messages.isEmpty());
     EXPECT_EQ(m_window->GetChildFrameCount(), 0);
@@ -760,7 +761,7 @@ TEST_F(PdfWindowTest, EncryptedPdfsAskThroughThePromptService) {
     EXPECT_EQ(passwords.prompts, 2);
     EXPECT_EQ(ActiveFrame()->GetPageCount(), 1);
     m_window->CloseAllChildFrames();
-    m_app->SetEncryptService(nullptr);
+    m_app->SetEncryptService(service);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 //                   "secret" with any path
 //   "fail-update"   Init answers 0; every Update fails
 //   "no-export"     Init answers 0; CanExport refuses
+//   "recording"     Init answers 2; OpenWithPassword accepts any password
+//                   and GetInfo's fifth text becomes its bytes in upper-case
+//                   hexadecimal, space-separated ("C3 DC C2 EB")
 //   anything else   Init answers 7
 // Enciphered output is handed back in storage of the provider's own,
 // deciphered output in the caller's block buffer, so that both ways of the
@@ -35,6 +38,9 @@ public:
         if (!buffer) return false;
         for (size_t i = 0; i < XK::kProviderInfoTexts; ++i)
             std::strncpy(buffer + i * XK::kProviderInfoStride, kInfo[i],
+                         XK::kProviderInfoStride - 1);
+        if (m_parameters == "recording")
+            std::strncpy(buffer + 4 * XK::kProviderInfoStride, m_recorded.c_str(),
                          XK::kProviderInfoStride - 1);
         return true;
     }
@@ -75,7 +81,7 @@ public:
         if (m_parameters == "identity" || m_parameters == "fail-update" ||
             m_parameters == "no-export")
             return 0;
-        if (m_parameters == "password") return 2;
+        if (m_parameters == "password" || m_parameters == "recording") return 2;
         if (m_parameters == "certificate") return 3;
         return 7;
     }
@@ -84,12 +90,24 @@ public:
         return path && password && std::string(password, static_cast<size_t>(length)) == "secret";
     }
     bool OpenWithPassword(const char* password, int32_t length) override {
+        if (m_parameters == "recording" && password && length >= 0) {
+            static const char kHex[] = "0123456789ABCDEF";
+            m_recorded.clear();
+            for (int32_t i = 0; i < length; ++i) {
+                const auto byte = static_cast<unsigned char>(password[i]);
+                if (i) m_recorded += ' ';
+                m_recorded += kHex[byte >> 4];
+                m_recorded += kHex[byte & 15];
+            }
+            return true;
+        }
         return password && std::string(password, static_cast<size_t>(length)) == "secret";
     }
     bool CanExport() override { return m_parameters != "no-export"; }
 
 private:
     std::string m_parameters = "identity";
+    std::string m_recorded;
     std::vector<uint8_t> m_storage;
     int32_t m_contexts = 0;
 };

@@ -80,4 +80,30 @@ inline const TestIdentity& Identity(KeyKind kind) {
     return kind == KeyKind::kRsa ? rsa : sm2;
 }
 
+// A PKCS#12 file (DER) of a PEM certificate and PEM private key under the
+// password, as "openssl pkcs12 -export" writes one; empty when either does
+// not read.
+inline std::string PfxFromPem(const std::string& certificatePem, const std::string& keyPem,
+                              const char* password) {
+    EnsureOpenSslProviders();
+    BIO* certificateBio = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
+    BIO* keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+    X509* certificate = certificateBio ? PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr) : nullptr;
+    EVP_PKEY* key = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr) : nullptr;
+    std::string out;
+    if (certificate && key) {
+        PKCS12* pfx = PKCS12_create(password, "test", key, certificate, nullptr, 0, 0, 0, 0, 0);
+        unsigned char* der = nullptr;
+        const int size = pfx ? i2d_PKCS12(pfx, &der) : -1;
+        if (size > 0) out.assign(reinterpret_cast<char*>(der), static_cast<size_t>(size));
+        OPENSSL_free(der);
+        PKCS12_free(pfx);
+    }
+    EVP_PKEY_free(key);
+    X509_free(certificate);
+    BIO_free(keyBio);
+    BIO_free(certificateBio);
+    return out;
+}
+
 }  // namespace XK::test

@@ -698,8 +698,9 @@ TEST(EncryptCorpus, ProtectedCopyOf999KeepsEveryPart) {
     }
 }
 
-// Another producer's protected package: it opens without documents, and
-// without a provider nothing more happens.
+// Another producer's protected package: it opens without documents until
+// the built-in cipher has its password, and a provider library loaded
+// instead gets no parameter text.
 TEST(EncryptCorpus, ForeignProtectedPackageOpensWithoutDocuments) {
     const fs::path source = CorpusFile("ofd/generated-by-ofdrw-2.4.0/hello-enc-password.ofd");
     if (source.empty()) GTEST_SKIP() << "hello-enc-password.ofd is not in the corpus";
@@ -707,9 +708,10 @@ TEST(EncryptCorpus, ForeignProtectedPackageOpensWithoutDocuments) {
     ASSERT_TRUE(parser);
     EXPECT_EQ(parser->GetDocumentCount(), 0);
     CEncrypter* encrypter = parser->GetEncrypterMgr()->GetDefaultEncrypter();
-    ASSERT_TRUE(encrypter);  // its EncryptInfo, with attributes we do not read
-    EXPECT_EQ(encrypter->GetName(), L"");
-    EXPECT_EQ(encrypter->InitProvider(), kInitUnavailable);
+    ASSERT_TRUE(encrypter);  // its EncryptInfo, in attribute form
+    EXPECT_EQ(encrypter->GetName(), L"ofdrw-crypto");
+    EXPECT_EQ(encrypter->GetDecryptSeedLoc(), L"/decryptseed.dat");
+    EXPECT_EQ(encrypter->InitProvider(), kProviderNeedsPassword);
     EXPECT_FALSE(parser->LoadEntryFileDecrypted());
     // Its parameters lie in a file of its own: our provider gets no text.
     test::CProviderFolder folder;
