@@ -41,6 +41,7 @@
 #include "ofd/package/CPackageArchive.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CipherProvider.h"
+#include "ofd/package/OpenSslSupport.h"
 #include "ofd/package/SafeSave.h"
 #include "ofd/package/SaveOptions.h"
 
@@ -247,14 +248,17 @@ bool CQD_OFD_Document::OpenEnvelope(XK::IFileStream* stream, const QString& path
 bool CQD_OFD_Document::UnlockEnvelope(int kind, XK::IFileStream* stream, const QString& path) {
     const bool byPassword = kind == XK::kEnvelopeOpenPassword;
     auto check = [&](const Answer& answer) {
-        if (byPassword) {
-            const QByteArray ansi = QStringToAnsi(answer.password);
-            return !answer.password.isEmpty() &&
-                   m_envParser->CheckPassword(ansi.constData(), static_cast<size_t>(ansi.size()));
-        }
-        const QByteArray ansi = QStringToAnsi(answer.certificatePassword);
-        return !answer.certificateFile.isEmpty() &&
-               m_envParser->CheckCertificate(Native(answer.certificateFile), ansi.constData());
+        QByteArray ansi = QStringToAnsi(byPassword ? answer.password : answer.certificatePassword);
+        bool passed;
+        if (byPassword)
+            passed = !answer.password.isEmpty() &&
+                     m_envParser->CheckPassword(ansi.constData(), static_cast<size_t>(ansi.size()));
+        else
+            passed = !answer.certificateFile.isEmpty() &&
+                     m_envParser->CheckCertificate(Native(answer.certificateFile), ansi.constData());
+        // The password's bytes do not outlive the check.
+        if (!ansi.isEmpty()) XK::WipeBytes(ansi.data(), static_cast<size_t>(ansi.size()));
+        return passed;
     };
     // A remembered answer first; one that no longer opens is forgotten.
     if (!path.isEmpty()) {

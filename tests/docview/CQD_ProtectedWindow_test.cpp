@@ -245,6 +245,21 @@ TEST_F(ProtectedWindowTest, ACancelledPromptEndsTheOpenWithoutTheFailureMessage)
     }
 }
 
+// The package's document count, as the multi-document paths ask for it:
+// through the same prompt, and -1 after a cancel.
+TEST_F(ProtectedWindowTest, PackageDocumentCountAsksForThePassword) {
+    const QString file = GmtFile("999-enc-password.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "the ofdrw protected files are missing";
+    PromptRecord prompt;
+    Answer(prompt, {{{{"lineEdit_Pwd", "12345678"}}}});
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(m_app.get(), file, QString()), 1);
+    EXPECT_EQ(prompt.title, QStringLiteral("密码"));
+    CQD_OFD_Document::ForgetRememberedAnswers();
+    apptest::WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(CQD_OFD_Document::CountPackageDocuments(m_app.get(), file, QString()), -1);
+    m_app->SetShowMessagesFlag(true);
+}
+
 TEST_F(ProtectedWindowTest, EnvelopesOfAPackageOpenByPathAndFromMemory) {
     const QString source = Corpus("ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd");
     if (source.isEmpty()) GTEST_SKIP() << "999.ofd is not in the corpus";
