@@ -27,6 +27,7 @@
 #include "seal/CQD_SignPanelProxy.h"
 #include "seal/CSeal_SealSelectDlg.h"
 #include "seal/CSeal_Sign.h"
+#include "seal/CSeal_Verify.h"
 
 namespace {
 
@@ -119,7 +120,9 @@ bool ApplySeal(IQD_App* app, CQD_Seal_Instance* module, IQD_Base_Document* docum
 
 }  // namespace
 
-void CQD_Seal_DocEventHandler::OnDocumentClosed(IQD_Base_Document* /*document*/) {}
+void CQD_Seal_DocEventHandler::OnDocumentClosed(IQD_Base_Document* /*document*/) {
+    if (CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app)) module->GetSealVerify()->ClearResults();
+}
 
 CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
     : m_app(app), m_events(std::make_unique<CQD_Seal_DocEventHandler>(app)) {
@@ -147,6 +150,7 @@ CQD_Seal_Instance::~CQD_Seal_Instance() {
     // and calls none of them.
     m_libraries.reset();
     m_sign.reset();
+    m_verify.reset();
     m_events.reset();
 }
 
@@ -167,6 +171,11 @@ CQD_OESLibraryMgr* CQD_Seal_Instance::GetOESLibraryMgr() {
 CSeal_Sign* CQD_Seal_Instance::GetSealSign() {
     if (!m_sign) m_sign = std::make_unique<CSeal_Sign>(m_app, GetOESLibraryMgr());
     return m_sign.get();
+}
+
+CSeal_Verify* CQD_Seal_Instance::GetSealVerify() {
+    if (!m_verify) m_verify = std::make_unique<CSeal_Verify>(m_app, GetOESLibraryMgr());
+    return m_verify.get();
 }
 
 void CQD_Seal_Instance::SetCommandFlag(SealCommandFlag flag, bool on) { m_flags[static_cast<int>(flag)] = on; }
@@ -203,6 +212,10 @@ bool SealOnCommand(IQD_App* app, int id) {
             Warn(app, Tr("数字签名之前请保存当前OFD文档！"));
             return false;
         }
+        return true;
+    }
+    if (id == kCmdSealVerifyAll) {
+        module->GetSealVerify()->VerifyDocumentSignatures(0);
         return true;
     }
     if (id == kCmdSealApply) return ApplySeal(app, module, document);

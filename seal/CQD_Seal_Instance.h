@@ -1,5 +1,6 @@
 // The seal module "OFD_Seal": owns the seal services (the provider library
-// manager and the signing service, made on first request), hears the OFD
+// manager, the signing service and the verification service, made on
+// first request), hears the OFD
 // documents' events, carries out the seal commands of the user interface
 // (command set "OFD_Seal") and, as the XK::IESealProxy the documents' seal
 // proxies forward to, gives the renderer the pictures of signatures'
@@ -18,6 +19,7 @@
 
 class CQD_OESLibraryMgr;
 class CSeal_Sign;
+class CSeal_Verify;
 class IQD_App;
 class IQD_Base_Document;
 
@@ -37,7 +39,7 @@ enum SealCommandId {
 // verify commands are enabled.
 enum class SealCommandFlag { kSealShown, kVerifyShown, kSealEnabled, kVerifyEnabled };
 
-// Its only action is on a closed document.
+// Its only action is on a closed document: the verification results go.
 class CQD_Seal_DocEventHandler : public IQD_OFD_DocEventHandler {
 public:
     explicit CQD_Seal_DocEventHandler(IQD_App* app) : m_app(app) {}
@@ -59,6 +61,7 @@ public:
     // Made on first call; the manager loads every provider then.
     CQD_OESLibraryMgr* GetOESLibraryMgr();
     CSeal_Sign* GetSealSign();
+    CSeal_Verify* GetSealVerify();
 
     void SetCommandFlag(SealCommandFlag flag, bool on);
     bool GetCommandFlag(SealCommandFlag flag) const;
@@ -81,6 +84,7 @@ private:
     IQD_App* m_app;
     std::unique_ptr<CQD_OESLibraryMgr> m_libraries;
     std::unique_ptr<CSeal_Sign> m_sign;
+    std::unique_ptr<CSeal_Verify> m_verify;
     std::unique_ptr<CQD_Seal_DocEventHandler> m_events;
     PdfSignatureQuery m_pdfSignatures;
     bool m_flags[4] = {true, true, true, true};

@@ -36,6 +36,7 @@
 #include "support/SealProviderFixture.h"
 #include "tests/app/AppFakes.h"
 #include "tests/ofd/seal/DerBuilder.h"
+#include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
 
 namespace {
@@ -43,6 +44,8 @@ namespace {
 using sealtest::EnvScope;
 using sealtest::ModalScript;
 using XK::test::CSealProviderFolder;
+using sealtest::PackageDocument;
+using sealtest::ReadCorpus;
 
 // A document window that records the tools made current in it.
 class ToolFrame : public apptest::FakeChildFrame {
@@ -50,23 +53,6 @@ public:
     using FakeChildFrame::FakeChildFrame;
     void SetCurrentTool(const QString& name) override { tools.append(name); }
     QStringList tools;
-};
-
-// An OFD document over a package in memory.
-class PackageDocument : public apptest::FakeDocument, public IQD_OFD_Document {
-public:
-    explicit PackageDocument(const std::string& package) : FakeDocument(nullptr, 2) {
-        parser = XK::test::OpenPackage(package);
-    }
-    XK::CDocument* GetSdkDocument() override { return parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr; }
-    const OFDPageArea* GetPageArea(int) override { return nullptr; }
-    int GetPageAreaRecordCount() override { return 0; }
-    bool IsPageAreaScanDone() override { return true; }
-    void ClearPageAreas() override {}
-    bool CheckNamespaces(std::map<std::string, QString>&) override { return true; }
-    bool IsOfdA() override { return false; }
-    bool IsDestroyAfterReading() override { return false; }
-    std::unique_ptr<XK::CParser> parser;
 };
 
 // A package with one stored signature, or none.
@@ -279,7 +265,7 @@ TEST(SealModule, EnabledAndCheckedStates) {
         if (c.docType == 0) {
             rig.mainFrame.active = nullptr;
         } else if (c.docType == 2) {
-            rig.SetDocument(std::make_unique<PackageDocument>(Package(c.signatures)));
+            rig.SetDocument(std::make_unique<PackageDocument>(nullptr, Package(c.signatures)));
         } else {
             rig.SetDocument(std::make_unique<apptest::FakeDocument>(&rig.app, c.docType));
         }
@@ -297,7 +283,7 @@ TEST(SealModule, EnabledAndCheckedStates) {
 
     // Each flag turns its commands off.
     ModuleRig rig;
-    rig.SetDocument(std::make_unique<PackageDocument>(Package(true)));
+    rig.SetDocument(std::make_unique<PackageDocument>(nullptr, Package(true)));
     rig.transition.pictures = true;
     struct FlagCase {
         SealCommandFlag flag;
@@ -475,14 +461,6 @@ TEST(SealSelectDialog, PreviewSizes) {
 }
 
 // ---- seal pictures for the renderer ----------------------------------------------
-
-std::optional<std::string> ReadCorpus(const std::string& relative) {
-    std::ifstream in(std::filesystem::path(KR_CORPUS_DIR) / relative, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 TEST(SealModule, SealImagesOfCorpusSignatures) {
     const char* const files[] = {

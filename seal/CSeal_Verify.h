@@ -1,0 +1,133 @@
+// The verification service of the seal module: checks one OFD signature
+// by the route its provider name and signature method choose (the built-in
+// seal-signature and PKCS#7 verifiers, or the seal provider that made it),
+// checks all signatures of the active document for the verify command and
+// one signature on request, and keeps each outcome per signature until the
+// document closes.
+//
+// Results are shown through a presenter (ISealVerifyPresenter); the default
+// one shows the summary in a message box.
+//
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+class CQD_OESLibraryMgr;
+class IQD_App;
+class ISealVerifyPresenter;
+
+namespace XK {
+class CSign;
+}
+
+// What one verification learnt about a signature, for the detail dialogs.
+struct SealVerifyInfo {
+    QString sealVersion = QStringLiteral("ES");
+    QString further1;
+    QString sealVendor;
+    QString sealId;
+    QString sealType;
+    QString sealName;
+    QString further2;
+    std::vector<uint8_t> sealCertificate;
+    QString validStart;
+    QString validEnd;
+    QString signDate;
+    QString signerName;
+    QString sealSignMethod;
+    QString company;
+    QString providerName;
+    QString version;
+    QString further3;
+    std::vector<uint8_t> signerCertificate;
+    QString checkMethod;
+    QString signatureMethod;
+    QString further4;
+    QString signatureDateTime;
+    QString message;
+    int result = 0;
+    // Whether the signer's and the seal maker's certificates chain to a
+    // trusted root; a valid signature whose signer does not is status 4.
+    bool signerTrusted = false;
+};
+
+// Status values kept per signature.
+enum SealStatus {
+    kSealVerified = 0,
+    kSealFailed = 1,
+    kSealUnsigned = 2,
+    kSealNoValue = 3,
+    // Valid, but the signer does not chain to a trusted root.
+    kSealSignerUnknown = 4,
+};
+
+class CSeal_Verify {
+public:
+    // The manager is the seal module's (not owned).
+    CSeal_Verify(IQD_App* app, CQD_OESLibraryMgr* libraries);
+    virtual ~CSeal_Verify();
+    CSeal_Verify(const CSeal_Verify&) = delete;
+    CSeal_Verify& operator=(const CSeal_Verify&) = delete;
+
+    // The presenter of results (not owned); null restores the default.
+    void SetVerifyPresenter(ISealVerifyPresenter* presenter);
+    // The check of certificate signatures ("Quenlark_digitalsign"): true
+    // when valid, else false with the code. Until one is installed such a
+    // signature goes by its signature method.
+    using CertSignatureCheck = std::function<bool(XK::CSign*, int& code, bool show)>;
+    void SetCertSignatureCheck(CertSignatureCheck check) { m_certCheck = std::move(check); }
+
+    // One OFD signature: 0 valid, 3 no signed value, -1 Signature.xml
+    // unreadable, 2 a Reference missing or changed, 20 an unknown method
+    // without provider, else the verifier's or provider's code. sealId and
+    // message receive the seal id and the result text; info, when given,
+    // what was learnt.
+    int VerifyOfdSignature(XK::CSign* sign, QString& sealId, QString& message, bool online, SealVerifyInfo* info);
+
+    // Every signature of the active OFD document, with the summary; -1 when
+    // the document is no OFD document or has no signature.
+    int VerifyAllOfdSignatures();
+    // The verify command: false for an OFD document without signatures or
+    // modified since it was opened.
+    bool VerifyDocumentSignatures(int unused);
+    // One signature on request; true when valid. Without show, status
+    // receives 0, 1 or 2 (4 for a valid signature of an unknown signer).
+    bool VerifyOneSignature(XK::CSign* sign, int& status, bool show);
+
+    // The stored status of a key, -1 when absent (found then untouched).
+    int GetStatus(const void* key, bool* found = nullptr) const;
+    QString GetSignerName(const void* key) const;
+    void ClearResults();
+
+    // The current provider name after FindProviderName.
+    QString GetProvider() const { return m_provider; }
+
+private:
+    int FillSignatureInfo(XK::CSign* sign, QString& sealId, SealVerifyInfo* info);
+    int ReadSealInfoFromProvider(const std::vector<uint8_t>& seal, SealVerifyInfo* info);
+    QString FindProviderName(XK::CSign* sign) const;
+    int CheckReferences(XK::CSign* sign) const;
+    int CheckReferencesWithProvider(XK::CSign* sign) const;
+    int VerifyBuiltInSm2(XK::CSign* sign, const QByteArray& signatureFile, SealVerifyInfo* info);
+    int VerifySm2WithMessage(XK::CSign* sign, QString& message, SealVerifyInfo* info);
+    int VerifyRsaWithMessage(XK::CSign* sign, QString& message, SealVerifyInfo* info);
+    int VerifyWithProvider(XK::CSign* sign, bool online);
+    void PostSealEvent(bool verified, const QString& sealId);
+    ISealVerifyPresenter* Presenter() const;
+
+    IQD_App* m_app;
+    QString m_provider;
+    CQD_OESLibraryMgr* m_libraries;
+    std::map<const void*, int> m_status;
+    std::map<const void*, QString> m_signers;
+    ISealVerifyPresenter* m_presenter = nullptr;
+    std::unique_ptr<ISealVerifyPresenter> m_defaultPresenter;
+    CertSignatureCheck m_certCheck;
+};

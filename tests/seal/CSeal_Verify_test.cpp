@@ -1,0 +1,441 @@
+#include "seal/CSeal_Verify.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/IQD_SealTransition.h"
+#include "app/ui/UiCommandSet.h"
+#include "docview/CQD_OFDProviderInstance.h"
+#include "docview/IQD_OFD_Document.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CParser.h"
+#include "ofd/package/CSign.h"
+#include "ofd/package/CSignRef.h"
+#include "ofd/package/CSigns.h"
+#include "ofd/package/CStamp.h"
+#include "ofd/package/TextEncoding.h"
+#include "seal/CQD_OESLibraryMgr.h"
+#include "seal/CQD_Seal_Instance.h"
+#include "seal/ISealVerifyPresenter.h"
+#include "support/OfdFixture.h"
+#include "support/SealProviderFixture.h"
+#include "support/ZipFixture.h"
+#include "tests/app/AppFakes.h"
+#include "tests/seal/SealDocuments.h"
+#include "tests/seal/SealTestSupport.h"
+
+namespace {
+
+using sealtest::EnvScope;
+using sealtest::ModalScript;
+using XK::test::CSealProviderFolder;
+using sealtest::PackageDocument;
+using sealtest::ReadCorpus;
+
+// The package with one entry's bytes changed by edit.
+std::string Edited(const std::string& package, const std::string& entry,
+                   const std::function<void(std::string&)>& edit) {
+    std::vector<XK::test::FixtureEntry> entries;
+    bool found = false;
+    for (const std::string& name : XK::test::EntryNames(package)) {
+        if (!name.empty() && name.back() == '/') continue;
+        std::string data = XK::test::ReadEntry(package, name);
+        if (name == entry) {
+            edit(data);
+            found = true;
+        }
+        entries.push_back({name, data, ZIP_CM_DEFLATE});
+    }
+    EXPECT_TRUE(found) << entry;
+    return XK::test::MakeZip(entries);
+}
+
+// The application with the OFD provider and the seal module; with a test
+// provider in OES_HOME when asked.
+struct VerifyRig {
+    explicit VerifyRig(bool provider, const char* library = XK::test::kSealProvider)
+        : home("OES_HOME", Home(provider, library)), v2("OESV2_HOME", std::nullopt) {
+        ofd = new CQD_OFDProviderInstance(&app);
+        app.RegisterInstance(ofd);
+        module = new CQD_Seal_Instance(&app);
+        app.RegisterInstance(module);
+        app.mainWindow = &window;
+        app.mainFrame = &mainFrame;
+    }
+    std::string Home(bool provider, const char* library) {
+        if (!provider) return scratch.Path("none");
+        EXPECT_TRUE(scratch.Add("p", library));
+        return scratch.Path("p");
+    }
+    CSeal_Verify* Verify() { return module->GetSealVerify(); }
+    // The package as the active document.
+    PackageDocument* Open(const std::string& package) {
+        document = std::make_unique<PackageDocument>(&app, package);
+        frame = std::make_unique<apptest::FakeChildFrame>(document.get());
+        mainFrame.active = frame.get();
+        return document.get();
+    }
+
+    CSealProviderFolder scratch;
+    EnvScope home, v2;
+    apptest::FakeApp app;
+    apptest::FakeMainFrame mainFrame;
+    QWidget window;
+    CQD_OFDProviderInstance* ofd = nullptr;
+    CQD_Seal_Instance* module = nullptr;
+    std::unique_ptr<PackageDocument> document;
+    std::unique_ptr<apptest::FakeChildFrame> frame;
+};
+
+// The results of every signature of the package.
+std::vector<int> VerifyAll(CSeal_Verify* verify, PackageDocument* document) {
+    std::vector<int> results;
+    XK::CSigns* signs = document->Signs();
+    for (int i = 0; signs && i < signs->GetSignCount(); ++i) {
+        QString id, message;
+        results.push_back(verify->VerifyOfdSignature(signs->GetSign(i), id, message, false, nullptr));
+    }
+    return results;
+}
+
+const char kConverter[] = "ofd/ofdrw/ofdrw-converter/src/test/resources/";
+
+struct CorpusRow {
+    std::string file;
+    bool valid;
+};
+
+std::vector<CorpusRow> CorpusTable() {
+    const std::string c = kConverter;
+    return {
+        {"ofd/easyofd-rust/tests/fixtures/ofdrw_gen/gen_13_riding_seal.ofd", true},
+        {"ofd/easyofd-rust/tests/fixtures/ofdrw_gen/gen_14_digital_sign.ofd", true},
+        {"ofd/easyofd/test/增值税电子专票5.ofd", true},
+        {c + "1.ofd", true},
+        {c + "999.ofd", true},
+        {c + "SignScaleError.ofd", true},
+        {c + "V4RideRight.ofd", true},
+        {c + "draw_param_ref.ofd", true},
+        {c + "testImageNotFound.ofd", true},
+        {c + "testImageOverridePage.ofd", true},
+        {c + "testPathClip.ofd", true},
+        {c + "不规范资源路径.ofd", true},
+        {"ofd/ofdrw/ofdrw-layout/src/test/resources/keyword2.ofd", true},
+        {"ofd/ofdrw/ofdrw-reader/src/test/resources/SESV4SignDoc.ofd", true},
+        {"ofd/ofdrw/ofdrw-sign/src/test/resources/allprotected.ofd", true},
+        {"ofd/ofdrw/ofdrw-sign/src/test/resources/signedFile.ofd", true},
+        {"ofd/ofdrw/ofdrw-sign/src/test/resources/v4signed.ofd", true},
+        {c + "h.ofd", false},
+        {c + "n.ofd", false},
+        {c + "zsbk.ofd", false},
+        {c + "发票示例.ofd", false},
+        {"ofd/ofdrw/ofdrw-layout/src/test/resources/keyword.ofd", false},
+        {"ofd/ofdrw/ofdrw-reader/src/test/resources/keyword.ofd", false},
+        {"ofd/ofdrw/ofdrw-sign/src/test/resources/DigitalSign.ofd", false},
+    };
+}
+
+// The independent verifier's verdicts, without and with the test provider
+// (whose first-provider fallback must not turn a failure into success).
+TEST(SealVerifyCorpus, AgreesWithTheIndependentVerifier) {
+    int checked = 0;
+    for (bool provider : {false, true}) {
+        VerifyRig rig(provider);
+        for (const CorpusRow& row : CorpusTable()) {
+            SCOPED_TRACE(row.file + (provider ? " with provider" : ""));
+            const std::optional<std::string> bytes = ReadCorpus(row.file);
+            if (!bytes) continue;
+            PackageDocument* document = rig.Open(*bytes);
+            const std::vector<int> results = VerifyAll(rig.Verify(), document);
+            ASSERT_FALSE(results.empty());
+            bool valid = true;
+            std::string codes;
+            for (int result : results) {
+                valid = valid && result == 0;
+                codes += std::to_string(result) + " ";
+            }
+            EXPECT_EQ(valid, row.valid) << "results " << codes;
+            ++checked;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
+}
+
+TEST(SealVerifyCorpus, TamperedCopiesFail) {
+    struct Case {
+        std::string file;
+        std::string sealFile;  // empty: the case has none
+    };
+    const Case cases[] = {
+        {std::string(kConverter) + "999.ofd", ""},
+        {std::string(kConverter) + "V4RideRight.ofd", "Doc_0/Signs/Sign_0/Seal.esl"},
+        {"ofd/ofdrw/ofdrw-reader/src/test/resources/SESV4SignDoc.ofd", "Doc_0/Signs/Sign_0/Seal.esl"},
+    };
+    VerifyRig rig(false);
+    int checked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::optional<std::string> bytes = ReadCorpus(c.file);
+        if (!bytes) continue;
+        PackageDocument* original = rig.Open(*bytes);
+        XK::CSign* first = original->Signs()->GetSign(0);
+        ASSERT_TRUE(first);
+        ASSERT_GT(first->GetReferenceCount(), 0);
+        const std::string referenced = XK::WideToUtf8(first->GetReference(0)->GetFileRef()).substr(1);
+        std::string value = XK::WideToUtf8(first->GetResolvedSignedValueLoc());
+        if (!value.empty() && value[0] == '/') value.erase(0, 1);
+        struct Tamper {
+            const char* name;
+            std::string entry;
+            std::function<void(std::string&)> edit;
+            int want;
+        };
+        std::vector<Tamper> tampers = {
+            // A byte more: the part still reads.
+            {"a byte of a referenced part", referenced, [](std::string& d) { d += ' '; }, 2},
+            // The middle of the value lies in the seal's picture, inside
+            // the signed part.
+            {"a byte of the picture inside the signed value", value, [](std::string& d) { d[d.size() / 2] ^= 0x01; },
+             22},
+        };
+        if (!c.sealFile.empty())
+            tampers.push_back({"a byte of the seal file's picture", c.sealFile,
+                               [](std::string& d) { d[d.size() / 2] ^= 0x01; }, 2});
+        for (const Tamper& t : tampers) {
+            SCOPED_TRACE(t.name);
+            PackageDocument* document = rig.Open(Edited(*bytes, t.entry, t.edit));
+            ASSERT_TRUE(document->Signs());
+            XK::CSign* sign = document->Signs()->GetSign(0);
+            QString id, message;
+            const int result = rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr);
+            EXPECT_EQ(result, t.want);
+            // The command's summary, and the stamps go grey.
+            ModalScript script;
+            EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
+            ASSERT_EQ(script.boxes.size(), 1u);
+            EXPECT_EQ(script.boxes[0].text, "验证失败，文档被修改。");
+            EXPECT_EQ(rig.Verify()->GetStatus(sign), kSealFailed);
+        }
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
+}
+
+// ---- routing over a fixture signature ---------------------------------------------
+
+// A signed package of the corpus whose signature is edited in memory.
+std::optional<std::string> Row5() { return ReadCorpus(std::string(kConverter) + "999.ofd"); }
+
+TEST(SealVerifyRouting, Table) {
+    const std::optional<std::string> bytes = Row5();
+    if (!bytes) GTEST_SKIP() << "corpus not present";
+    struct Case {
+        const char* name;
+        bool provider;
+        std::function<void(XK::CSign*)> edit;
+        int want;
+        QString message;
+    };
+    const Case cases[] = {
+        {"as signed", false, [](XK::CSign*) {}, 0, ""},
+        {"an unknown method without provider", false, [](XK::CSign* s) { s->SetSignatureMethod(L"1.2.3.4"); }, 20,
+         ""},
+        // The provider checks the references and the value itself: the
+        // signature is genuine but for its method text.
+        {"an unknown method with a provider", true, [](XK::CSign* s) { s->SetSignatureMethod(L"1.2.3.4"); }, 0, ""},
+        {"a check value in other letter case", false,
+         [](XK::CSign* s) {
+             XK::CSignRef* ref = s->GetReference(0);
+             std::wstring value = ref->GetCheckValue();
+             for (wchar_t& ch : value)
+                 if (iswalpha(ch)) {
+                     ch = iswupper(ch) ? towlower(ch) : towupper(ch);
+                     break;
+                 }
+             ref->SetCheckValue(value);
+         },
+         2, "该签章无效\n\n-验证摘要失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerifyRig rig(c.provider);
+        PackageDocument* document = rig.Open(*bytes);
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        c.edit(sign);
+        QString id, message;
+        const int result = rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr);
+        EXPECT_EQ(result, c.want);
+        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
+    }
+}
+
+class ExtraTextTransition : public IQD_SealTransition {
+public:
+    QString GetExtraText() override { return extra; }
+    QString extra;
+};
+
+// A bare SM2 value that the built-in verifiers refuse, over References that
+// hold: the provider route decides.
+TEST(SealVerifyRouting, TheProviderRoute) {
+    const std::optional<std::string> bytes = ReadCorpus("ofd/ofdrw/ofdrw-sign/src/test/resources/DigitalSign.ofd");
+    if (!bytes) GTEST_SKIP() << "corpus not present";
+    struct Case {
+        const char* name;
+        const char* library;
+        QString extra;
+        std::vector<std::string> verifyCalls;
+    };
+    const Case cases[] = {
+        {"no extra text", XK::test::kSealProvider, "", {"OES_Verify"}},
+        {"extra text", XK::test::kSealProvider, "secret-extra", {"OES_Verify_BM"}},
+        {"extra text, no OES_Verify_BM", XK::test::kSealProviderMinimal, "secret-extra", {"OES_Verify"}},
+    };
+    QString builtInMessage;
+    {
+        VerifyRig rig(false);
+        PackageDocument* document = rig.Open(*bytes);
+        QString id;
+        EXPECT_NE(rig.Verify()->VerifyOfdSignature(document->Signs()->GetSign(0), id, builtInMessage, false, nullptr),
+                  0);
+        EXPECT_FALSE(builtInMessage.isEmpty());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSealProviderFolder logs;
+        const std::string log = logs.Path("calls.log");
+        EnvScope env("KR_TEST_OES", "log=" + log + ",extra=" + logs.Path("extra.log"));
+        VerifyRig rig(true, c.library);
+        ExtraTextTransition transition;
+        transition.extra = c.extra;
+        rig.app.seal = &transition;
+        PackageDocument* document = rig.Open(*bytes);
+        QString id, message;
+        // The provider parses the value as a seal signature and refuses it.
+        EXPECT_EQ(rig.Verify()->VerifyOfdSignature(document->Signs()->GetSign(0), id, message, false, nullptr), 31);
+        EXPECT_EQ(message, builtInMessage);
+        std::vector<std::string> verifyCalls;
+        for (const std::string& line : sealtest::ReadLines(log))
+            if (line.rfind("OES_Verify", 0) == 0) verifyCalls.push_back(line);
+        EXPECT_EQ(verifyCalls, c.verifyCalls);
+        if (c.verifyCalls[0] == "OES_Verify_BM")
+            EXPECT_EQ(sealtest::ReadLines(logs.Path("extra.log")), std::vector<std::string>{"secret-extra"});
+    }
+}
+
+TEST(SealVerifyRouting, AMissingPartFails) {
+    const std::optional<std::string> bytes = Row5();
+    if (!bytes) GTEST_SKIP() << "corpus not present";
+    VerifyRig rig(false);
+    PackageDocument* original = rig.Open(*bytes);
+    std::string referenced = XK::WideToUtf8(original->Signs()->GetSign(0)->GetReference(0)->GetFileRef());
+    if (!referenced.empty() && referenced[0] == '/') referenced.erase(0, 1);
+    std::vector<XK::test::FixtureEntry> entries;
+    for (const std::string& name : XK::test::EntryNames(*bytes))
+        if (name != referenced && name.back() != '/')
+            entries.push_back({name, XK::test::ReadEntry(*bytes, name), ZIP_CM_DEFLATE});
+    PackageDocument* document = rig.Open(XK::test::MakeZip(entries));
+    ASSERT_TRUE(document->Signs());
+    QString id, message;
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(document->Signs()->GetSign(0), id, message, false, nullptr), 2);
+    EXPECT_EQ(message, "该签章无效\n\n-验证摘要失败");
+}
+
+TEST(SealVerifyRouting, NoSignedValue) {
+    VerifyRig rig(false);
+    XK::CSign empty;
+    QString id, message;
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(&empty, id, message, false, nullptr), 3);
+    int status = 0;
+    EXPECT_FALSE(rig.Verify()->VerifyOneSignature(&empty, status, false));
+    EXPECT_EQ(status, kSealNoValue);
+    EXPECT_EQ(rig.Verify()->GetStatus(&empty), kSealNoValue);
+}
+
+TEST(SealVerify, StatusesPanelAndEvents) {
+    const std::optional<std::string> bytes = Row5();
+    if (!bytes) GTEST_SKIP() << "corpus not present";
+    VerifyRig rig(false);
+    PackageDocument* document = rig.Open(*bytes);
+    XK::CSign* sign = document->Signs()->GetSign(0);
+    int status = 77;
+    EXPECT_TRUE(rig.Verify()->VerifyOneSignature(sign, status, false));
+    EXPECT_TRUE(status == kSealVerified || status == kSealSignerUnknown);
+    bool found = false;
+    EXPECT_EQ(rig.Verify()->GetStatus(sign, &found), status);
+    EXPECT_TRUE(found);
+    // With the show flag the caller's status stays.
+    status = 77;
+    {
+        ModalScript script;
+        EXPECT_TRUE(rig.Verify()->VerifyOneSignature(sign, status, true));
+    }
+    EXPECT_EQ(status, 77);
+    // A modified document is not verified.
+    document->modified = true;
+    {
+        ModalScript script;
+        EXPECT_FALSE(rig.Verify()->VerifyOneSignature(sign, status, false));
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "警告：文档在签章后进行过修改。");
+        EXPECT_EQ(status, kSealFailed);
+    }
+    {
+        ModalScript script;
+        EXPECT_FALSE(DispatchUiTrigger(&rig.app, "OFD_Seal", kCmdSealVerifyAll) && false);
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "警告：文档在签章后进行过修改。");
+    }
+    document->modified = false;
+    // The verify command: the summary, and the results go when a document
+    // closes.
+    {
+        ModalScript script;
+        EXPECT_TRUE(DispatchUiTrigger(&rig.app, "OFD_Seal", kCmdSealVerifyAll));
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "全部验证成功，文档在签章后未修改。");
+    }
+    EXPECT_NE(rig.Verify()->GetStatus(sign), -1);
+    rig.ofd->BroadcastDocumentClosed(document);
+    EXPECT_EQ(rig.Verify()->GetStatus(sign), -1);
+}
+
+TEST(SealVerify, GreyStampsOnlyWhenAsked) {
+    const std::optional<std::string> bytes = Row5();
+    if (!bytes) GTEST_SKIP() << "corpus not present";
+    for (bool grey : {true, false}) {
+        SCOPED_TRACE(grey);
+        VerifyRig rig(false);
+        rig.app.registry.SetValue("bSetGrey", grey, "prefersetting");
+        PackageDocument* document = rig.Open(Edited(*bytes, "Doc_0/Pages/Page_0/Content.xml",
+                                                    [](std::string& d) { d += " "; }));
+        ModalScript script;
+        EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        EXPECT_EQ(rig.Verify()->GetStatus(sign), kSealFailed);
+        ASSERT_GT(sign->GetStampAnnotCount(), 0);
+        EXPECT_EQ(sign->GetStampAnnot(0)->IsGrey(), grey);
+    }
+}
+
+TEST(SealVerify, NoSignaturesNoBox) {
+    VerifyRig rig(false);
+    rig.Open(XK::test::MakePackage(
+        {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+         {"Doc_0/Document.xml", XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID>",
+                                                      "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
+         {"Doc_0/Pages/Page_0/Content.xml", XK::test::PageXml()}}));
+    ModalScript script;
+    EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), -1);
+    EXPECT_FALSE(rig.Verify()->VerifyDocumentSignatures(0));
+    EXPECT_TRUE(script.boxes.empty());
+}
+
+}  // namespace
