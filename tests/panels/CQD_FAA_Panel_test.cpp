@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -549,15 +550,27 @@ TEST(AttachmentUndoCopy, LargeContentIsKeptOutsideMemoryAndReadsBack) {
     ASSERT_NE(buffer, nullptr);
     for (size_t i = 0; i < size; ++i) buffer[i] = static_cast<uint8_t>(i * 13 % 251);
     XK::CStreamRef source = XK::CreateMemoryStreamShared(buffer, size, true);
+    // Only the descriptors the copy opens count: earlier tests of this
+    // process may still hold files of their own private folders.
+    const auto openFiles = [] {
+        QMap<QString, QString> targets;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+            targets.insert(fd.fileName(), fd.symLinkTarget());
+        return targets;
+    };
+    const QMap<QString, QString> before = openFiles();
     XK::CStreamRef copy = CFA_PanelUndo::KeepCopy(source.Get());
     ASSERT_TRUE(copy);
-    // The process holds no file of a private folder by a name that exists.
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-        const QString target = fd.symLinkTarget();
-        if (target.contains(QLatin1String("KelvaneReader-"))) {
-            EXPECT_FALSE(QFileInfo::exists(target)) << target.toStdString();
-        }
+    // The copy holds no file of a private folder by a name that exists.
+    bool sawCopy = false;
+    const QMap<QString, QString> after = openFiles();
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (before.value(it.key()) == it.value() || !it.value().contains(QLatin1String("KelvaneReader-")))
+            continue;
+        sawCopy = true;
+        EXPECT_FALSE(QFileInfo::exists(it.value())) << it.value().toStdString();
     }
+    EXPECT_TRUE(sawCopy);
     ASSERT_EQ(static_cast<size_t>(copy->GetSize()), size);
     std::vector<uint8_t> tail(4097);
     ASSERT_TRUE(XK::ReadExact(copy.Get(), tail.data(), static_cast<XK::FileSize>(size - tail.size()), tail.size()));
