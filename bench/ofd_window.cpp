@@ -5,9 +5,14 @@
 //                          OpenDocument of a generated n-page package (the
 //                          view benchmarks' pages) to the display view's
 //                          first paint holding page 1; counters ms and
-//                          rss_kb (the resident memory the open added).
+//                          rss_kb (the resident memory the open added), and
+//                          gui_cpu_ms, the GUI thread's processor time over
+//                          the same span (steadier than ms on a busy
+//                          machine).
 //   FirstPagePerPage       the 10,000-page figures above the 100-page ones,
-//                          per page: ms_per_page and kb_per_page.
+//                          per page: ms_per_page and kb_per_page; the
+//                          growth itself: ms_10000_over_100 and
+//                          gui_cpu_ms_10000_over_100.
 //   PageDrawn999           999.ofd at 100 % in a 1920 x 1080 view, a scroll
 //                          of one page height and its repaint: cold_ms (the
 //                          first step) and median_ms (steps of later
@@ -18,6 +23,7 @@
 //                          memory above that after the first page.
 // Corpus cases skip cleanly without the corpus.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +42,7 @@
 
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
+#include "app/ReaderMain.h"
 #include "bench/GeneratedViewPackage.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
@@ -110,13 +117,21 @@ struct Reader {
 
 // ---- the child's runs -------------------------------------------------------------
 
+// The calling thread's processor time in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 int ChildFirstPage(const char* path) {
     Reader reader;
     const double before = ResidentKb();
+    const double cpuBefore = ThreadCpuMs();
     const Clock::time_point start = Clock::now();
     if (!reader.OpenAndPaint(QString::fromLocal8Bit(path))) return 1;
     const double ms = Ms(start, Clock::now());
-    std::printf("%f %f\n", ms, ResidentKb() - before);
+    std::printf("%f %f %f\n", ms, ResidentKb() - before, ThreadCpuMs() - cpuBefore);
     return 0;
 }
 
@@ -153,6 +168,7 @@ bool RunChild(const std::string& mode, const fs::path& path, std::string& line) 
 }
 
 std::map<int, std::pair<double, double>> g_firstPage;  // pages -> (ms, rss_kb), best of the runs
+std::map<int, double> g_firstPageCpu;                  // pages -> gui_cpu_ms, least of the runs
 
 void FirstPageOnScreen(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
@@ -162,6 +178,7 @@ void FirstPageOnScreen(benchmark::State& state) {
         return;
     }
     double best = 1e30;
+    double bestCpu = 1e30;
     double rss = 0;
     for (auto _ : state) {
         std::string line;
@@ -171,16 +188,20 @@ void FirstPageOnScreen(benchmark::State& state) {
         }
         double ms = 0;
         double kb = 0;
-        std::sscanf(line.c_str(), "%lf %lf", &ms, &kb);
+        double cpu = 0;
+        std::sscanf(line.c_str(), "%lf %lf %lf", &ms, &kb, &cpu);
         state.SetIterationTime(ms / 1000.0);
         if (ms < best) {
             best = ms;
             rss = kb;
         }
+        bestCpu = std::min(bestCpu, cpu);
     }
     state.counters["ms"] = best;
     state.counters["rss_kb"] = rss;
+    state.counters["gui_cpu_ms"] = bestCpu;
     g_firstPage[pages] = {best, rss};
+    g_firstPageCpu[pages] = bestCpu;
 }
 BENCHMARK(FirstPageOnScreen)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -196,6 +217,7 @@ void FirstPagePerPage(benchmark::State& state) {
     state.counters["ms_per_page"] = (ms10000 - ms100) / 9900.0;
     state.counters["kb_per_page"] = (kb10000 - kb100) / 9900.0;
     state.counters["ms_10000_over_100"] = ms10000 - ms100;
+    state.counters["gui_cpu_ms_10000_over_100"] = g_firstPageCpu[10000] - g_firstPageCpu[100];
 }
 BENCHMARK(FirstPagePerPage)->Iterations(1);
 
@@ -253,6 +275,7 @@ BENCHMARK(ScrollMemory10000)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    PinLocalTimeZone();  // as the reader's start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The reader's settings and recent lists go to a folder of this run,
     // which the children share.

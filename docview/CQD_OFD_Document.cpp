@@ -183,13 +183,37 @@ CQD_OFD_Document::~CQD_OFD_Document() {
 }
 
 int CQD_OFD_Document::CountPackageDocuments(IQD_App* app, const QString& path, const QString& providerFolder) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return -2;
-    CQD_OFD_Document probe(app);
-    probe.m_providerFolder = providerFolder;
-    probe.m_sealProxy.reset(CreateSealProxy(app));
-    if (!probe.OpenEnvelope(nullptr, path) || !probe.UnlockEncryptedPackage(path))
-        return probe.m_cancelled ? -1 : -2;
-    return probe.m_parser->GetDocumentCount();
+    int count = -2;
+    OpenProbe(app, path, count, providerFolder);
+    return count;
+}
+
+std::unique_ptr<CQD_OFD_Document> CQD_OFD_Document::OpenProbe(IQD_App* app, const QString& path, int& count,
+                                                              const QString& providerFolder) {
+    auto probe = std::make_unique<CQD_OFD_Document>(app);
+    probe->m_providerFolder = providerFolder;
+    if (!probe->OpenPackage(path)) {
+        count = probe->m_cancelled ? -1 : -2;
+        return nullptr;
+    }
+    count = probe->m_parser->GetDocumentCount();
+    return probe;
+}
+
+bool CQD_OFD_Document::OpenPackage(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    m_source = path;
+    m_filePath = path;
+    m_sealProxy.reset(CreateSealProxy(m_app));
+    return OpenEnvelope(nullptr, path) && UnlockEncryptedPackage(path);
+}
+
+bool CQD_OFD_Document::OpenProbed(int index, int version) {
+    if (!m_parser || m_document) return false;
+    if (!OpenDocumentAt(index, version)) return false;
+    if (!RunChecksOnOpen()) return false;
+    StartPageAreaScan(nullptr);
+    return true;
 }
 
 void CQD_OFD_Document::ForgetRememberedAnswers() {
@@ -206,16 +230,7 @@ void CQD_OFD_Document::ShowMessage(const QString& text) {
 }
 
 bool CQD_OFD_Document::Open(const QString& path, int index, int version) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
-    m_source = path;
-    m_filePath = path;
-    m_sealProxy.reset(CreateSealProxy(m_app));
-    if (!OpenEnvelope(nullptr, path)) return false;
-    if (!UnlockEncryptedPackage(path)) return false;
-    if (!OpenDocumentAt(index, version)) return false;
-    if (!RunChecksOnOpen()) return false;
-    StartPageAreaScan(nullptr);
-    return true;
+    return OpenPackage(path) && OpenProbed(index, version);
 }
 
 bool CQD_OFD_Document::OpenFromMemory(const char* data, qint64 size) {

@@ -96,6 +96,14 @@ public:
     // unlocking it as Open does: -1 when a prompt was cancelled, -2 when
     // the package cannot be opened.
     static int CountPackageDocuments(IQD_App* app, const QString& path, const QString& providerFolder = {});
+    // The package at path opened and unlocked as Open does, no document
+    // read yet, with its document count in count (as CountPackageDocuments
+    // answers); null when the count is negative. OpenProbed then reads a
+    // document of it, so that counting and opening read the package once.
+    static std::unique_ptr<CQD_OFD_Document> OpenProbe(IQD_App* app, const QString& path, int& count,
+                                                       const QString& providerFolder = {});
+    // Open's remaining steps on a document made by OpenProbe.
+    bool OpenProbed(int index = 0, int version = -1);
 
     // Forgets every answer remembered for files (the process keeps them
     // otherwise).
@@ -181,6 +189,8 @@ public:
     bool GetNamespacesOk() const { return m_namespacesOk; }
 
 private:
+    // Open's first steps: the envelope opened and the package unlocked.
+    bool OpenPackage(const QString& path);
     bool OpenEnvelope(XK::IFileStream* stream, const QString& path);
     bool UnlockEnvelope(int kind, XK::IFileStream* stream, const QString& path);
     bool UnlockEncryptedPackage(const QString& path);

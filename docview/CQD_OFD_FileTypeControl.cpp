@@ -48,10 +48,29 @@ FileFilterItem* CQD_OFD_FileTypeControl::GetFilterInfo(int /*index*/) { return &
 
 bool CQD_OFD_FileTypeControl::GetFilterForFile(const QString& path, bool& isPackage) {
     isPackage = false;
-    if (QFileInfo(path).suffix().compare(QLatin1String("ofd"), Qt::CaseInsensitive) != 0) return false;
-    const int count = CQD_OFD_Document::CountPackageDocuments(m_app, path);
+    m_probe = {};
+    const QFileInfo info(path);
+    if (info.suffix().compare(QLatin1String("ofd"), Qt::CaseInsensitive) != 0) return false;
+    int count = -2;
+    std::unique_ptr<CQD_OFD_Document> probe = CQD_OFD_Document::OpenProbe(m_app, path, count);
     if (count > 1) isPackage = true;
+    if (probe && count <= 1) {
+        m_probe.path = path;
+        m_probe.size = info.size();
+        m_probe.modified = info.lastModified();
+        m_probe.document = std::move(probe);
+    }
     return count <= 1 && count != -1;
+}
+
+std::unique_ptr<CQD_OFD_Document> CQD_OFD_FileTypeControl::TakeProbe(const QString& path) {
+    Probe probe = std::move(m_probe);
+    m_probe = {};
+    if (!probe.document || probe.path != path) return nullptr;
+    // A file changed since it was counted is read afresh.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != probe.size || info.lastModified() != probe.modified) return nullptr;
+    return std::move(probe.document);
 }
 
 bool CQD_OFD_FileTypeControl::ShowInWindow(std::unique_ptr<CQD_OFD_Document> document, const QString& title) {
@@ -63,6 +82,11 @@ bool CQD_OFD_FileTypeControl::ShowInWindow(std::unique_ptr<CQD_OFD_Document> doc
 }
 
 bool CQD_OFD_FileTypeControl::OpenDocument(const QString& path, QIODevice* device) {
+    if (std::unique_ptr<CQD_OFD_Document> probed = device ? nullptr : TakeProbe(path)) {
+        if (!probed->OpenProbed()) return false;
+        return ShowInWindow(std::move(probed), QFileInfo(path).fileName());
+    }
+    m_probe = {};
     auto document = std::make_unique<CQD_OFD_Document>(m_app);
     if (device) {
         const qint64 size = device->size();

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include <QDateTime>
+
 #include "docview/FileFilterItem.h"
 #include "docview/IQD_FileTypeControl.h"
 
@@ -61,7 +63,21 @@ private:
     bool BuildWindow(CQD_OFD_Document* document, const QString& title);
     void ApplyViewPreferences(CQD_OFD_ChildFrame* frame, CQD_OFD_Document* document);
 
+    // The probe of GetFilterForFile when the same unchanged file is asked
+    // to open; null otherwise. The kept probe goes either way.
+    std::unique_ptr<CQD_OFD_Document> TakeProbe(const QString& path);
+
     IQD_App* m_app;
     WindowFactory m_windows;
     FileFilterItem m_item;
+    // The package GetFilterForFile opened to count its documents, kept for
+    // the OpenDocument of the same file that follows it: a package of many
+    // pages is read once, not twice, before its first page shows.
+    struct Probe {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        std::unique_ptr<CQD_OFD_Document> document;
+    };
+    Probe m_probe;
 };

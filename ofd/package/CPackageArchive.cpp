@@ -1,5 +1,6 @@
 #include "ofd/package/CPackageArchive.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ofd/package/Diagnostics.h"
@@ -22,6 +23,16 @@ std::string FoldAscii(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// A stored UTF-8 name as NormalizeEntryPath gives it, then folded: slashes
+// for backslashes, no leading slash. Done on the bytes, since no byte of a
+// multi-byte UTF-8 sequence is ASCII.
+std::string FoldedEntryName(const std::string& stored) {
+    std::string folded = FoldAscii(stored);
+    std::replace(folded.begin(), folded.end(), '\\', '/');
+    const size_t first = folded.find_first_not_of('/');
+    return first == std::string::npos ? std::string() : folded.substr(first);
 }
 
 }  // namespace
@@ -138,14 +149,16 @@ const ZipEntryRecord* CPackageArchive::FindRecordLocked(const std::wstring& name
     if (const ZipEntryRecord* exact = ZipFindEntry(m_zip, name)) return exact;
     if (!m_foldedBuilt) {
         m_foldedBuilt = true;
+        // Built from the names alone: a record is made only for the entry
+        // a lookup finds.
         const uint64_t count = ZipGetEntryCount(m_zip);
+        m_folded.reserve(static_cast<size_t>(count));
+        std::string stored;
         for (uint64_t i = 0; i < count; ++i) {
-            const ZipEntryRecord* record = ZipGetEntryByIndex(m_zip, i);
-            std::string stored;
-            if (!record || !ZipGetEntryName(m_zip, record, stored)) continue;
-            const std::string folded = FoldAscii(WideToUtf8(NormalizeEntryPath(Utf8ToWide(stored))));
+            if (!ZipGetEntryNameAt(m_zip, i, stored)) continue;
+            std::string folded = FoldedEntryName(stored);
             if (folded.empty()) continue;
-            auto [it, fresh] = m_folded.try_emplace(folded, static_cast<int64_t>(i));
+            auto [it, fresh] = m_folded.try_emplace(std::move(folded), static_cast<int64_t>(i));
             if (!fresh && it->second != static_cast<int64_t>(i)) it->second = -1;
         }
     }
@@ -173,9 +186,16 @@ std::wstring CPackageArchive::ResolveEntryName(const std::wstring& path) {
     std::wstring name = NormalizeEntryPath(path);
     if (name.empty()) return {};
     CArchiveLockGuard guard(m_lock.get());
+    if (!m_zip) return {};
+    std::string stored;
+    // An exact name is answered without a record: a scan asks this for
+    // every page of the document.
+    if (const int64_t index = ZipLocateEntry(m_zip, name); index >= 0) {
+        if (!ZipGetEntryNameAt(m_zip, static_cast<uint64_t>(index), stored)) return {};
+        return NormalizeEntryPath(Utf8ToWide(stored));
+    }
     const ZipEntryRecord* record = FindRecordLocked(name);
     if (!record) return {};
-    std::string stored;
     if (!ZipGetEntryName(m_zip, record, stored)) return {};
     return NormalizeEntryPath(Utf8ToWide(stored));
 }

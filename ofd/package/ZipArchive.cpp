@@ -685,6 +685,13 @@ const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring&
     return index < 0 ? nullptr : RecordFor(core, static_cast<uint64_t>(index));
 }
 
+int64_t ZipLocateEntry(ZipArchiveHandle* handle, const std::wstring& name) {
+    if (!handle || !handle->core || name.empty()) return -1;
+    ZipArchiveCore& core = *handle->core;
+    CArchiveLockGuard guard(core.lock.get());
+    return LocateWide(core.archive, name);
+}
+
 bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
     if (!handle || !handle->core) return false;
     ZipArchiveCore& core = *handle->core;
@@ -705,12 +712,12 @@ bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
     return core.duplicateNames == 1;
 }
 
-bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8) {
-    if (!handle || !handle->core || !record) return false;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    if (!core.known.count(record)) return false;
-    const char* raw = zip_get_name(core.archive, record->index, ZIP_FL_ENC_RAW);
+namespace {
+
+// The name of entry index as UTF-8 (see ZipGetEntryName); the caller holds
+// the archive's word.
+bool EntryNameLocked(ZipArchiveCore& core, uint64_t index, std::string& utf8) {
+    const char* raw = zip_get_name(core.archive, index, ZIP_FL_ENC_RAW);
     if (!raw) return false;
     if (IsUtf8(raw)) {
         utf8 = raw;
@@ -719,10 +726,29 @@ bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std
     utf8 = Gb18030ToUtf8(raw);
     if (utf8.empty()) {
         // Not GB18030 either: libzip's reading as CP437, the zip default.
-        const char* guessed = zip_get_name(core.archive, record->index, 0);
+        const char* guessed = zip_get_name(core.archive, index, 0);
         utf8 = guessed ? guessed : "";
     }
     return true;
+}
+
+}  // namespace
+
+bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8) {
+    if (!handle || !handle->core || !record) return false;
+    ZipArchiveCore& core = *handle->core;
+    CArchiveLockGuard guard(core.lock.get());
+    if (!core.known.count(record)) return false;
+    return EntryNameLocked(core, record->index, utf8);
+}
+
+bool ZipGetEntryNameAt(ZipArchiveHandle* handle, uint64_t index, std::string& utf8) {
+    if (!handle || !handle->core) return false;
+    ZipArchiveCore& core = *handle->core;
+    CArchiveLockGuard guard(core.lock.get());
+    const zip_int64_t count = zip_get_num_entries(core.archive, 0);
+    if (count <= 0 || index >= static_cast<uint64_t>(count)) return false;
+    return EntryNameLocked(core, index, utf8);
 }
 
 int64_t ZipGetEntrySize(ZipArchiveHandle*, const ZipEntryRecord* record) {

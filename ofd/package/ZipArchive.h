@@ -93,6 +93,9 @@ const ZipEntryRecord* ZipGetEntryByIndex(ZipArchiveHandle* handle, uint64_t inde
 // The record of the named entry (exact, case-sensitive); null for an empty
 // name or a name not found. The same name gives the same record.
 const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring& name);
+// The index of the entry ZipFindEntry finds, without making its record; -1
+// when there is none.
+int64_t ZipLocateEntry(ZipArchiveHandle* handle, const std::wstring& name);
 
 // Whether two entries of the archive are stored under one name. Lookups
 // find the first of them, other zip readers may read another: the package
@@ -104,6 +107,9 @@ bool ZipHasDuplicateNames(ZipArchiveHandle* handle);
 // converted from GB18030 (or, when that fails, from CP437). False for a
 // missing handle, archive or record.
 bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8);
+// The same for the entry at index, without making its record (a walk over
+// every name); false out of range.
+bool ZipGetEntryNameAt(ZipArchiveHandle* handle, uint64_t index, std::string& utf8);
 
 // The record's uncompressed size; -1 for a missing record.
 int64_t ZipGetEntrySize(ZipArchiveHandle* handle, const ZipEntryRecord* record);

@@ -489,6 +489,37 @@ TEST_F(ControlTest, ClaimsOneDocumentOfdFilesOnly) {
     EXPECT_EQ(provider->GetOFDPackageDocNum(dir.filePath("b.ofd")), 2);
 }
 
+// The package counted for the claim is the one that opens next; a file
+// changed since, or another path, is read afresh.
+TEST_F(ControlTest, TheCountedPackageOpensUnlessTheFileChanged) {
+    bool isPackage = false;
+    const QString path = Write("counted.ofd", Package({"0 0 210 297", "0 0 210 297"}));
+    ASSERT_TRUE(control->GetFilterForFile(path, isPackage));
+    ASSERT_TRUE(control->OpenDocument(path));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->document->GetPageCount(), 2);
+    EXPECT_EQ(frames[0]->document->GetSourceFileName(), path);
+
+    ASSERT_TRUE(control->GetFilterForFile(path, isPackage));
+    Write("counted.ofd", Package({"0 0 210 297", "0 0 210 297", "0 0 148 210"}));
+    ASSERT_TRUE(control->OpenDocument(path));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1]->document->GetPageCount(), 3);
+
+    const QString other = Write("other.ofd", Package({"0 0 210 297"}));
+    ASSERT_TRUE(control->GetFilterForFile(path, isPackage));
+    ASSERT_TRUE(control->OpenDocument(other));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2]->document->GetPageCount(), 1);
+    EXPECT_EQ(frames[2]->document->GetSourceFileName(), other);
+
+    // A file that went since it was counted does not open.
+    ASSERT_TRUE(control->GetFilterForFile(other, isPackage));
+    ASSERT_TRUE(QFile::remove(other));
+    EXPECT_FALSE(control->OpenDocument(other));
+    EXPECT_EQ(frames.size(), 3u);
+}
+
 TEST_F(ControlTest, OpensFilesDevicesAndBytesIntoWindows) {
     const std::string bytes = Package({"0 0 210 297", "0 0 210 297"});
     const QString path = Write("doc.ofd", bytes);
