@@ -885,3 +885,437 @@ TEST_F(OfdWindowTest, TheHandDragsVerifiesSignaturesAndClearsSelections) {
 }
 
 }  // namespace
+
+#include <map>
+
+#include <QPainter>
+
+#include "app/CQD_PanelMgr.h"
+#include "docview/IQD_OFD_ActionMgr.h"
+#include "docview/IQD_PageObject.h"
+#include "ofd/page/CLayer.h"
+
+namespace {
+
+// A generated package of A4 pages with a line of text each, written into
+// the test's folder. Page i has ID i + 1; pageExtra[i] goes into its part
+// after the Content, documentExtra into Document.xml after the Pages, and
+// page0Annots are the annotations of the first page.
+struct WindowPackage {
+    int pages = 5;
+    std::string ownArea = "0 0 210 297";  // every page's own PhysicalBox; empty: none
+    std::map<int, std::string> pageExtra;
+    std::string documentExtra;
+    std::string page0Annots;
+};
+
+QString WriteWindowPackage(const QString& path, const WindowPackage& spec) {
+    std::vector<XK::test::PartText> parts;
+    std::string pages;
+    for (int i = 0; i < spec.pages; ++i) {
+        const std::string n = std::to_string(i);
+        pages += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + n + "/Content.xml\"/>";
+        const auto extra = spec.pageExtra.find(i);
+        parts.push_back(
+            {"Doc_0/Pages/Page_" + n + "/Content.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\">" +
+                 (spec.ownArea.empty() ? std::string()
+                                       : "<ofd:Area><ofd:PhysicalBox>" + spec.ownArea + "</ofd:PhysicalBox></ofd:Area>") +
+                 "<ofd:Content><ofd:Layer ID=\"900000\"><ofd:TextObject ID=\"900001\" Boundary=\"10 20 190 8\" "
+                 "Size=\"5\"><ofd:TextCode X=\"0\" Y=\"6\">Page " + n + "</ofd:TextCode></ofd:TextObject>"
+                 "</ofd:Layer></ofd:Content>" + (extra == spec.pageExtra.end() ? std::string() : extra->second) +
+                 "</ofd:Page>"});
+    }
+    std::string rest = spec.documentExtra;
+    if (!spec.page0Annots.empty()) {
+        rest += "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>";
+        parts.push_back({"Doc_0/Annots/Annotations.xml",
+                         "<ofd:Annotations xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:Page PageID=\"1\">"
+                         "<ofd:FileLoc>Page_0/Annotation.xml</ofd:FileLoc></ofd:Page></ofd:Annotations>"});
+        parts.push_back({"Doc_0/Annots/Page_0/Annotation.xml",
+                         "<ofd:PageAnnot xmlns:ofd=\"http://www.ofdspec.org/2016\">" + spec.page0Annots +
+                             "</ofd:PageAnnot>"});
+    }
+    parts.insert(parts.begin(), {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+                                 {"Doc_0/Document.xml",
+                                  XK::test::DocumentXml("<ofd:MaxUnitID>2000000</ofd:MaxUnitID><ofd:PageArea>"
+                                                        "<ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>",
+                                                        pages, rest)}});
+    EXPECT_TRUE(apptest::WriteFile(path, XK::test::MakePackage(parts)));
+    return path;
+}
+
+std::string UriAction(const char* event, const std::string& uri) {
+    return "<ofd:Action Event=\"" + std::string(event) + "\"><ofd:URI URI=\"" + uri + "\"/></ofd:Action>";
+}
+
+// Records the actions handed to the provider's action manager.
+struct RecordingActions : IQD_OFD_ActionMgr {
+    QStringList log;
+    static QString Describe(XK::CAction* action) {
+        if (auto* uri = dynamic_cast<XK::CActionURI*>(action)) return "uri " + QString::fromStdWString(uri->GetURI());
+        return QStringLiteral("action");
+    }
+    bool DoAction(IQD_ChildFrame*, XK::CAction* action) override {
+        log.append("window " + Describe(action));
+        return true;
+    }
+    bool DoAction(IQD_PageView* view, XK::CAction* action) override {
+        log.append(QStringLiteral("page %1 ").arg(view ? view->GetPageIndex() : -1) + Describe(action));
+        return true;
+    }
+    bool DoActions(IQD_ChildFrame*, XK::CActions*, int event) override {
+        log.append(QStringLiteral("list %1").arg(event));
+        return true;
+    }
+};
+
+// The modules a fake stands in for, made when the reader has none.
+void EnsureModules(CQD_App* app) {
+    for (const char* name : {"OFD_BaseAnnot", "OFD_PageObjectOperate"}) {
+        if (!app->FindInstance(name)) app->RegisterInstance(new NamedModule(name));
+    }
+}
+
+// Puts the provider's own parties back when a test ends, however it ends:
+// the windows close first, while the test's fakes declared before this are
+// still there.
+struct ProviderReset {
+    ProviderReset(CQD_MainWindow* window, IQD_OFD_Provider* provider)
+        : window(window), provider(provider), actions(provider->GetActionMgr()) {}
+    ~ProviderReset() {
+        window->CloseAllChildFrames();
+        provider->SetCurrentTool(QStringLiteral("Hand"));
+        provider->SetActionMgr(actions);
+        provider->SetAnnotModule(nullptr);
+        provider->SetPageObjectModule(nullptr);
+    }
+    CQD_MainWindow* window;
+    IQD_OFD_Provider* provider;
+    IQD_OFD_ActionMgr* actions;
+};
+
+// A page's "PO" actions run once, when scrolling makes it the current page,
+// however often it becomes current again.
+TEST_F(OfdWindowTest, ScrollingToAPageRunsItsOpenActionsOnce) {
+    WindowPackage spec;
+    spec.pageExtra[2] = "<ofd:Actions>" + UriAction("PO", "https://example.org/po") +
+                        UriAction("CLICK", "https://example.org/click") + "</ofd:Actions>";
+    const QString path = WriteWindowPackage(m_dir.filePath("po.ofd"), spec);
+    IQD_OFD_Provider* provider = Provider(m_app.get());
+    RecordingActions actions;
+    ProviderReset reset(m_window.get(), provider);
+    provider->SetActionMgr(&actions);
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    view->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(actions.log.isEmpty());  // the first page has no actions
+
+    auto step = [&](Qt::Key key) {
+        QTest::keyClick(view, key);
+        (void)view->grab();
+        QApplication::processEvents();
+    };
+    step(Qt::Key_PageDown);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 1);
+    EXPECT_TRUE(actions.log.isEmpty());
+    step(Qt::Key_PageDown);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(actions.log, QStringList{"page 2 uri https://example.org/po"});
+    step(Qt::Key_PageDown);
+    step(Qt::Key_PageUp);
+    EXPECT_EQ(frame->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(actions.log, QStringList{"page 2 uri https://example.org/po"});
+}
+
+// The document's "DO" actions run at open, in order, through the window's
+// action manager (which asks before it opens a link); other events wait.
+TEST_F(OfdWindowTest, TheDocumentsOpenActionsRunAtOpen) {
+    WindowPackage spec;
+    spec.documentExtra = "<ofd:Actions><ofd:Action Event=\"DO\"><ofd:Goto><ofd:Dest Type=\"XYZ\" PageID=\"4\" "
+                         "Left=\"0\" Top=\"0\"/></ofd:Goto></ofd:Action>" +
+                         UriAction("DO", "https://example.org/do") +
+                         UriAction("CLICK", "https://example.org/click") + "</ofd:Actions>";
+    const QString path = WriteWindowPackage(m_dir.filePath("do.ofd"), spec);
+    auto* actions = dynamic_cast<CQD_OFD_ActionMgr*>(Provider(m_app.get())->GetActionMgr());
+    ASSERT_NE(actions, nullptr);
+    ActionRecorder record;
+    record.answer = false;
+    actions->SetServices(record.Services());
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    EXPECT_EQ(ActiveFrame()->GetCurrentPageIndex(), 3);
+    EXPECT_EQ(record.questions, QStringList{"是否打开链接：https://example.org/do？"});
+    EXPECT_TRUE(record.opened.isEmpty());
+}
+
+// Records the opened events with the window's zoom at that moment.
+struct OpenedRecorder : IQD_OFD_DocEventHandler {
+    int opened = 0;
+    float zoomAtOpened = 0.0f;
+    void OnDocumentOpened(IQD_Base_Document* document) override {
+        ++opened;
+        auto* ofd = dynamic_cast<CQD_OFD_Document*>(document);
+        if (ofd && ofd->GetChildFrame()) zoomAtOpened = ofd->GetChildFrame()->GetZoom();
+    }
+};
+
+// A document's viewer preferences win over the reader's side-panel page and
+// status-bar settings; without them the reader's apply. The handlers hear
+// of the document once, before the preferences are applied.
+TEST_F(OfdWindowTest, ViewerPreferencesWinOverTheReadersAndComeAfterTheOpenedEvent) {
+    WindowPackage spec;
+    spec.documentExtra = "<ofd:VPreferences><ofd:PageMode>UseOutlines</ofd:PageMode><ofd:ZoomMode>Default"
+                         "</ofd:ZoomMode><ofd:Zoom>2</ofd:Zoom></ofd:VPreferences>";
+    const QString withPreferences = WriteWindowPackage(m_dir.filePath("prefs.ofd"), spec);
+    const QString without = WriteWindowPackage(m_dir.filePath("plain.ofd"), WindowPackage{});
+    m_settings->SetValue("NavPanel", 5, "prefersetting");
+    m_settings->SetValue("HideStatusBar", true, "prefersetting");
+    // Handlers stay registered: the windows close while this one is there.
+    OpenedRecorder handler;
+    ProviderReset reset(m_window.get(), Provider(m_app.get()));
+    Provider(m_app.get())->RegisterDocEventHandler(&handler);
+
+    ASSERT_TRUE(m_window->OpenDocument(withPreferences));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    EXPECT_EQ(handler.opened, 1);
+    EXPECT_NE(handler.zoomAtOpened, 2.0f);
+    EXPECT_FLOAT_EQ(frame->GetZoom(), 2.0f);
+    CQD_Panel* panel = m_window->PanelMgr()->FindPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->CurrentKey(), "OutlinePanel");
+    ASSERT_NE(frame->GetStatusBarWidget(), nullptr);
+    EXPECT_FALSE(frame->GetStatusBarWidget()->isHidden());
+
+    ASSERT_TRUE(m_window->OpenDocument(without));
+    frame = ActiveFrame();
+    EXPECT_EQ(handler.opened, 2);
+    panel = m_window->PanelMgr()->FindPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->CurrentKey(), "FileAttachmentPanel");
+    ASSERT_NE(frame->GetStatusBarWidget(), nullptr);
+    EXPECT_TRUE(frame->GetStatusBarWidget()->isHidden());
+}
+
+// Pages whose own Area is 148 x 210 mm in an A4 document lay out A4 until
+// the scan has reported them.
+TEST_F(OfdWindowTest, PagesLayOutAtTheDocumentsSizeUntilTheScanReportsTheirOwn) {
+    WindowPackage spec;
+    spec.pages = 3000;
+    spec.ownArea = "0 0 148 210";
+    const QString path = WriteWindowPackage(m_dir.filePath("a5many.ofd"), spec);
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    CQD_OFD_Document* document = frame->GetOFDDocument();
+    const double mm = view->logicalDpiX() / 25.4;
+    // No event has run since the open: the layout is the one made at open.
+    // The scan reads the pages in order, so the last one is not reported
+    // yet unless the scan outran the window's build.
+    const int last = frame->GetPageCount() - 1;
+    if (document->GetPageArea(last) == nullptr) {
+        const RenderRect page = view->GetEngine()->GetPageViewRect(last);
+        EXPECT_NEAR(page.height, 297.0 * mm, 2.0);
+        EXPECT_NEAR(page.width, 210.0 * mm, 2.0);
+    }
+    for (int i = 0; i < 2000 && !document->IsPageAreaScanDone(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(document->IsPageAreaScanDone());
+    QTest::qWait(250);  // the view's timer lays out again
+    const RenderRect page = view->GetEngine()->GetPageViewRect(last);
+    EXPECT_NEAR(page.height, 210.0 * mm, 2.0);
+    EXPECT_NEAR(page.width, 148.0 * mm, 2.0);
+}
+
+// A key released after the key press deleted the current annotation still
+// reaches the annotation manager, with no annotation.
+struct DeletingAnnots : ChainAnnots {
+    DeletingAnnots(Chain* chain, CQD_OFD_Document* document) : ChainAnnots(chain), document(document) {}
+    bool OnKeyDown(IQD_PageView*, IQD_Annot* annot, int key) override {
+        chain->Seen(With(annot), "key");
+        if (key != Qt::Key_Delete) return false;
+        document->SetCurrentAnnot(nullptr);  // as deleting it does
+        return true;
+    }
+    CQD_OFD_Document* document;
+};
+
+TEST_F(OfdWindowTest, AKeyReleasedAfterTheCurrentAnnotationWentReachesTheManagerWithNone) {
+    const QString path = WriteWindowPackage(m_dir.filePath("keys.ofd"), WindowPackage{});
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    CQD_OFD_DisplayView* view = ActiveView();
+    CQD_OFD_Document* document = ActiveFrame()->GetOFDDocument();
+    Chain chain;
+    DeletingAnnots annots(&chain, document);
+    IQD_OFD_Provider* provider = Provider(m_app.get());
+    ProviderReset reset(m_window.get(), provider);
+    EnsureModules(m_app.get());
+    provider->SetAnnotModule(&annots);
+    IQD_Annot selected;
+    document->SetCurrentAnnot(&selected);
+    view->setFocus();
+    QTest::keyPress(view, Qt::Key_Delete);
+    EXPECT_EQ(chain.log, QStringList{"annot key"});
+    EXPECT_EQ(document->GetCurrentAnnot(), nullptr);
+    chain.log.clear();
+    QTest::keyRelease(view, Qt::Key_Delete);
+    EXPECT_EQ(chain.log.filter("annot"), QStringList{"annots keyup"});
+}
+
+// With the hand tool, a still click on a link whose appearance carries a
+// URI for the click hands that action to the action manager with the page
+// view; a drag over it does not.
+TEST_F(OfdWindowTest, AHandClickOnALinkHandsItsActionToTheManager) {
+    WindowPackage spec;
+    spec.page0Annots =
+        "<ofd:Annot ID=\"700\" Type=\"Link\"><ofd:Appearance Boundary=\"40 60 80 30\"><ofd:PathObject ID=\"701\" "
+        "Boundary=\"0 0 80 30\"><ofd:Actions>" + UriAction("CLICK", "https://example.org/link") +
+        "</ofd:Actions><ofd:AbbreviatedData>M 0 0 L 80 0 L 80 30 L 0 30 C</ofd:AbbreviatedData></ofd:PathObject>"
+        "</ofd:Appearance></ofd:Annot>";
+    const QString path = WriteWindowPackage(m_dir.filePath("link.ofd"), spec);
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    IQD_OFD_Provider* provider = Provider(m_app.get());
+    RecordingActions actions;
+    ProviderReset reset(m_window.get(), provider);
+    // The reader's own annotation manager sees the press first and leaves
+    // the link to the tool.
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    ASSERT_EQ(frame->GetCurrentToolName(), "Hand");
+    provider->SetActionMgr(&actions);
+    (void)view->grab();
+    CQD_PageView* pageView = view->GetPageView(0);
+    const QPoint link = pageView->PagePointToDevice(80.0f, 75.0f).toPoint();
+    const QPoint outside = pageView->PagePointToDevice(150.0f, 200.0f).toPoint();
+    ASSERT_NE(pageView->GetAnnotAtPoint(link), nullptr);
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, outside);
+    EXPECT_TRUE(actions.log.isEmpty());
+    QTest::mouseClick(view, Qt::LeftButton, {}, link);
+    EXPECT_EQ(actions.log, QStringList{"page 0 uri https://example.org/link"});
+    QTest::mousePress(view, Qt::LeftButton, {}, link);
+    QTest::mouseMove(view, link + QPoint(0, 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, link + QPoint(0, 20));
+    EXPECT_EQ(actions.log.size(), 1);
+}
+
+// Fakes that paint a colour over one rectangle and log their turn.
+struct PaintLog {
+    QStringList log;
+    QRect area;
+};
+
+void FillPart(QPainter* painter, const QRect& rect, const QColor& color) {
+    if (painter) painter->fillRect(rect, color);
+}
+
+struct PaintTool : IQD_ToolHandler {
+    explicit PaintTool(PaintLog* paint) : paint(paint) {}
+    QString GetName() override { return QStringLiteral("PaintTool"); }
+    bool Draw(IQD_PageView*, QPainter* painter, QPaintDevice*) override {
+        paint->log.append("tool");
+        FillPart(painter, paint->area, Qt::red);
+        return true;
+    }
+    PaintLog* paint;
+};
+
+struct WrappedAnnot : IQD_Annot {
+    explicit WrappedAnnot(XK::CAnnot* annot) : annot(annot) {}
+    XK::CAnnot* GetXKAnnot() override { return annot; }
+    XK::CAnnot* annot;
+};
+
+struct PaintAnnots : ChainAnnots {
+    PaintAnnots(Chain* chain, PaintLog* paint) : ChainAnnots(chain), paint(paint) {}
+    IQD_Annot* WrapAnnot(XK::CAnnot* annot, IQD_PageView*) override {
+        wrapped.push_back(std::make_unique<WrappedAnnot>(annot));
+        return wrapped.back().get();
+    }
+    void Draw(IQD_PageView*, IQD_Annot*, QPainter* painter, QPaintDevice*) override {
+        paint->log.append("annot");
+        const QRect& a = paint->area;
+        FillPart(painter, QRect(a.left(), a.top() + a.height() / 4, a.width() * 2 / 3, a.height() * 3 / 4), Qt::green);
+    }
+    PaintLog* paint;
+    std::vector<std::unique_ptr<WrappedAnnot>> wrapped;
+};
+
+struct WrappedObject : IQD_PageObject {
+    explicit WrappedObject(XK::CGraphicObject* object) : object(object) {}
+    XK::CGraphicObject* GetXKObject() override { return object; }
+    XK::CGraphicObject* object;
+};
+
+struct PaintObjects : ChainObjects {
+    PaintObjects(Chain* chain, PaintLog* paint) : ChainObjects(chain), paint(paint) {}
+    IQD_PageObject* CreatePageObject(XK::CGraphicObject* object, IQD_PageView*) override {
+        return new WrappedObject(object);  // deleted by the page view
+    }
+    void Draw(IQD_PageView*, IQD_PageObject*, QPainter* painter, QPaintDevice*) override {
+        paint->log.append("object");
+        const QRect& a = paint->area;
+        FillPart(painter, QRect(a.left() + a.width() / 3, a.top() + a.height() / 4, a.width() * 2 / 3, a.height() * 3 / 4),
+                 Qt::blue);
+    }
+    PaintLog* paint;
+};
+
+// The paint order over the page: ink, the current tool, annotations, page
+// objects, then the text selection.
+TEST_F(OfdWindowTest, PaintingLaysInkToolAnnotationsObjectsThenTheSelection) {
+    WindowPackage spec;
+    spec.page0Annots = "<ofd:Annot ID=\"700\" Type=\"Path\" Subtype=\"Square\"><ofd:Appearance Boundary=\"40 60 80 30\"/>"
+                       "</ofd:Annot>";
+    const QString path = WriteWindowPackage(m_dir.filePath("paint.ofd"), spec);
+    Chain chain;
+    PaintLog paint;
+    PaintAnnots annots(&chain, &paint);
+    PaintObjects objects(&chain, &paint);
+    IQD_OFD_Provider* provider = Provider(m_app.get());
+    ProviderReset reset(m_window.get(), provider);
+    // The fakes wrap the page's annotations when it first shows.
+    EnsureModules(m_app.get());
+    provider->SetAnnotModule(&annots);
+    provider->SetPageObjectModule(&objects);
+    provider->RegisterToolHandler(new PaintTool(&paint));
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    ASSERT_TRUE(m_window->OpenDocument(path));
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
+    CQD_OFD_DisplayView* view = ActiveView();
+    frame->SetCurrentTool("PaintTool");
+
+    (void)view->grab();
+    CQD_PageView* pageView = view->GetPageView(0);
+    ASSERT_EQ(pageView->GetAnnotObjects().size(), 1u);
+    XK::CPage* page = pageView->GetSdkPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->GetLayerCount(), 0);
+    ASSERT_NE(pageView->CreatePageObject(page->GetLayer(0)->GetObject(0)), nullptr);
+    const QPoint corner = pageView->PagePointToDevice(30.0f, 70.0f).toPoint();
+    paint.area = QRect(corner, QSize(120, 80));
+    ASSERT_TRUE(view->rect().contains(paint.area));
+    pageView->AddInkRect(paint.area);
+    // The selection over the left third, below the tool's own strip.
+    const QRect left(paint.area.left(), paint.area.top() + 30, 30, 40);
+    pageView->SetTextSelection({pageView->DeviceRectToPage(left.left(), left.top(), left.right(), left.bottom())});
+
+    paint.log.clear();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(paint.log, (QStringList{"tool", "annot", "object"}));
+    const QPoint strip = paint.area.topLeft() + QPoint(paint.area.width() / 2, 4);  // the tool's alone
+    const QPoint middle = paint.area.center() + QPoint(0, 10);                      // annotation and object
+    const QPoint selected = left.center();                                           // annotation and selection
+    EXPECT_EQ(QColor(shown.pixel(paint.area.topLeft())), QColor(Qt::red));  // the tool over the ink's outline
+    EXPECT_EQ(QColor(shown.pixel(strip)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shown.pixel(middle)), QColor(Qt::blue));  // objects over annotations
+    const QColor blend(shown.pixel(selected));
+    EXPECT_NE(blend, QColor(Qt::green));  // the selection over the annotation
+    EXPECT_GT(blend.green(), blend.red());
+}
+
+}  // namespace
