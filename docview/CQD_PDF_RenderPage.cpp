@@ -2,8 +2,23 @@
 
 #include "docview/CQD_RenderEngine.h"
 
+void CQD_PDF_RenderPage::PrepareArea(bool load) {
+    if (m_havePrepared) {
+        return;
+    }
+    auto* document = static_cast<XK::PdfDocument*>(m_engine->GetProxy()->GetRenderDocument(load));
+    m_havePrepared = document && document->GetPageGeometry(m_pageIndex, m_prepared);
+}
+
 bool CQD_PDF_RenderPage::EnsureGeometry(bool load) {
     if (m_haveGeometry) {
+        return true;
+    }
+    // The sizing thread read it before it took the engine's mutex (load is
+    // set on that thread's path only).
+    if (load && m_havePrepared) {
+        m_geometry = m_prepared;
+        m_haveGeometry = true;
         return true;
     }
     IQD_RenderProxy* proxy = m_engine->GetProxy();

@@ -14,6 +14,8 @@ public:
     // Reads the page tree only (no page is loaded), so that the sizing
     // thread may call it; load is passed to the proxy's GetRenderDocument.
     void LoadArea(bool load) override;
+    // Reads the geometry from the page tree for the next LoadArea.
+    void PrepareArea(bool load) override;
     void SetRotation(int degrees) override;
     XK::CFX_DIBitmap* Render(int left, int top, int right, int bottom) override;
     bool GetPagePointMatrix(XK::CFX_Matrix& out, XK::CFX_RectF& box) override;
@@ -26,4 +28,7 @@ private:
     bool EnsureGeometry(bool load);
     XK::PdfPageGeometry m_geometry;
     bool m_haveGeometry = false;
+    // Read by PrepareArea; only the sizing thread touches them.
+    XK::PdfPageGeometry m_prepared;
+    bool m_havePrepared = false;
 };

@@ -453,6 +453,14 @@ int CQD_RenderEngine::CalcAllPageSizes() {
         if (m_stop.load()) {
             break;
         }
+        // The render pages of a view with a sizing thread are made with the
+        // engine and stay (only OFD views, which have none, insert and
+        // delete pages); the page's document is read before the mutex is
+        // taken.
+        CQD_RenderPage* prepared = i < static_cast<int>(m_pages.size()) ? m_pages[static_cast<size_t>(i)].get() : nullptr;
+        if (prepared) {
+            prepared->PrepareArea(true);
+        }
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (CQD_RenderPage* page = GetRenderPage(i)) {
             page->LoadArea(true);

@@ -22,6 +22,10 @@ public:
     CQD_RenderPage& operator=(const CQD_RenderPage&) = delete;
 
     virtual void LoadArea(bool /*load*/) {}
+    // The sizing thread's first step for a page, without the engine's
+    // mutex: reads what LoadArea (under the mutex, on the same thread) then
+    // applies, so that the mutex is held only for the short second step.
+    virtual void PrepareArea(bool /*load*/) {}
     // Pixel size for the view rotation in degrees.
     virtual void SetRotation(int /*degrees*/) {}
     virtual void SetArea(int /*rotation*/, float /*x*/, float /*y*/, float /*width*/, float /*height*/) {}
