@@ -12,8 +12,14 @@ CQD_AnnotPropertyWidget* CQD_AnnotPropertyMgr::GetWidget() {
         QWidget* parent = m_app ? m_app->GetMainWindow() : nullptr;
         m_widget = new CQD_AnnotPropertyWidget(m_app, parent);
         m_ownsWidget = parent == nullptr;
+        if (m_chooser) m_widget->SetColorChooser(m_chooser);
     }
     return m_widget;
+}
+
+void CQD_AnnotPropertyMgr::SetColorChooser(std::function<QColor(const QColor&, QWidget*)> chooser) {
+    m_chooser = std::move(chooser);
+    if (m_widget && m_chooser) m_widget->SetColorChooser(m_chooser);
 }
 
 void CQD_AnnotPropertyMgr::ShowAnnotProperties(IQD_Annot* annot) {

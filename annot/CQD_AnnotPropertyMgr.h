@@ -6,6 +6,9 @@
 // its empty page. GUI thread only.
 #pragma once
 
+#include <functional>
+
+#include <QColor>
 #include <QPointer>
 
 #include "annot/IQD_AnnotPropertyMgr.h"
@@ -13,6 +16,7 @@
 class CQD_AnnotPropertyWidget;
 class IQD_App;
 class IQD_Base_Document;
+class QWidget;
 
 class CQD_AnnotPropertyMgr final : public IQD_AnnotPropertyMgr {
 public:
@@ -25,6 +29,8 @@ public:
     void HideAnnotProperties() override;
     bool IsAnnotPropertiesVisible() override;
 
+    // The colour chooser of the dialog (its default: Qt's colour dialog).
+    void SetColorChooser(std::function<QColor(const QColor&, QWidget*)> chooser);
     // The dialog, made when first asked for.
     CQD_AnnotPropertyWidget* GetWidget();
     // The object is about to be released.
@@ -36,4 +42,5 @@ private:
     IQD_App* m_app;
     QPointer<CQD_AnnotPropertyWidget> m_widget;
     bool m_ownsWidget = false;
+    std::function<QColor(const QColor&, QWidget*)> m_chooser;
 };

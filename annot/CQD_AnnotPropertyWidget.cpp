@@ -135,7 +135,8 @@ void CQD_AnnotPropertyWidget::ConfigureForSubtype(const QString& subtype) {
                                "MoveForword", "TransferTo", "TransferFrom", "Note", "ChangeFont"})) {
         style = fill = false;
     } else {
-        width = style = false;
+        m_ui->widget_2->setVisible(false);
+        m_ui->widget_3->setVisible(false);
         m_ui->widget_4->setVisible(false);
         return;
     }

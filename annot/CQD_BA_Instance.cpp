@@ -75,6 +75,8 @@ CQD_BA_Instance::CQD_BA_Instance(IQD_App* app) : m_app(app), m_seams(AnnotUiSeam
     if (provider) provider->SetAnnotModule(m_handlers.get());
     m_properties = std::make_unique<CQD_AnnotPropertyMgr>(app);
     if (app) app->SetAnnotPropertyMgr(m_properties.get());
+    m_properties->SetColorChooser(
+        [this](const QColor& initial, QWidget* parent) { return m_seams.chooseColor(initial, parent); });
     m_handlers->SetReleaseListener([this](IQD_Annot* annot) { m_properties->ForgetAnnot(annot); });
     m_events = std::make_unique<CQD_BA_DocEventHandler>(app, m_handlers.get(), m_properties.get());
     if (provider) provider->RegisterDocEventHandler(m_events.get());

@@ -89,6 +89,8 @@ public:
     bool IsReadingMode() override { return m_readingMode; }
     uint8_t IsContextMenuEnabled() override { return m_contextMenuEnabled; }
     bool IsAnnotEditBlocked() override { return m_annotEditBlocked; }
+    // Nothing in the reader blocks annotation editing; tests do.
+    void SetAnnotEditBlocked(bool blocked) { m_annotEditBlocked = blocked; }
     void SetShowMessagesFlag(bool show) override { m_showMessages = show; }
     bool GetShowMessagesFlag() override { return m_showMessages; }
 

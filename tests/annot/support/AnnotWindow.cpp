@@ -124,30 +124,44 @@ TestBoxHandler* AnnotWindow::AddHandler(const QString& subtype) {
     return handler;
 }
 
-IQD_Annot* AnnotWindow::AddBox(int pageIndex, const XK::CFX_RectF& box, const QString& subtype) {
+IQD_Annot* AnnotWindow::AddAnnotXml(int pageIndex, const QString& xml) {
     CQD_PageView* view = PageView(pageIndex);
     if (!view) return nullptr;
-    const std::string text =
-        QStringLiteral("<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Path\" Subtype=\"%1\" "
-                       "Creator=\"test\" LastModDate=\"2024-01-01T00:00:00\">"
-                       "<ofd:Appearance Boundary=\"%2 %3 %4 %5\">"
-                       "<ofd:PathObject Boundary=\"0 0 %4 %5\" LineWidth=\"0.5\">"
-                       "<ofd:StrokeColor Value=\"255 0 0\"/>"
-                       "<ofd:AbbreviatedData>M 0 0 L %4 0 L %4 %5 L 0 %5 C</ofd:AbbreviatedData>"
-                       "</ofd:PathObject></ofd:Appearance></ofd:Annot>")
-            .arg(subtype)
-            .arg(box.left)
-            .arg(box.top)
-            .arg(box.width)
-            .arg(box.height)
-            .toStdString();
+    const std::string text = xml.toStdString();
     XK::XmlDocumentPtr parsed(XK::XmlParseMemory(text.data(), text.size()));
-    XK::CAnnot* annot = view->CreateSdkAnnot(XK::XmlGetRootElement(parsed.get()), 1, subtype.toStdWString());
+    XK::XmlNodePtr root = XK::XmlGetRootElement(parsed.get());
+    if (!root) return nullptr;
+    std::wstring subtype;
+    XK::XmlGetAttribute(root, "Subtype", subtype);
+    XK::CAnnot* annot = view->CreateSdkAnnot(root, 1, subtype);
     if (!annot) return nullptr;
     Document()->ClearAnnotSelection();
     Document()->SetCurrentAnnot(nullptr);
     Paint();
     return view->FindAnnotObject(annot);
+}
+
+QString AnnotElement(const QString& attributes, const QString& children) {
+    return QStringLiteral("<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" %1>%2</ofd:Annot>")
+        .arg(attributes, children);
+}
+
+IQD_Annot* AnnotWindow::AddBox(int pageIndex, const XK::CFX_RectF& box, const QString& subtype) {
+    const QString appearance =
+        QStringLiteral("<ofd:Appearance Boundary=\"%1 %2 %3 %4\">"
+                       "<ofd:PathObject Boundary=\"0 0 %3 %4\" LineWidth=\"0.5\">"
+                       "<ofd:StrokeColor Value=\"255 0 0\"/>"
+                       "<ofd:AbbreviatedData>M 0 0 L %3 0 L %3 %4 L 0 %4 C</ofd:AbbreviatedData>"
+                       "</ofd:PathObject></ofd:Appearance>")
+            .arg(box.left)
+            .arg(box.top)
+            .arg(box.width)
+            .arg(box.height);
+    const QString type = subtype == QLatin1String("SignAdjust") ? QStringLiteral("Stamp") : QStringLiteral("Path");
+    return AddAnnotXml(pageIndex, AnnotElement(QStringLiteral("Type=\"%1\" Subtype=\"%2\" Creator=\"test\" "
+                                                              "LastModDate=\"2024-01-01T00:00:00\"")
+                                                   .arg(type, subtype),
+                                               appearance));
 }
 
 QPoint AnnotWindow::Device(int pageIndex, float x, float y) {

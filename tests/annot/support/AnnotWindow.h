@@ -48,6 +48,9 @@ QString CorpusFile(const char* relative);
 // The project's own fixtures under tests/annot/fixtures.
 QString FixtureFile(const char* name);
 
+// An "ofd:Annot" element with the OFD namespace.
+QString AnnotElement(const QString& attributes, const QString& children = {});
+
 class AnnotWindow : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -66,6 +69,9 @@ protected:
     TestBoxHandler* AddHandler(const QString& subtype = QStringLiteral("TestBox"));
     // A new Path annotation of subtype on the page, with a red 0.5 mm frame
     // as its appearance; nothing selected afterwards.
+    // A new annotation read from the element (its Subtype decides the
+    // handler); nothing selected afterwards.
+    IQD_Annot* AddAnnotXml(int pageIndex, const QString& xml);
     IQD_Annot* AddBox(int pageIndex, const XK::CFX_RectF& box, const QString& subtype = QStringLiteral("TestBox"));
     // The page point in view pixels, and back.
     QPoint Device(int pageIndex, float x, float y);

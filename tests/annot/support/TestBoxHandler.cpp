@@ -27,6 +27,7 @@ bool TestBoxHandler::HitTest(IQD_PageView* view, IQD_Annot* annot, const QPoint&
 }
 
 void TestBoxHandler::Draw(IQD_PageView* view, IQD_Annot* annot, QPainter* painter, QPaintDevice*) {
+    ++draws;
     if (!annot->IsSelected()) return;
     auto* document = dynamic_cast<CQD_OFD_Document*>(view->GetDocument());
     DrawSelectionFrame(painter, BoxRect(view, annot), document && document->GetCurrentAnnot() == annot);

@@ -62,6 +62,7 @@ public:
     int keyDowns = 0;
     int rightUps = 0;
     int released = 0;
+    int draws = 0;
 };
 
 // The device rectangle of the annotation's Boundary on the view.
