@@ -242,8 +242,12 @@ bool CAnnots::WritePart(CSaveContext* context) {
         } else {
             handOn = false;
         }
-        if (handOn && context->WritePart(stream, path, flags) && flags.writeEntry)
-            m_fileBacked = true;  // the part exists in the saved package
+        if (handOn && context->WritePart(stream, path, flags) && flags.writeEntry) {
+            // The part exists in the saved package and holds what the list
+            // holds: reading it again would add every annotation twice.
+            m_fileBacked = true;
+            m_loaded = true;
+        }
     }
     for (int f = 0; f < GetFurtherPartCount(); ++f) {
         CAnnots* further = m_further[static_cast<size_t>(f)].get();

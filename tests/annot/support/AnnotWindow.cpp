@@ -79,8 +79,9 @@ void AnnotWindow::TearDown() {
 
 bool AnnotWindow::Open(const QString& file) {
     const QString copy = TempPath(QFileInfo(file).fileName());
-    QFile::remove(copy);
-    if (!QFile::copy(file, copy)) {
+    if (QFileInfo(file).absoluteFilePath() == QFileInfo(copy).absoluteFilePath()) {
+        // A file of the test's own folder opens where it is.
+    } else if (QFile::remove(copy), !QFile::copy(file, copy)) {
         ADD_FAILURE() << "cannot copy " << file.toStdString();
         return false;
     }
