@@ -26,6 +26,7 @@
 #include "ofd/document/CBookmark.h"
 #include "ofd/document/CBookmarks.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/document/CSplitPartDir.h"
 #include "ofd/page/CPage.h"
 #include "ofd/render/CTextSearch.h"
 #include "panels/CQD_PanelActionsMgr.h"
@@ -369,6 +370,48 @@ TEST_F(BookmarkPanelTest, PdfOutlinesWithCountZeroAndNamedDestinations) {
     EXPECT_EQ(page->PdfDestOfItem(first).pageIndex, 1);
     page->Tree()->OnItemClicked(first);
     EXPECT_EQ(m_window->GetActiveChildFrame()->GetCurrentPageIndex(), 1);
+}
+
+TEST_F(BookmarkPanelTest, ASplitListShowsItsFilesInOrderAndEditsTheHoldingFile) {
+    const QString file = apptest::PanelCorpusFile("ofd/ofdrw/ofdrw-converter/src/test/resources/z.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
+    XK::CBookmarksDir* dir = model->CreateBookmarksDir();
+    ASSERT_NE(dir, nullptr);
+    std::vector<XK::CBookmarks*> lists;
+    for (const std::vector<const wchar_t*>& names : {std::vector{L"一"}, std::vector{L"二", L"三"}}) {
+        std::unique_ptr<XK::CBookmarks> list = XK::CBookmarks::Create();
+        list->SetDocumentKey(model->GetDocumentKey());
+        for (const wchar_t* name : names) {
+            std::unique_ptr<XK::CBookmark> bookmark = XK::CBookmark::Create();
+            bookmark->SetName(name);
+            list->InsertBookmark(std::move(bookmark), -1);
+        }
+        lists.push_back(list.get());
+        dir->AddEntry(std::move(list), L"bookmarks_" + std::to_wstring(lists.size()) + L".xml");
+    }
+    CQD_BM_PanelWidget* page = OpenBookmarkPanel();
+    ASSERT_NE(page, nullptr);
+    CQD_BM_TreeWidget* tree = page->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(tree->GetTopLevelItem(row)->text(), QStringList({"一", "二", "三"})[row]);
+
+    // New bookmarks go to the last file; a delete and its undo to the file
+    // that holds the bookmark, at its row.
+    page->OnPanelAction(kBookmarkAdd);
+    EXPECT_EQ(lists[0]->GetCount(), 1);
+    EXPECT_EQ(lists[1]->GetCount(), 3);
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    page->OnPanelAction(kBookmarkDelete);
+    EXPECT_EQ(lists[0]->GetCount(), 0);
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    ASSERT_EQ(lists[0]->GetCount(), 1);
+    EXPECT_EQ(lists[0]->GetBookmark(0)->GetName(), L"一");
+    ASSERT_EQ(tree->GetTopLevelCount(), 4);
+    EXPECT_EQ(tree->GetTopLevelItem(0)->text(), "一");
+    EXPECT_EQ(CQD_BM_TreeWidget::GetBookmarkOfItem(tree->GetTopLevelItem(0)), lists[0]->GetBookmark(0));
 }
 
 }  // namespace

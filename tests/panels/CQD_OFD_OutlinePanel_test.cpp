@@ -35,6 +35,7 @@
 #include "ofd/document/CActions.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/COutline.h"
+#include "ofd/document/CSplitPartDir.h"
 #include "ofd/page/CPage.h"
 #include "panels/CQD_PanelActionsMgr.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
@@ -568,6 +569,41 @@ TEST_F(OutlinePanelTest, TheFirstOpeningGivesThePanelItsDefaultWidth) {
         rows += opaque > 0;
     }
     EXPECT_GE(rows, 10);
+}
+
+TEST_F(OutlinePanelTest, ASplitOutlineShowsItsFilesInOrderAndEditsTheHoldingFile) {
+    const QString file = apptest::PanelCorpusFile("ofd/ofdrw/ofdrw-layout/src/test/resources/Page5.ofd");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
+    XK::COutlinesDir* dir = model->CreateOutlinesDir();
+    ASSERT_NE(dir, nullptr);
+    std::vector<XK::COutline*> roots;
+    for (const std::vector<const wchar_t*>& titles : {std::vector{L"甲"}, std::vector{L"乙", L"丙"}}) {
+        auto root = std::make_unique<XK::COutline>(model->GetDocumentKey());
+        for (const wchar_t* title : titles) root->InsertChild(-1)->SetTitle(title);
+        roots.push_back(root.get());
+        dir->AddEntry(std::move(root), L"outlines_" + std::to_wstring(roots.size()) + L".xml");
+    }
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(tree->GetTopLevelItem(row)->text(), QStringList({"甲", "乙", "丙"})[row]);
+
+    // A sibling after "甲" goes to the first file, a delete of "乙" to the
+    // second.
+    tree->SetCurrentItem(tree->GetTopLevelItem(0));
+    page->OnPanelAction(kOutlineAddAfter);
+    EXPECT_EQ(roots[0]->GetChildCount(), 2);
+    EXPECT_EQ(roots[1]->GetChildCount(), 2);
+    tree->SetCurrentItem(tree->GetTopLevelItem(2));
+    page->OnPanelAction(kOutlineDelete);
+    ASSERT_EQ(roots[1]->GetChildCount(), 1);
+    EXPECT_EQ(roots[1]->GetChild(0)->GetTitle(), L"丙");
+    EXPECT_TRUE(roots[0]->IsChanged());
+    EXPECT_TRUE(roots[1]->IsChanged());
 }
 
 }  // namespace
