@@ -543,9 +543,24 @@ void CQD_RenderEngine::MarkDirty(bool dropSaved) {
     }
 }
 
+void CQD_RenderEngine::SetModel(std::unique_ptr<IQD_RenderModel> model) {
+    if (!model) return;
+    CallLock lock(*this);
+    m_model = std::move(model);
+    m_composer.Drop(false);
+    m_dirty = true;
+}
+
 void CQD_RenderEngine::RefreshPageSizes() {
     CallLock lock(*this);
-    auto* model = static_cast<CQD_RenderModel*>(m_model.get());
+    auto* model = dynamic_cast<CQD_RenderModel*>(m_model.get());
+    if (!model) {
+        // Another layout (the thumbnails' grid) lays the new sizes out itself.
+        m_sizesChanged = false;
+        m_model->UpdatePages(2, 0, 0);
+        m_dirty = true;
+        return;
+    }
     // The page point at the view's top left, before the sizes change.
     const int anchor = std::clamp(model->GetFirstVisiblePage(), 0, std::max(0, m_pageCount - 1));
     CQD_RenderPage* anchorPage = GetRenderPage(anchor);

@@ -103,6 +103,8 @@ public:
     int GetPageCount() const { return m_pageCount; }
     IQD_RenderProxy* GetProxy() const { return m_proxy; }
     IQD_RenderModel* GetModel() const { return m_model.get(); }
+    // Replaces the layout model (the thumbnail panel installs its grid).
+    void SetModel(std::unique_ptr<IQD_RenderModel> model);
     RenderViewSettings& GetSettings() { return m_settings; }
     XK::RipOptions& GetRipOptions() { return m_ripOptions; }
     ViewportComposer& GetComposer() { return m_composer; }
