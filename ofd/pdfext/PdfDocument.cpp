@@ -527,7 +527,7 @@ void WalkNameTree(fz_context* ctx, pdf_obj* root, NameTreeWalk& walk) {
     }
 }
 
-// The specification's dictionary; null for none. The caller drops ref.
+// The Filespec dictionary of that object; null for none. The caller drops ref.
 pdf_obj* LoadFileSpec(fz_context* ctx, pdf_document* document, uint32_t specObject, pdf_obj** ref) {
     *ref = nullptr;
     if (specObject == 0 || specObject >= static_cast<uint32_t>(pdf_xref_len(ctx, document))) return nullptr;
@@ -602,7 +602,7 @@ bool PdfDocument::OpenEmbeddedFile(uint32_t specObject, const std::function<bool
         return pdf_is_stream(ctx, data) ? pdf_open_stream(ctx, data) : nullptr;
     });
     pdf_drop_obj(ctx, ref);
-    if (!stream) return fail("the file specification has no embedded file stream");
+    if (!stream) return fail("the Filespec dictionary has no embedded file stream");
     std::unique_ptr<char[]> block(new char[kEmbeddedBlock]);
     bool ok = true;
     for (;;) {

@@ -54,7 +54,7 @@ CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, 
                             int viewTurns);
 
 // One name of a document's embedded files: its key in the EmbeddedFiles
-// name tree (UTF-8) and the object number of its file specification, 0
+// name tree (UTF-8) and the object number of its Filespec dictionary, 0
 // when the tree's value is a direct object (such a file is listed but not
 // opened).
 struct PdfEmbeddedFile {
@@ -137,11 +137,11 @@ public:
     // are followed depth-first in array order, each node once and no
     // deeper than 32 levels. Empty while locked or without a tree.
     std::vector<PdfEmbeddedFile> ListEmbeddedFiles() const;
-    // The file name of a specification: UF as a PDF text string, else the
+    // The file name a Filespec dictionary gives: UF as a PDF text string, else the
     // bytes of F read as GB18030. Empty for none.
     std::string GetFileSpecName(uint32_t specObject) const;
-    // Hands the decoded data of the specification's EF/F stream to sink in
-    // blocks of at most 1 MiB. False when the specification has no such
+    // Hands the decoded data of the Filespec's EF/F stream to sink in
+    // blocks of at most 1 MiB. False when the Filespec has no such
     // stream, the data does not decode whole, or sink returns false.
     bool OpenEmbeddedFile(uint32_t specObject, const std::function<bool(const char* data, size_t size)>& sink,
                           std::string* error = nullptr) const;

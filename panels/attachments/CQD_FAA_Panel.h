@@ -57,7 +57,7 @@ class CQD_FA_TreeWidget : public CQD_TreeWidget {
 public:
     explicit CQD_FA_TreeWidget(CQD_OFD_FAA_PanelWidget* panel);
 
-    // The attachment ID (OFD) or file specification (PDF, 0 for one that
+    // The attachment ID (OFD) or Filespec object (PDF, 0 for one that
     // cannot be opened) a row carries; false for a detail row or null.
     static bool GetItemId(QStandardItem* item, uint32_t* id);
 
@@ -113,7 +113,7 @@ public:
 
     // Open, remove and export as the row allows: disabled for a detail row
     // or none, else open always and the others by the permissions. A PDF
-    // row opens when it names a file specification.
+    // row opens when it names a Filespec object.
     void UpdateButtons(QStandardItem* item);
 
     IQD_Base_Document* Document() const { return m_document; }

@@ -36,14 +36,14 @@ public:
     CQD_PDF_FileAttachmentMgr(const CQD_PDF_FileAttachmentMgr&) = delete;
     CQD_PDF_FileAttachmentMgr& operator=(const CQD_PDF_FileAttachmentMgr&) = delete;
 
-    // Name → object number of the file specification (0 for a direct
+    // Name → object number of the Filespec dictionary (0 for a direct
     // value, which is listed but cannot be opened), in QString order.
     static QMap<QString, uint32_t> CollectEmbeddedFiles(XK::PdfDocument* document);
     static QString GetFileSpecName(XK::PdfDocument* document, uint32_t specObject);
     // The key under which the copies of a document's files are kept.
     static std::string DocumentKey(IQD_Base_Document* document);
 
-    // The embedded file of the specification as a private copy; empty when
+    // The embedded file of that Filespec as a private copy; empty when
     // it has no data or the data does not decode whole.
     QString ExtractPdfAttachment(XK::PdfDocument* document, uint32_t specObject, const QString& name,
                                  const QString& suffix, const std::string& documentKey);
@@ -55,6 +55,6 @@ public:
 
 private:
     CQD_OFD_FileAttachmentMgr* m_files;
-    // (document key, specification) → the copy opened last.
+    // (document key, Filespec object) → the copy opened last.
     std::map<std::pair<std::string, uint32_t>, QString> m_copies;
 };

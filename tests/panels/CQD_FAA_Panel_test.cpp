@@ -697,7 +697,7 @@ TEST_F(PdfAttachmentPanelTest, CorpusEmbeddedFilesListInNameOrderAndAnOfdOpensIn
 
 TEST_F(PdfAttachmentPanelTest, FixtureNamesDirectValuesMissingDataAndSuffixCase) {
     // Written by MuPDF: a direct value, an F-only GB18030 name, an upper-
-    // case OFD suffix, a specification without EF.
+    // case OFD suffix, a Filespec without EF.
     const std::string pdf = XK::test::RewritePdf(XK::test::BuildPdfText({
         "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles 4 0 R >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

@@ -1,6 +1,6 @@
 // The embedded files of PDF documents: the EmbeddedFiles name tree walked
 // by its own rules (Names before Kids, odd counts, later duplicates, direct
-// values, cycles), the names of file specifications (UF, else F in
+// values, cycles), the names in Filespec dictionaries (UF, else F in
 // GB18030) and the decoded data read in blocks; fixtures written by MuPDF
 // and the corpus's attachment samples.
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ TEST(PdfEmbeddedFiles, TreeRulesOddCountsDuplicatesDirectValuesAndCycles) {
     EXPECT_EQ(duplicate->ListEmbeddedFiles().size(), 1u);
 }
 
-TEST(PdfEmbeddedFiles, SpecificationNamesAndData) {
+TEST(PdfEmbeddedFiles, FilespecNamesAndData) {
     std::string big(3 * 1024 * 1024 + 5, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
     auto document = OpenBytes(PdfWithTree({
