@@ -32,6 +32,7 @@
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
+#include "bench/BenchChildren.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
@@ -160,14 +161,7 @@ int ChildPanel(const char* path) {
 
 // Runs this program again with the arguments; its first line of output.
 bool RunChild(const std::string& mode, const fs::path& path, std::string& line) {
-    const std::string command = "'" + g_self + "' " + mode + " '" + path.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char buffer[256] = {};
-    const bool read = std::fgets(buffer, sizeof(buffer), pipe) != nullptr;
-    const int status = pclose(pipe);
-    line = buffer;
-    return read && status == 0;
+    return benchchildren::RunChild(g_self, mode, path, line);
 }
 
 void Extract200MB(benchmark::State& state) {

@@ -43,6 +43,7 @@
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
 #include "app/ReaderMain.h"
+#include "bench/BenchChildren.h"
 #include "bench/GeneratedViewPackage.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
@@ -157,14 +158,7 @@ int ChildScrollMemory(const char* path) {
 
 // Runs this program again with the arguments; its first line of output.
 bool RunChild(const std::string& mode, const fs::path& path, std::string& line) {
-    const std::string command = "'" + g_self + "' " + mode + " '" + path.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char buffer[256] = {};
-    const bool read = std::fgets(buffer, sizeof(buffer), pipe) != nullptr;
-    const int status = pclose(pipe);
-    line = buffer;
-    return read && status == 0;
+    return benchchildren::RunChild(g_self, mode, path, line);
 }
 
 std::map<int, std::pair<double, double>> g_firstPage;  // pages -> (ms, rss_kb), best of the runs

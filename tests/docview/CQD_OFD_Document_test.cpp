@@ -862,7 +862,9 @@ TEST_F(DocumentTest, AnEnvelopeIsWrappedAgainAndOpensWithItsPassword) {
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
     const bool modesHold = !QFileInfo(dir.filePath("locked")).isWritable();
     messages.clear();
-    if (modesHold) EXPECT_FALSE(locked->Save(chosen));
+    if (modesHold) {
+        EXPECT_FALSE(locked->Save(chosen));
+    }
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     app.encrypt = nullptr;
     if (!modesHold) GTEST_SKIP() << "running with rights that ignore modes";

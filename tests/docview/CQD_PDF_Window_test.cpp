@@ -712,8 +712,12 @@ TEST_F(PdfWindowTest, ParsingAgainLeavesRenderingTextAndFindCorrect) {
         EXPECT_NEAR(after.ink, before.ink, 0.001);
         EXPECT_EQ(after.text, before.text);
         EXPECT_EQ(after.matches, 2);
-        if (round == 0) ASSERT_TRUE(document->Reopen(file, false));
-        if (round == 1) ASSERT_NE(view->GetPageView(0)->ReloadAnnotList(), nullptr);
+        if (round == 0) {
+            ASSERT_TRUE(document->Reopen(file, false));
+        }
+        if (round == 1) {
+            ASSERT_NE(view->GetPageView(0)->ReloadAnnotList(), nullptr);
+        }
     }
     EXPECT_EQ(document->GetPageCount(), 2);
 }
@@ -799,7 +803,9 @@ TEST_F(PdfWindowTest, EveryCorpusPdfOpensRendersAndYieldsText) {
         EXPECT_TRUE(frame->IsAtLastPage());
         EXPECT_GT(view->GetPageView(0)->GetCharCount(), 0);
         EXPECT_FALSE(view->GetPageView(0)->GetText(0, 20).trimmed().isEmpty());
-        if (file.filename() == "testfile16.pdf") EXPECT_EQ(frame->GetPageCount(), 14);
+        if (file.filename() == "testfile16.pdf") {
+            EXPECT_EQ(frame->GetPageCount(), 14);
+        }
     }
     EXPECT_EQ(m_window->GetChildFrameCount(), static_cast<int>(files.size()));
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();

@@ -272,7 +272,9 @@ TEST(SealVerifyRouting, Table) {
         QString id, message;
         const int result = rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr);
         EXPECT_EQ(result, c.want);
-        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(message, c.message);
+        }
     }
 }
 
@@ -325,8 +327,9 @@ TEST(SealVerifyRouting, TheProviderRoute) {
         for (const std::string& line : sealtest::ReadLines(log))
             if (line.rfind("OES_Verify", 0) == 0) verifyCalls.push_back(line);
         EXPECT_EQ(verifyCalls, c.verifyCalls);
-        if (c.verifyCalls[0] == "OES_Verify_BM")
+        if (c.verifyCalls[0] == "OES_Verify_BM") {
             EXPECT_EQ(sealtest::ReadLines(logs.Path("extra.log")), std::vector<std::string>{"secret-extra"});
+        }
     }
 }
 

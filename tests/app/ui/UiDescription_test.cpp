@@ -213,7 +213,9 @@ TEST(UiDescription, EveryShippedIconIsAResource) {
     for (const UiPageDesc& page : d.pages)
         for (const UiGroupDesc& group : page.groups) walk(group.items);
     for (const UiItemDesc* item : all)
-        if (!item->icon.isEmpty()) EXPECT_TRUE(QFile::exists(item->icon)) << item->icon.toStdString();
+        if (!item->icon.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(item->icon)) << item->icon.toStdString();
+        }
 }
 
 // Logs "OFD_General" lines into a temporary log for the test's life.

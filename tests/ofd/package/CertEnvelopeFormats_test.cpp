@@ -216,7 +216,9 @@ TEST(CertEnvelopeFormats, FormatZeroWholeFillBlockAndContentThatIsNoBase64) {
         EXPECT_EQ(DecryptPkcs7WithPfx(Bytes(rsa.pfx), rsa.pfx.size(), test::kPfxPassword, changed.data(),
                                       changed.size(), out),
                   c.answer);
-        if (c.answer == 0) EXPECT_EQ(std::string(out.begin(), out.end()), data);
+        if (c.answer == 0) {
+            EXPECT_EQ(std::string(out.begin(), out.end()), data);
+        }
     }
 }
 

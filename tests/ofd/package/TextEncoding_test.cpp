@@ -54,7 +54,9 @@ TEST(TextEncoding, IsUtf8MeansDecodesWithoutReplacement) {
         const std::string repaired = ReplaceInvalidUtf8(c.bytes, repairs);
         EXPECT_EQ(repairs == 0, c.want);
         EXPECT_TRUE(IsUtf8(repaired.c_str()));
-        if (c.want) EXPECT_EQ(repaired, c.bytes);
+        if (c.want) {
+            EXPECT_EQ(repaired, c.bytes);
+        }
     }
     EXPECT_FALSE(IsUtf8(nullptr));
 }
