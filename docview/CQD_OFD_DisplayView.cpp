@@ -298,9 +298,17 @@ void CQD_OFD_DisplayView::mouseMoveEvent(QMouseEvent* event) {
     m_lastMouse = point;
     if (!GetEngine()) return;
     const int page = PageAt(point);
-    if (page < 0) return;
-    CQD_PageView* view = GetPageView(page);
     IQD_ToolHandler* tool = CurrentTool();
+    if (page < 0) {
+        // Off the pages a tool holding the capture (a rubber band, the
+        // magnifier) still follows the pointer over the page it works on.
+        if (tool && tool->HasCapture()) {
+            if (CQD_PageView* held = m_pressedPageView ? m_pressedPageView : GetCurrentPageView())
+                tool->OnMouseMove(held, point);
+        }
+        return;
+    }
+    CQD_PageView* view = GetPageView(page);
     bool taken = tool && tool->HasCapture() && tool->OnMouseMove(view, point);
     if (!taken) {
         if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {

@@ -32,11 +32,6 @@ qint64 MonotonicMs() {
     return timer.elapsed();
 }
 
-bool Contains(const XK::CFX_RectF& outer, const XK::CFX_RectF& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && inner.right() <= outer.right() &&
-           inner.bottom() <= outer.bottom();
-}
-
 }  // namespace
 
 CQD_FindEngine::CQD_FindEngine(IQD_App* app, QObject* parent) : QObject(parent), m_app(app), m_clock(&MonotonicMs) {
@@ -237,7 +232,7 @@ void CQD_FindEngine::ShowMatch(IQD_Base_Document* /*document*/, IQD_PageView* vi
     if (!match.rects.empty()) {
         XK::CFX_RectF visible;
         view->GetVisibleArea(visible);
-        if (!Contains(visible, match.rects.front()))
+        if (!RectContains(visible, match.rects.front()))
             view->ScrollToPoint(static_cast<float>(match.scrollPoint.x()), static_cast<float>(match.scrollPoint.y()));
     }
     if (QWidget* widget = view->GetDisplayView()) widget->update();

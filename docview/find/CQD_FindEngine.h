@@ -39,6 +39,12 @@ class CTextSearch;
 inline constexpr uint32_t kFindMatchCase = 0x1;
 inline constexpr uint32_t kFindWholeWord = 0x2;
 
+// Whether inner lies wholly in outer (edges included).
+inline bool RectContains(const XK::CFX_RectF& outer, const XK::CFX_RectF& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
 // Statuses of a find state.
 enum FindStatus {
     kFindIdle = 0,
@@ -112,6 +118,8 @@ public:
     int GetScope() const { return m_scope; }
     void SetStopFlag(bool stop) { m_stop.store(stop); }
     bool IsStopped() const { return m_stop.load(); }
+    // The flag the find worker reads between pages and files.
+    const std::atomic<bool>& StopFlag() const { return m_stop; }
 
     QProgressDialog* GetProgressDialog() const { return m_progress.data(); }
     // Tests replace the clock behind the one-second threshold.

@@ -1,9 +1,11 @@
 #include "docview/find/CQD_Find_Instance.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include "app/IQD_App.h"
+#include "app/IQD_MainFrame.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/ui/CQD_RibbonBar.h"
@@ -11,7 +13,10 @@
 #include "app/ui/CQD_RibbonMenu.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/find/CQD_AdvFindDialog.h"
+#include "docview/find/CQD_FindDockWidget.h"
 #include "docview/find/CQD_FindMgr.h"
+#include "docview/find/CQD_PDF_FindEngine.h"
 #include "docview/find/CQD_OFDFind_DocEventHandler.h"
 #include "docview/find/CQD_OFD_FindEngine.h"
 
@@ -19,6 +24,13 @@ namespace {
 
 constexpr int kOfdKind = 2;
 constexpr int kPdfKind = 3;
+
+// One dock and dialog per process. The main window is their parent and
+// deletes them with it.
+QPointer<CQD_FindDockWidget>& Dock() {
+    static QPointer<CQD_FindDockWidget> dock;
+    return dock;
+}
 
 bool IsSearchable(IQD_Base_Document* document) {
     const int kind = document ? document->GetDocType() : 0;
@@ -33,6 +45,10 @@ CQD_Find_Instance::CQD_Find_Instance(IQD_App* app) : m_app(app) {
     IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
     if (IQD_OFD_Provider* ofd = providers ? providers->GetOFDProvider() : nullptr)
         ofd->RegisterDocEventHandler(m_ofdHandler.get());
+    m_pdfEngine = std::make_unique<CQD_PDF_FindEngine>(m_app);
+    m_pdfHandler = std::make_unique<CQD_PDFFind_DocEventHandler>(m_app, m_pdfEngine.get());
+    if (IQD_PDF_Provider* pdf = providers ? providers->GetPDFProvider() : nullptr)
+        pdf->RegisterDocEventHandler(m_pdfHandler.get());
     m_findMgr = std::make_unique<CQD_FindMgr>(m_app);
     if (m_app) m_app->SetFindMgr(m_findMgr.get());
 }
@@ -42,13 +58,45 @@ CQD_Find_Instance::~CQD_Find_Instance() {
     m_findMgr.reset();
     m_ofdEngine.reset();
     m_ofdHandler.reset();
+    m_pdfEngine.reset();
+    m_pdfHandler.reset();
 }
 
-void CQD_Find_Instance::OnAppClosing() {}
+void CQD_Find_Instance::OnAppClosing() {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->StopSearch();
+}
+
+std::vector<CQD_FindEngine*> CQD_Find_Instance::GetEngines() { return {m_ofdEngine.get(), m_pdfEngine.get()}; }
+
+void CQD_Find_Instance::ToggleAdvancedFind() {
+    IQD_MainFrame* mainFrame = m_app ? m_app->GetMainFrame() : nullptr;
+    if (!mainFrame) return;
+    QPointer<CQD_FindDockWidget>& dock = Dock();
+    if (!dock) {
+        dock = new CQD_FindDockWidget(m_app, m_app->GetMainWindow());
+        mainFrame->AddDockWidget(QObject::tr("FindDocWidget"), dock);
+        dock->show();
+    } else if (dock->isVisible()) {
+        mainFrame->RemoveDockWidget(QObject::tr("FindDocWidget"));
+    } else {
+        mainFrame->AddDockWidget(QObject::tr("FindDocWidget"), dock);
+        dock->show();
+    }
+}
+
+CQD_FindDockWidget* GetFindDock() { return Dock().data(); }
+
+CQD_AdvFindDialog* GetAdvFindDialog() {
+    CQD_FindDockWidget* dock = Dock().data();
+    return dock ? dock->GetDialog() : nullptr;
+}
 
 CQD_FindEngine* CQD_Find_Instance::GetEngine() { return GetEngineFor(m_app ? m_app->GetActiveDocument() : nullptr); }
 
-CQD_FindEngine* CQD_Find_Instance::GetEngineFor(IQD_Base_Document* /*document*/) { return m_ofdEngine.get(); }
+CQD_FindEngine* CQD_Find_Instance::GetEngineFor(IQD_Base_Document* document) {
+    if (document && document->GetDocType() == kPdfKind) return m_pdfEngine.get();
+    return m_ofdEngine.get();
+}
 
 CQD_Find_Instance* CQD_Find_Instance::Get(IQD_App* app) {
     return app ? dynamic_cast<CQD_Find_Instance*>(app->GetInstance(QStringLiteral("OFD_Find"))) : nullptr;
@@ -71,6 +119,12 @@ bool FindOnCommand(IQD_App* app, int id) {
     if (!app) return false;
     IQD_Base_Document* document = app->GetActiveDocument();
     switch (id) {
+        case kCmdFindFullSearch: {
+            CQD_Find_Instance* module = CQD_Find_Instance::Get(app);
+            if (!module) return false;
+            module->ToggleAdvancedFind();
+            return true;
+        }
         case kCmdFindEdit: {
             if (!document) return false;
             QLineEdit* box = CQD_Find_Instance::FindBox(app);
@@ -114,7 +168,10 @@ bool FindIsCommandEnabled(IQD_App* app, int id) {
     return !engine || engine->GetFindStatus(document) != kFindSearching;
 }
 
-bool FindIsCommandChecked(IQD_App* /*app*/, int /*id*/) { return false; }
+bool FindIsCommandChecked(IQD_App* /*app*/, int id) {
+    CQD_FindDockWidget* dock = GetFindDock();
+    return id == kCmdFindFullSearch && dock && dock->isVisible();
+}
 
 namespace {
 
@@ -174,15 +231,22 @@ UiCommandSet FindCommandSet() {
 
 // ---- document events and the find manager ------------------------------------------
 
-void CQD_OFDFind_DocEventHandler::OnDocumentOpened(IQD_Base_Document* /*document*/) {}
+void CQD_OFDFind_DocEventHandler::OnDocumentOpened(IQD_Base_Document* document) {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentOpened(document);
+}
 
 void CQD_OFDFind_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) {
     if (m_engine) m_engine->ForgetDocument(document);
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentClosed(document);
 }
 
-void CQD_OFDFind_DocEventHandler::OnDocumentActivated(IQD_Base_Document* /*document*/) {}
+void CQD_OFDFind_DocEventHandler::OnDocumentActivated(IQD_Base_Document* document) {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentActivated(document);
+}
 
-void CQD_OFDFind_DocEventHandler::OnDocumentDeactivated(IQD_Base_Document* /*document*/) {}
+void CQD_OFDFind_DocEventHandler::OnDocumentDeactivated(IQD_Base_Document* document) {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentDeactivated(document);
+}
 
 void CQD_OFDFind_DocEventHandler::OnPagesChanging(IQD_Base_Document* document) {
     if (m_engine) m_engine->MarkDocumentChanged(document);
@@ -192,4 +256,23 @@ void CQD_OFDFind_DocEventHandler::OnPageContentChanged(IQD_Base_Document* docume
     if (m_engine) m_engine->MarkDocumentChanged(document);
 }
 
-void CQD_FindMgr::ResetAdvancedFind() {}
+void CQD_PDFFind_DocEventHandler::OnDocumentOpened(IQD_Base_Document* document) {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentOpened(document);
+}
+
+void CQD_PDFFind_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) {
+    if (m_engine) m_engine->ForgetDocument(document);
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentClosed(document);
+}
+
+void CQD_PDFFind_DocEventHandler::OnDocumentActivated(IQD_Base_Document* document) {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentActivated(document);
+}
+
+void CQD_PDFFind_DocEventHandler::OnDocumentDeactivated(IQD_Base_Document* document) {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->OnDocumentDeactivated(document);
+}
+
+void CQD_FindMgr::ResetAdvancedFind() {
+    if (CQD_AdvFindDialog* dialog = GetAdvFindDialog()) dialog->Reset();
+}

@@ -10,15 +10,20 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 #include "app/IQD_Instance.h"
 #include "app/ui/UiCommandSet.h"
 
+class CQD_AdvFindDialog;
+class CQD_FindDockWidget;
 class CQD_FindEngine;
 class CQD_FindMgr;
+class CQD_PDF_FindEngine;
 class CQD_OFDFind_DocEventHandler;
+class CQD_PDFFind_DocEventHandler;
 class CQD_OFD_FindEngine;
 class IQD_App;
 class IQD_Base_Document;
@@ -46,6 +51,11 @@ public:
     CQD_FindEngine* GetEngine();
     CQD_FindEngine* GetEngineFor(IQD_Base_Document* document);
     CQD_OFD_FindEngine* GetOFDEngine() { return m_ofdEngine.get(); }
+    CQD_PDF_FindEngine* GetPDFEngine() { return m_pdfEngine.get(); }
+    // Both engines, OFD first.
+    std::vector<CQD_FindEngine*> GetEngines();
+    // Shows the advanced find panel (made on first use) or hides it.
+    void ToggleAdvancedFind();
 
     // The module of the application, made on request; null without one.
     static CQD_Find_Instance* Get(IQD_App* app);
@@ -59,7 +69,14 @@ private:
     std::unique_ptr<CQD_FindMgr> m_findMgr;
     std::unique_ptr<CQD_OFD_FindEngine> m_ofdEngine;
     std::unique_ptr<CQD_OFDFind_DocEventHandler> m_ofdHandler;
+    std::unique_ptr<CQD_PDF_FindEngine> m_pdfEngine;
+    std::unique_ptr<CQD_PDFFind_DocEventHandler> m_pdfHandler;
 };
+
+// The process's advanced find dock and its dialog; null until the panel
+// was first shown (and after the main window took them with it).
+CQD_FindDockWidget* GetFindDock();
+CQD_AdvFindDialog* GetAdvFindDialog();
 
 bool FindOnCommand(IQD_App* app, int id);
 bool FindIsCommandEnabled(IQD_App* app, int id);

@@ -38,6 +38,7 @@ XK::PdfPage* CQD_PDF_PageView::GetPdfPage() { return StepPage(); }
 
 void CQD_PDF_PageView::ReleasePdfPage() {
     m_find.reset();
+    ++m_textPageGeneration;
     m_annots.reset();
     if (m_page) m_page->ReleaseTextPage();
     m_page.reset();
@@ -165,6 +166,7 @@ const XK::PdfTextPage* CQD_PDF_PageView::GetTextPage() {
 
 void CQD_PDF_PageView::ReleaseTextPage() {
     m_find.reset();
+    ++m_textPageGeneration;
     if (m_page) m_page->ReleaseTextPage();
 }
 

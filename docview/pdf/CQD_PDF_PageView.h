@@ -74,6 +74,7 @@ public:
     CQD_PDF_TextFind* GetTextPageFind() override;
     QString GetText(int start, int count) override;
     void ReleaseTextPage() override;
+    unsigned GetTextPageGeneration() override { return m_textPageGeneration; }
     const XK::PdfTextPage* GetTextPage() override;
     void GoToDest(const PdfDest& dest) override;
 
@@ -102,4 +103,5 @@ private:
     std::unique_ptr<XK::PdfPage> m_page;
     std::unique_ptr<CQD_PDF_AnnotList> m_annots;
     std::unique_ptr<CQD_PDF_TextFind> m_find;
+    unsigned m_textPageGeneration = 0;
 };

@@ -35,6 +35,10 @@ public:
     virtual QString GetText(int start, int count) = 0;
     // Drops the find and the text page.
     virtual void ReleaseTextPage() = 0;
+    // Raised whenever the view drops its text page and the find over it
+    // (ReleaseTextPage, a reload, the page let go), so that a caller that
+    // keeps a position in the find knows it is gone.
+    virtual unsigned GetTextPageGeneration() = 0;
     virtual const XK::PdfTextPage* GetTextPage() = 0;
     virtual void GoToDest(const PdfDest& dest) = 0;
 };

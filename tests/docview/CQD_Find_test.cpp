@@ -14,6 +14,8 @@
 #include "app/ui/CQD_RibbonItem.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "app/IQD_ProviderMgr.h"
+#include "docview/find/CQD_PDF_FindEngine.h"
+#include "docview/pdf/IQD_PDF_PageView.h"
 #include "tests/docview/FindWindowFixture.h"
 #include "tests/support/TextPackageFixture.h"
 
@@ -302,7 +304,7 @@ TEST_F(FindNextTest, EnableRulesOfTheFindCommands) {
     // No module is made to answer.
     EXPECT_EQ(CQD_Find_Instance::Find(app), nullptr);
     ASSERT_TRUE(Open(FiveTextPages()));
-    QTRY_VERIFY(Box()->isEnabled());
+    ASSERT_TRUE(findtest::WaitFor([this] { return Box()->isEnabled(); }));
     EXPECT_TRUE(FindIsCommandEnabled(app, kCmdFindEdit));
     EXPECT_TRUE(FindIsCommandEnabled(app, kCmdFindFilter));
     EXPECT_FALSE(FindIsCommandEnabled(app, kCmdFindPrev));
@@ -316,6 +318,66 @@ TEST_F(FindNextTest, EnableRulesOfTheFindCommands) {
     EXPECT_TRUE(FindIsCommandEnabled(app, kCmdFindPrev));
     EXPECT_TRUE(FindIsCommandEnabled(app, kCmdFindNext));
     EXPECT_TRUE(FindIsCommandEnabled(app, kCmdFindFullSearch));
+}
+
+TEST_F(FindNextTest, APdfDocumentStepsThroughItsPagesFinders) {
+    const QString file = Corpus("pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open(file));
+    IQD_Base_Document* document = m_app->GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetDocType(), 3);
+    Type(QString::fromUtf8("神甫"));
+    CQD_FindEngine* engine = Module()->GetEngine();
+    ASSERT_EQ(engine, static_cast<CQD_FindEngine*>(Module()->GetPDFEngine()));
+    QString last;
+    int onPage5 = 0;
+    for (int call = 1; call <= 40; ++call) {
+        const int before = static_cast<int>(m_answers.texts.size());
+        Enter();
+        if (m_answers.texts.size() > before) {
+            last = m_answers.texts.last();
+            EXPECT_EQ(call, 30);
+            break;
+        }
+        std::vector<XK::CFX_RectF> rects;
+        document->GetPageView(4)->GetTextSelectionRects(rects);
+        EXPECT_FALSE(rects.empty()) << "call " << call;
+        if (!rects.empty()) ++onPage5;
+    }
+    EXPECT_EQ(onPage5, 29);
+    EXPECT_EQ(last, kNoMore);
+
+    // The page view drops its text page between two calls: that page is
+    // begun again, and nothing freed is touched.
+    engine->ForgetDocument(document);
+    Enter();
+    auto* page = dynamic_cast<IQD_PDF_PageView*>(document->GetPageView(4));
+    ASSERT_NE(page, nullptr);
+    std::vector<XK::CFX_RectF> first;
+    page->GetTextSelectionRects(first);
+    ASSERT_FALSE(first.empty());
+    Enter();
+    page->ReloadAnnotList();
+    Enter();
+    std::vector<XK::CFX_RectF> again;
+    page->GetTextSelectionRects(again);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front().left, first.front().left);
+    EXPECT_EQ(again.front().top, first.front().top);
+}
+
+TEST_F(FindNextTest, TheOptionsOfTheFindBoxAreKeptApartForOfdAndPdf) {
+    const QString file = Corpus("pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf");
+    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open(file));
+    Type("x");
+    QAction* matchCase = FilterItem("Ribbon_Item_Find_CaseSensitivity");
+    ASSERT_NE(matchCase, nullptr);
+    matchCase->trigger();
+    EXPECT_EQ(Module()->GetPDFEngine()->GetFindFlags(), 0u);
+    EXPECT_EQ(Module()->GetOFDEngine()->GetFindFlags(), kFindMatchCase);
+    EXPECT_EQ(m_settings->Value("Findparam", 1, "Find").toInt(), 0);
 }
 
 TEST(FindEngine, ADocumentWithoutPagesEndsAtOnceWithTheNoMatchMessage) {

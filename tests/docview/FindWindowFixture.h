@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
@@ -34,6 +35,15 @@
 namespace findtest {
 
 namespace fs = std::filesystem;
+
+// Lets events run until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+    for (int waited = 0; !condition(); waited += 10) {
+        if (waited >= ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 // A corpus file by its path under the corpus folder; empty when missing.
 inline QString Corpus(const char* relative) {
@@ -119,7 +129,7 @@ protected:
     void Type(const QString& text) {
         QLineEdit* box = Box();
         ASSERT_NE(box, nullptr);
-        QTRY_VERIFY(box->isEnabled());
+        ASSERT_TRUE(WaitFor([box] { return box->isEnabled(); }));
         box->clear();
         // Key by key; QTest's ASCII table has no ideographs.
         for (const QChar c : text)

@@ -35,8 +35,17 @@ inline int CodePointCount(const std::string& text) {
     return count;
 }
 
+// What every page has beyond its lines: the Area's Rotate (degrees, none
+// when 0), raw XML of further objects of the layer (IDs from 900 on are
+// free), the page size.
+struct TextPackageExtras {
+    int rotate = 0;
+    std::string objects;
+    std::string physicalBox = "0 0 210 297";
+};
+
 // The package bytes; empty when the zip writer fails.
-inline std::string MakeTextPackage(const PageLines& pages) {
+inline std::string MakeTextPackage(const PageLines& pages, const TextPackageExtras& extras = {}) {
     static const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     static const std::string ns = "http://www.ofdspec.org/2016";
     CStreamRef out = CreateNamedMemoryStreamShared(L"text.ofd");
@@ -59,7 +68,7 @@ inline std::string MakeTextPackage(const PageLines& pages) {
     add(L"Doc_0/Document.xml",
         head + "<ofd:Document xmlns:ofd=\"" + ns + "\"><ofd:CommonData><ofd:MaxUnitID>" +
             std::to_string(1000000 + 1000 * pages.size()) +
-            "</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>"
+            "</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>" + extras.physicalBox + "</ofd:PhysicalBox></ofd:PageArea>"
             "<ofd:PublicRes>PublicRes.xml</ofd:PublicRes></ofd:CommonData><ofd:Pages>" +
             list + "</ofd:Pages></ofd:Document>");
     int id = 1000000;
@@ -76,8 +85,10 @@ inline std::string MakeTextPackage(const PageLines& pages) {
         }
         add(L"Doc_0/Pages/Page_" + std::to_wstring(i) + L"/Content.xml",
             head + "<ofd:Page xmlns:ofd=\"" + ns +
-                "\"><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area><ofd:Content><ofd:Layer ID=\"" +
-                std::to_string(id++) + "\">" + objects + "</ofd:Layer></ofd:Content></ofd:Page>");
+                "\"><ofd:Area><ofd:PhysicalBox>" + extras.physicalBox + "</ofd:PhysicalBox>" +
+                (extras.rotate ? "<ofd:Rotate>" + std::to_string(extras.rotate) + "</ofd:Rotate>" : std::string()) +
+                "</ofd:Area><ofd:Content><ofd:Layer ID=\"" + std::to_string(id++) + "\">" + objects + extras.objects +
+                "</ofd:Layer></ofd:Content></ofd:Page>");
     }
     if (!ZipCommit(zip)) return {};
     std::string bytes(static_cast<size_t>(out->GetSize()), '\0');

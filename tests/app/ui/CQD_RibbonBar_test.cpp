@@ -189,6 +189,10 @@ TEST(CQD_RibbonBar, MenuTickedCallbackSetsTheMarkWhenShown) {
 }
 
 TEST(CQD_RibbonBar, OnlyItemsOfRegisteredSetsShow) {
+    // Main windows made by earlier tests leave the view framework's sets
+    // registered.
+    UnregisterCommandSet("OFD_Find");
+    UnregisterCommandSet("OFD_SnapShot");
     RibbonHost host;
     host.Build();
     host.Show();
