@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -107,7 +106,11 @@ TEST(AdvancedSearch, TheWorkerHandsTheRecordsOverInOrderWithItsSerial) {
     job.text = L"kelvane";
     std::atomic<bool> stop{false};
     CQD_FindThread worker(job, 7, &stop);
+    // Both signals come from the worker thread: they reach the test through
+    // queued connections to an object of this thread, as they reach the
+    // dialog, so that nothing here is touched by the worker.
     QStringList paths;
+    bool finished = false;
     QObject receiver;
     QObject::connect(&worker, &CQD_FindThread::sigRecord, &receiver,
                      [&](AdvFindRecord record, int serial) {
@@ -115,10 +118,11 @@ TEST(AdvancedSearch, TheWorkerHandsTheRecordsOverInOrderWithItsSerial) {
                          paths.append(QFileInfo(record->path).fileName());
                      },
                      Qt::QueuedConnection);
-    QSignalSpy finished(&worker, &QThread::finished);
+    QObject::connect(&worker, &QThread::finished, &receiver, [&] { finished = true; }, Qt::QueuedConnection);
     worker.start();
-    ASSERT_TRUE(finished.wait(60000));
-    EXPECT_TRUE(findtest::WaitFor([&] { return paths.size() == 3; }));
+    ASSERT_TRUE(findtest::WaitFor([&] { return finished; }, 60000));
+    worker.wait();
+    // Queued before the end, every record has come in by now.
     EXPECT_EQ(paths, (QStringList{"A.OFD", "d.ofd", "b.pdf"}));
 }
 
