@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScreen>
 #include <QStringList>
 #include <QTextStream>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "app/UpdateHandover.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/GeometryHelpers.h"
 #include "app/helpers/SingleApplication.h"
 #include "ofd/package/Library.h"
 
@@ -168,6 +170,8 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
     if (!ended) {
         code = kExitOk;
         if (arguments.contains(kFromUpdater)) window->ShowUpdateDone();
+        if (const QScreen* screen = window->screen())
+            window->setGeometry(InitialWindowRect(screen->availableGeometry(), window->minimumSize()));
         window->show();
         for (const QString& file : FilesToOpen(arguments)) window->OpenDocument(file);
         QObject::connect(guard.get(), &singleApplication::messageAvailable, window.get(),

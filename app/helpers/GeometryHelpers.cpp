@@ -57,6 +57,14 @@ QRect MoveRectInside(const QRect& bounds, const QRect& rect) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+QRect InitialWindowRect(const QRect& available, const QSize& minimum) {
+    const int width = std::max(minimum.width(), std::min(available.width(), available.width() * 85 / 100));
+    const int height = std::max(minimum.height(), std::min(available.height(), available.height() * 85 / 100));
+    const int left = available.left() + std::max(0, (available.width() - width) / 2);
+    const int top = available.top() + std::max(0, (available.height() - height) / 2);
+    return QRect(left, top, width, height);
+}
+
 std::vector<float> GetPageDashPattern(int lineStyle) {
     switch (lineStyle) {
     case 1: return {0.96f, 0.96f};

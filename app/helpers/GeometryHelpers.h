@@ -24,6 +24,12 @@ QRect& NormalizeRect(QRect& rect);
 // kept where it fits, cut to the bounds where it does not.
 QRect MoveRectInside(const QRect& bounds, const QRect& rect);
 
+// Where the main window first shows on a screen whose free area is
+// available: 85 % of that area's width and height, never below minimum nor
+// beyond the area, centred in it (a screen smaller than minimum puts the
+// window at its top-left corner).
+QRect InitialWindowRect(const QRect& available, const QSize& minimum);
+
 // The OFD dash array in millimetres of a line-style code: 1 {0.96, 0.96},
 // 2 {3.84, 2.88}, 3 {7.68, 2.88}, 4 {3.84, 2.88, 0.96, 2.88},
 // 5 {7.68, 2.88, 0.96, 2.88}, 6 {7.68, 2.88, 0.96, 2.88, 0.96, 2.88};

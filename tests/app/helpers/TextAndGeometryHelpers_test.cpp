@@ -130,4 +130,23 @@ TEST(GeometryHelpers, ClampNormaliseMoveInside) {
     }
 }
 
+TEST(GeometryHelpers, TheMainWindowFirstTakesMostOfTheScreenCentred) {
+    struct Case {
+        const char* name;
+        QRect available;
+        QSize minimum;
+        QRect want;
+    };
+    const Case cases[] = {
+        {"full HD", QRect(0, 0, 1920, 1040), QSize(850, 600), QRect(144, 78, 1632, 884)},
+        {"second screen with a panel", QRect(1920, 32, 1280, 992), QSize(850, 600), QRect(2016, 106, 1088, 843)},
+        {"small screen keeps the minimum", QRect(0, 0, 900, 640), QSize(850, 600), QRect(25, 20, 850, 600)},
+        {"screen below the minimum", QRect(0, 0, 800, 600), QSize(850, 600), QRect(0, 0, 850, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InitialWindowRect(c.available, c.minimum), c.want);
+    }
+}
+
 }  // namespace
