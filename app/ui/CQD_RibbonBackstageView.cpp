@@ -19,7 +19,10 @@ CQD_RibbonBackstageView::CQD_RibbonBackstageView(QWidget* parent) : QWidget(pare
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("RibbonBackstageColumn"));
     column->setAttribute(Qt::WA_StyledBackground, true);
-    column->setFixedWidth(170);
+    // At least 170 pixels, wider when a caption with its shortcut needs it,
+    // so that no caption is cut short.
+    column->setMinimumWidth(170);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     column->setStyleSheet(QStringLiteral(
         "#RibbonBackstageColumn{background-color:rgb(43,87,154);}"
         "#RibbonBackstageColumn QToolButton{color:white;border:none;text-align:left;padding:8px 14px;font-size:14px;}"

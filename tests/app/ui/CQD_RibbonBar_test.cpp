@@ -268,6 +268,15 @@ TEST(CQD_RibbonBar, BackstageItemsRunTheirCommandOrShowTheirPage) {
     ASSERT_EQ(shown.count(), 1);
     EXPECT_FALSE(shown[0][0].toBool());
     EXPECT_EQ(backstage->geometry(), host.window.rect());
+    int whole = 0;  // captions with their shortcuts are shown whole, not cut short
+    for (const char* name : {"Ribbon_Backstage_Item_Open", "Ribbon_Backstage_Item_SaveAs"}) {
+        QToolButton* button = backstage->FindItemButton(name);
+        ASSERT_NE(button, nullptr);
+        if (button->isHidden()) continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        ++whole;
+    }
+    EXPECT_GT(whole, 0);
     QToolButton* docProperty = backstage->FindItemButton("Ribbon_Backstage_Item_DocProperty");
     EXPECT_TRUE(docProperty->isHidden());  // neither page nor command yet
     QTest::mouseClick(backstage->FindItemButton("Ribbon_Backstage_Item_Open"), Qt::LeftButton);
