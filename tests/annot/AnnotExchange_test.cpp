@@ -21,6 +21,7 @@
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/document/AnnotFixture.h"
 #include "ofd/page/CPage.h"
 #include "tests/annot/support/AnnotWindow.h"
 #include "tests/app/AppFakes.h"
@@ -58,6 +59,44 @@ QStringList FolderListing(const QString& folder) {
     while (it.hasNext()) names.append(it.next());
     names.sort();
     return names;
+}
+
+// A one-page package written here: an OFD document, or an exchange package
+// (entry file "FFD.xml", no page content), with further Document.xml
+// children and the page's annotations (none: no annotation list at all).
+enum PackageKind { kDocumentKind, kExchangeKind };
+
+std::string OnePagePackage(PackageKind kind, const std::string& rest, const std::string& annots) {
+    const bool exchange = kind == kExchangeKind;
+    std::string entry = XK::test::OfdXml({"Doc_0/Document.xml"});
+    if (exchange) entry.replace(entry.find("DocType=\"OFD\""), 13, "DocType=\"FFD\"");
+    std::string documentRest = rest;
+    if (!annots.empty()) documentRest += "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>";
+    std::vector<XK::test::PartText> parts = {
+        {exchange ? "FFD.xml" : "OFD.xml", entry},
+        {"Doc_0/Document.xml",
+         XK::test::DocumentXml("<ofd:MaxUnitID>100</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297"
+                               "</ofd:PhysicalBox></ofd:PageArea>",
+                               "<ofd:Page ID=\"5\" BaseLoc=\"Pages/Page_0/Content.xml\"/>", documentRest)},
+        {"Doc_0/Pages/Page_0/Content.xml",
+         exchange ? std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page ") + XK::test::kOfdNs +
+                        "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area></ofd:Page>"
+                  : XK::test::PageXml()}};
+    if (!annots.empty()) {
+        parts.push_back({"Doc_0/Annots/Page_0/Annotation.xml", XK::test::PageAnnotXml(annots)});
+        parts.push_back({"Doc_0/Annots/Annotations.xml",
+                         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Annotations ") +
+                             XK::test::kOfdNs +
+                             "><ofd:Page PageID=\"5\"><ofd:FileLoc>Page_0/Annotation.xml</ofd:FileLoc></ofd:Page>"
+                             "</ofd:Annotations>"});
+    }
+    return XK::test::MakePackage(parts);
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
 }
 
 // The share of pixels that differ by more than a little.
@@ -99,7 +138,14 @@ TEST_F(ExchangeTest, TheCommandsAreEnabledByTheDocumentsAnnotationsAndRights) {
     EXPECT_FALSE(ExportEnabled());
     Document()->RestrictPermissions(kPermissionAnnot);
     EXPECT_FALSE(ImportEnabled());
-    // Other kinds of document take neither.
+    // A PDF window takes neither.
+    const QString pdfFile = CorpusFile("pdf/pdfsign/testdoc/hello.pdf");
+    if (!pdfFile.isEmpty() && m_window->OpenDocument(pdfFile)) {
+        ASSERT_EQ(Document(), nullptr);
+        EXPECT_FALSE(ExportEnabled());
+        EXPECT_FALSE(ImportEnabled());
+    }
+    // Nor does any other kind of document.
     apptest::FakeApp fake;
     apptest::FakeDocument pdf(&fake, 3);
     fake.activeDocument = &pdf;
@@ -202,10 +248,40 @@ TEST_F(ExchangeTest, ImportFailuresSayWhyAndChangeNothing) {
         EXPECT_FALSE(Document()->IsModified());
         EXPECT_EQ(Describe(Document()->GetSdkDocument()), before);
     }
+    // An exchange package without an annotation list.
+    WriteFile(TempPath("empty.ffd"), OnePagePackage(kExchangeKind, {}, {}));
+    m_messages.clear();
+    Import(TempPath("empty.ffd"));
+    EXPECT_EQ(m_messages, QStringList{"导入失败，没有注释可导入"});
+    EXPECT_FALSE(Document()->IsModified());
+    EXPECT_EQ(Describe(Document()->GetSdkDocument()), before);
     // Cancelled: nothing at all.
     m_messages.clear();
     Import(QString());
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// Watermarks travel out of a document that forbids them, and nothing comes
+// back in: the exchange file holds only watermarks, which the document's
+// permissions refuse.
+TEST_F(ExchangeTest, OnlyWatermarksIntoADocumentForbiddingThemImportNothing) {
+    const QString path = TempPath("marks.ofd");
+    WriteFile(path, OnePagePackage(kDocumentKind, "<ofd:Permissions><ofd:Watermark>false</ofd:Watermark></ofd:Permissions>",
+                                   "<ofd:Annot ID=\"10\" Type=\"Watermark\"><ofd:Appearance Boundary=\"20 20 60 30\">"
+                                   "<ofd:PathObject ID=\"11\" Boundary=\"0 0 60 30\"><ofd:AbbreviatedData>M 0 0 L 60 30"
+                                   "</ofd:AbbreviatedData></ofd:PathObject></ofd:Appearance></ofd:Annot>"));
+    ASSERT_TRUE(Open(path));
+    ASSERT_TRUE(ExportEnabled());
+    Export(TempPath("marks.ffd"));
+    ASSERT_EQ(m_messages, QStringList{"导出成功"});
+    const PageAnnots before = Describe(Document()->GetSdkDocument());
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(before[0].size(), 1u);
+    m_messages.clear();
+    Import(TempPath("marks.ffd"));
+    EXPECT_EQ(m_messages, QStringList{"没有导入注释"});
+    EXPECT_FALSE(Document()->IsModified());
+    EXPECT_EQ(Describe(Document()->GetSdkDocument()), before);
 }
 
 TEST_F(ExchangeTest, AnnotationsStayUnmodifiedWhenEveryPageIsShown) {

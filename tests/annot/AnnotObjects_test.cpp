@@ -7,6 +7,7 @@
 
 #include "app/CQD_MainWindow.h"
 
+#include "annot/AnnotBoxHandles.h"
 #include "annot/CBA_Undo.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/CQD_AnnotPropertyMgr.h"
@@ -147,6 +148,16 @@ TEST_F(ObjectsTest, StyleCacheDashesAndNames) {
     Base(a)->SetSubtype(L"TestBox");
     EXPECT_FALSE(a->GetXKAnnot()->GetOwner()->IsModified());
     EXPECT_FALSE(Document()->IsModified());
+}
+
+TEST_F(ObjectsTest, HandleCursorsFollowTheirSides) {
+    const Qt::CursorShape want[] = {Qt::ArrowCursor,    Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                    Qt::SizeBDiagCursor, Qt::SizeVerCursor,  Qt::SizeFDiagCursor,
+                                    Qt::SizeHorCursor,  Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+    for (int handle = 0; handle <= 8; ++handle) {
+        SetHandleCursor(handle, PageView(0));
+        EXPECT_EQ(View()->cursor().shape(), want[handle]) << handle;
+    }
 }
 
 TEST_F(ObjectsTest, BakingATransformMapsThePointsAndScalesTheWidthByTheArea) {

@@ -206,7 +206,12 @@ TEST_F(PropertiesTest, SetAsDefaultWritesTheSubtypesKeysInOrderAndReloadsTheTool
     provider->SetCurrentTool(QStringLiteral("Rectangle"));
     Show(rect);
     m_settings->values.clear();
+    m_writes.clear();
     Child<QCheckBox>("checkBox")->click();
+    EXPECT_EQ(m_writes, (QStringList{"Annot/Rectangle/LineStyle", "Annot/Rectangle/LineWidth",
+                                     "Annot/Rectangle/FillColor", "Annot/Rectangle/bFillColor",
+                                     "Annot/Rectangle/LineColor", "Annot/Rectangle/Alpha", "Annot/Rectangle/Creator",
+                                     "Annot/Rectangle/Remark"}));
     const QVariantMap& v = m_settings->values;
     EXPECT_EQ(v.value("Annot/Rectangle/LineStyle").toInt(), 2);
     EXPECT_EQ(v.value("Annot/Rectangle/LineWidth").toDouble(), 0.5);

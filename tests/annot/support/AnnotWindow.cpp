@@ -28,6 +28,23 @@ namespace annottest {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The in-memory store, with the keys written in order.
+class RecordingRegistry : public apptest::MemoryRegistry {
+public:
+    explicit RecordingRegistry(QStringList* writes) : m_writes(writes) {}
+    void SetValue(const QString& key, const QVariant& value, const QString& group) override {
+        m_writes->append(group.isEmpty() ? key : group + QLatin1Char('/') + key);
+        MemoryRegistry::SetValue(key, value, group);
+    }
+
+private:
+    QStringList* m_writes;
+};
+
+}  // namespace
+
 QString CorpusFile(const char* relative) {
     const fs::path path = fs::path(KR_CORPUS_DIR) / relative;
     return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
@@ -41,7 +58,7 @@ void AnnotWindow::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     CQD_AppParts parts;
     parts.registry = [this] {
-        auto store = std::make_unique<apptest::MemoryRegistry>();
+        auto store = std::make_unique<RecordingRegistry>(&m_writes);
         m_settings = store.get();
         return store;
     };

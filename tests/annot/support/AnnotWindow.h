@@ -97,6 +97,8 @@ protected:
 
     QTemporaryDir m_dir;
     apptest::MemoryRegistry* m_settings = nullptr;
+    // The keys written to the settings store, in order.
+    QStringList m_writes;
     std::unique_ptr<CQD_App> m_app;
     std::unique_ptr<CQD_MainWindow> m_window;
     // What the scripted dialogs answer, and what was said.
