@@ -11,11 +11,15 @@
 //                      1000-page document with 10 000 annotations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -153,7 +157,7 @@ BENCHMARK(SnapshotRestore)->Unit(benchmark::kMillisecond);
 // A 1000-page package with 10 annotations a page, in memory.
 XK::CStreamRef AnnotatedPackage() {
     XK::CStreamRef plain = MakeViewBenchPackage(1000);
-    std::unique_ptr<XK::CParser> parser(XK::CreateParserFromStream(plain.Get()));
+    std::unique_ptr<XK::CParser> parser(XK::CreateParserFromStream(plain.Get()->Retain()));
     XK::CDocument* document = parser->GetDocument(XK::DocRef{0, -1});
     XK::CAnnotations* index = document->CreateAnnotations();
     for (int p = 0; p < 1000; ++p) {
@@ -168,20 +172,42 @@ XK::CStreamRef AnnotatedPackage() {
     return XK::SavePackageToMemory(parser.get(), XK::SaveOptions{});
 }
 
+// As the user waits for the two commands: the open document's copy in
+// memory, the export from it, then the import into another open document.
 void ExchangeThousand(benchmark::State& state) {
     const XK::CStreamRef annotated = AnnotatedPackage();
     const XK::CStreamRef plain = MakeViewBenchPackage(1000);
+    std::unique_ptr<XK::CParser> source(XK::CreateParserFromStream(annotated.Get()->Retain()));
+    if (!source || !source->GetDocument(XK::DocRef{0, -1})) {
+        state.SkipWithError("no source document");
+        return;
+    }
+    size_t imported = 0;
+    double copySeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<XK::CParser> target(XK::CreateParserFromStream(plain.Get()));
+        std::unique_ptr<XK::CParser> target(XK::CreateParserFromStream(plain.Get()->Retain()));
         XK::CDocument* document = target->GetDocument(XK::DocRef{0, -1});
         XK::CStreamRef ffd = XK::CreateNamedMemoryStreamShared(L"bench.ffd");
         state.ResumeTiming();
-        const int exported = XK::CAnnotExchange().ExportAnnotations(annotated.Get()->Retain(), XK::DocRef{0, -1},
-                                                                    ffd.Get(), nullptr);
-        const int imported = XK::CAnnotExchange().ImportAnnotations(document, ffd.Get()->Retain());
-        if (exported != 0 || imported != 0) state.SkipWithError("exchange failed");
+        const auto copyStart = std::chrono::steady_clock::now();
+        XK::CStreamRef copy = XK::SavePlainCopyToMemory(source.get());
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+        const int exportCode =
+            copy ? XK::CAnnotExchange().ExportAnnotations(copy.Get()->Retain(), XK::DocRef{0, -1}, ffd.Get(), nullptr)
+                 : -1;
+        const int importCode = XK::CAnnotExchange().ImportAnnotations(document, ffd.Get()->Retain());
+        state.PauseTiming();
+        if (exportCode != 0 || importCode != 0) state.SkipWithError("exchange failed");
+        imported = 0;
+        for (int p = 0; p < document->GetPageCount(); ++p)
+            for (XK::CAnnots* list : document->GetPageAnnotLists(document->GetPage(p)))
+                imported += static_cast<size_t>(list->GetAnnotCount());
+        state.ResumeTiming();
     }
+    state.counters["imported"] = static_cast<double>(imported);
+    // The share of the document's copy in the time, per iteration.
+    state.counters["copy_ms"] = benchmark::Counter(copySeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ExchangeThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -520,14 +520,15 @@ bool CQD_OFD_Document::SaveToBuffer(QByteArray& buffer) {
 }
 
 XK::CStreamRef CQD_OFD_Document::SaveCopyToMemory() {
-    if (!m_parser || m_encrypted) return {};
-    return XK::SavePackageToMemory(m_parser.get(), XK::SaveOptions{});
+    if (!m_parser) return {};
+    // An Encryptions.xml package is written deciphered; the document stays
+    // protected and saves so.
+    return XK::SavePlainCopyToMemory(m_parser.get());
 }
 
 QString CQD_OFD_Document::SaveCopyToTempFile() {
-    if (!m_parser || m_encrypted) return QString();
     QByteArray bytes;
-    if (!AppendStream(XK::SavePackageToMemory(m_parser.get(), XK::SaveOptions{}).Get(), bytes)) return QString();
+    if (!AppendStream(SaveCopyToMemory().Get(), bytes)) return QString();
     const QString folder = CreateTempDir();
     if (folder.isEmpty()) return QString();
     const QString path = QDir(folder).filePath(QStringLiteral("temp.ofd"));

@@ -150,9 +150,11 @@ public:
     bool IsOfdA() override { return m_ofdA; }
     bool IsDestroyAfterReading() override { return m_destroyAfterReading; }
     QString SaveCopyToTempFile() override;
-    // The package with its unsaved changes in memory (an envelope's inner
-    // package, plain); empty when it cannot be written, and for
-    // Encryptions.xml packages, as SaveCopyToTempFile.
+    // The package with its unsaved changes in memory, plain: an envelope's
+    // inner package, an Encryptions.xml package deciphered (the document
+    // itself stays protected). Empty when it cannot be written, or when the
+    // package's protection refuses a decrypted copy. SaveCopyToTempFile
+    // writes the same into a folder only the user can read.
     XK::CStreamRef SaveCopyToMemory();
     void CloseStream() override {}
     bool OpenStream(const QString& path, int flag) override;

@@ -306,6 +306,19 @@ bool CEncrypter::Activate() {
     return true;
 }
 
+bool CEncrypter::BeginPlainCopy() {
+    if (m_modeBeforeCopy != 0 || !CanExport()) return false;
+    m_modeBeforeCopy = m_mode;
+    m_mode = 2;
+    return true;
+}
+
+void CEncrypter::EndPlainCopy() {
+    if (m_modeBeforeCopy == 0) return;
+    m_mode = m_modeBeforeCopy;
+    m_modeBeforeCopy = 0;
+}
+
 bool CEncrypter::IsActivated() const { return m_mode == 2; }
 
 std::wstring CEncrypter::FindEntry(const std::wstring& plainPath) {

@@ -13,6 +13,8 @@
 //
 // Modes: an encrypter starts in encrypt mode; Activate switches it to decrypt
 // mode for good, in which the next save writes every part plain again.
+// BeginPlainCopy switches to decrypt mode for one save only (a plain copy of
+// a package that stays protected); EndPlainCopy brings back the mode before.
 //
 // Threads: DecryptEntry may run on any thread (calls into the provider are
 // serialised); everything else runs on the thread that opens or saves the
@@ -129,6 +131,13 @@ public:
     // Decrypt mode, when the provider allows a decrypted copy; false without
     // a provider or when it refuses.
     bool Activate();
+    // Decrypt mode for the one save of a plain copy, under the same consent
+    // as Activate (false, and nothing changed, when it is refused); unlike
+    // Activate, it leaves the parameter text and the package's protection
+    // as they are. EndPlainCopy, after the save, brings back the mode in
+    // force before. Both run on the thread that saves.
+    bool BeginPlainCopy();
+    void EndPlainCopy();
 
     // ---- the entries map ----
     // The record of a plain path in the package being read.
@@ -196,6 +205,7 @@ private:
     CEncrypterMgr* m_owner = nullptr;
     bool m_mapSettled = false;
     int m_mode = 1;  // 1 encrypt, 2 decrypt
+    int m_modeBeforeCopy = 0;  // the mode to restore after a plain copy; 0 none
     bool m_opened = false;
     int32_t m_id = 0;
     std::wstring m_name, m_company, m_version, m_protocolVer, m_extendData;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ofd/package/CEnvCreator.h"
+#include "ofd/package/CEncrypter.h"
+#include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CEnvParser.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
@@ -157,6 +159,21 @@ CStreamRef SavePackageToMemory(CParser* parser, const SaveOptions& options) {
     CStreamRef output = CreateNamedMemoryStreamShared(L"package.ofd");
     if (!output || !WritePackage(parser, output.Get(), options, 0, nullptr)) return {};
     return output;
+}
+
+CStreamRef SavePlainCopyToMemory(CParser* parser) {
+    if (!parser || !parser->GetArchive()) return {};
+    CEncrypter* encrypter = parser->GetEncrypterMgr()->GetDefaultEncrypter();
+    if (!encrypter) return SavePackageToMemory(parser, SaveOptions{});
+    SaveOptions options;
+    options.encrypter = encrypter;
+    // Already in decrypt mode for good: the copy is what the next save
+    // writes anyway.
+    if (encrypter->IsActivated()) return SavePackageToMemory(parser, options);
+    if (!encrypter->BeginPlainCopy()) return {};
+    CStreamRef copy = SavePackageToMemory(parser, options);
+    encrypter->EndPlainCopy();
+    return copy;
 }
 
 CStreamRef SaveEnvelopeToMemory(CEnvParser* envelope, CParser* inner) {

@@ -39,6 +39,15 @@ bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOpti
 // reading its package as before, unsaved changes included.
 CStreamRef SavePackageToMemory(CParser* parser, const SaveOptions& options);
 
+// The parser's package with its unsaved changes written plain into a new
+// memory stream: the parts of an Encryptions.xml package deciphered and its
+// descriptors left out, while the parser and its encrypter stay as they
+// were, so that the next save writes the package protected again. A plain
+// package is written as SavePackageToMemory writes it. Null when the save
+// fails, and when the package's protection refuses a decrypted copy
+// (CEncrypter::CanExport).
+CStreamRef SavePlainCopyToMemory(CParser* parser);
+
 // A document opened from an envelope, wrapped again: the inner parser's
 // package written anew into memory and enciphered with the envelope's
 // content key and cipher under its own "Envelope.xml", so that the result

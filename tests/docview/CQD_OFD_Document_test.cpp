@@ -632,8 +632,7 @@ TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
         return document->Open(path) ? std::move(document) : nullptr;
     };
 
-    // Ready without a question; the scan cannot read it, and no plain copy
-    // is made of it.
+    // Ready without a question; the scan cannot read it.
     const QString ready = Write("ready.ofd", ProtectedPackage(plain, folder, "identity"));
     auto readyDocument = open(ready);
     ASSERT_TRUE(readyDocument);
@@ -642,9 +641,27 @@ TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
     EXPECT_TRUE(WaitForScan(*readyDocument));
     EXPECT_EQ(readyDocument->GetPageAreaRecordCount(), 0);
     EXPECT_EQ(readyDocument->GetPageArea(0), nullptr);
-    EXPECT_TRUE(readyDocument->SaveCopyToTempFile().isEmpty());
-    // Saved, it stays protected and opens again.
+    // Its temporary copy, with the unsaved changes, is plain: it opens
+    // without the provider, from a folder only the user reads.
     ASSERT_EQ(readyDocument->GetSdkDocument()->NewUnitID(), 101);
+    const QString copy = readyDocument->SaveCopyToTempFile();
+    ASSERT_TRUE(copy.endsWith(QLatin1String("/temp.ofd")));
+    EXPECT_EQ(QFileInfo(QFileInfo(copy).path()).permissions() &
+                  (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther | QFile::WriteGroup),
+              0);
+    {
+        QFile copyFile(copy);
+        ASSERT_TRUE(copyFile.open(QIODevice::ReadOnly));
+        const std::string copyBytes = copyFile.readAll().toStdString();
+        EXPECT_FALSE(XK::test::HasEntry(copyBytes, "Encryptions.xml"));
+        auto fromCopy = NewDocument();
+        ASSERT_TRUE(fromCopy->Open(copy));
+        EXPECT_EQ(fromCopy->GetPageCount(), 2);
+        EXPECT_EQ(fromCopy->GetSdkDocument()->GetMaxUnitID(), 101u);
+    }
+    QDir(QFileInfo(copy).path()).removeRecursively();
+    EXPECT_EQ(prompts.packagePrompts, 0);
+    // Saved afterwards, it stays protected and opens again.
     QString chosen;
     ASSERT_TRUE(readyDocument->Save(chosen));
     auto savedReady = open(ready);
@@ -652,7 +669,24 @@ TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
     EXPECT_EQ(savedReady->GetSdkDocument()->GetMaxUnitID(), 101u);
     QFile savedFile(ready);
     ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(XK::test::HasEntry(savedFile.readAll().toStdString(), "Encryptions.xml"));
+    const std::string savedBytes = savedFile.readAll().toStdString();
+    EXPECT_TRUE(XK::test::HasEntry(savedBytes, "Encryptions.xml"));
+    // Its real parts enciphered, a plain cover document in their place.
+    EXPECT_EQ(XK::test::ReadEntry(savedBytes, "Doc_0/Document.xml").find("<ofd:MaxUnitID>101<"), std::string::npos);
+    EXPECT_NE(XK::test::ReadEntry(savedBytes, "Doc_0/Pages/Page_0/Content.xml").find("这是一个加密文件"),
+              std::string::npos);
+    int enciphered = 0;
+    for (const std::string& name : XK::test::EntryNames(savedBytes))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0 &&
+            XK::test::ReadEntry(savedBytes, name).find("<ofd:") == std::string::npos)
+            ++enciphered;
+    EXPECT_GE(enciphered, 4);  // Document.xml, two pages, the entries map
+    // A protection that refuses decrypted copies gets no temporary copy.
+    const QString noExport = Write("no-export.ofd", ProtectedPackage(plain, folder, "no-export"));
+    auto refusing = open(noExport);
+    ASSERT_TRUE(refusing);
+    EXPECT_TRUE(refusing->SaveCopyToTempFile().isEmpty());
+    EXPECT_FALSE(refusing->SaveCopyToMemory());
 
     // A password: cancelled, then asked once for two opens.
     const QString byPassword = Write("password.ofd", ProtectedPackage(plain, folder, "password"));

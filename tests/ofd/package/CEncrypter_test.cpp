@@ -540,6 +540,92 @@ TEST(EncryptProvider, ActivatedSaveWritesThePackagePlain) {
     EXPECT_TRUE(reopened->GetDocument(DocRef{0, -1}));
 }
 
+// A plain copy of a protected package, with the unsaved changes, that
+// leaves the package protected: the next save enciphers again, byte for
+// byte the same kind of package as before the copy.
+TEST(EncryptProvider, PlainCopyLeavesThePackageProtected) {
+    test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    std::unique_ptr<CParser> parser = OpenProtected(ProtectWithProvider(PlainPackage(), folder), folder);
+    ASSERT_TRUE(parser);
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->NewUnitID(), 6);
+    CEncrypter* encrypter = parser->GetEncrypterMgr()->GetDefaultEncrypter();
+    const std::wstring parameters = encrypter->GetParameters();
+
+    const CStreamRef copy = SavePlainCopyToMemory(parser.get());
+    ASSERT_TRUE(copy);
+    const std::string plain = test::StreamBytes(copy.Get());
+    std::vector<std::string> names = test::EntryNames(plain);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Doc_0/Document.xml", "Doc_0/Pages/Page_0/Content.xml",
+                                               "Doc_0/Res/blob.bin", "Doc_0/Res/empty.bin", "OFD.xml"}));
+    EXPECT_EQ(test::ReadEntry(plain, "Doc_0/Res/blob.bin"), kBlob);
+    EXPECT_NE(test::ReadEntry(plain, "Doc_0/Document.xml").find("<ofd:MaxUnitID>6<"), std::string::npos);
+    std::unique_ptr<CParser> fromCopy = test::OpenPackage(plain);
+    ASSERT_TRUE(fromCopy);
+    ASSERT_TRUE(fromCopy->GetDocument(DocRef{0, -1}));
+    EXPECT_EQ(fromCopy->GetDocument(DocRef{0, -1})->GetMaxUnitID(), 6u);
+
+    // The encrypter and the parser are as they were.
+    EXPECT_FALSE(encrypter->IsActivated());
+    EXPECT_EQ(parser->GetEncrypterMgr()->GetDefaultEncrypter(), encrypter);
+    EXPECT_EQ(parser->GetArchive()->GetFilter(), encrypter);
+    EXPECT_EQ(encrypter->GetParameters(), parameters);
+    EXPECT_EQ(ReadProtectedPart(parser.get(), L"Doc_0/Res/blob.bin"), kBlob);
+
+    // Saved afterwards, to a file as the reader saves: still protected.
+    const fs::path file = folder.RootPath() / "saved.ofd";
+    ASSERT_TRUE(SavePackageToFile(parser.get(), file.wstring(), SaveOptions{}));
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(test::HasEntry(saved, "Encryptions.xml"));
+    EXPECT_NE(test::ReadEntry(saved, "Doc_0/Pages/Page_0/Content.xml").find("这是一个加密文件"), std::string::npos);
+    EXPECT_EQ(test::ReadEntry(saved, "Doc_0/Document.xml").find("<ofd:MaxUnitID>6<"), std::string::npos);
+    EXPECT_FALSE(test::HasEntry(saved, "Doc_0/Res/blob.bin"));
+    EXPECT_TRUE(test::HasEntry(saved, "Doc_0/Res/blob.bin.dat"));
+    EXPECT_NE(test::ReadEntry(saved, "Doc_0/Res/blob.bin.dat"), kBlob);
+    std::unique_ptr<CParser> reopened = OpenProtected(saved, folder);
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(reopened->GetDocument(DocRef{0, -1}));
+    EXPECT_EQ(reopened->GetDocument(DocRef{0, -1})->GetMaxUnitID(), 6u);
+    EXPECT_EQ(ReadProtectedPart(reopened.get(), L"Doc_0/Res/blob.bin"), kBlob);
+
+    // A plain package's copy is the package itself.
+    std::unique_ptr<CParser> open = test::OpenPackage(PlainPackage());
+    ASSERT_TRUE(open);
+    const CStreamRef plainCopy = SavePlainCopyToMemory(open.get());
+    ASSERT_TRUE(plainCopy);
+    EXPECT_EQ(test::ReadEntry(test::StreamBytes(plainCopy.Get()), "Doc_0/Res/blob.bin"), kBlob);
+}
+
+// A protection that refuses decrypted copies gets none, and stays whole.
+TEST(EncryptProvider, PlainCopyNeedsTheProvidersConsent) {
+    test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    std::string bytes = ProtectWithProvider(PlainPackage(), folder);
+    std::vector<test::PartText> parts;
+    for (const std::string& name : test::EntryNames(bytes)) {
+        std::string text = test::ReadEntry(bytes, name);
+        if (name == "Encryptions.xml") {
+            const size_t at = text.find(">identity<");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at + 1, 8, "no-export");
+        }
+        parts.push_back({name, text});
+    }
+    std::unique_ptr<CParser> parser = OpenProtected(test::MakePackage(parts), folder);
+    ASSERT_TRUE(parser);
+    EXPECT_FALSE(SavePlainCopyToMemory(parser.get()));
+    CEncrypter* encrypter = parser->GetEncrypterMgr()->GetDefaultEncrypter();
+    EXPECT_FALSE(encrypter->IsActivated());
+    const std::string saved = SaveToMemory(parser.get(), SaveOptions{});
+    EXPECT_TRUE(test::HasEntry(saved, "Encryptions.xml"));
+    EXPECT_TRUE(test::HasEntry(saved, "Doc_0/Res/blob.bin.dat"));
+    EXPECT_FALSE(test::HasEntry(saved, "Doc_0/Res/blob.bin"));
+}
+
 // A part the save deletes is not brought back by the pass that enciphers,
 // or writes plain, what no writer wrote.
 TEST(EncryptProvider, DeletedPartStaysDeleted) {
