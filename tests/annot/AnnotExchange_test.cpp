@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "annot/AnnotExchangeCommands.h"
+#include "annot/AnnotUiSeams.h"
 #include "annot/CBA_Undo.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "docview/CQD_OFD_DisplayView.h"
@@ -25,6 +26,7 @@
 #include "ofd/page/CPage.h"
 #include "tests/annot/support/AnnotWindow.h"
 #include "tests/app/AppFakes.h"
+#include "support/ProtectionFixtures.h"
 
 namespace annottest {
 namespace {
@@ -282,6 +284,74 @@ TEST_F(ExchangeTest, OnlyWatermarksIntoADocumentForbiddingThemImportNothing) {
     EXPECT_EQ(m_messages, QStringList{"没有导入注释"});
     EXPECT_FALSE(Document()->IsModified());
     EXPECT_EQ(Describe(Document()->GetSdkDocument()), before);
+}
+
+// The annotations of an Encryptions.xml package export from its deciphered
+// copy in memory and import into the plain package as they were; the
+// package itself stays protected. A protection that refuses decrypted
+// copies refuses the export.
+TEST_F(ExchangeTest, AProtectedPackageExportsItsAnnotations) {
+    XK::test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string annotated = OnePagePackage(
+        kDocumentKind, {},
+        AnnotElement("ID=\"10\" Type=\"Path\" Subtype=\"Rectangle\"",
+                     "<ofd:Appearance Boundary=\"20 30 40 25\"><ofd:PathObject ID=\"11\" Boundary=\"0 0 40 25\">"
+                     "<ofd:AbbreviatedData>M 0 0 L 40 0 L 40 25 L 0 25 C</ofd:AbbreviatedData></ofd:PathObject>"
+                     "</ofd:Appearance>")
+                .toStdString() +
+            AnnotElement("ID=\"12\" Type=\"Path\" Subtype=\"Line\"",
+                         "<ofd:Appearance Boundary=\"60 80 30 10\"><ofd:PathObject ID=\"13\" Boundary=\"0 0 30 10\">"
+                         "<ofd:AbbreviatedData>M 0 0 L 30 10</ofd:AbbreviatedData></ofd:PathObject>"
+                         "</ofd:Appearance>")
+                .toStdString());
+    apptest::FakeApp fake;
+    auto open = [&](const QString& name, const char* seed) -> std::unique_ptr<CQD_OFD_Document> {
+        const QString path = TempPath(name);
+        WriteFile(path, XK::test::ProtectedPackage(annotated, folder, seed));
+        auto document = std::make_unique<CQD_OFD_Document>(&fake);
+        document->SetProviderFolder(QString::fromStdWString(folder.Root()));
+        if (!document->Open(path)) return nullptr;
+        return document;
+    };
+    const AnnotUiSeams& ui = Module()->Seams();
+
+    std::unique_ptr<CQD_OFD_Document> protectedDocument = open("protected.ofd", "identity");
+    ASSERT_TRUE(protectedDocument);
+    const PageAnnots annotations = Describe(protectedDocument->GetSdkDocument());
+    ASSERT_EQ(annotations.size(), 1u);
+    ASSERT_EQ(annotations[0].size(), 2u);
+    fake.activeDocument = protectedDocument.get();
+    m_saveAnswer = TempPath("protected.ffd");
+    ExportAnnots(&fake, ui);
+    EXPECT_EQ(m_messages, QStringList{"导出成功"});
+    // Saved afterwards, the package is protected still.
+    QString chosen;
+    ASSERT_TRUE(protectedDocument->Save(chosen));
+    QFile saved(TempPath("protected.ofd"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string savedBytes = saved.readAll().toStdString();
+    EXPECT_TRUE(XK::test::HasEntry(savedBytes, "Encryptions.xml"));
+    EXPECT_EQ(XK::test::ReadEntry(savedBytes, "Doc_0/Annots/Annotations.xml").find("<ofd:Page"), std::string::npos);
+
+    // Into the plain package without annotations, through the window.
+    const QString bare = TempPath("bare.ofd");
+    WriteFile(bare, OnePagePackage(kDocumentKind, {}, {}));
+    ASSERT_TRUE(Open(bare));
+    m_messages.clear();
+    Import(TempPath("protected.ffd"));
+    EXPECT_EQ(m_messages, QStringList{"导入成功"});
+    EXPECT_EQ(Describe(Document()->GetSdkDocument()), annotations);
+
+    std::unique_ptr<CQD_OFD_Document> refusing = open("refusing.ofd", "no-export");
+    ASSERT_TRUE(refusing);
+    fake.activeDocument = refusing.get();
+    m_messages.clear();
+    m_saveAnswer = TempPath("refusing.ffd");
+    ExportAnnots(&fake, ui);
+    EXPECT_EQ(m_messages, QStringList{"导出失败"});
+    EXPECT_FALSE(QFile::exists(TempPath("refusing.ffd")));
+    fake.activeDocument = nullptr;
 }
 
 TEST_F(ExchangeTest, AnnotationsStayUnmodifiedWhenEveryPageIsShown) {
