@@ -27,6 +27,8 @@
 #include "app/IQD_RegistryManager.h"
 #include "app/ReadingHistory.h"
 #include "app/SafeFileWriter.h"
+#include "app/ui/CQD_RibbonBackstageView.h"
+#include "app/ui/CQD_RibbonBackstageWidgets.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonTab.h"
@@ -91,6 +93,7 @@ CQD_MainWindow::CQD_MainWindow(CQD_App* app, QWidget* parent)
 }
 
 CQD_MainWindow::~CQD_MainWindow() {
+    hideBackstage();
     // Windows left open go now, while the managers they use still exist.
     m_closingAll = true;
     for (const QMetaObject::Connection& connection : m_subConnections) disconnect(connection);
@@ -137,6 +140,11 @@ void CQD_MainWindow::InitMainFrame() {
     m_uiMgr->Build();
     SetRibbonWidget(m_uiMgr->GetRibbonBar());
     if (m_app) m_app->SetUIMgr(m_uiMgr.get());
+    if (CQD_RibbonBackstageView* backstage =
+            m_uiMgr->GetRibbonBar() ? m_uiMgr->GetRibbonBar()->GetBackstageView() : nullptr) {
+        connect(backstage, &CQD_RibbonBackstageView::aboutToShow, this, &CQD_MainWindow::showBackstage);
+        connect(backstage, &CQD_RibbonBackstageView::aboutToHide, this, &CQD_MainWindow::hideBackstage);
+    }
     WriteLog(QStringLiteral("InitMainFrame-step2"), kGeneral);
 
     // The side panels' buttons come from the description's panels node.
@@ -249,6 +257,7 @@ void CQD_MainWindow::SetActive(IQD_ChildFrame* frame) {
         const int kind = frame->GetDocType();
         IQD_FindMgr* find = m_app ? m_app->GetFindMgr() : nullptr;
         if (find && (kind == 4 || kind == 5)) find->ResetAdvancedFind();
+        RefreshPropertiesPage();
     }
     UpdateTitle();
 }
@@ -411,6 +420,7 @@ bool CQD_MainWindow::OpenDocument(const QString& path) {
     if (control && control->OpenDocument(native)) {
         UpdateRecentLists(native, false);
         StartAutoSaveTimer();
+        RefreshPropertiesPage();
         return true;
     }
     UpdateRecentLists(native, true);
@@ -450,6 +460,7 @@ bool CQD_MainWindow::SaveActiveDocument() {
         UpdateRecentLists(QDir::toNativeSeparators(chosen), false);
     RemoveAutoSaveCopy(m_active);
     UpdateTitle();
+    RefreshPropertiesPage();
     return true;
 }
 
@@ -504,7 +515,48 @@ bool CQD_MainWindow::SaveDocumentAs(const QString& startFolder) {
     }
     if (!writer->SaveAs(native)) return false;
     if (suffix == QLatin1String("ofd") || suffix == QLatin1String("pdf")) OpenDocument(native);
+    RefreshPropertiesPage();
     return true;
+}
+
+// ---- backstage ------------------------------------------------------------------
+
+namespace {
+const QString kBackstageOpen = QStringLiteral("Ribbon_Backstage_Item_Open");
+const QString kBackstageSaveAs = QStringLiteral("Ribbon_Backstage_Item_SaveAs");
+const QString kBackstageProperties = QStringLiteral("Ribbon_Backstage_Item_DocProperty");
+}  // namespace
+
+CQD_RibbonBackstagePage* CQD_MainWindow::BackstagePage(const QString& name) const {
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    CQD_RibbonBackstageView* backstage = bar ? bar->GetBackstageView() : nullptr;
+    return backstage ? dynamic_cast<CQD_RibbonBackstagePage*>(backstage->FindPage(name)) : nullptr;
+}
+
+void CQD_MainWindow::showBackstage(bool docProperty) {
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    CQD_RibbonBackstageView* backstage = bar ? bar->GetBackstageView() : nullptr;
+    if (!backstage) return;
+    backstage->SetCurrentPage(docProperty ? kBackstageProperties : kBackstageOpen);
+    for (const QString& name : {kBackstageOpen, kBackstageSaveAs})
+        if (CQD_RibbonBackstagePage* page = BackstagePage(name)) page->ReloadRecentLists();
+    CQD_RibbonBackstagePage* properties = BackstagePage(kBackstageProperties);
+    if (!properties) return;
+    properties->LoadActiveDocument();
+    hideBackstage();  // a second show keeps one timer
+    m_backstageTimer = new QTimer(this);
+    m_backstageTimer->setInterval(1000);
+    connect(m_backstageTimer, &QTimer::timeout, properties, [properties] { properties->UpdateModifyFlag(); });
+    m_backstageTimer->start();
+}
+
+void CQD_MainWindow::hideBackstage() {
+    delete m_backstageTimer;
+    m_backstageTimer = nullptr;
+}
+
+void CQD_MainWindow::RefreshPropertiesPage() {
+    if (CQD_RibbonBackstagePage* page = BackstagePage(kBackstageProperties)) page->RefreshForDocument();
 }
 
 // ---- auto-save ------------------------------------------------------------------

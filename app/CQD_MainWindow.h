@@ -34,6 +34,7 @@
 
 class CQD_App;
 class CQD_PanelMgr;
+class CQD_RibbonBackstagePage;
 class CQD_StatusBar;
 class CQD_StatusBarMgr;
 class CQD_UIMgr;
@@ -161,6 +162,12 @@ public slots:
     void on_actionPrintFile(QString title, bool gray, bool quiet);
     // Runs the seal module's sealing command (11071) on the active document.
     void on_actionSign();
+    // The backstage shows: the document-properties page when asked for,
+    // else the Open page; the recent lists reloaded, the active document
+    // loaded into the properties page, whose edits are then written back
+    // every second until hideBackstage.
+    void showBackstage(bool docProperty);
+    void hideBackstage();
 
 protected:
     // Sends the key to the active display view while text is edited in
@@ -191,6 +198,10 @@ private:
     bool ConfirmClose(IQD_ChildFrame* frame);
     void RemoveAutoSaveCopy(IQD_ChildFrame* frame);
     void FollowOverlay();
+    // The backstage page of an item; null while the item has none.
+    CQD_RibbonBackstagePage* BackstagePage(const QString& name) const;
+    // Tells the properties page that the active document changed or was saved.
+    void RefreshPropertiesPage();
     int Message(const QString& text, int icon = 1);
 
 public:
@@ -208,6 +219,7 @@ public:
     std::map<QString, QPointer<QDockWidget>> m_docks;
     QStringList m_pending;
     QTimer* m_autoSaveTimer = nullptr;
+    QTimer* m_backstageTimer = nullptr;  // the properties page's write-back while the backstage shows
     QPointer<QWidget> m_overlay;
     bool m_closingAll = false;
     bool m_forwardingKey = false;

@@ -109,6 +109,11 @@ QToolButton* CQD_RibbonBackstageView::FindItemButton(const QString& name) const 
     return item ? item->button : nullptr;
 }
 
+QWidget* CQD_RibbonBackstageView::FindPage(const QString& name) const {
+    const Item* item = Find(name);
+    return item ? item->page : nullptr;
+}
+
 void CQD_RibbonBackstageView::ShowOver(QWidget* anchor, bool docProperty) {
     QWidget* window = anchor ? anchor->window() : nullptr;
     if (!window) return;

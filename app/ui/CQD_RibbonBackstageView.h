@@ -30,6 +30,8 @@ public:
     void SetCurrentPage(const QString& name);
     QWidget* GetCurrentPage() const;
     QToolButton* FindItemButton(const QString& name) const;
+    // The page of the item name; null when it has none.
+    QWidget* FindPage(const QString& name) const;
 
     // Shows the view over the window of anchor; docProperty asks for the
     // document-properties page (aboutToShow tells the listeners first).

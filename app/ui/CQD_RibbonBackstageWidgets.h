@@ -10,6 +10,17 @@ class CQD_RibbonBackstagePage : public QWidget {
 public:
     explicit CQD_RibbonBackstagePage(QWidget* parent = nullptr);
 
+    // What the main window asks of the pages. Each time the backstage
+    // shows, the Open and Save As pages reload their recent lists and the
+    // document-properties page loads the active document, then writes its
+    // edits back every second until the backstage hides. That page also
+    // refreshes what may be edited when a document window is activated,
+    // opened or saved. The base does nothing.
+    virtual void ReloadRecentLists() {}
+    virtual void LoadActiveDocument() {}
+    virtual void UpdateModifyFlag() {}
+    virtual void RefreshForDocument() {}
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

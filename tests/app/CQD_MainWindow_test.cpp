@@ -26,6 +26,7 @@
 #include "app/CQD_StatusBar.h"
 #include "app/helpers/AppDirs.h"
 #include "app/ui/CQD_RibbonBackstageView.h"
+#include "app/ui/CQD_RibbonBackstageWidgets.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_UIMgr.h"
 #include "app/ui/UiCommandSet.h"
@@ -690,6 +691,74 @@ TEST_F(MainWindowTest, FindBoxKeysBackstageAndTheRibbonAboveAnEmptyArea) {
     EXPECT_GT(drawn, 100);
     for (int y = area.top() + 40; y < area.bottom() - 40; y += 37)
         for (int x = area.left() + 10; x < area.right() - 10; x += 53) ASSERT_EQ(image.pixel(x, y), background) << x << "," << y;
+}
+
+// A backstage page that writes down what the main window asks of it.
+class RecordingPage : public CQD_RibbonBackstagePage {
+public:
+    RecordingPage(std::string name, std::vector<std::string>* log) : m_name(std::move(name)), m_log(log) {}
+    void ReloadRecentLists() override { m_log->push_back(m_name + " reload"); }
+    void LoadActiveDocument() override { m_log->push_back(m_name + " load"); }
+    void UpdateModifyFlag() override { ++writeBacks; }
+    void RefreshForDocument() override { m_log->push_back(m_name + " refresh"); }
+    int writeBacks = 0;
+
+private:
+    std::string m_name;
+    std::vector<std::string>* m_log;
+};
+
+TEST_F(MainWindowTest, TheBackstagePagesHearWhenItShowsAndWhenDocumentsChange) {
+    CQD_RibbonBar* bar = m_window->UIMgr()->GetRibbonBar();
+    CQD_RibbonBackstageView* backstage = bar->GetBackstageView();
+    std::vector<std::string> log;
+    auto* open = new RecordingPage("open", &log);
+    auto* saveAs = new RecordingPage("save as", &log);
+    auto* properties = new RecordingPage("properties", &log);
+    backstage->AddPage("Ribbon_Backstage_Item_Open", 0, QString(), QString(), open);
+    backstage->AddPage("Ribbon_Backstage_Item_SaveAs", 0, QString(), QString(), saveAs);
+    backstage->AddPage("Ribbon_Backstage_Item_DocProperty", 0, QString(), QString(), properties);
+
+    bar->ShowBackstage(false);
+    EXPECT_EQ(backstage->GetCurrentPage(), open);
+    EXPECT_EQ(log, (std::vector<std::string>{"open reload", "save as reload", "properties load"}));
+    // Written back every second while shown, no more once it hides.
+    for (int i = 0; i < 100 && properties->writeBacks < 2; ++i) QTest::qWait(50);
+    EXPECT_EQ(properties->writeBacks, 2);
+    backstage->Close();
+    QTest::qWait(1200);
+    EXPECT_EQ(properties->writeBacks, 2);
+
+    // Ctrl+D shows the properties page; showing again keeps one timer.
+    log.clear();
+    properties->writeBacks = 0;
+    QApplication::setActiveWindow(m_window.get());
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(backstage->GetCurrentPage(), properties);
+    bar->ShowBackstage(true);
+    EXPECT_EQ(log.size(), 6u);
+    for (int i = 0; i < 100 && properties->writeBacks < 1; ++i) QTest::qWait(50);
+    QTest::qWait(300);  // a second timer would have fired with the first
+    EXPECT_EQ(properties->writeBacks, 1);
+    backstage->Close();
+
+    // Activation, open and save refresh the properties page.
+    log.clear();
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));
+    EXPECT_EQ(log, (std::vector<std::string>{"properties refresh", "properties refresh"}));  // activated, opened
+    log.clear();
+    ASSERT_TRUE(m_window->OpenDocument(File("b.ofd")));
+    ASSERT_TRUE(m_window->OpenDocument(File("a.ofd")));  // brought forward: activated only
+    EXPECT_EQ(log.size(), 3u);
+    log.clear();
+    ActiveDocument()->saveResult = true;
+    ASSERT_TRUE(m_window->SaveActiveDocument());
+    EXPECT_EQ(log, std::vector<std::string>{"properties refresh"});
+    log.clear();
+    ActiveDocument()->saveResult = false;
+    EXPECT_FALSE(m_window->SaveActiveDocument());
+    EXPECT_TRUE(log.empty());
+    m_window->CloseAllChildFrames();
 }
 
 TEST_F(MainWindowTest, PanelButtonsFromTheShippedDescription) {
