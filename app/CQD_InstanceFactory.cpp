@@ -1,6 +1,7 @@
 #include "app/CQD_InstanceFactory.h"
 
 #include "annot/CQD_BA_Instance.h"
+#include "annot/textsel/CQD_TextAnnot_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
@@ -32,6 +33,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_BaseAnnot", &Create<CQD_BA_Instance>},
     {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
+    {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
     {"Doc_Encrypt", &Create<CQD_Encrypt_Instance>},
     // Made on first request, never at start-up.

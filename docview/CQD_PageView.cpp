@@ -315,16 +315,44 @@ void CQD_PageView::BuildTextRecords() {
         }
         m_records.push_back(std::move(record));
     }
+    // The records by top, then left: a selection rectangle finds the
+    // characters inside it among the few rows its height spans.
+    m_recordOrder.resize(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i) m_recordOrder[i] = static_cast<uint32_t>(i);
+    std::sort(m_recordOrder.begin(), m_recordOrder.end(), [this](uint32_t a, uint32_t b) {
+        const XK::CFX_RectF& ra = m_records[a].rect;
+        const XK::CFX_RectF& rb = m_records[b].rect;
+        return ra.top != rb.top ? ra.top < rb.top : (ra.left != rb.left ? ra.left < rb.left : a < b);
+    });
 }
 
 void CQD_PageView::DropTextRecords() {
     // The list's storage goes with its records (one per character).
     std::vector<PageTextRecord>().swap(m_records);
+    std::vector<uint32_t>().swap(m_recordOrder);
     m_recordsBuilt = false;
 }
 
 void CQD_PageView::GetObjectRects(std::vector<XK::CFX_RectF>& out) {
+    // A page that never showed has its characters listed on first request.
+    if (!m_recordsBuilt) BuildTextRecords();
     for (const PageTextRecord& record : m_records) out.push_back(record.rect);
+}
+
+void CQD_PageView::RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out) const {
+    const auto byTop = [this](uint32_t index, float top) { return m_records[index].rect.top < top; };
+    auto it = std::lower_bound(m_recordOrder.begin(), m_recordOrder.end(), rect.top, byTop);
+    while (it != m_recordOrder.end() && m_records[*it].rect.top <= rect.bottom()) {
+        const float row = m_records[*it].rect.top;
+        const auto rowEnd = std::partition_point(it, m_recordOrder.end(),
+                                                 [this, row](uint32_t index) { return m_records[index].rect.top == row; });
+        auto at = std::partition_point(it, rowEnd, [this, &rect](uint32_t index) {
+            return m_records[index].rect.left < rect.left;
+        });
+        for (; at != rowEnd && m_records[*at].rect.left <= rect.right(); ++at)
+            if (Inside(m_records[*at].rect, rect)) out.push_back(*at);
+        it = rowEnd;
+    }
 }
 
 void CQD_PageView::GetTextSelectionRects(std::vector<XK::CFX_RectF>& out) {
@@ -333,10 +361,15 @@ void CQD_PageView::GetTextSelectionRects(std::vector<XK::CFX_RectF>& out) {
 
 void CQD_PageView::SetTextSelection(const std::vector<XK::CFX_RectF>& rects) {
     m_selectionRects = rects;
+    if (!rects.empty() && !m_recordsBuilt) BuildTextRecords();
     std::wstring text;
-    for (const XK::CFX_RectF& rect : rects)
-        for (const PageTextRecord& record : m_records)
-            if (Inside(record.rect, rect)) text += record.text;
+    std::vector<uint32_t> inside;
+    for (const XK::CFX_RectF& rect : rects) {
+        inside.clear();
+        RecordsInside(rect, inside);
+        std::sort(inside.begin(), inside.end());
+        for (const uint32_t index : inside) text += m_records[index].text;
+    }
     m_selectedText = QString::fromStdWString(text);
 }
 

@@ -167,6 +167,8 @@ private:
     // deletes it; both lists are emptied.
     void DropPageObjects();
     void DropTextRecords();
+    // Appends the indices of the records lying wholly inside rect.
+    void RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out) const;
     XK::CLayer* FindLayerOf(XK::CGraphicObject* object);
     void Repaint();
 
@@ -177,6 +179,8 @@ private:
     std::vector<IQD_Annot*> m_annotObjects;
     std::vector<XK::CAnnot*> m_plainAnnots;
     std::vector<PageTextRecord> m_records;
+    // Indices of m_records by top, then left (RecordsInside).
+    std::vector<uint32_t> m_recordOrder;
     // Whether the records were built since the page was last released (a
     // page without characters has none but is built).
     bool m_recordsBuilt = false;

@@ -229,6 +229,62 @@ std::string PdfTextPage::GetTextInRect(const CFX_RectF& userRect) const {
 
 namespace {
 
+// A rectangle of MuPDF's page space as a user-space rectangle.
+CFX_RectF ToUser(const CFX_Matrix& userToPage, const fz_rect& r) {
+    CFX_Matrix pageToUser;
+    if (!userToPage.GetInverse(pageToUser)) return {};
+    return pageToUser.TransformRect(CFX_RectF{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+}
+
+}  // namespace
+
+std::vector<CFX_RectF> PdfTextPage::GetFlowRects(const CFX_PointF& from, const CFX_PointF& to) const {
+    std::vector<CFX_RectF> out;
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return out;
+    std::lock_guard guard(m_impl->document->mutex);
+    const CFX_PointF a = m_impl->userToPage.Transform(from);
+    const CFX_PointF b = m_impl->userToPage.Transform(to);
+    // One quad per run of a line at most; a page has at most one line per
+    // character and one more per block.
+    const int most = GetCharCount() + 16;
+    std::vector<fz_quad> quads(static_cast<size_t>(most));
+    fz_stext_page* text = m_impl->text;
+    const int count = FzCall(ctx, [&] {
+        return fz_highlight_selection(ctx, text, fz_make_point(a.x, a.y), fz_make_point(b.x, b.y), quads.data(), most);
+    });
+    for (int i = 0; i < count && i < most; ++i) {
+        const CFX_RectF box = ToUser(m_impl->userToPage, fz_rect_from_quad(quads[static_cast<size_t>(i)]));
+        if (box.width > 0.0f && box.height > 0.0f) out.push_back(box);
+    }
+    return out;
+}
+
+std::vector<CFX_RectF> PdfTextPage::GetAreaRects(const CFX_RectF& userRect) const {
+    std::vector<CFX_RectF> out;
+    if (!(userRect.width > 0.0f) || !(userRect.height > 0.0f)) return out;
+    std::lock_guard guard(m_impl->document->mutex);
+    const CFX_RectF area = m_impl->userToPage.TransformRect(userRect);
+    const fz_rect probe = fz_make_rect(area.left, area.top, area.right(), area.bottom());
+    for (fz_stext_block* block = m_impl->text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+        for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            fz_rect joined = fz_empty_rect;
+            for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+                const fz_rect box = fz_rect_from_quad(ch->quad);
+                const fz_rect meet = fz_intersect_rect(box, probe);
+                if (meet.x1 > meet.x0 && meet.y1 > meet.y0) joined = fz_union_rect(joined, box);
+            }
+            if (fz_is_empty_rect(joined)) continue;
+            const CFX_RectF box = ToUser(m_impl->userToPage, joined);
+            if (box.width > 0.0f && box.height > 0.0f) out.push_back(box);
+        }
+    }
+    return out;
+}
+
+namespace {
+
 // A device that keeps the box of every text span it is given.
 struct SpanDevice {
     fz_device super;

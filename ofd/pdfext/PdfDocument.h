@@ -31,6 +31,7 @@
 
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_Matrix.h"
+#include "ofd/pdfext/CFX_PointF.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
 namespace XK {
@@ -192,6 +193,13 @@ public:
     // The boxes (user space) of the page's text spans, consecutive
     // duplicates removed.
     const std::vector<CFX_RectF>& GetObjectRects() const { return m_objectRects; }
+    // The text between two points (user space) in reading order, as MuPDF
+    // highlights a selection: one rectangle (user space) per run of
+    // characters of a line.
+    std::vector<CFX_RectF> GetFlowRects(const CFX_PointF& from, const CFX_PointF& to) const;
+    // The characters whose box meets the rectangle (user space), one
+    // rectangle (user space) per line over those of its characters.
+    std::vector<CFX_RectF> GetAreaRects(const CFX_RectF& userRect) const;
 
     struct Impl;
 

@@ -1,0 +1,25 @@
+// The character under a point: the text tools start a selection in reading
+// flow from it, a double click takes it alone, and the proof-reading tools
+// anchor their marks on it.
+//
+// Boxes are page rectangles (x, y, width, height) in the page view's page
+// space; a box holds a point when x <= px < x + width and y <= py <
+// y + height, so two touching boxes never both hold it. GUI thread only.
+#pragma once
+
+#include <vector>
+
+#include <QPoint>
+#include <QPointF>
+
+#include "ofd/pdfext/CFX_RectF.h"
+
+class IQD_PageView;
+
+// The first of boxes, in their order, that holds the point.
+bool FindCharBoxAtPoint(const std::vector<XK::CFX_RectF>& boxes, const QPointF& point, XK::CFX_RectF& out);
+// The first character box of the page view (GetObjectRects) holding the
+// device point mapped to the page; false for none or no page view.
+bool FindCharBoxAtPoint(IQD_PageView* view, const QPoint& device, XK::CFX_RectF& out);
+// Whether the half-open rectangle holds the point.
+bool BoxHoldsPoint(const XK::CFX_RectF& box, const QPointF& point);
