@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         CQD_AppParts parts;
         parts.registry = [this] {
-            auto store = std::make_unique<MemoryRegistry>();
+            std::unique_ptr<MemoryRegistry> store = NewSettingsStore();
             m_settings = store.get();
             return store;
         };
@@ -58,6 +58,8 @@ protected:
 
     // The answer to a message box showing text.
     virtual int MessageAnswer(const QString& /*text*/) { return kMessageBoxNo; }
+    // The in-memory settings store the reader is built over.
+    virtual std::unique_ptr<MemoryRegistry> NewSettingsStore() { return std::make_unique<MemoryRegistry>(); }
 
     CQD_OFD_ChildFrame* ActiveFrame() { return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame()); }
     CQD_OFD_DisplayView* ActiveView() {

@@ -7,10 +7,8 @@
 #include <QWindow>
 
 #include "annot/CQD_AnnotHandlerMgr.h"
-#include "app/AppDialogs.h"
 #include "annot/CQD_BA_Instance.h"
 #include "app/CQD_App.h"
-#include "app/CQD_InstanceFactory.h"
 #include "app/CQD_MainWindow.h"
 #include "app/IQD_App.h"
 #include "docview/CQD_OFD_ChildFrame.h"
@@ -54,24 +52,13 @@ QString FixtureFile(const char* name) {
     return QString::fromStdString((fs::path(KR_SOURCE_DIR) / "tests/annot/fixtures" / name).string());
 }
 
+std::unique_ptr<apptest::MemoryRegistry> AnnotWindow::NewSettingsStore() {
+    return std::make_unique<RecordingRegistry>(&m_writes);
+}
+
 void AnnotWindow::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
-    CQD_AppParts parts;
-    parts.registry = [this] {
-        auto store = std::make_unique<RecordingRegistry>(&m_writes);
-        m_settings = store.get();
-        return store;
-    };
-    parts.instanceFactory = &CreateInstanceByName;
-    m_app = std::make_unique<CQD_App>(std::move(parts));
-    m_window = std::make_unique<CQD_MainWindow>(m_app.get());
-    m_window->InitMainFrame();
-    m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
-        m_messages.append(text);
-        return kMessageBoxNo;
-    });
-    m_window->resize(1024, 768);
-    m_window->show();
+    ReaderWindowTest::SetUp();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     ASSERT_NE(Module(), nullptr);
     AnnotUiSeams& ui = Module()->Seams();
@@ -88,9 +75,7 @@ void AnnotWindow::SetUp() {
 }
 
 void AnnotWindow::TearDown() {
-    if (m_window) m_window->CloseAllChildFrames();
-    m_window.reset();
-    m_app.reset();
+    ReaderWindowTest::TearDown();
     SetAnnotClock({});
 }
 
@@ -108,7 +93,7 @@ bool AnnotWindow::Open(const QString& file) {
         ADD_FAILURE() << "does not open: " << file.toStdString() << " " << m_messages.join('\n').toStdString();
         return false;
     }
-    auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame());
+    CQD_OFD_ChildFrame* frame = ActiveFrame();
     if (!frame) return false;
     frame->SetZoom(4, 1.0f);
     Paint();
@@ -127,10 +112,7 @@ CQD_AnnotHandlerMgr* AnnotWindow::Manager() { return Module() ? Module()->GetHan
 
 CQD_OFD_Document* AnnotWindow::Document() { return dynamic_cast<CQD_OFD_Document*>(m_app->GetActiveDocument()); }
 
-CQD_OFD_DisplayView* AnnotWindow::View() {
-    auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame());
-    return frame ? frame->GetOFDDisplayView() : nullptr;
-}
+CQD_OFD_DisplayView* AnnotWindow::View() { return ActiveView(); }
 
 CQD_PageView* AnnotWindow::PageView(int pageIndex) { return View() ? View()->GetPageView(pageIndex) : nullptr; }
 

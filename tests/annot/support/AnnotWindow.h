@@ -1,12 +1,12 @@
-// The reader's real main window on the offscreen platform for the tests of
-// the annotation framework and the annotation kinds built on it: every
-// module of the factory over an in-memory settings store, message boxes,
-// file dialogs and the colour chooser scripted, a document opened through
-// its controller (from a copy in a temporary folder) at zoom 1.0, input
-// sent through the window as the platform delivers it (so that held
-// buttons and keyboard modifiers travel with it), saves into the temporary
-// folder and reopening with XK::CreateParser, and pages rendered for pixel
-// probes.
+// The reader's real main window (the shared window fixture) for the tests
+// of the annotation framework and the annotation kinds built on it, with
+// what they need besides: the settings keys recorded in the order written,
+// the annotation module's file dialogs, messages and colour chooser
+// scripted, a document opened through its controller (from a copy in a
+// temporary folder) at zoom 1.0, input sent through the window as the
+// platform delivers it (so that held buttons and keyboard modifiers travel
+// with it), saves into the temporary folder and reopening with
+// XK::CreateParser, and pages rendered for pixel probes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,20 +22,14 @@
 #include "ofd/package/CParser.h"
 #include "ofd/pdfext/CFX_RectF.h"
 #include "tests/annot/support/TestBoxHandler.h"
+#include "tests/app/ReaderWindowFixture.h"
 
 class CQD_AnnotHandlerMgr;
-class CQD_App;
 class CQD_BA_Instance;
-class CQD_MainWindow;
-class CQD_OFD_DisplayView;
 class CQD_OFD_Document;
 class CQD_PageView;
 class IQD_Annot;
 class IUndoMgr;
-
-namespace apptest {
-class MemoryRegistry;
-}
 
 namespace XK {
 class CDocument;
@@ -51,10 +45,11 @@ QString FixtureFile(const char* name);
 // An "ofd:Annot" element with the OFD namespace.
 QString AnnotElement(const QString& attributes, const QString& children = {});
 
-class AnnotWindow : public ::testing::Test {
+class AnnotWindow : public apptest::ReaderWindowTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    std::unique_ptr<apptest::MemoryRegistry> NewSettingsStore() override;
 
     // Opens a copy of file at zoom 1.0 and lets the view paint; false (with
     // a failure) when it does not open.
@@ -96,13 +91,9 @@ protected:
     static QImage RenderPage(XK::CDocument* document, int pageIndex, float scale);
 
     QTemporaryDir m_dir;
-    apptest::MemoryRegistry* m_settings = nullptr;
     // The keys written to the settings store, in order.
     QStringList m_writes;
-    std::unique_ptr<CQD_App> m_app;
-    std::unique_ptr<CQD_MainWindow> m_window;
-    // What the scripted dialogs answer, and what was said.
-    QStringList m_messages;
+    // What the scripted dialogs answer (what was said goes to m_messages).
     QString m_openAnswer;
     QString m_saveAnswer;
     QStringList m_saveProposals;
