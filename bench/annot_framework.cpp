@@ -30,6 +30,7 @@
 #include "app/CQD_InstanceFactory.h"
 #include "app/CQD_MainWindow.h"
 #include "bench/GeneratedViewPackage.h"
+#include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
@@ -183,7 +184,7 @@ void ExchangeThousand(benchmark::State& state) {
         return;
     }
     size_t imported = 0;
-    double copySeconds = 0;
+    double copySeconds = 0, importSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<XK::CParser> target(XK::CreateParserFromStream(plain.Get()->Retain()));
@@ -196,7 +197,9 @@ void ExchangeThousand(benchmark::State& state) {
         const int exportCode =
             copy ? XK::CAnnotExchange().ExportAnnotations(copy.Get()->Retain(), XK::DocRef{0, -1}, ffd.Get(), nullptr)
                  : -1;
+        const auto importStart = std::chrono::steady_clock::now();
         const int importCode = XK::CAnnotExchange().ImportAnnotations(document, ffd.Get()->Retain());
+        importSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - importStart).count();
         state.PauseTiming();
         if (exportCode != 0 || importCode != 0) state.SkipWithError("exchange failed");
         imported = 0;
@@ -206,8 +209,9 @@ void ExchangeThousand(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["imported"] = static_cast<double>(imported);
-    // The share of the document's copy in the time, per iteration.
+    // The shares of the document's copy and of the import, per iteration.
     state.counters["copy_ms"] = benchmark::Counter(copySeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["import_ms"] = benchmark::Counter(importSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ExchangeThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -215,6 +219,8 @@ BENCHMARK(ExchangeThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The reader's settings of this run only.
+    windowbench::UseRunHome("kr_bench_annot");
     QApplication qt(argc, argv);
     if (!XK::InitLibrary()) return 1;
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 #include "ofd/document/CDocument.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "ofd/document/CAnnotationsDir.h"
 #include "ofd/document/PartWriting.h"
@@ -23,6 +24,25 @@ std::wstring EntryPathOf(const std::wstring& path) {
     std::wstring normal = path;
     NormalizeSlashes(normal);
     return StripLeadingChar(normal, L'/');
+}
+
+// Whether the list's part can be the entry at all. A list's path is its
+// index's folder joined with its location, and the join resolves only
+// leading "./" and "../" steps: a location without them (and without a
+// closing slash) is always the end of the path. The entry not ending with such
+// a location, on a folder boundary, rules the list out without building its
+// path, which a search for a free name would otherwise do for every list
+// and every name tried. Anything else is left to the full comparison.
+bool MayBeEntry(const CAnnots& list, const std::wstring& entry) {
+    std::wstring_view location = list.GetFileLoc();
+    if (location.empty() || location.back() == L'/' || location.find(L'\\') != std::wstring_view::npos)
+        return true;
+    // An absolute location is the path itself.
+    while (!location.empty() && location.front() == L'/') location.remove_prefix(1);
+    if (location.empty() || location.front() == L'.') return true;
+    if (entry.size() < location.size()) return false;
+    const size_t start = entry.size() - location.size();
+    return std::wstring_view(entry).substr(start) == location && (start == 0 || entry[start - 1] == L'/');
 }
 
 // The lists of one index, each with its further parts.
@@ -139,7 +159,9 @@ bool CDocument::IsAnnotationPathTaken(const std::wstring& path) {
         if (archive->HasEntry(entry)) return true;
     if (m_reservedNames.count(entry)) return true;
     bool taken = false;
-    auto check = [&](CAnnots& list) { taken = taken || EntryPathOf(list.GetPartPath()) == entry; };
+    auto check = [&](CAnnots& list) {
+        taken = taken || (MayBeEntry(list, entry) && EntryPathOf(list.GetPartPath()) == entry);
+    };
     if (m_annotations) ForEachList(*m_annotations, check);
     if (m_annotationsDir)
         for (int i = 0; i < m_annotationsDir->GetIndexCount(); ++i)

@@ -191,6 +191,40 @@ TEST(AnnotationParts, AddedListNeverTakesAnotherListsFolder) {
     }
 }
 
+// Lists named in the index but not stored yet hold their part names in
+// every form a location takes; names beside them stay free.
+TEST(AnnotationParts, ListsHoldTheirNamesInEveryFormOfLocation) {
+    const char* const locations[] = {"Page_0/Annotation.xml", "./Page_1/Annotation.xml", "Page_2\\Annotation.xml",
+                                     "/Doc_0/Annots/Page_3/Annotation.xml", "../Annots/Page_4/Annotation.xml"};
+    std::string pages, index;
+    for (int i = 0; i < 5; ++i) {
+        pages += "<ofd:Page ID=\"" + std::to_string(i + 1) + "\" BaseLoc=\"Pages/Page_" + std::to_string(i) +
+                 "/Content.xml\"/>";
+        index += "<ofd:Page PageID=\"" + std::to_string(i + 1) + "\"><ofd:FileLoc>" + locations[i] +
+                 "</ofd:FileLoc></ofd:Page>";
+    }
+    std::vector<test::PartText> parts = {
+        {"OFD.xml", test::OfdXml({"Doc_0/Document.xml"})},
+        {"Doc_0/Document.xml", test::DocumentXml("<ofd:MaxUnitID>100</ofd:MaxUnitID>", pages,
+                                                 "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>")},
+        {"Doc_0/Annots/Annotations.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Annotations ") +
+                                             test::kOfdNs + ">" + index + "</ofd:Annotations>"}};
+    for (int i = 0; i < 5; ++i)
+        parts.push_back({"Doc_0/Pages/Page_" + std::to_string(i) + "/Content.xml", test::PageXml()});
+    test::OpenedPackage opened = test::OpenFirstDocument(test::MakePackage(parts));
+    ASSERT_TRUE(opened.document && opened.document->GetAnnotations());
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"Doc_0/Annots/Page_0/Annotation.xml", true},   {L"Doc_0\\Annots\\Page_0\\Annotation.xml", true},
+        {L"Doc_0/Annots/Page_1/Annotation.xml", true},   {L"Doc_0/Annots/Page_2/Annotation.xml", true},
+        {L"/Doc_0/Annots/Page_3/Annotation.xml", true},  {L"Doc_0/Annots/Page_4/Annotation.xml", true},
+        {L"Doc_0/Annots/Page_5/Annotation.xml", false},  {L"Doc_0/Annots/XPage_0/Annotation.xml", false},
+        {L"Doc_0/Page_0/Annotation.xml", false},         {L"Annotation.xml", false},
+        {L"Doc_0/Annots/Annotations.xml", true},  // the index itself is stored
+    };
+    for (const auto& [path, taken] : cases)
+        EXPECT_EQ(opened.document->IsAnnotationPathTaken(path), taken) << WideToUtf8(path);
+}
+
 TEST(AnnotationParts, DeletingAPageDropsItsList) {
     test::OpenedPackage opened = test::OpenFirstDocument(test::AnnotPackage(
         {1, 2}, {{1, "Page_0/Annotation.xml", "<ofd:Annot ID=\"10\" Type=\"Link\"/>"},
