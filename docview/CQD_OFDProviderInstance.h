@@ -102,6 +102,8 @@ public:
     void SetActionMgr(IQD_OFD_ActionMgr* manager) override { m_actionMgr = manager; }
     IQD_OFD_ActionMgr* GetActionMgr() override { return m_actionMgr; }
     void OnAnnotDeleting(IQD_Base_Document* document, XK::CAnnot* annot) override;
+    void SetPageOperations(IQD_PageOperations* operations) override { m_pageOperations = operations; }
+    IQD_PageOperations* GetPageOperations() override { return m_pageOperations; }
     // The event document's XML text; empty without one.
     QString GetEventDocumentText();
 
@@ -124,6 +126,7 @@ private:
     IQD_OFD_FileAttachmentMgr* m_attachmentModule = nullptr;
     IQD_OFD_ExportMgr* m_exportModule = nullptr;
     IQD_OFD_ActionMgr* m_actionMgr = nullptr;
+    IQD_PageOperations* m_pageOperations = nullptr;
     // The action manager the provider makes and installs.
     std::unique_ptr<CQD_OFD_ActionMgr> m_ownActionMgr;
 

@@ -22,6 +22,7 @@ class IQD_OFD_DocEventHandler;
 class IQD_OFD_ExportMgr;
 class IQD_OFD_FileAttachmentMgr;
 class IQD_PageObjectHandlerMgr;
+class IQD_PageOperations;
 class IQD_PopupMgr;
 class IQD_SignImageService;
 class IQD_StampAnnot;
@@ -139,4 +140,8 @@ public:
     // An annotation of the document is about to be deleted: the current
     // tool finishes or drops any edit it holds on it (CommitEdit).
     virtual void OnAnnotDeleting(IQD_Base_Document* document, XK::CAnnot* annot) = 0;
+    // The page operations of the thumbnail panel's menu; kept, not owned.
+    // Null until set.
+    virtual void SetPageOperations(IQD_PageOperations* operations) = 0;
+    virtual IQD_PageOperations* GetPageOperations() = 0;
 };

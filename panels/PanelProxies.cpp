@@ -4,9 +4,12 @@
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/bookmarks/CQD_BM_Panel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
+#include "panels/thumbnails/CQD_ThumbnailPanel.h"
 
 void RegisterPanelProxies(IQD_PanelMgr* manager) {
     if (!manager) return;
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kThumbnailPanel),
+                                       [](CQD_App* app) { return new CQD_ThumbnailPanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kOutlinePanel),
                                        [](CQD_App* app) { return new CQD_OFD_OutlinePanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kBookmarkPanel),
