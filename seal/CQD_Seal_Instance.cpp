@@ -19,6 +19,9 @@
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/pdf/CQD_PDF_PageView.h"
+#include "docview/pdf/IQD_PDF_Document.h"
+#include "docview/pdf/IQD_PDF_PageView.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CSigns.h"
 #include "ofd/seal/SealImageData.h"
@@ -61,6 +64,44 @@ bool HasOfdSignature(IQD_Base_Document* document) {
     XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
     XK::CSigns* signs = model ? model->GetSignatures() : nullptr;
     return signs && signs->GetSignCount() > 0;
+}
+
+// Whether a page of the PDF that the view shows has a signature field. The
+// pages shown lie together around the current page: the walk goes from it
+// both ways while pages are visible (a few hundred at most), so that the
+// check stays cheap enough for the interface's state timer.
+bool ShowsPdfSignatureField(IQD_Base_Document* document) {
+    auto* pdf = dynamic_cast<IQD_PDF_Document*>(document);
+    IQD_PageView* current = pdf ? pdf->GetCurrentPageView() : nullptr;
+    if (!current) return false;
+    const int count = document->GetPageCount();
+    const int start = current->GetPageIndex();
+    if (start < 0 || start >= count) return false;
+    // 1: visible with a field, 0: visible without, -1: not visible.
+    auto look = [pdf](int index) {
+        auto* view = dynamic_cast<IQD_PDF_PageView*>(pdf->GetPageViewAt(index));
+        if (!view || !view->IsVisible()) return -1;
+        const CQD_PDF_AnnotList* list = view->GetAnnotList();
+        if (!list) return 0;
+        for (const XK::PdfAnnotInfo& annot : list->GetAnnots())
+            if (annot.fieldType == "Sig") return 1;
+        return 0;
+    };
+    constexpr int kMaxShownPages = 256;
+    const int here = look(start);
+    if (here == 1) return true;
+    for (const int step : {-1, 1}) {
+        for (int i = 1; i <= kMaxShownPages; ++i) {
+            const int index = start + step * i;
+            if (index < 0 || index >= count) break;
+            const int seen = look(index);
+            if (seen == 1) return true;
+            // The current page itself may have left the view: one step
+            // beyond it is still looked at.
+            if (seen < 0 && (here >= 0 || i > 1)) break;
+        }
+    }
+    return false;
 }
 
 // The flag a command's enabled state is ANDed with; false for none.
@@ -125,8 +166,11 @@ void CQD_Seal_DocEventHandler::OnDocumentClosed(IQD_Base_Document* /*document*/)
 }
 
 CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
-    : m_app(app), m_events(std::make_unique<CQD_Seal_DocEventHandler>(app)) {
+    : m_app(app), m_events(std::make_unique<CQD_Seal_DocEventHandler>(app)), m_pdfSignatures(&ShowsPdfSignatureField) {
     if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->RegisterDocEventHandler(m_events.get());
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    if (IQD_PDF_Provider* pdf = providers ? providers->GetPDFProvider() : nullptr)
+        pdf->RegisterDocEventHandler(m_events.get());
 
     UiCommandSet set;
     set.name = QStringLiteral("OFD_Seal");

@@ -15,6 +15,7 @@
 
 #include "app/IQD_Instance.h"
 #include "docview/IQD_OFD_DocEventHandler.h"
+#include "docview/pdf/IQD_PDF_Provider.h"
 #include "ofd/package/IESealProxy.h"
 
 class CQD_OESLibraryMgr;
@@ -39,10 +40,12 @@ enum SealCommandId {
 // verify commands are enabled.
 enum class SealCommandFlag { kSealShown, kVerifyShown, kSealEnabled, kVerifyEnabled };
 
-// Its only action is on a closed document: the verification results go.
-class CQD_Seal_DocEventHandler : public IQD_OFD_DocEventHandler {
+// Its only action is on a closed document, OFD or PDF: the verification
+// results go.
+class CQD_Seal_DocEventHandler : public IQD_OFD_DocEventHandler, public IQD_PDF_DocEventHandler {
 public:
     explicit CQD_Seal_DocEventHandler(IQD_App* app) : m_app(app) {}
+    // Both kinds' event.
     void OnDocumentClosed(IQD_Base_Document* document) override;
 
 private:
@@ -67,7 +70,8 @@ public:
     bool GetCommandFlag(SealCommandFlag flag) const;
 
     // Whether a PDF document shows a signature field on a visible page
-    // (the verify command's enabled state); false until set.
+    // (the verify command's enabled state): by default the page views the
+    // window shows; tests set their own.
     using PdfSignatureQuery = std::function<bool(IQD_Base_Document*)>;
     void SetPdfSignatureQuery(PdfSignatureQuery query) { m_pdfSignatures = std::move(query); }
     bool HasVisiblePdfSignature(IQD_Base_Document* document);

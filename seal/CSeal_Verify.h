@@ -19,13 +19,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include "ofd/pdfext/PdfSignatures.h"
+
 class CQD_OESLibraryMgr;
 class IQD_App;
+class IQD_Base_Document;
 class ISealVerifyPresenter;
 
 namespace XK {
 class CSign;
-}
+class IFileStream;
+class PdfDocument;
+}  // namespace XK
 
 // What one verification learnt about a signature, for the detail dialogs.
 struct SealVerifyInfo {
@@ -101,9 +106,34 @@ public:
     // receives 0, 1 or 2 (4 for a valid signature of an unknown signer).
     bool VerifyOneSignature(XK::CSign* sign, int& status, bool show);
 
+    // The key of a PDF signature: its value dictionary's object, else (a V
+    // written inside the widget) the widget's object. Object numbers stay
+    // the same when the document is parsed again.
+    static XK::PdfObjectId PdfSignatureKey(const XK::PdfSignatureWidget& widget);
+    // The built-in check of a PDF seal field: the ByteRange must frame the
+    // whole file around the Contents string (first range from 0, second
+    // range to the end of the file; checked before anything is read), the
+    // two ranges are hashed with SM3 as they are read from file, in blocks
+    // of kPdfReadBlock bytes, and the seal signature in Contents is
+    // verified over that digest. False, nothing stored, for a widget
+    // without V or without a ByteRange array; otherwise the status (0, 4 for
+    // a signer not established, or 1) and an empty signer name are stored.
+    // With show, a success is shown.
+    bool VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfDocument& document,
+                              const XK::PdfSignatureWidget& widget, bool show);
+    // The full check of a PDF signature: not available yet, so false with
+    // status 1.
+    bool VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDocument& document,
+                                const XK::PdfSignatureWidget& widget, bool show);
+    static constexpr size_t kPdfReadBlock = 1 << 20;
+    // The longest Contents text the built-in check reads (hex digits).
+    static constexpr int64_t kMaxPdfContentsText = 16 << 20;
+
     // The stored status of a key, -1 when absent (found then untouched).
     int GetStatus(const void* key, bool* found = nullptr) const;
-    QString GetSignerName(const void* key) const;
+    int GetStatus(const XK::PdfObjectId& key, bool* found = nullptr) const;
+    // The signer of a PDF signature found by the full check; empty text.
+    QString GetSignerName(const XK::PdfObjectId& key) const;
     void ClearResults();
 
     // The current provider name after FindProviderName.
@@ -120,13 +150,22 @@ private:
     int VerifyRsaWithMessage(XK::CSign* sign, QString& message, SealVerifyInfo* info);
     int VerifyWithProvider(XK::CSign* sign, bool online);
     void PostSealEvent(bool verified, const QString& sealId);
+    bool VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfSignatureValue& value,
+                              const XK::PdfObjectId& key, bool show);
+    // The sign method of a seal signature value: its algorithm identifier.
+    static std::string ReadPdfSignMethod(const std::vector<uint8_t>& value);
+    // The verify command on a PDF document: every signed field of every
+    // page.
+    bool VerifyPdfDocumentSignatures(IQD_Base_Document* document);
+    void StorePdfResult(const XK::PdfObjectId& key, int status, const QString& signer, bool verified);
     ISealVerifyPresenter* Presenter() const;
 
     IQD_App* m_app;
     QString m_provider;
     CQD_OESLibraryMgr* m_libraries;
     std::map<const void*, int> m_status;
-    std::map<const void*, QString> m_signers;
+    std::map<XK::PdfObjectId, int> m_pdfStatus;
+    std::map<XK::PdfObjectId, QString> m_signers;
     ISealVerifyPresenter* m_presenter = nullptr;
     std::unique_ptr<ISealVerifyPresenter> m_defaultPresenter;
     CertSignatureCheck m_certCheck;

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "ofd/pdfext/PdfSignatures.h"
+
 class IQD_App;
 struct SealVerifyInfo;
 
@@ -28,7 +30,7 @@ public:
                                 const std::map<XK::CSign*, const SealVerifyInfo*>& records) = 0;
     // The signature panel's entries.
     virtual void UpdateOfdItem(XK::CSign* sign, bool verified, int status) = 0;
-    virtual void UpdatePdfItem(const void* key, const QString& signer, bool verified) = 0;
+    virtual void UpdatePdfItem(const XK::PdfObjectId& key, const QString& signer, bool verified) = 0;
 };
 
 // The default presenter over the application's message box.
@@ -39,7 +41,7 @@ public:
     void ShowInfo(const SealVerifyInfo&, bool) override {}
     void ShowAllResults(bool, const QString&, const std::map<XK::CSign*, const SealVerifyInfo*>&) override {}
     void UpdateOfdItem(XK::CSign*, bool, int) override {}
-    void UpdatePdfItem(const void*, const QString&, bool) override {}
+    void UpdatePdfItem(const XK::PdfObjectId&, const QString&, bool) override {}
 
 private:
     IQD_App* m_app;

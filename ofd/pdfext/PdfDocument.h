@@ -90,6 +90,8 @@ struct PdfOutlineEntry {
 };
 
 struct PdfAnnotInfo;
+struct PdfSignatureWidget;
+struct PdfSignatureValue;
 
 class PdfDocument {
 public:
@@ -160,6 +162,10 @@ public:
     struct Impl;
 
 private:
+    // The signature field readers (PdfSignatures.h) walk the objects.
+    friend std::vector<PdfSignatureWidget> ListPdfSignatureWidgets(const PdfDocument& document);
+    friend PdfSignatureValue ReadPdfSignatureValue(const PdfDocument& document, const PdfSignatureWidget& widget);
+
     explicit PdfDocument(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> m_impl;
 };

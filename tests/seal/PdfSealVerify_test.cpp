@@ -1,0 +1,409 @@
+// The built-in check of PDF seal fields and the verify command on PDF
+// documents: PDFs written by the test with a seal signature over the SM3 of
+// their byte ranges (valid, changed, added to, framed wrongly, a value over
+// 64 KB), signed corpus files of another kind, what is stored per field,
+// and the command in the reader's real window over every page's fields.
+#include <gtest/gtest.h>
+
+#include <openssl/pem.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/ui/UiCommandSet.h"
+#include "docview/pdf/CQD_PDF_ChildFrame.h"
+#include "docview/IQD_PageView.h"
+#include "docview/pdf/CQD_PDF_DisplayView.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/pdfext/PdfDocument.h"
+#include "ofd/pdfext/PdfSignatures.h"
+#include "ofd/seal/Oes.h"
+#include "seal/CQD_Seal_Instance.h"
+#include "seal/CSeal_Verify.h"
+#include "seal/ISealVerifyPresenter.h"
+#include "tests/app/AppFakes.h"
+#include "tests/app/ReaderWindowFixture.h"
+#include "tests/seal/SealTestSupport.h"
+#include "tests/support/PdfSealFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using XK::test::PdfSealField;
+using XK::test::PdfSealSpec;
+
+// A stream over bytes that notes every positioned read asked for outside
+// the bytes.
+class CWatchedStream : public XK::IFileStream {
+public:
+    explicit CWatchedStream(std::string bytes) : m_bytes(std::move(bytes)) {}
+    bool IsEOF() override { return m_position >= Size(); }
+    XK::FileSize GetPosition() override { return m_position; }
+    XK::FileSize GetSize() override { return Size(); }
+    size_t ReadBlock(void* buffer, size_t size) override {
+        size_t read = 0;
+        if (ReadBlock(buffer, m_position, size, &read)) m_position += static_cast<XK::FileSize>(read);
+        return read;
+    }
+    bool ReadBlock(void* buffer, XK::FileSize offset, size_t size, size_t* bytesRead) override {
+        if (offset < 0 || offset + static_cast<XK::FileSize>(size) > Size()) outside = true;
+        largestRead = std::max(largestRead, size);
+        if (!buffer || size == 0 || offset < 0 || offset >= Size()) return false;
+        const size_t n = std::min(size, m_bytes.size() - static_cast<size_t>(offset));
+        std::copy_n(m_bytes.data() + offset, n, static_cast<char*>(buffer));
+        if (bytesRead) *bytesRead = n;
+        return true;
+    }
+    void* GetInnerStream() override { return &m_bytes; }
+
+    bool outside = false;
+    size_t largestRead = 0;
+
+private:
+    XK::FileSize Size() const { return static_cast<XK::FileSize>(m_bytes.size()); }
+    std::string m_bytes;
+    XK::FileSize m_position = 0;
+};
+
+class CRecordingPresenter : public ISealVerifyPresenter {
+public:
+    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message) override {
+        shown.push_back({verified, isSeal, isPdf, message});
+        return false;
+    }
+    void ShowInfo(const SealVerifyInfo&, bool) override {}
+    void ShowAllResults(bool, const QString&, const std::map<XK::CSign*, const SealVerifyInfo*>&) override {}
+    void UpdateOfdItem(XK::CSign*, bool, int) override {}
+    void UpdatePdfItem(const XK::PdfObjectId& key, const QString& signer, bool verified) override {
+        items.push_back({key, signer, verified});
+    }
+    struct Shown {
+        bool verified, isSeal, isPdf;
+        QString message;
+    };
+    struct Item {
+        XK::PdfObjectId key;
+        QString signer;
+        bool verified;
+    };
+    std::vector<Shown> shown;
+    std::vector<Item> items;
+};
+
+std::string PemBase64(X509* certificate) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, certificate);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string text;
+    XK::Base64EncodeToString(static_cast<int>(size), reinterpret_cast<const uint8_t*>(data), text);
+    BIO_free(bio);
+    return text;
+}
+
+// A root made at test time with the seal maker and the signer under it.
+struct TestPki {
+    XK::test::SealKey root = XK::test::MakeSm2Key("Kelvane PDF test root", nullptr, 11);
+    XK::test::SealKey maker = XK::test::MakeSm2Key("Kelvane PDF seal maker", &root, 12);
+    XK::test::SealKey signer = XK::test::MakeSm2Key("Kelvane PDF signer", &root, 13);
+};
+
+const TestPki& Pki() {
+    static const TestPki pki;
+    return pki;
+}
+
+std::string SealedPdf(const PdfSealSpec& spec = {}) {
+    return XK::test::BuildSealedPdf(spec, Pki().maker, Pki().signer);
+}
+
+// The PDF checked by the built-in check: its result, the stored status and
+// signer, and the watched stream.
+struct Checked {
+    bool verified = false;
+    int status = -2;
+    QString signer = QStringLiteral("unset");
+    bool outside = false;
+    size_t largestRead = 0;
+    std::vector<CRecordingPresenter::Shown> shown;
+    size_t items = 0;
+};
+
+Checked CheckBuiltIn(const std::string& pdf, bool show = false, size_t field = 0) {
+    Checked out;
+    apptest::FakeApp app;
+    CSeal_Verify verify(&app, nullptr);
+    CRecordingPresenter presenter;
+    verify.SetVerifyPresenter(&presenter);
+    XK::CStreamRef stream = XK::CStreamRef::Adopt(new CWatchedStream(pdf));
+    std::unique_ptr<XK::PdfDocument> document = XK::PdfDocument::Open(stream.Get());
+    EXPECT_TRUE(document);
+    if (!document) return out;
+    const std::vector<XK::PdfSignatureWidget> widgets = XK::ListPdfSignatureWidgets(*document);
+    EXPECT_GT(widgets.size(), field);
+    if (widgets.size() <= field) return out;
+    auto* watched = static_cast<CWatchedStream*>(stream.Get());
+    // Only the check's own reads are watched.
+    watched->outside = false;
+    watched->largestRead = 0;
+    out.verified = verify.VerifyPdfSealBuiltIn(stream.Get(), *document, widgets[field], show);
+    out.outside = watched->outside;
+    out.largestRead = watched->largestRead;
+    const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(widgets[field]);
+    out.status = verify.GetStatus(key);
+    if (out.status != -1) out.signer = verify.GetSignerName(key);
+    out.shown = presenter.shown;
+    out.items = presenter.items.size();
+    return out;
+}
+
+class PdfSealBuiltIn : public ::testing::Test {
+protected:
+    void TearDown() override { XK::ResetIssuerSetsForTesting(); }
+};
+
+TEST_F(PdfSealBuiltIn, AValidFieldWithAndWithoutAnEstablishedSigner) {
+    const std::string pdf = SealedPdf();
+    // The signer chains to no built-in root: valid, signer not established.
+    Checked unknown = CheckBuiltIn(pdf, true);
+    EXPECT_TRUE(unknown.verified);
+    EXPECT_EQ(unknown.status, kSealSignerUnknown);
+    EXPECT_EQ(unknown.signer, "");
+    EXPECT_FALSE(unknown.outside);
+    EXPECT_EQ(unknown.items, 1u);
+    ASSERT_EQ(unknown.shown.size(), 1u);
+    EXPECT_TRUE(unknown.shown[0].verified && unknown.shown[0].isSeal && unknown.shown[0].isPdf);
+    EXPECT_TRUE(unknown.shown[0].message.startsWith("签章有效。")) << unknown.shown[0].message.toStdString();
+    EXPECT_TRUE(unknown.shown[0].message.contains("签章者证书未能验证到受信任的根证书。"));
+
+    XK::SetIssuerSetsForTesting(4, {PemBase64(Pki().root.certificate.get())});
+    Checked trusted = CheckBuiltIn(pdf);
+    EXPECT_TRUE(trusted.verified);
+    EXPECT_EQ(trusted.status, kSealVerified);
+    EXPECT_EQ(trusted.signer, "");
+    // No dialog without the show flag.
+    EXPECT_TRUE(trusted.shown.empty());
+}
+
+TEST_F(PdfSealBuiltIn, ChangedOrWronglyFramedFieldsFailWithoutReadingOutsideTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(int64_t[4])> range;
+        std::function<void(std::string&)> edit;
+    };
+    const Case cases[] = {
+        {"a byte changed in the first range", {}, [](std::string& pdf) { pdf[11] ^= 0x01; }},
+        {"a byte changed in the second range", {}, [](std::string& pdf) { pdf.back() = ' '; }},
+        // An update added after signing lies outside both ranges.
+        {"bytes appended after the second range", {}, [](std::string& pdf) { pdf += "% added later\n"; }},
+        {"a negative offset", [](int64_t r[4]) { r[2] = -5; }, {}},
+        {"a negative length", [](int64_t r[4]) { r[3] = -1; }, {}},
+        {"a range past the end", [](int64_t r[4]) { r[3] += 4096; }, {}},
+        {"a range past 4 GB", [](int64_t r[4]) { r[3] = 5000000000; }, {}},
+        {"a first range not from the start", [](int64_t r[4]) { r[0] = 1; }, {}},
+        {"o2 < l1 + 2", [](int64_t r[4]) { r[2] = r[1] + 1; }, {}},
+        {"o2 - l1 = 4", [](int64_t r[4]) { r[2] = r[1] + 4; }, {}},
+        {"a second range ending before the file does", [](int64_t r[4]) { r[3] -= 7; }, {}},
+        {"a gap that is not the Contents string", [](int64_t r[4]) { r[1] -= 3; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfSealSpec spec;
+        spec.fields[0].editRange = c.range;
+        std::string pdf = SealedPdf(spec);
+        if (c.edit) c.edit(pdf);
+        const Checked checked = CheckBuiltIn(pdf, true);
+        EXPECT_FALSE(checked.verified);
+        EXPECT_EQ(checked.status, kSealFailed);
+        EXPECT_EQ(checked.signer, "");
+        EXPECT_FALSE(checked.outside);
+        // No success to show.
+        EXPECT_TRUE(checked.shown.empty());
+    }
+}
+
+TEST_F(PdfSealBuiltIn, FieldsWithoutAValueOrAByteRangeArrayStoreNothing) {
+    for (const std::string& value : {std::string("/V 99 0 R"), std::string("/V << /ByteRange 5 >>"),
+                                     std::string("/V << /Contents <00> >>")}) {
+        SCOPED_TRACE(value);
+        std::string pdf = SealedPdf();
+        // The widget's V replaced by one of the same length.
+        const size_t at = pdf.find("/V ", pdf.find("/Subtype /Widget"));
+        const size_t end = pdf.find(" >>", at);
+        std::string replacement = value;
+        replacement.resize(std::max(replacement.size(), end - at), ' ');
+        pdf.replace(at, end - at, replacement);
+        const Checked checked = CheckBuiltIn(pdf);
+        EXPECT_FALSE(checked.verified);
+        EXPECT_EQ(checked.status, -1);
+        EXPECT_EQ(checked.items, 0u);
+    }
+}
+
+// A seal picture of 70 KB makes a value whose length takes three octets
+// (0x83).
+TEST_F(PdfSealBuiltIn, AValueOver64KilobytesVerifies) {
+    PdfSealSpec spec;
+    spec.fields[0].seal.picture.assign(70 * 1024, 0x5A);
+    spec.fields[0].room = 72 * 1024;
+    const std::string pdf = SealedPdf(spec);
+    const size_t contents = pdf.find("/Contents <") + 11;
+    ASSERT_EQ(pdf.substr(contents, 4), "3083");
+    const Checked checked = CheckBuiltIn(pdf);
+    EXPECT_TRUE(checked.verified);
+    EXPECT_EQ(checked.status, kSealSignerUnknown);
+    // The ranges are read in blocks, not whole.
+    EXPECT_LE(checked.largestRead, CSeal_Verify::kPdfReadBlock + 1);
+}
+
+TEST_F(PdfSealBuiltIn, ReadsALargeFileInBlocks) {
+    PdfSealSpec spec;
+    spec.filler = 3 * CSeal_Verify::kPdfReadBlock;
+    const Checked checked = CheckBuiltIn(SealedPdf(spec));
+    EXPECT_TRUE(checked.verified);
+    EXPECT_LE(checked.largestRead, CSeal_Verify::kPdfReadBlock + 1);
+}
+
+// PKCS#7 signatures of the corpus are no seals: the built-in check refuses
+// them and reads nothing beyond the file.
+TEST_F(PdfSealBuiltIn, CorpusPkcs7SignaturesAreNotVerified) {
+    int checked = 0;
+    for (const char* name : {"multi.pdf", "aatl-datasheet.pdf"}) {
+        const fs::path path = fs::path(KR_CORPUS_DIR) / "pdf/pdfsign/testdoc" / name;
+        QFile file(QString::fromStdString(path.string()));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        SCOPED_TRACE(name);
+        const QByteArray bytes = file.readAll();
+        const std::string pdf(bytes.constData(), static_cast<size_t>(bytes.size()));
+        XK::CStreamRef stream = XK::CStreamRef::Adopt(new CWatchedStream(pdf));
+        std::unique_ptr<XK::PdfDocument> document = XK::PdfDocument::Open(stream.Get());
+        ASSERT_TRUE(document);
+        const std::vector<XK::PdfSignatureWidget> widgets = XK::ListPdfSignatureWidgets(*document);
+        ASSERT_FALSE(widgets.empty());
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            const Checked result = CheckBuiltIn(pdf, true, i);
+            EXPECT_FALSE(result.verified) << "field " << i;
+            EXPECT_EQ(result.status, kSealFailed);
+            EXPECT_FALSE(result.outside);
+        }
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
+}
+
+TEST_F(PdfSealBuiltIn, TheFullCheckIsNotThereYet) {
+    const std::string pdf = SealedPdf();
+    apptest::FakeApp app;
+    CSeal_Verify verify(&app, nullptr);
+    CRecordingPresenter presenter;
+    verify.SetVerifyPresenter(&presenter);
+    XK::CStreamRef stream = XK::CreateMemoryStreamCopy(pdf.data(), pdf.size());
+    std::unique_ptr<XK::PdfDocument> document = XK::PdfDocument::Open(stream.Get());
+    ASSERT_TRUE(document);
+    const std::vector<XK::PdfSignatureWidget> widgets = XK::ListPdfSignatureWidgets(*document);
+    ASSERT_EQ(widgets.size(), 1u);
+    EXPECT_FALSE(verify.VerifyPdfSignatureFull(stream.Get(), *document, widgets[0], false));
+    const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(widgets[0]);
+    EXPECT_EQ(key.number, widgets[0].value.number);
+    bool found = false;
+    EXPECT_EQ(verify.GetStatus(key, &found), kSealFailed);
+    EXPECT_TRUE(found);
+    ASSERT_EQ(presenter.items.size(), 1u);
+    EXPECT_FALSE(presenter.items[0].verified);
+    verify.ClearResults();
+    EXPECT_EQ(verify.GetStatus(key), -1);
+}
+
+// ---- the verify command in the reader's window --------------------------------
+
+class PdfVerifyWindowTest : public apptest::ReaderWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ReaderWindowTest::SetUp();
+    }
+    void TearDown() override {
+        ReaderWindowTest::TearDown();
+        XK::ResetIssuerSetsForTesting();
+    }
+    QString Write(const QString& name, const std::string& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    CQD_PDF_DisplayView* Open(const QString& path) {
+        m_settings->SetValue("PageLayout", 1, "prefersetting");
+        EXPECT_TRUE(m_window->OpenDocument(path)) << m_messages.join('\n').toStdString();
+        auto* frame = dynamic_cast<CQD_PDF_ChildFrame*>(m_window->GetActiveChildFrame());
+        CQD_PDF_DisplayView* view = frame ? frame->GetPDFDisplayView() : nullptr;
+        if (view) view->repaint();
+        return view;
+    }
+    bool VerifyEnabled() { return DispatchUiIsEnabled(m_app.get(), "OFD_Seal", kCmdSealVerifyAll); }
+    // The command's one message box.
+    QString RunVerify() {
+        sealtest::ModalScript script;
+        EXPECT_TRUE(DispatchUiTrigger(m_app.get(), "OFD_Seal", kCmdSealVerifyAll));
+        EXPECT_EQ(script.boxes.size(), 1u);
+        return script.boxes.empty() ? QString() : script.boxes.back().text;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// A seal on the last of six pages, far out of view.
+PdfSealSpec SealOnTheLastPage() {
+    PdfSealSpec spec;
+    spec.pages = 6;
+    spec.fields[0].page = 5;
+    return spec;
+}
+
+TEST_F(PdfVerifyWindowTest, TheCommandChecksFieldsOfPagesOutOfView) {
+    CQD_PDF_DisplayView* view = Open(Write("far.pdf", SealedPdf(SealOnTheLastPage())));
+    ASSERT_TRUE(view);
+    ASSERT_FALSE(view->GetPageViewAt(5) && view->GetPageViewAt(5)->IsVisible());
+    // No field on a page in view: the command is not offered.
+    EXPECT_FALSE(VerifyEnabled());
+    EXPECT_EQ(RunVerify(), "全部验证成功，文档在签章后未修改。");
+    CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
+    const XK::PdfObjectId value{3 + 6 + 1, 0};
+    EXPECT_EQ(verify->GetStatus(value), kSealSignerUnknown);
+    m_window->CloseAllChildFrames();
+    // Closing the document drops the results.
+    EXPECT_EQ(verify->GetStatus(value), -1);
+
+    // The same seal with a byte of the file changed.
+    std::string changed = SealedPdf(SealOnTheLastPage());
+    changed[11] ^= 0x01;
+    ASSERT_TRUE(Open(Write("changed.pdf", changed)));
+    EXPECT_EQ(RunVerify(), "验证失败，文档被修改。");
+    EXPECT_EQ(verify->GetStatus(value), kSealFailed);
+}
+
+TEST_F(PdfVerifyWindowTest, EnabledWithAFieldInViewAndTheFirstFailureEndsTheWalk) {
+    // Two seals: the second one's value lies in the first one's ranges, so
+    // the first fails; the second is not looked at.
+    PdfSealSpec spec;
+    spec.pages = 2;
+    spec.fields.push_back(PdfSealField{});
+    spec.fields[1].page = 1;
+    ASSERT_TRUE(Open(Write("two.pdf", SealedPdf(spec))));
+    EXPECT_TRUE(VerifyEnabled());
+    EXPECT_EQ(RunVerify(), "验证失败，文档被修改。");
+    CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
+    EXPECT_EQ(verify->GetStatus(XK::PdfObjectId{3 + 2 + 1, 0}), kSealFailed);
+    EXPECT_EQ(verify->GetStatus(XK::PdfObjectId{3 + 2 + 3, 0}), -1);
+}
+
+}  // namespace
