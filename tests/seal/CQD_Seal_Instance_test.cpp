@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,7 @@
 #include "support/OfdFixture.h"
 #include "support/SealProviderFixture.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/ReaderWindowFixture.h"
 #include "tests/ofd/seal/DerBuilder.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
@@ -501,6 +503,47 @@ TEST(SealModule, SealImagesOfCorpusSignatures) {
     if (checked == 0) GTEST_SKIP() << "corpus not present";
     XK::CStreamRef none;
     EXPECT_FALSE(module->GetSealImage(none, nullptr));
+}
+
+
+// ---- the real program ------------------------------------------------------------
+
+// The reader as it runs, its providers in a scratch OES_HOME holding the
+// test provider.
+class SealProgramTest : public apptest::ReaderWindowTest {
+protected:
+    SealProgramTest() : m_home("OES_HOME", Home()), m_v2("OESV2_HOME", std::nullopt) {}
+    std::string Home() {
+        EXPECT_TRUE(m_scratch.Add("p"));
+        return m_scratch.Path("p");
+    }
+    CSealProviderFolder m_scratch;
+    EnvScope m_home, m_v2;
+};
+
+TEST_F(SealProgramTest, TheSealCommandListsTheProvidersSeals) {
+    const std::filesystem::path file =
+        std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus not present";
+    ASSERT_TRUE(m_window->OpenDocument(QString::fromStdString(file.string()))) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(DispatchUiIsEnabled(m_app.get(), "OFD_Seal", kCmdSealApply));
+    QString title, provider;
+    int seals = -1;
+    ModalScript script({[&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        auto* tree = dialog->findChild<QTreeView*>("treeView");
+        if (tree && tree->model()->rowCount() == 1) {
+            provider = tree->model()->index(0, 0).data().toString();
+            seals = tree->model()->rowCount(tree->model()->index(0, 0));
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    }});
+    EXPECT_FALSE(DispatchUiTrigger(m_app.get(), "OFD_Seal", kCmdSealApply));
+    EXPECT_EQ(script.driven, 1);
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_EQ(title, "选择印章");
+    EXPECT_EQ(provider, "TestSealCo");
+    EXPECT_EQ(seals, 5);
 }
 
 }  // namespace

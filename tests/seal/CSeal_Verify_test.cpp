@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +12,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include "app/IQD_SealTransition.h"
 #include "app/ui/UiCommandSet.h"
@@ -21,15 +27,19 @@
 #include "ofd/package/CSigns.h"
 #include "ofd/package/CStamp.h"
 #include "ofd/package/TextEncoding.h"
+#include "ofd/seal/Oes.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/ISealVerifyPresenter.h"
+#include "seal/OesProvider.h"
 #include "support/OfdFixture.h"
+#include "support/PfxFixture.h"
 #include "support/SealProviderFixture.h"
 #include "support/ZipFixture.h"
 #include "tests/app/AppFakes.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
+#include "tests/seal/SignedPackageFixture.h"
 
 namespace {
 
@@ -60,8 +70,11 @@ std::string Edited(const std::string& package, const std::string& entry,
 // The application with the OFD provider and the seal module; with a test
 // provider in OES_HOME when asked.
 struct VerifyRig {
-    explicit VerifyRig(bool provider, const char* library = XK::test::kSealProvider)
-        : home("OES_HOME", Home(provider, library)), v2("OESV2_HOME", std::nullopt) {
+    // With a provider: one folder per entry of options, each with a copy of
+    // library and the entry as its options, in OES_HOME in that order.
+    explicit VerifyRig(bool provider, const char* library = XK::test::kSealProvider,
+                       const std::vector<std::string>& options = {""})
+        : home("OES_HOME", Home(provider, library, options)), v2("OESV2_HOME", std::nullopt) {
         ofd = new CQD_OFDProviderInstance(&app);
         app.RegisterInstance(ofd);
         module = new CQD_Seal_Instance(&app);
@@ -69,10 +82,15 @@ struct VerifyRig {
         app.mainWindow = &window;
         app.mainFrame = &mainFrame;
     }
-    std::string Home(bool provider, const char* library) {
+    std::string Home(bool provider, const char* library, const std::vector<std::string>& options) {
         if (!provider) return scratch.Path("none");
-        EXPECT_TRUE(scratch.Add("p", library));
-        return scratch.Path("p");
+        std::string folders;
+        for (size_t i = 0; i < options.size(); ++i) {
+            const std::string name = i == 0 ? "p" : "p" + std::to_string(i);
+            EXPECT_TRUE(scratch.Add(name, library, options[i]));
+            folders += (i ? ";" : "") + scratch.Path(name);
+        }
+        return folders;
     }
     CSeal_Verify* Verify() { return module->GetSealVerify(); }
     // The package as the active document.
@@ -442,3 +460,287 @@ TEST(SealVerify, NoSignaturesNoBox) {
 }
 
 }  // namespace
+
+// ---- routing over fixture signatures (no corpus needed) ---------------------------
+
+namespace fixtures {
+
+using sealtest::SignedPackage;
+using sealtest::SignedPackageSpec;
+
+using sealtest::Pki;
+
+void TrustTestRoot() { XK::SetIssuerSetsForTesting(4, {sealtest::PemBase64(Pki().root.certificate.get())}); }
+
+// Writes a key and its certificate as PEM.
+void WritePem(const std::string& path, const XK::test::SealKey& key) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(file);
+    PEM_write_PrivateKey(file, key.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    PEM_write_X509(file, key.certificate.get());
+    std::fclose(file);
+}
+
+// A detached PKCS#7 signature of an RSA identity over the SHA-512 digest
+// of the Signature.xml bytes.
+XK::test::Bytes RsaOverSha512(const std::string& signatureXml) {
+    const XK::test::TestIdentity& rsa = XK::test::Identity(XK::test::KeyKind::kRsa);
+    const XK::test::Bytes digest = sealtest::DigestOf(EVP_sha512(), signatureXml);
+    std::vector<uint8_t> value;
+    EXPECT_EQ(XK::SignWithPfx(reinterpret_cast<const uint8_t*>(rsa.pfx.data()), static_cast<int>(rsa.pfx.size()),
+                              XK::test::kPfxPassword, digest.data(), static_cast<int>(digest.size()), 1, value),
+              0);
+    return value;
+}
+
+// A seal signature over another digest: the built-in check refuses it.
+XK::test::Bytes OverAnotherDigest(const std::string&) {
+    XK::test::SealSpec spec;
+    return XK::test::BuildSignedValue(spec, XK::test::SealBuilderKey(), XK::test::UserKey(),
+                                      sealtest::DigestOf(EVP_sm3(), "another document"));
+}
+
+struct Case {
+    const char* name;
+    std::function<void(SignedPackageSpec&)> spec;
+    std::vector<std::string> providers;  // the options of each provider folder; none: no provider
+    int want;
+    QString message;                    // when not empty
+    std::vector<std::string> calls;     // OES_Verify* lines of provider 0's log, when not empty
+    QString extra;                      // the seal transition's extra text
+    std::function<void(XK::CSign*)> edit;
+};
+
+class SealVerifyFixtureRouting : public ::testing::Test {
+protected:
+    void TearDown() override { XK::ResetIssuerSetsForTesting(); }
+};
+
+TEST_F(SealVerifyFixtureRouting, Table) {
+    XK::test::CSealProviderFolder logs;
+    const std::string log0 = logs.Path("p0.log");
+    const std::string log1 = logs.Path("p1.log");
+    const QString invalid = "该签章无效\n\n-验证摘要失败";
+    const Case cases[] = {
+        {"as built", {}, {}, 0},
+        {"no References", [](SignedPackageSpec& s) { s.references = false; }, {}, 2, invalid},
+        {"a missing part", [](SignedPackageSpec& s) { s.missingPart = true; }, {}, 2, invalid},
+        {"a check value in other letter case", {}, {}, 2, invalid, {}, {},
+         [](XK::CSign* sign) {
+             XK::CSignRef* ref = sign->GetReference(0);
+             std::wstring value = ref->GetCheckValue();
+             for (wchar_t& ch : value)
+                 if (iswalpha(ch)) {
+                     ch = iswupper(ch) ? towlower(ch) : towupper(ch);
+                     break;
+                 }
+             ref->SetCheckValue(value);
+         }},
+        {"RSA method with SHA-512 check values",
+         [](SignedPackageSpec& s) {
+             s.method = "1.2.840.113549.1.1.13";
+             s.checkMethod = "2.16.840.1.101.3.4.2.3";
+             s.referenceDigest = &EVP_sha512;
+             s.value = &RsaOverSha512;
+         },
+         {}, 0},
+        {"an unknown method without provider", [](SignedPackageSpec& s) { s.method = "1.2.3.4"; }, {}, 20},
+        {"an unknown method: the provider's answer", [](SignedPackageSpec& s) { s.method = "1.2.3.4"; },
+         {"log=" + log0}, 0, {}, {"OES_Verify"}},
+        {"SM2, the built-in check fails, the minimal provider", [](SignedPackageSpec& s) { s.value = &OverAnotherDigest; },
+         {"log=" + log0, "minimal"}, 34, {}, {"OES_Verify"}},
+        {"SM2 with extra text, the full provider", [](SignedPackageSpec& s) { s.value = &OverAnotherDigest; },
+         {"log=" + log0}, 34, {}, {"OES_Verify_BM"}, "extra"},
+        // Company no provider's, ProviderName the second provider's company.
+        {"the second provider named by ProviderName",
+         [](SignedPackageSpec& s) {
+             s.company = "NobodyCo";
+             s.providerName = "SecondCo";
+             s.value = &OverAnotherDigest;
+         },
+         {"log=" + log0, "company=SecondCo,log=" + log1}, 34, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log0);
+        std::filesystem::remove(log1);
+        SignedPackageSpec spec;
+        if (c.spec) c.spec(spec);
+        // "minimal" names the library of a folder, not an option.
+        const bool minimal = c.providers.size() > 1 && c.providers[1] == "minimal";
+        std::vector<std::string> options = c.providers;
+        if (minimal) options.resize(1);
+        VerifyRig rig(!options.empty(), minimal ? XK::test::kSealProviderMinimal : XK::test::kSealProvider,
+                      options.empty() ? std::vector<std::string>{""} : options);
+        ExtraTextTransition transition;
+        transition.extra = c.extra;
+        rig.app.seal = &transition;
+        PackageDocument* document = rig.Open(SignedPackage(spec));
+        ASSERT_TRUE(document->Signs());
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        ASSERT_TRUE(sign);
+        if (c.edit) c.edit(sign);
+        QString id, message;
+        EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), c.want);
+        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
+        std::vector<std::string> calls;
+        for (const std::string& line : sealtest::ReadLines(log0))
+            if (line.rfind("OES_Verify", 0) == 0) calls.push_back(line);
+        if (!c.calls.empty()) EXPECT_EQ(calls, c.calls);
+        if (c.providers.size() == 2 && !minimal) {
+            // Only the second provider verified.
+            EXPECT_TRUE(calls.empty());
+            bool second = false;
+            for (const std::string& line : sealtest::ReadLines(log1)) second = second || line == "OES_Verify";
+            EXPECT_TRUE(second);
+        }
+    }
+}
+
+// A failing built-in check keeps its own text when a provider decides.
+TEST_F(SealVerifyFixtureRouting, TheProviderRouteKeepsTheBuiltInMessage) {
+    SignedPackageSpec spec;
+    spec.value = &OverAnotherDigest;
+    const std::string package = SignedPackage(spec);
+    QString builtIn, withProvider, id;
+    {
+        VerifyRig rig(false);
+        EXPECT_NE(rig.Verify()->VerifyOfdSignature(rig.Open(package)->Signs()->GetSign(0), id, builtIn, false, nullptr),
+                  0);
+    }
+    VerifyRig rig(true, XK::test::kSealProviderMinimal);
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(rig.Open(package)->Signs()->GetSign(0), id, withProvider, false, nullptr),
+              34);
+    EXPECT_FALSE(builtIn.isEmpty());
+    EXPECT_EQ(withProvider, builtIn);
+}
+
+TEST_F(SealVerifyFixtureRouting, AnUnreadableSignatureFile) {
+    VerifyRig rig(false);
+    // A signature that belongs to no package: its Signature.xml cannot be
+    // read.
+    XK::CSign sign;
+    sign.SetSignatureMethod(L"1.2.156.10197.1.501");
+    const uint8_t value[] = {0x30, 0x03, 0x02, 0x01, 0x01};
+    ASSERT_TRUE(sign.SetSignedValue(value, sizeof value));
+    QString id, message;
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(&sign, id, message, false, nullptr), -1);
+    EXPECT_EQ(message, "该签章无效\n\n-获取签章文件失败");
+}
+
+// The translator that turns every "Quenlark_OES" into another text.
+class QuenlarkTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QString::fromUtf8(source) == "Quenlark_OES" ? QStringLiteral("某公司签章") : QString();
+    }
+};
+
+// "Quenlark_OES" signatures go to the built-in check with the issuer set
+// of row 4: here a value that the _builtin provider signed with keys under
+// a root made by the test.
+TEST_F(SealVerifyFixtureRouting, QuenlarkOesSignaturesUseRowFour) {
+    XK::test::CSealProviderFolder keys;
+    WritePem(keys.Path("maker.pem"), Pki().maker);
+    WritePem(keys.Path("signer.pem"), Pki().signer);
+    EnvScope env("KR_TEST_OES", "keys=" + keys.Path());
+    VerifyRig rig(true, XK::test::kSealProviderBuiltin);
+    CQD_OESLibraryMgr* libraries = rig.module->GetOESLibraryMgr();
+    ASSERT_EQ(libraries->GetProviderCount(), 1);
+    auto sign = libraries->Resolve<OES_Sign_Fn>(libraries->GetProviderName(0), "OES_Sign");
+    ASSERT_TRUE(sign);
+    SignedPackageSpec spec;
+    spec.providerName = "Quenlark_OES";
+    spec.value = [sign](const std::string& signatureXml) {
+        const XK::test::Bytes digest = sealtest::DigestOf(EVP_sm3(), signatureXml);
+        const std::string id = "s1", property = "/Doc_0/Signs/Sign_0/Signature.xml",
+                          method = "1.2.156.10197.1.501", time = "20250101120000Z";
+        auto u = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+        auto n = [](const std::string& s) { return static_cast<int>(s.size()); };
+        std::vector<uint8_t> value;
+        EXPECT_EQ(CallOesOutput(
+                      [&](unsigned char* b, int* l) {
+                          return sign(u(id), n(id), u(property), n(property), digest.data(),
+                                      static_cast<int>(digest.size()), u(method), n(method), u(time), n(time), b, l);
+                      },
+                      value),
+                  0);
+        return value;
+    };
+    PackageDocument* document = rig.Open(SignedPackage(spec));
+    XK::CSign* signature = document->Signs()->GetSign(0);
+    QString id, message;
+    // Row 4 holds no root of these keys: the issuer check fails.
+    EXPECT_NE(rig.Verify()->VerifyOfdSignature(signature, id, message, false, nullptr), 0);
+    TrustTestRoot();
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(signature, id, message, false, nullptr), 0);
+    // The provider name is compared as it is, not as translated.
+    QuenlarkTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(signature, id, message, false, nullptr), 0);
+    QCoreApplication::removeTranslator(&translator);
+    // Any other provider name: the SM2 route of kind 5 with its own message.
+    signature->SetProviderName(L"TestOES");
+    XK::ResetIssuerSetsForTesting();
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(signature, id, message, false, nullptr), 0);
+    EXPECT_TRUE(message.startsWith("签章有效。"));
+}
+
+TEST_F(SealVerifyFixtureRouting, CertificateSignaturesGoToTheInstalledCheck) {
+    SignedPackageSpec spec;
+    spec.providerName = "Quenlark_digitalsign";
+    const std::string package = SignedPackage(spec);
+    VerifyRig rig(false);
+    XK::CSign* sign = rig.Open(package)->Signs()->GetSign(0);
+    QString id, message;
+    // None installed: by the signature method (SM2, built in).
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), 0);
+    int calls = 0;
+    bool answer = false;
+    rig.Verify()->SetCertSignatureCheck([&](XK::CSign* checked, int& code, bool show) {
+        EXPECT_EQ(checked, sign);
+        EXPECT_TRUE(show);
+        ++calls;
+        code = 61;
+        return answer;
+    });
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, true, nullptr), 61);
+    answer = true;
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, true, nullptr), 0);
+    EXPECT_EQ(calls, 2);
+}
+
+// A valid signature whose signer does not chain to a trusted root is
+// status 4, which counts as verified in the summary.
+TEST_F(SealVerifyFixtureRouting, StatusFourForASignerNotEstablished) {
+    SignedPackageSpec spec;
+    spec.value = sealtest::SealOver(Pki().maker, Pki().signer);
+    const std::string package = SignedPackage(spec);
+    for (bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted);
+        if (trusted) TrustTestRoot();
+        VerifyRig rig(false);
+        PackageDocument* document = rig.Open(package);
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        const int want = trusted ? kSealVerified : kSealSignerUnknown;
+        SealVerifyInfo info;
+        QString id, message;
+        EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, &info), 0);
+        EXPECT_EQ(info.signerTrusted, trusted);
+        EXPECT_EQ(message.contains("签章者证书未能验证到受信任的根证书。"), !trusted);
+        int status = -5;
+        EXPECT_TRUE(rig.Verify()->VerifyOneSignature(sign, status, false));
+        EXPECT_EQ(status, want);
+        ModalScript script;
+        EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "全部验证成功，文档在签章后未修改。");
+        bool found = false;
+        EXPECT_EQ(rig.Verify()->GetStatus(sign, &found), want);
+        EXPECT_TRUE(found);
+        EXPECT_FALSE(sign->GetStampAnnot(0) && sign->GetStampAnnot(0)->IsGrey());
+    }
+}
+
+}  // namespace fixtures

@@ -5,8 +5,6 @@
 // and the command in the reader's real window over every page's fields.
 #include <gtest/gtest.h>
 
-#include <openssl/pem.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -32,6 +30,7 @@
 #include "tests/app/AppFakes.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/seal/SealTestSupport.h"
+#include "tests/seal/SignedPackageFixture.h"
 #include "tests/support/PdfSealFixture.h"
 
 namespace {
@@ -98,28 +97,8 @@ public:
     std::vector<Item> items;
 };
 
-std::string PemBase64(X509* certificate) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, certificate);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    std::string text;
-    XK::Base64EncodeToString(static_cast<int>(size), reinterpret_cast<const uint8_t*>(data), text);
-    BIO_free(bio);
-    return text;
-}
-
-// A root made at test time with the seal maker and the signer under it.
-struct TestPki {
-    XK::test::SealKey root = XK::test::MakeSm2Key("Kelvane PDF test root", nullptr, 11);
-    XK::test::SealKey maker = XK::test::MakeSm2Key("Kelvane PDF seal maker", &root, 12);
-    XK::test::SealKey signer = XK::test::MakeSm2Key("Kelvane PDF signer", &root, 13);
-};
-
-const TestPki& Pki() {
-    static const TestPki pki;
-    return pki;
-}
+using sealtest::PemBase64;
+using sealtest::Pki;
 
 std::string SealedPdf(const PdfSealSpec& spec = {}) {
     return XK::test::BuildSealedPdf(spec, Pki().maker, Pki().signer);

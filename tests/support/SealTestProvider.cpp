@@ -40,10 +40,16 @@
 //                 name, for OES_GetSeal also the id in hex
 //   extra=path    OES_Sign_BM and OES_Verify_BM append their extra text
 //                 to the file
+//   keys=folder   seals are made with the key and certificate of
+//                 folder/maker.pem and signed with those of
+//                 folder/signer.pem (each a PEM private key and its PEM
+//                 certificate) in place of the keystores; OES_GetSealInfo
+//                 gives that signer's certificate
 // Built with KR_OES_MINIMAL it lacks OES_Verify_BM and OES_GetUserSealList;
 // with KR_OES_BROKEN it lacks OES_GetProviderInfo.
 #include <openssl/asn1.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <zlib.h>
@@ -251,11 +257,62 @@ Bytes List(const std::vector<int>& seals) {
 
 std::mutex g_sealMutex;
 
-// The seal of number n, made once.
-const Bytes& Seal(int n) {
-    static std::map<int, Bytes> seals;
+// A key and its certificate from a PEM file; empty when it does not read.
+XK::test::SealKey ReadPemKey(const std::string& path) {
+    XK::test::SealKey out;
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return out;
+    EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+    std::rewind(file);
+    X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (!key || !certificate) {
+        EVP_PKEY_free(key);
+        X509_free(certificate);
+        return out;
+    }
+    out.key.reset(key, EVP_PKEY_free);
+    out.certificate.reset(certificate, X509_free);
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(certificate, &der);
+    if (length > 0) out.der.assign(der, der + length);
+    OPENSSL_free(der);
+    return out;
+}
+
+// The folder of keys=, empty for the keystores.
+std::string KeyFolder() {
+    const auto options = Options();
+    const auto found = options.find("keys");
+    return found == options.end() ? std::string() : found->second;
+}
+
+// The key of role ("maker" or "signer") in the folder, read once.
+const XK::test::SealKey& FolderKey(const std::string& folder, const char* role) {
+    static std::map<std::string, XK::test::SealKey> keys;
     std::lock_guard<std::mutex> lock(g_sealMutex);
-    Bytes& seal = seals[n];
+    const std::string path = folder + "/" + role + ".pem";
+    auto found = keys.find(path);
+    if (found == keys.end()) found = keys.emplace(path, ReadPemKey(path)).first;
+    return found->second;
+}
+
+const XK::test::SealKey& MakerKey() {
+    const std::string folder = KeyFolder();
+    return folder.empty() ? XK::test::SealBuilderKey() : FolderKey(folder, "maker");
+}
+
+const XK::test::SealKey& SignerKey() {
+    const std::string folder = KeyFolder();
+    return folder.empty() ? XK::test::UserKey() : FolderKey(folder, "signer");
+}
+
+// The seal of number n, made once for each key folder.
+const Bytes& Seal(int n) {
+    static std::map<std::pair<std::string, int>, Bytes> seals;
+    const XK::test::SealKey& maker = MakerKey();
+    std::lock_guard<std::mutex> lock(g_sealMutex);
+    Bytes& seal = seals[{KeyFolder(), n}];
     if (!seal.empty()) return seal;
     XK::test::SealSpec spec;
     const int kind = (n - 1) % 5 + 1;
@@ -269,7 +326,6 @@ const Bytes& Seal(int n) {
     } else {
         spec.picture = RedDiscPng();
     }
-    const XK::test::SealKey& maker = XK::test::SealBuilderKey();
     const Bytes info = XK::test::BuildSealInfo(spec);
     const Bytes signature = XK::test::SignSm2(maker.key.get(), XK::test::SealToBeSigned(spec, info, maker.der));
     seal = XK::test::AssembleSeal(spec, info, maker.der, signature);
@@ -309,7 +365,7 @@ Bytes SignValue(const unsigned char* sealId, int sealIdLength, const unsigned ch
     spec.property = std::string(reinterpret_cast<const char*>(property), static_cast<size_t>(std::max(0, propertyLength)));
     spec.signTime = std::string(reinterpret_cast<const char*>(time), static_cast<size_t>(std::max(0, timeLength)));
     const Bytes dataHash(digest, digest + std::max(0, digestLength));
-    const XK::test::SealKey& signer = XK::test::UserKey();
+    const XK::test::SealKey& signer = SignerKey();
     const Bytes tbs = XK::test::BuildToBeSigned(spec, Seal(n), dataHash, signer.der);
     const bool raw = Has(options, "sig") && options.at("sig") == "raw";
     const Bytes signature =
@@ -475,7 +531,7 @@ KR_OES_EXPORT int OES_GetSealInfo(const unsigned char* sealData, int sealLength,
     const Bytes property = Element(info, 2);
     const Bytes texts[11] = {
         Content(Element(info, 1)),     Content(Element(header, 1)), Content(Element(header, 2)),
-        Content(Element(property, 0)), Content(Element(property, 1)), XK::test::UserKey().der,
+        Content(Element(property, 0)), Content(Element(property, 1)), SignerKey().der,
         Content(Element(property, 4)), Content(Element(property, 6)), Text("20250101120000Z"),
         Text("测试用户"),              Text("1.2.156.10197.1.501")};
     unsigned char* outs[11] = {out1, out2, out3, out4, out5, out6, out7, out8, out9, out10, out11};
