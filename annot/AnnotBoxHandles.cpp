@@ -25,16 +25,21 @@ QPoint HandlePoint(const QRect& rect, int code) {
     }
 }
 
-void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current) {
+void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current, bool ellipse) {
     if (!painter) return;
     painter->save();
     const QColor frame = SelectionFrameColor();
     painter->setPen(QPen(frame));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(rect);
+    if (ellipse)
+        painter->drawEllipse(rect);
+    else
+        painter->drawRect(rect);
     painter->setBrush(current ? frame : QColor(255, 255, 255));
-    // Drawn clockwise from the top-left corner.
+    // Drawn clockwise from the top-left corner; an ellipse has only the
+    // edge middles.
     for (const int code : {1, 8, 7, 6, 5, 4, 3, 2}) {
+        if (ellipse && code % 2 == 1) continue;
         const QPoint p = HandlePoint(rect, code);
         painter->drawRect(QRect(p.x() - 3, p.y() - 3, 6, 6));
     }

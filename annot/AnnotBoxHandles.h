@@ -27,7 +27,9 @@ QPoint HandlePoint(const QRect& rect, int code);
 
 // The rectangle's outline and its eight handle squares, filled with the
 // frame colour when current, white otherwise; the painter's state is kept.
-void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current);
+// With ellipse, the inscribed ellipse and only the four edge-middle
+// handles.
+void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current, bool ellipse = false);
 
 // The handle whose square (its point ± 3 pixels) holds the point; the
 // highest code where squares overlap; 0 when none does.

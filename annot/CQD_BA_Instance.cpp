@@ -8,6 +8,7 @@
 #include "annot/CQD_AnnotPropertyWidget.h"
 #include "annot/CQD_BA_DocEventHandler.h"
 #include "annot/IQD_PopupMgr.h"
+#include "annot/graphic/GraphicAnnotRegistration.h"
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
@@ -81,6 +82,8 @@ CQD_BA_Instance::CQD_BA_Instance(IQD_App* app) : m_app(app), m_seams(AnnotUiSeam
     m_events = std::make_unique<CQD_BA_DocEventHandler>(app, m_handlers.get(), m_properties.get());
     if (provider) provider->RegisterDocEventHandler(m_events.get());
     RegisterCommandSet(AnnotCommandSet());
+    // The drawing annotations' handlers and tools.
+    RegisterGraphicAnnots(app, m_handlers.get());
 }
 
 CQD_BA_Instance::~CQD_BA_Instance() {
