@@ -63,28 +63,11 @@ void CQD_Graphic_BaseAnnot::ReloadGeometry() {
 
 void CQD_Graphic_BaseAnnot::GetAppearanceBox(XK::CFX_RectF& out) {
     const XK::CFX_RectF b = GetBoundary();
+    // The block's objects lie relative to the Boundary's origin.
     XK::CFX_RectF result;
-    XK::CPageBlockObject* appearance = GetAppearance();
-    for (int i = 0; appearance && i < appearance->GetObjectCount(); ++i) {
-        XK::CGraphicObject* object = appearance->GetObject(i);
-        XK::CFX_RectF part;
-        if (XK::CPathObject* path = AsPath(object))
-            PathObjectBox(part, path);
-        else if (object && object->GetObjectKind() == XK::kObjectPageBlock)
-            PageBlockBox(part, static_cast<XK::CPageBlockObject*>(object));
-        else
-            continue;
-        if (!(part.width > 0 || part.height > 0)) continue;
-        part.left += b.left;
-        part.top += b.top;
-        if (result.width > 0 && result.height > 0) {
-            const float left = std::min(result.left, part.left), top = std::min(result.top, part.top);
-            const float right = std::max(result.right(), part.right()), bottom = std::max(result.bottom(), part.bottom());
-            result = {left, top, right - left, bottom - top};
-        } else {
-            result = part;
-        }
-    }
+    PageBlockBox(result, GetAppearance());
+    result.left += b.left;
+    result.top += b.top;
     out = result.width > 0 && result.height > 0 ? result : b;
 }
 

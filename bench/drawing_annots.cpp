@@ -1,0 +1,282 @@
+// Drawing annotations as a user waits for them, in the reader's main window
+// shown offscreen over a generated one-page package at 100 %:
+//
+//   PencilMoveAt10000   the pencil tool's move that appends the 10,000th
+//                       point of a stroke and the repaint of the rubber
+//                       stroke it asks for. Counter ms per move.
+//   PencilRelease10000  the release of a 10,000-point stroke that starts
+//                       an annotation (AppendPencilStroke and the kind-0
+//                       snapshot), and of one that continues it (the two
+//                       kind-4 snapshots). Counters new_ms, continued_ms.
+//   SaveWithStroke      a save of the document holding a 10,000-point
+//                       pencil annotation, and of the same document
+//                       without it. Counters with_ms, without_ms, extra_ms.
+//   HitAndHover         the pencil handler's HitTest and OnMouseHover on
+//                       that annotation at a point off its strokes (every
+//                       segment tried). Counter ms.
+//   Cloud100            AppendCloudPath and ComputeCloudArcs of a
+//                       100-vertex polygon (800 samples), with logging off
+//                       and on. Counters off_ms, on_ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <QApplication>
+#include <QFile>
+
+#include "annot/CQD_AnnotHandlerMgr.h"
+#include "annot/CQD_BA_Instance.h"
+#include "annot/graphic/CQD_Pencil_AnnotHandler.h"
+#include "annot/graphic/CQD_Pencil_ToolHandler.h"
+#include "annot/graphic/DrawingGeometry.h"
+#include "annot/graphic/GraphicRoutines.h"
+#include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/helpers/AppLog.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "ofd/package/Library.h"
+#include "ofd/page/CPathData.h"
+#include "support/OfdFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+fs::path Folder() {
+    static const fs::path folder = [] {
+        fs::path f = fs::temp_directory_path() / ("kr_bench_drawing_" + std::to_string(getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+// A one-page A4 package.
+fs::path PagePackage() {
+    const fs::path path = Folder() / "page.ofd";
+    if (fs::exists(path)) return path;
+    const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
+    const std::string zip = XK::test::MakePackage(
+        {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+         {"Doc_0/Document.xml",
+          XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297"
+                                "</ofd:PhysicalBox></ofd:PageArea>",
+                                "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
+         {"Doc_0/Pages/Page_0/Content.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Page " + ns +
+              "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>"}});
+    std::ofstream(path, std::ios::binary).write(zip.data(), static_cast<std::streamsize>(zip.size()));
+    return path;
+}
+
+// The window with the package open and the pencil current.
+struct Window {
+    Window() : app(), window(&app) {
+        window.InitMainFrame();
+        window.resize(1280, 900);
+        window.show();
+        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + ".ofd");
+        fs::copy_file(PagePackage(), copy, fs::copy_options::overwrite_existing);
+        window.OpenDocument(QString::fromStdString(copy.string()));
+        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
+        if (frame) frame->SetZoom(4, 1.0f);
+        QApplication::processEvents();
+        view = frame ? frame->GetOFDDisplayView() : nullptr;
+        page = view ? view->GetPageView(0) : nullptr;
+        provider = app.GetProviderMgr()->GetOFDProvider();
+        provider->SetCurrentTool(QStringLiteral("Pencil"));
+        pencil = dynamic_cast<CQD_Pencil_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Pencil")));
+    }
+    ~Window() { window.CloseAllChildFrames(); }
+    // The i-th point of a zigzag inside the page's top-left 600 × 600 pixels.
+    QPoint Point(int i) const {
+        const XK::CFX_RectF r = page->GetPageRect();
+        const int row = (i / 300) % 30, col = i % 300;
+        return QPoint(static_cast<int>(r.left) + 20 + (row % 2 ? 299 - col : col) * 2,
+                      static_cast<int>(r.top) + 20 + row * 20 + (col % 2));
+    }
+    // A stroke of count points, released.
+    void Stroke(int count, int offset = 0) {
+        pencil->OnLButtonDown(page, Point(offset));
+        for (int i = 1; i < count; ++i) pencil->OnMouseMove(page, Point(offset + i));
+        pencil->OnLButtonUp(page, Point(offset + count - 1));
+    }
+    CQD_OFD_Document* Document() { return dynamic_cast<CQD_OFD_Document*>(app.GetActiveDocument()); }
+
+    static inline int serial = 0;
+    CQD_App app;
+    CQD_MainWindow window;
+    CQD_OFD_ChildFrame* frame = nullptr;
+    CQD_OFD_DisplayView* view = nullptr;
+    CQD_PageView* page = nullptr;
+    IQD_OFD_Provider* provider = nullptr;
+    CQD_Pencil_ToolHandler* pencil = nullptr;
+};
+
+void PencilMoveAt10000(benchmark::State& state) {
+    Window w;
+    if (!w.pencil || !w.page) {
+        state.SkipWithError("no window");
+        return;
+    }
+    w.pencil->OnLButtonDown(w.page, w.Point(0));
+    for (int i = 1; i < 9999; ++i) w.pencil->OnMouseMove(w.page, w.Point(i));
+    int next = 9999;
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        w.pencil->OnMouseMove(w.page, w.Point(next++));
+        w.view->repaint();
+        total += Ms(start, Clock::now());
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["points"] = static_cast<double>(w.pencil->PointCount());
+    w.pencil->OnLButtonUp(w.page, w.Point(next));
+}
+
+void PencilRelease10000(benchmark::State& state) {
+    double made = 0, continued = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window w;
+        w.pencil->OnLButtonDown(w.page, w.Point(0));
+        for (int i = 1; i < 10000; ++i) w.pencil->OnMouseMove(w.page, w.Point(i));
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        w.pencil->OnLButtonUp(w.page, w.Point(9999));
+        made += Ms(start, Clock::now());
+        state.PauseTiming();
+        w.pencil->OnLButtonDown(w.page, w.Point(3));
+        for (int i = 1; i < 10000; ++i) w.pencil->OnMouseMove(w.page, w.Point(i + 3));
+        state.ResumeTiming();
+        start = Clock::now();
+        w.pencil->OnLButtonUp(w.page, w.Point(10002));
+        continued += Ms(start, Clock::now());
+        state.PauseTiming();
+        const bool joined = w.page->GetAnnotObjects().size() == 1;
+        state.ResumeTiming();
+        if (!joined) state.SkipWithError("the second stroke did not continue the annotation");
+    }
+    state.counters["new_ms"] = made / static_cast<double>(state.iterations());
+    state.counters["continued_ms"] = continued / static_cast<double>(state.iterations());
+}
+
+void SaveWithStroke(benchmark::State& state) {
+    double with = 0, without = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window plain;
+        const QString a = QString::fromStdString((Folder() / "without.ofd").string());
+        plain.Document()->SetModified(true);
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        plain.Document()->SaveAs(a);
+        without += Ms(start, Clock::now());
+        state.PauseTiming();
+        Window drawn;
+        drawn.Stroke(10000);
+        const QString b = QString::fromStdString((Folder() / "with.ofd").string());
+        state.ResumeTiming();
+        start = Clock::now();
+        drawn.Document()->SaveAs(b);
+        with += Ms(start, Clock::now());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["with_ms"] = with / n;
+    state.counters["without_ms"] = without / n;
+    state.counters["extra_ms"] = (with - without) / n;
+}
+
+void HitAndHover(benchmark::State& state) {
+    Window w;
+    w.Stroke(10000);
+    IQD_Annot* annot = w.page->GetAnnotObjects().empty() ? nullptr : w.page->GetAnnotObjects().back();
+    auto* module = FindAnnotModule(&w.app);
+    IQD_AnnotHandler* handler = module ? module->GetHandlerMgr()->FindHandler(QStringLiteral("Pencil")) : nullptr;
+    if (!annot || !handler) {
+        state.SkipWithError("no annotation");
+        return;
+    }
+    // Between two rows of the zigzag: near no segment, inside the box.
+    const QPoint probe = w.Point(150) + QPoint(0, 10);
+    double total = 0;
+    bool hit = false;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        hit = handler->HitTest(w.page, annot, probe);
+        handler->OnMouseHover(w.page, annot, probe);
+        total += Ms(start, Clock::now());
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["hit"] = hit ? 1 : 0;
+}
+
+void Cloud100(benchmark::State& state) {
+    Window w;
+    std::vector<QPoint> device;
+    std::vector<QPointF> page;
+    for (int i = 0; i < 100; ++i) {
+        const double a = i * 2 * 3.14159265358979 / 100;
+        device.emplace_back(300 + static_cast<int>(200 * std::cos(a)), 300 + static_cast<int>(150 * std::sin(a)));
+        page.push_back(w.page->DevicePointToPage(device.back().x(), device.back().y()));
+    }
+    const fs::path config = Folder() / "config.ini";
+    const QString log = QString::fromStdString((Folder() / "bench.log").string());
+    double off = 0, on = 0;
+    for (auto _ : state) {
+        for (const bool logging : {false, true}) {
+            {
+                std::ofstream(config) << "[log]\nWriteLog=" << (logging ? "true" : "false") << "\nOFD_General=true\n";
+            }
+            SetupLog(QString::fromStdString(config.string()), log);
+            const Clock::time_point start = Clock::now();
+            XK::CPathData outline;
+            AppendCloudPath(page, &outline);
+            const auto arcs = ComputeCloudArcs(device, w.page, true);
+            benchmark::DoNotOptimize(arcs.size());
+            (logging ? on : off) += Ms(start, Clock::now());
+        }
+    }
+    ShutdownLog();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["off_ms"] = off / n;
+    state.counters["on_ms"] = on / n;
+}
+
+BENCHMARK(PencilMoveAt10000)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(PencilRelease10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveWithStroke)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HitAndHover)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cloud100)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The reader's settings go to a folder of this run.
+    const fs::path home = Folder() / "home";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
+    QApplication qt(argc, argv);
+    if (!XK::InitLibrary()) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    XK::DestroyLibrary();
+    return 0;
+}
