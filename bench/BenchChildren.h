@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace benchchildren {
 
@@ -32,6 +34,33 @@ inline bool RunChild(const std::string& program, const std::string& mode, const 
     const int status = pclose(pipe);
     line = buffer;
     return read && status == 0;
+}
+
+// One child run per iteration (program with the mode and the path), its
+// first line read as numbers of which the first is the milliseconds the
+// user waited: that is the iteration's time, and best receives the numbers
+// of the fastest run. False, the benchmark skipped with failure, when a
+// child fails.
+inline bool TimeChildRuns(benchmark::State& state, const std::string& program, const std::string& mode,
+                          const std::filesystem::path& path, const char* failure, std::vector<double>& best) {
+    best.clear();
+    for (auto _ : state) {
+        std::string line;
+        if (!RunChild(program, mode, path, line)) {
+            state.SkipWithError(failure);
+            return false;
+        }
+        std::istringstream in(line);
+        std::vector<double> numbers;
+        for (double value = 0; in >> value;) numbers.push_back(value);
+        if (numbers.empty()) {
+            state.SkipWithError(failure);
+            return false;
+        }
+        state.SetIterationTime(numbers[0] / 1000.0);
+        if (best.empty() || numbers[0] < best[0]) best = numbers;
+    }
+    return true;
 }
 
 // The benchmarks of the command line; 1 for an argument it does not know.

@@ -35,8 +35,10 @@
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PdfSignatures.h"
 #include "seal/CSeal_Verify.h"
+#include "support/OfdFixture.h"
 #include "support/PdfSealFixture.h"
 #include "support/ZipFixture.h"
+#include "tests/seal/SignedPackageFixture.h"
 
 namespace {
 
@@ -68,14 +70,7 @@ bool WriteFile(const fs::path& path, const std::string& bytes) {
     return fs::exists(path) && fs::file_size(path) == bytes.size();
 }
 
-std::string Base64Sm3(const std::string& data) {
-    XK::test::Bytes digest(32);
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sm3(), nullptr);
-    std::string text;
-    XK::Base64EncodeToString(32, digest.data(), text);
-    return text;
-}
+std::string Base64Sm3(const std::string& data) { return sealtest::Base64Of(sealtest::DigestOf(EVP_sm3(), data)); }
 
 const std::string kNs = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
 
@@ -118,9 +113,7 @@ fs::path SignedPackage() {
             "</ofd:SignatureDateTime><ofd:References CheckMethod=\"1.2.156.10197.1.401\">" +
             references + "</ofd:References></ofd:SignedInfo><ofd:SignedValue>/" + folder +
             "SignedValue.dat</ofd:SignedValue></ofd:Signature>";
-        XK::test::Bytes digest(32);
-        unsigned int size = 0;
-        EVP_Digest(signature.data(), signature.size(), digest.data(), &size, EVP_sm3(), nullptr);
+        const XK::test::Bytes digest = sealtest::DigestOf(EVP_sm3(), signature);
         XK::test::SealSpec spec;
         spec.property = "/" + folder + "Signature.xml";
         const XK::test::Bytes value =
@@ -187,18 +180,10 @@ void AllOfdSignatures50MB(benchmark::State& state) {
         state.SkipWithError("the package could not be made");
         return;
     }
-    double best = 1e30;
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(g_self, "--ofd", path, line)) {
-            state.SkipWithError("the child did not verify every signature");
-            return;
-        }
-        const double ms = std::atof(line.c_str());
-        state.SetIterationTime(ms / 1000.0);
-        best = std::min(best, ms);
-    }
-    state.counters["ms"] = best;
+    std::vector<double> best;
+    if (!benchchildren::TimeChildRuns(state, g_self, "--ofd", path, "the child did not verify every signature", best))
+        return;
+    state.counters["ms"] = best[0];
     state.counters["file_mib"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
 }
 BENCHMARK(AllOfdSignatures50MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -209,25 +194,10 @@ void PdfSealBuiltIn100MB(benchmark::State& state) {
         state.SkipWithError("the PDF could not be made");
         return;
     }
-    double best = 1e30;
-    double growth = 0;
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(g_self, "--pdf", path, line)) {
-            state.SkipWithError("the child did not verify the seal");
-            return;
-        }
-        double ms = 0;
-        double mib = 0;
-        std::sscanf(line.c_str(), "%lf %lf", &ms, &mib);
-        state.SetIterationTime(ms / 1000.0);
-        if (ms < best) {
-            best = ms;
-            growth = mib;
-        }
-    }
-    state.counters["ms"] = best;
-    state.counters["peak_growth_mib"] = growth;
+    std::vector<double> best;
+    if (!benchchildren::TimeChildRuns(state, g_self, "--pdf", path, "the child did not verify the seal", best)) return;
+    state.counters["ms"] = best[0];
+    state.counters["peak_growth_mib"] = best.size() > 1 ? best[1] : 0.0;
 }
 BENCHMARK(PdfSealBuiltIn100MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ofd/package/TextEncoding.h"
+#include "ofd/seal/Oes.h"
 #include "support/OfdFixture.h"
 #include "support/SealFixtureBuilder.h"
 #include "support/ZipFixture.h"
