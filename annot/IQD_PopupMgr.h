@@ -8,12 +8,19 @@
 class IQD_Annot;
 class IQD_Base_Document;
 
+namespace XK {
+class CAnnot;
+}
+
 class IQD_PopupMgr {
 public:
     virtual ~IQD_PopupMgr() = default;
     virtual bool IsPopupVisible(IQD_Base_Document* document, IQD_Annot* annot) = 0;
     virtual void ShowPopup(IQD_Base_Document* document, IQD_Annot* annot) = 0;
     virtual void HidePopup(IQD_Base_Document* document, IQD_Annot* annot) = 0;
+    // The first pop-up of the document whose annotation wraps annot is
+    // closed as ClosePopup closes it.
+    virtual void ClosePopupBySdkAnnot(IQD_Base_Document* /*document*/, XK::CAnnot* /*annot*/) {}
     // The annotation goes: its pop-up is closed for good.
     virtual void ClosePopup(IQD_Base_Document* document, IQD_Annot* annot) = 0;
     // The connector between the annotation and its pop-up.

@@ -1,6 +1,7 @@
 #include "app/CQD_InstanceFactory.h"
 
 #include "annot/CQD_BA_Instance.h"
+#include "annot/popup/CQD_Popup_Instance.h"
 #include "annot/textsel/CQD_TextAnnot_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
@@ -34,6 +35,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
+    {"OFD_Popup", &Create<CQD_Popup_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
     {"Doc_Encrypt", &Create<CQD_Encrypt_Instance>},
     // Made on first request, never at start-up.

@@ -315,21 +315,31 @@ void CQD_PageView::BuildTextRecords() {
         }
         m_records.push_back(std::move(record));
     }
-    // The records by top, then left: a selection rectangle finds the
+    // The records' boxes by top, then left: a selection rectangle finds the
     // characters inside it among the few rows its height spans.
-    m_recordOrder.resize(m_records.size());
-    for (size_t i = 0; i < m_records.size(); ++i) m_recordOrder[i] = static_cast<uint32_t>(i);
-    std::sort(m_recordOrder.begin(), m_recordOrder.end(), [this](uint32_t a, uint32_t b) {
-        const XK::CFX_RectF& ra = m_records[a].rect;
-        const XK::CFX_RectF& rb = m_records[b].rect;
-        return ra.top != rb.top ? ra.top < rb.top : (ra.left != rb.left ? ra.left < rb.left : a < b);
+    m_recordOrder.clear();
+    m_recordOrder.reserve(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const XK::CFX_RectF& r = m_records[i].rect;
+        m_recordOrder.push_back({r.top, r.left, r.right(), r.bottom(), static_cast<uint32_t>(i)});
+    }
+    std::sort(m_recordOrder.begin(), m_recordOrder.end(), [](const RecordBox& a, const RecordBox& b) {
+        return a.top != b.top ? a.top < b.top : (a.left != b.left ? a.left < b.left : a.index < b.index);
     });
+    m_recordRows.clear();
+    for (uint32_t i = 0; i < m_recordOrder.size(); ++i) {
+        const RecordBox& box = m_recordOrder[i];
+        if (m_recordRows.empty() || m_recordRows.back().top != box.top) m_recordRows.push_back({box.top, box.bottom, i, i});
+        m_recordRows.back().end = i + 1;
+        m_recordRows.back().lowestBottom = std::min(m_recordRows.back().lowestBottom, box.bottom);
+    }
 }
 
 void CQD_PageView::DropTextRecords() {
     // The list's storage goes with its records (one per character).
     std::vector<PageTextRecord>().swap(m_records);
-    std::vector<uint32_t>().swap(m_recordOrder);
+    std::vector<RecordBox>().swap(m_recordOrder);
+    std::vector<RecordRow>().swap(m_recordRows);
     m_recordsBuilt = false;
 }
 
@@ -339,19 +349,55 @@ void CQD_PageView::GetObjectRects(std::vector<XK::CFX_RectF>& out) {
     for (const PageTextRecord& record : m_records) out.push_back(record.rect);
 }
 
-void CQD_PageView::RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out) const {
-    const auto byTop = [this](uint32_t index, float top) { return m_records[index].rect.top < top; };
-    auto it = std::lower_bound(m_recordOrder.begin(), m_recordOrder.end(), rect.top, byTop);
-    while (it != m_recordOrder.end() && m_records[*it].rect.top <= rect.bottom()) {
-        const float row = m_records[*it].rect.top;
-        const auto rowEnd = std::partition_point(it, m_recordOrder.end(),
-                                                 [this, row](uint32_t index) { return m_records[index].rect.top == row; });
-        auto at = std::partition_point(it, rowEnd, [this, &rect](uint32_t index) {
-            return m_records[index].rect.left < rect.left;
-        });
-        for (; at != rowEnd && m_records[*at].rect.left <= rect.right(); ++at)
-            if (Inside(m_records[*at].rect, rect)) out.push_back(*at);
-        it = rowEnd;
+void CQD_PageView::RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out, RecordHint& hint) const {
+    const float right = rect.right();
+    const float bottom = rect.bottom();
+    const size_t rowCount = m_recordRows.size();
+    // The first row at or below the rectangle's top: the hint's row or the
+    // next one when the rectangles come in reading order, else a search.
+    auto firstRowAtOrBelow = [this, &rect](size_t row) {
+        return m_recordRows[row].top >= rect.top && (row == 0 || m_recordRows[row - 1].top < rect.top);
+    };
+    size_t row = rowCount;
+    if (hint.row < rowCount && firstRowAtOrBelow(hint.row))
+        row = hint.row;
+    else if (hint.row + 1 < rowCount && firstRowAtOrBelow(hint.row + 1))
+        row = hint.row + 1;
+    else
+        row = static_cast<size_t>(std::lower_bound(m_recordRows.begin(), m_recordRows.end(), rect.top,
+                                                   [](const RecordRow& r, float top) { return r.top < top; }) -
+                                  m_recordRows.begin());
+    for (; row < rowCount && m_recordRows[row].top <= bottom; ++row) {
+        const RecordRow& span = m_recordRows[row];
+        // A row none of whose boxes ends above the rectangle's bottom.
+        if (span.lowestBottom > bottom) continue;
+        // The row's boxes by left: from the first at or right of the
+        // rectangle's left (the hint's box when it is that one).
+        auto firstAtOrRight = [this, &rect, &span](size_t at) {
+            return at >= span.begin && at < span.end && m_recordOrder[at].left >= rect.left &&
+                   (at == span.begin || m_recordOrder[at - 1].left < rect.left);
+        };
+        size_t at = 0;
+        if (hint.row == row && firstAtOrRight(hint.position)) {
+            at = hint.position;
+        } else {
+            const auto first = m_recordOrder.begin() + span.begin;
+            const auto last = m_recordOrder.begin() + span.end;
+            at = static_cast<size_t>(
+                std::lower_bound(first, last, rect.left, [](const RecordBox& box, float left) { return box.left < left; }) -
+                m_recordOrder.begin());
+        }
+        const size_t found = out.size();
+        for (; at < span.end && m_recordOrder[at].left <= right; ++at) {
+            const RecordBox& box = m_recordOrder[at];
+            if (box.right <= right && box.bottom <= bottom) out.push_back(box.index);
+        }
+        // The hint stays on the row that gave records (a tall rectangle
+        // reaches into rows below it without taking any).
+        if (out.size() > found) {
+            hint.row = row;
+            hint.position = at;
+        }
     }
 }
 
@@ -364,10 +410,11 @@ void CQD_PageView::SetTextSelection(const std::vector<XK::CFX_RectF>& rects) {
     if (!rects.empty() && !m_recordsBuilt) BuildTextRecords();
     std::wstring text;
     std::vector<uint32_t> inside;
+    RecordHint hint;
     for (const XK::CFX_RectF& rect : rects) {
         inside.clear();
-        RecordsInside(rect, inside);
-        std::sort(inside.begin(), inside.end());
+        RecordsInside(rect, inside, hint);
+        if (inside.size() > 1) std::sort(inside.begin(), inside.end());
         for (const uint32_t index : inside) text += m_records[index].text;
     }
     m_selectedText = QString::fromStdWString(text);

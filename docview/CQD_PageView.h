@@ -167,8 +167,14 @@ private:
     // deletes it; both lists are emptied.
     void DropPageObjects();
     void DropTextRecords();
-    // Appends the indices of the records lying wholly inside rect.
-    void RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out) const;
+    // Appends the indices of the records lying wholly inside rect. The hint
+    // keeps where the last search ended, so that rectangles given in
+    // reading order find their records without a search.
+    struct RecordHint {
+        size_t row = static_cast<size_t>(-1);
+        size_t position = 0;
+    };
+    void RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out, RecordHint& hint) const;
     XK::CLayer* FindLayerOf(XK::CGraphicObject* object);
     void Repaint();
 
@@ -179,8 +185,19 @@ private:
     std::vector<IQD_Annot*> m_annotObjects;
     std::vector<XK::CAnnot*> m_plainAnnots;
     std::vector<PageTextRecord> m_records;
-    // Indices of m_records by top, then left (RecordsInside).
-    std::vector<uint32_t> m_recordOrder;
+    // The records' boxes by top, then left (RecordsInside).
+    struct RecordBox {
+        float top, left, right, bottom;
+        uint32_t index;
+    };
+    std::vector<RecordBox> m_recordOrder;
+    // The runs of m_recordOrder that share a top.
+    struct RecordRow {
+        float top;
+        float lowestBottom;
+        uint32_t begin, end;
+    };
+    std::vector<RecordRow> m_recordRows;
     // Whether the records were built since the page was last released (a
     // page without characters has none but is built).
     bool m_recordsBuilt = false;

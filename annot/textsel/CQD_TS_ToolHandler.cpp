@@ -100,6 +100,7 @@ void CQD_TS_ToolHandler::Activate() {
 
 void CQD_TS_ToolHandler::Deactivate() {
     m_pressView = nullptr;
+    m_dragSelections.clear();
     EndPress();
     if (m_app && m_app->GetActiveDocument()) ClearAllSelections();
 }
@@ -113,6 +114,7 @@ void CQD_TS_ToolHandler::ForgetDocument(IQD_Base_Document* document) {
 void CQD_TS_ToolHandler::RemoveDocument(IQD_Base_Document* document) {
     m_documents.erase(document);
     m_pressView = nullptr;
+    m_dragSelections.clear();
 }
 
 CQD_TS_ToolHandler::DocumentLists& CQD_TS_ToolHandler::Lists(IQD_Base_Document* document) {
@@ -221,7 +223,8 @@ std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::AreaRects(IQD_PageView* view, con
     return out;
 }
 
-std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::FlowRects(IQD_PageView* view, const QPointF& from, const QPointF& to) {
+std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::FlowRects(IQD_PageView* view, const QPointF& from, const QPointF& to,
+                                                         std::unique_ptr<XK::CTextSelection>* reuse) {
     std::vector<XK::CFX_RectF> out;
     if (auto* pdf = dynamic_cast<IQD_PDF_PageView*>(view)) {
         if (const XK::PdfTextPage* text = pdf->GetTextPage()) {
@@ -231,8 +234,13 @@ std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::FlowRects(IQD_PageView* view, con
         return out;
     }
     auto* ofd = dynamic_cast<IQD_OFD_PageView*>(view);
-    std::unique_ptr<XK::CTextSelection> selection = ofd ? XK::CreateTextSelection(ofd->GetTextData()) : nullptr;
-    if (!selection) return out;
+    std::unique_ptr<XK::CTextSelection> made;
+    std::unique_ptr<XK::CTextSelection>& slot = reuse ? *reuse : made;
+    if (!slot && ofd) slot = XK::CreateTextSelection(ofd->GetTextData());
+    XK::CTextSelection* selection = slot.get();
+    // Two equal points select nothing (the selection would keep an end
+    // point of its own).
+    if (!selection || from == to) return out;
     selection->SetStartPoint(static_cast<float>(from.x()), static_cast<float>(from.y()));
     selection->SetEndPoint(static_cast<float>(to.x()), static_cast<float>(to.y()));
     XK::CTextSelectionResult result;
@@ -253,7 +261,7 @@ void CQD_TS_ToolHandler::AreaSelect(IQD_PageView* view, const QRect& device) {
 
 void CQD_TS_ToolHandler::FlowOnPage(IQD_PageView* view, const QPointF& from, const QPointF& to) {
     if (!view) return;
-    const std::vector<XK::CFX_RectF> rects = FlowRects(view, from, to);
+    const std::vector<XK::CFX_RectF> rects = FlowRects(view, from, to, &m_dragSelections[view]);
     if (!rects.empty()) SelectOnPage(view, rects);
     UpdateLists(view);
 }
@@ -314,6 +322,7 @@ bool CQD_TS_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) 
     ClearAllSelections();
     IQD_Base_Document* document = view->GetDocument();
     if (document && document->IsOfdDocument()) ClearAnnotSelectionOf(document);
+    m_dragSelections.clear();
     m_buttonDown = true;
     m_pressView = view;
     m_press = m_current = point;
@@ -329,6 +338,7 @@ bool CQD_TS_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) 
 bool CQD_TS_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& /*point*/) {
     if (m_buttonDown) RepaintView(view);
     EndPress();
+    m_dragSelections.clear();
     return true;
 }
 

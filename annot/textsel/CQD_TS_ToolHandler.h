@@ -20,6 +20,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QPoint>
@@ -31,6 +32,10 @@
 #include "ofd/pdfext/CFX_RectF.h"
 
 class IQD_App;
+
+namespace XK {
+class CTextSelection;
+}
 
 class CQD_TS_ToolHandler : public IQD_ToolHandler {
 public:
@@ -75,8 +80,12 @@ public:
     bool KnowsDocument(IQD_Base_Document* document) const { return m_documents.count(document) != 0; }
 
     // The selection of one page in reading flow between two page points
-    // (appended in flow order), and by a page rectangle.
-    static std::vector<XK::CFX_RectF> FlowRects(IQD_PageView* view, const QPointF& from, const QPointF& to);
+    // (appended in flow order), and by a page rectangle. An OFD page's
+    // selection over its text data is made in *reuse when given and empty,
+    // and taken from there when not (so that a drag sorts the page's lines
+    // once, not on every move).
+    static std::vector<XK::CFX_RectF> FlowRects(IQD_PageView* view, const QPointF& from, const QPointF& to,
+                                                std::unique_ptr<XK::CTextSelection>* reuse = nullptr);
     static std::vector<XK::CFX_RectF> AreaRects(IQD_PageView* view, const XK::CFX_RectF& pageRect);
 
 protected:
@@ -110,4 +119,6 @@ private:
     QPoint m_press;
     QPoint m_current;
     std::map<IQD_Base_Document*, DocumentLists> m_documents;
+    // The text selections of the pages the current drag went over.
+    std::map<IQD_PageView*, std::unique_ptr<XK::CTextSelection>> m_dragSelections;
 };
