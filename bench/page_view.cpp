@@ -29,7 +29,7 @@
 #include "docview/IQD_OFD_RenderHost.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CPage.h"
-#include "tests/ofd/render/PageTextFixture.h"
+#include "bench/TextPagePackage.h"
 
 namespace {
 
@@ -49,32 +49,9 @@ std::string LineText(int line) {
 // A package of pages, each lines x 50 characters of the tiny test font at
 // Size 3.5 on 1.4 mm baselines, one text object per line.
 std::string Package(int pages, int lines) {
-    std::string objects;
-    for (int i = 0; i < lines; ++i)
-        objects += XK::test::TextObj(10 + i, XK::test::Code(LineText(i), "5", std::to_string(5 + i * 1.4), "g 49 3.9"),
-                                     " Size=\"3.5\"");
-    std::string list;
-    std::vector<XK::test::PartText> parts;
-    for (int i = 0; i < pages; ++i) {
-        const std::string n = std::to_string(i);
-        list += "<ofd:Page ID=\"" + std::to_string(100000 + i) + "\" BaseLoc=\"Pages/Page_" + n + "/Content.xml\"/>";
-        XK::test::TextPageSpec page;
-        page.content = XK::test::BodyLayer(objects);
-        parts.push_back({"Doc_0/Pages/Page_" + n + "/Content.xml", XK::test::PagePartXml(page)});
-    }
-    parts.insert(parts.begin(),
-                 {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
-                  {"Doc_0/Document.xml",
-                   XK::test::DocumentXml("<ofd:MaxUnitID>1000</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 "
-                                         "297</ofd:PhysicalBox></ofd:PageArea><ofd:PublicRes>PublicRes.xml"
-                                         "</ofd:PublicRes>",
-                                         list)},
-                  {"Doc_0/PublicRes.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Res xmlns:ofd=\"http://www.ofdspec.org/2016\" "
-                   "BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"2\" FontName=\"Tiny Test\"><ofd:FontFile>plain.ttf"
-                   "</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>"},
-                  {"Doc_0/Res/plain.ttf", XK::test::MakeTinyFont(XK::test::PlainFontRecipe())}});
-    return XK::test::MakePackage(parts);
+    std::vector<std::string> texts;
+    for (int i = 0; i < lines; ++i) texts.push_back(LineText(i));
+    return TextPagePackage(pages, texts, 5, 1.4, "g 49 3.9");
 }
 
 // The display view of the page views: no widget, the engine and document

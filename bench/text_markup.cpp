@@ -36,7 +36,7 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
 #include "ofd/package/Library.h"
-#include "tests/ofd/render/PageTextFixture.h"
+#include "bench/TextPagePackage.h"
 
 namespace {
 
@@ -51,35 +51,13 @@ fs::path PackageFile(int pages, int lines) {
     const fs::path path = fs::temp_directory_path() /
                           ("kr_bench_text_markup_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd");
     if (fs::exists(path)) return path;
-    std::string objects;
+    std::vector<std::string> texts;
     for (int i = 0; i < lines; ++i) {
         std::string text;
         for (int k = 0; k < 50; ++k) text += static_cast<char>('A' + (i + k) % 8);
-        objects += XK::test::TextObj(10 + i, XK::test::Code(text, "5", std::to_string(8 + i * 4.5), "g 49 1.75"),
-                                     " Size=\"3.5\"");
+        texts.push_back(text);
     }
-    std::string list;
-    std::vector<XK::test::PartText> parts;
-    for (int i = 0; i < pages; ++i) {
-        const std::string n = std::to_string(i);
-        list += "<ofd:Page ID=\"" + std::to_string(100000 + i) + "\" BaseLoc=\"Pages/Page_" + n + "/Content.xml\"/>";
-        XK::test::TextPageSpec page;
-        page.content = XK::test::BodyLayer(objects);
-        parts.push_back({"Doc_0/Pages/Page_" + n + "/Content.xml", XK::test::PagePartXml(page)});
-    }
-    parts.insert(parts.begin(),
-                 {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
-                  {"Doc_0/Document.xml",
-                   XK::test::DocumentXml("<ofd:MaxUnitID>1000</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 "
-                                         "297</ofd:PhysicalBox></ofd:PageArea><ofd:PublicRes>PublicRes.xml"
-                                         "</ofd:PublicRes>",
-                                         list)},
-                  {"Doc_0/PublicRes.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Res xmlns:ofd=\"http://www.ofdspec.org/2016\" "
-                   "BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"2\" FontName=\"Tiny Test\"><ofd:FontFile>plain.ttf"
-                   "</ofd:FontFile></ofd:Font></ofd:Fonts></ofd:Res>"},
-                  {"Doc_0/Res/plain.ttf", XK::test::MakeTinyFont(XK::test::PlainFontRecipe())}});
-    const std::string bytes = XK::test::MakePackage(parts);
+    const std::string bytes = TextPagePackage(pages, texts, 8, 4.5, "g 49 1.75");
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
