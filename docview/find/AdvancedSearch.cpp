@@ -63,7 +63,9 @@ AdvFindRecord SearchOfdPackage(const QString& path, const QByteArray& bytes, con
         XK::CPage* page = document->GetPage(i);
         if (!page) continue;
         page->LoadContent();
-        {
+        // A page whose text cannot hold the text is passed without laying
+        // its characters out.
+        if (XK::PageTextMayHold(page, text)) {
             std::unique_ptr<XK::CTextSearch> search = XK::CreateTextSearch(XK::CreateDataManager(page));
             if (search && search->SetPattern(flags, text) == 0) {
                 while (search->FindNext() >= 0) {

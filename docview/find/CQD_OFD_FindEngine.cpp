@@ -18,11 +18,14 @@ bool CQD_OFD_FindEngine::StepPage(IQD_PageView* view, FindState& state, int dire
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     if (!page) return false;
     if (state.matchIndex == -1) {
+        state.options = GetFindFlags();
+        // A page whose text cannot hold the text searched for is passed
+        // without laying its characters out.
+        if (!XK::PageTextMayHold(page->GetSdkPage(), state.text)) return false;
         // A page not begun: a search of its own over the page's text. The
         // search keeps the text data alive when the view lets it go.
         state.searcher = XK::CreateTextSearch(page->GetTextData());
         if (state.searcher) state.searcher->SetPattern(GetFindFlags(), state.text);
-        state.options = GetFindFlags();
     }
     if (!state.searcher) return false;
     state.matchIndex = direction == 1 ? state.searcher->FindPrev() : state.searcher->FindNext();

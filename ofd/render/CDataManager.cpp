@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -65,6 +66,13 @@ public:
         if (added) it->second = m_font.GetGlyphWidth(glyph);
         return it->second;
     }
+    // The width of the glyph a code maps to: one lookup for the usual
+    // character of running text.
+    int CodeWidthOf(uint32_t code) {
+        auto [it, added] = m_codeWidths.try_emplace(code, 0);
+        if (added) it->second = WidthOf(GlyphOf(code));
+        return it->second;
+    }
     int64_t CodeOf(uint32_t glyph) {
         auto [it, added] = m_codes.try_emplace(glyph, -1);
         if (added) it->second = m_font.CharCodeFromGlyph(glyph);
@@ -77,6 +85,7 @@ private:
     bool m_appleRomanOnly = false;
     std::unordered_map<uint32_t, uint32_t> m_glyphs;
     std::unordered_map<uint32_t, int> m_widths;
+    std::unordered_map<uint32_t, int> m_codeWidths;
     std::unordered_map<uint32_t, int64_t> m_codes;
 };
 
@@ -142,6 +151,11 @@ struct CDataManager::Walk {
     // The page and template pages being walked, outermost first.
     std::vector<CPage*> path;
     std::unordered_map<const Font*, CFontMemo> fonts;
+    // The line the last character joined, by its origin's y and the
+    // tolerance: the characters of a line come one after the other.
+    size_t lastLine = SIZE_MAX;
+    float lastLineY = 0.0f;
+    unsigned lastTolerance = 0;
 
     CFontMemo& MemoOf(const Font& font) { return fonts.try_emplace(&font, font).first->second; }
 };
@@ -153,6 +167,88 @@ std::shared_ptr<CDataManager> CreateDataManager(CPage* page) {
     auto data = std::make_shared<CDataManager>(page);
     data->Run();
     return data;
+}
+
+namespace {
+
+// The walk of PageTextMayHold: every text object of the page, its template
+// pages (each once) and its page blocks, whatever the layer type, so that
+// it meets every character the extraction can place and more.
+class CPatternScan {
+public:
+    explicit CPatternScan(const std::wstring& pattern) {
+        for (const wchar_t unit : pattern) {
+            const wchar_t folded = FoldAscii(unit);
+            if (std::find(m_missing.begin(), m_missing.end(), folded) == m_missing.end())
+                m_missing.push_back(folded);
+        }
+        // Units the page text has without a character of its own: the line
+        // separator, and what stands for a code 0 or one out of range.
+        for (const wchar_t unit : {L'\n', static_cast<wchar_t>(0xFFFD), static_cast<wchar_t>(0x00B7)}) Meet(unit);
+    }
+
+    bool Done() const { return m_anything || m_missing.empty(); }
+
+    void ScanPage(CPage* page) {
+        if (Done() || std::find(m_path.begin(), m_path.end(), page) != m_path.end()) return;
+        m_path.push_back(page);
+        CContentUse use(page);
+        const unsigned templates = page->GetTemplateCount();
+        for (unsigned i = 0; i < templates && !Done(); ++i)
+            if (CTemplatePage* templatePage = page->GetTemplatePage(i)) ScanPage(templatePage);
+        const int layers = page->GetLayerCount();
+        for (int i = 0; i < layers && !Done(); ++i) {
+            CLayer* layer = page->GetLayer(i);
+            const int count = layer ? layer->GetObjectCount() : 0;
+            for (int j = 0; j < count && !Done(); ++j) ScanObject(layer->GetObjectShared(j).get());
+        }
+        m_path.pop_back();
+    }
+
+private:
+    static wchar_t FoldAscii(wchar_t unit) {
+        return unit >= L'a' && unit <= L'z' ? static_cast<wchar_t>(unit - 32) : unit;
+    }
+
+    void Meet(wchar_t unit) {
+        const auto it = std::find(m_missing.begin(), m_missing.end(), FoldAscii(unit));
+        if (it != m_missing.end()) m_missing.erase(it);
+    }
+
+    void ScanObject(const CGraphicObject* object) {
+        if (!object || Done()) return;
+        if (object->GetObjectKind() == kObjectPageBlock) {
+            const auto& block = static_cast<const CPageBlockObject&>(*object);
+            const int count = block.GetObjectCount();
+            for (int i = 0; i < count && !Done(); ++i) ScanObject(block.GetObjectShared(i).get());
+            return;
+        }
+        if (object->GetObjectKind() != kObjectText) return;
+        const auto& text = static_cast<const CTextObject&>(*object);
+        for (int g = 0; g < text.GetTextCodeGroupCount() && !Done(); ++g) {
+            const CTextCodeGroup* group = text.GetTextCodeGroup(g);
+            const CTextCode* code = group ? group->GetTextCode() : nullptr;
+            if (!code) continue;
+            if (group->GetCGTransformCount() > 0) {
+                m_anything = true;
+                return;
+            }
+            for (const uint32_t point : CodePointsOf(code->GetText())) Meet(PageTextUnit(point));
+        }
+    }
+
+    std::vector<wchar_t> m_missing;  // the pattern's units not met yet, folded
+    std::vector<CPage*> m_path;
+    bool m_anything = false;
+};
+
+}  // namespace
+
+bool PageTextMayHold(CPage* page, const std::wstring& pattern) {
+    if (!page) return false;
+    CPatternScan scan(pattern);
+    scan.ScanPage(page);
+    return scan.Done();
 }
 
 void CDataManager::Run() {
@@ -369,16 +465,16 @@ void CDataManager::ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<C
                 continue;
             }
             const uint32_t point = points[c];
-            place(x, y, point, static_cast<float>(memo.WidthOf(memo.GlyphOf(point))) * k);
+            place(x, y, point, static_cast<float>(memo.CodeWidthOf(point)) * k);
             advancePen();
             ++c;
         }
-        AddTextCodeCharacters(codeChars, codeEntries, tolerance);
+        AddTextCodeCharacters(walk, codeChars, codeEntries, tolerance);
     }
 }
 
-void CDataManager::AddTextCodeCharacters(std::vector<CTextChar>& characters, std::vector<CCharEntry>& entries,
-                                         unsigned tolerance) {
+void CDataManager::AddTextCodeCharacters(Walk& walk, std::vector<CTextChar>& characters,
+                                         std::vector<CCharEntry>& entries, unsigned tolerance) {
     // A column: every step of the pen moves it the same way down or up the
     // page (steps that stay put aside), and the whole TextCode spans more
     // than the tolerance. A TextCode wrapped into several lines of its own
@@ -401,21 +497,34 @@ void CDataManager::AddTextCodeCharacters(std::vector<CTextChar>& characters, std
         m_textLines.push_back(CTextLine{key, std::move(characters), true});
         m_entryLines.push_back(CCharEntryLine{key, std::move(entries), true});
     } else {
-        for (size_t i = 0; i < characters.size(); ++i) AddCharacter(characters[i], std::move(entries[i]), tolerance);
+        for (size_t i = 0; i < characters.size(); ++i)
+            AddCharacter(walk, characters[i], std::move(entries[i]), tolerance);
     }
     characters.clear();
     entries.clear();
 }
 
-void CDataManager::AddCharacter(const CTextChar& character, CCharEntry entry, unsigned tolerance) {
+void CDataManager::AddCharacter(Walk& walk, const CTextChar& character, CCharEntry entry, unsigned tolerance) {
     const auto limit = static_cast<float>(tolerance);
     size_t line = 0;
-    for (; line < m_textLines.size(); ++line)
-        if (!m_textLines[line].inTextOrder && std::fabs(m_textLines[line].keyY - character.originY) < limit) break;
-    if (line == m_textLines.size()) {
-        m_textLines.push_back(CTextLine{character.originY, {}});
-        m_entryLines.push_back(CCharEntryLine{character.originY, {}});
+    // A character at the last one's height joins the same line: lines are
+    // only appended and keep their heights, so the first line within the
+    // tolerance stays the same.
+    if (tolerance > 0 && walk.lastLine < m_textLines.size() && character.originY == walk.lastLineY &&
+        tolerance == walk.lastTolerance) {
+        line = walk.lastLine;
+    } else {
+        for (; line < m_textLines.size(); ++line)
+            if (!m_textLines[line].inTextOrder && std::fabs(m_textLines[line].keyY - character.originY) < limit)
+                break;
+        if (line == m_textLines.size()) {
+            m_textLines.push_back(CTextLine{character.originY, {}});
+            m_entryLines.push_back(CCharEntryLine{character.originY, {}});
+        }
     }
+    walk.lastLine = line;
+    walk.lastLineY = character.originY;
+    walk.lastTolerance = tolerance;
     m_textLines[line].chars.push_back(character);
     m_entryLines[line].entries.push_back(std::move(entry));
 }

@@ -144,11 +144,11 @@ private:
     void Extract(Walk& walk, CPage* owner, const std::shared_ptr<CGraphicObject>& object, unsigned tolerance);
     void ExtractText(Walk& walk, CPage* owner, const std::shared_ptr<CGraphicObject>& object,
                      const CTextObject& text, unsigned tolerance);
-    void AddCharacter(const CTextChar& character, CCharEntry entry, unsigned tolerance);
+    void AddCharacter(Walk& walk, const CTextChar& character, CCharEntry entry, unsigned tolerance);
     // The characters of one TextCode: one line of their own, in text order,
     // when their origins span the tolerance in y; else each by the line
     // rule.
-    void AddTextCodeCharacters(std::vector<CTextChar>& characters, std::vector<CCharEntry>& entries,
+    void AddTextCodeCharacters(Walk& walk, std::vector<CTextChar>& characters, std::vector<CCharEntry>& entries,
                                unsigned tolerance);
 
     CPage* m_page;
@@ -161,5 +161,14 @@ private:
 
 // The extracted text of the page; empty for a null page.
 std::shared_ptr<CDataManager> CreateDataManager(CPage* page);
+
+// Whether the page text that CreateDataManager would make may hold the
+// pattern: false only when some unit of the pattern, ASCII letters taken
+// either case, is none of the characters of the page's text objects (its
+// template pages' and page blocks' included). Reads the content and the
+// TextCode texts only, so that a search passes a page without the pattern
+// without measuring and lining up its characters. A page whose glyphs come
+// through CGTransforms (their codes come from the font) may hold anything.
+bool PageTextMayHold(CPage* page, const std::wstring& pattern);
 
 }  // namespace XK

@@ -80,6 +80,29 @@ TEST(PageTextCorpus, KnownKeywordsAreFound) {
     }
 }
 
+// Real pages are never passed over for a text they hold: the page text of
+// the first pages of every corpus package counts as present on its page.
+TEST(PageTextCorpus, EveryPageHoldsItsOwnText) {
+    const std::filesystem::path root = std::filesystem::path(KR_CORPUS_DIR) / "ofd";
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "corpus missing: " << root;
+    int pages = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".ofd") continue;
+        std::unique_ptr<CParser> parser = test::OpenPackage(test::ReadFileBytes(entry.path()));
+        CDocument* document = parser ? parser->GetDocument(DocRef{0, -1}) : nullptr;
+        if (!document) continue;
+        for (int i = 0; i < std::min(document->GetPageCount(), 3); ++i) {
+            CPage* page = document->GetPage(i);
+            std::shared_ptr<CDataManager> data = CreateDataManager(page);
+            const std::wstring text = data ? data->GetPageText() : std::wstring();
+            if (text.empty()) continue;
+            ++pages;
+            EXPECT_TRUE(PageTextMayHold(page, text)) << entry.path() << " page " << i;
+        }
+    }
+    EXPECT_GT(pages, 20);
+}
+
 // One TextCode whose characters come out exactly as written.
 TEST(PageTextCorpus, SingleTextCodeComesOutAsWritten) {
     const std::filesystem::path path =

@@ -1,9 +1,11 @@
 // Text search: options, directions, rectangles and context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ofd/render/CDataManager.h"
 #include "ofd/render/CTextSearch.h"
 #include "ofd/render/PageTextUnicode.h"
 #include "tests/ofd/render/PageTextFixture.h"
@@ -64,8 +66,65 @@ TEST(TextSearch, FindByTable) {
         SearchPage s = MakeSearch(c.lines);
         ASSERT_TRUE(s.search);
         ASSERT_EQ(s.search->SetPattern(c.options, c.pattern), 0);
-        EXPECT_EQ(Steps(*s.search, c.steps), c.want);
+        const std::vector<int> found = Steps(*s.search, c.steps);
+        EXPECT_EQ(found, c.want);
+        // A page the search finds the pattern on is never passed over.
+        if (std::any_of(found.begin(), found.end(), [](int at) { return at >= 0; }))
+            EXPECT_TRUE(PageTextMayHold(s.page.doc.Page(0), c.pattern));
     }
+}
+
+// The pass over pages whose text cannot hold the pattern: units missing
+// from every text object (page blocks and template pages included), with
+// ASCII letters in either case; glyphs through a CGTransform may be any.
+TEST(TextSearch, PagesWhoseTextCannotHoldThePattern) {
+    const std::string transform =
+        "<ofd:CGTransform CodePosition=\"0\" CodeCount=\"1\"><ofd:Glyphs>8</ofd:Glyphs></ofd:CGTransform>";
+    const std::string block =
+        "<ofd:PageBlock ID=\"70\"><ofd:PageBlock ID=\"71\">" + test::TextObj(72, test::Code("xyz", "10", "20")) +
+        "</ofd:PageBlock></ofd:PageBlock>";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<test::TextTemplateSpec> templates;
+        std::wstring pattern;
+        bool want;
+    };
+    const Case cases[] = {
+        {"every unit on the page", test::LinesContent({"kelvane"}), {}, L"vane", true},
+        {"ASCII letters in either case", test::LinesContent({"Kelvane"}), {}, L"kELVANE", true},
+        {"a unit on no line", test::LinesContent({"kelvane", "reader"}), {}, L"kelvanz", false},
+        {"the line break between two lines", test::LinesContent({"ab", "cd"}), {}, L"b\nc", true},
+        {"an ideograph missing", test::LinesContent({"第一"}), {}, L"第二", false},
+        {"a page without text", "", {}, L"a", false},
+        {"nested page blocks", test::BodyLayer(block), {}, L"zyx", true},
+        {"glyphs through a CGTransform", test::BodyLayer(test::TextObj(73, transform + test::Code("xy", "10", "20"))),
+         {}, L"q", true},
+        {"the text of a template page", test::LinesContent({"ab"}),
+         {{50, "Background", {{}, {}, test::BodyLayer(test::TextObj(501, test::Code("tpl", "10", "60")))}}},
+         L"tpl", true},
+        {"a template page without it", test::LinesContent({"ab"}),
+         {{50, "Background", {{}, {}, test::BodyLayer(test::TextObj(501, test::Code("tpl", "10", "60")))}}},
+         L"abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TextDocSpec spec;
+        spec.templates = c.templates;
+        test::TextPageSpec page;
+        if (!c.templates.empty()) page.templates = "<ofd:Template TemplateID=\"50\"/>";
+        page.content = c.content;
+        spec.pages = {page};
+        test::TextDoc doc = test::OpenTextDoc(spec);
+        ASSERT_TRUE(doc.Page(0));
+        EXPECT_EQ(PageTextMayHold(doc.Page(0), c.pattern), c.want);
+        // Never passed over where the search finds it.
+        std::unique_ptr<CTextSearch> search = CreateTextSearch(CreateDataManager(doc.Page(0)));
+        if (search && search->SetPattern(0, c.pattern) == 0 && search->FindNext() >= 0) {
+            EXPECT_TRUE(c.want);
+        }
+    }
+    EXPECT_FALSE(PageTextMayHold(nullptr, L"a"));
 }
 
 TEST(TextSearch, WholeWordNeighbours) {
