@@ -526,9 +526,11 @@ XK::CStreamRef CQD_OFD_Document::SaveCopyToMemory() {
     return XK::SavePlainCopyToMemory(m_parser.get());
 }
 
+bool CQD_OFD_Document::SaveCopyToBuffer(QByteArray& buffer) { return AppendStream(SaveCopyToMemory().Get(), buffer); }
+
 QString CQD_OFD_Document::SaveCopyToTempFile() {
     QByteArray bytes;
-    if (!AppendStream(SaveCopyToMemory().Get(), bytes)) return QString();
+    if (!SaveCopyToBuffer(bytes)) return QString();
     const QString folder = CreateTempDir();
     if (folder.isEmpty()) return QString();
     const QString path = QDir(folder).filePath(QStringLiteral("temp.ofd"));

@@ -156,6 +156,11 @@ public:
     // package's protection refuses a decrypted copy. SaveCopyToTempFile
     // writes the same into a folder only the user can read.
     XK::CStreamRef SaveCopyToMemory();
+    // The same copy appended to buffer; false when there is none.
+    bool SaveCopyToBuffer(QByteArray& buffer);
+    // An envelope or an Encryptions.xml package: its file reads only
+    // through the prompts and the provider that opened the document.
+    bool IsProtected() const { return m_envelope || m_encrypted; }
     void CloseStream() override {}
     bool OpenStream(const QString& path, int flag) override;
     bool RepairNamespacesInto(const QString& target) override;

@@ -21,6 +21,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/WidgetStyles.h"
+#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_PageView.h"
@@ -97,6 +98,29 @@ std::vector<CQD_FindEngine*> Engines(IQD_App* app) {
 }
 
 }  // namespace
+
+void FillCurrentDocumentJob(IQD_Base_Document* document, AdvSearchJob& job) {
+    job.scope = 1;
+    if (!document) {
+        job.kind = 0;
+        return;
+    }
+    job.kind = document->GetDocType();
+    job.path = document->GetSourceFileName();
+    // The worker never reads an open document. A protected package's file
+    // would give it nothing: it gets the plain copy (none when the
+    // protection refuses one, and then the file gives nothing either).
+    auto* ofd = job.kind == 2 ? dynamic_cast<CQD_OFD_Document*>(document) : nullptr;
+    if (ofd && ofd->IsProtected())
+        ofd->SaveCopyToBuffer(job.bytes);
+    else if (document->IsModified() || job.path.isEmpty())
+        document->SaveToBuffer(job.bytes);
+    // A PDF that needed a password: the worker gets the bytes that
+    // unlocked it, never asks.
+    if (auto* pdf = job.kind == 3 ? dynamic_cast<IQD_PDF_Document*>(document) : nullptr)
+        if (XK::PdfDocument* model = pdf->GetPdfDocument(); model && model->IsEncrypted())
+            job.pdfPassword = model->GetPasswordBytes();
+}
 
 CQD_AdvFindDialog::CQD_AdvFindDialog(IQD_App* app, QWidget* parent) : QDialog(parent, Qt::SubWindow), m_app(app) {
     qRegisterMetaType<AdvFindRecord>("AdvFindRecord");
@@ -316,22 +340,8 @@ void CQD_AdvFindDialog::on_pushButton_find_clicked() {
         IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
         m_searchedDocument = document;
         m_searchedPath = document ? document->GetSourceFileName() : QString();
-        job.scope = 1;
-        if (document) {
-            job.kind = document->GetDocType();
-            job.path = m_searchedPath;
-            if (job.kind == 2) document->SetContentChanged(false);
-            // The worker never reads an open document: one with unsaved
-            // changes or without a file is handed over as a copy.
-            if (document->IsModified() || job.path.isEmpty()) document->SaveToBuffer(job.bytes);
-            // A PDF that needed a password: the worker gets the bytes that
-            // unlocked it, never asks.
-            if (auto* pdf = job.kind == 3 ? dynamic_cast<IQD_PDF_Document*>(document) : nullptr)
-                if (XK::PdfDocument* model = pdf->GetPdfDocument(); model && model->IsEncrypted())
-                    job.pdfPassword = model->GetPasswordBytes();
-        } else {
-            job.kind = 0;
-        }
+        if (document && document->GetDocType() == 2) document->SetContentChanged(false);
+        FillCurrentDocumentJob(document, job);
     }
     const QFontMetrics metrics(m_textLabel->font());
     m_textLabel->setText(metrics.elidedText(m_findText, Qt::ElideRight, m_textLabel->width() - 10));

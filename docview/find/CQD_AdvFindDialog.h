@@ -16,6 +16,7 @@
 
 #include "docview/find/AdvFindDataItem.h"
 
+struct AdvSearchJob;
 class CQD_FindThread;
 class IQD_App;
 class IQD_Base_Document;
@@ -30,6 +31,15 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+
+// Fills job with what a current-document search of document reads, on the
+// GUI thread before the worker starts: the document's kind and path, and in
+// place of its file the bytes of a document with unsaved changes or without
+// a file (as it would be saved), of a protected OFD package (its plain copy
+// in memory, with the unsaved changes: the worker neither prompts nor
+// deciphers) and the password that unlocked a PDF. A null document gives
+// kind 0, nothing to search.
+void FillCurrentDocumentJob(IQD_Base_Document* document, AdvSearchJob& job);
 
 class CQD_AdvFindDialog : public QDialog {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/IQD_FindMgr.h"
+#include "docview/CQD_OFD_Document.h"
 #include "docview/find/AdvancedSearch.h"
 #include "docview/find/CQD_AdvFindDialog.h"
 #include "docview/find/CQD_FindDockWidget.h"
@@ -22,7 +23,9 @@
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CPage.h"
 #include "tests/docview/FindWindowFixture.h"
+#include "tests/docview/ScriptedPasswords.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
+#include "tests/support/ProtectionFixtures.h"
 #include "tests/support/TextPackageFixture.h"
 
 namespace {
@@ -124,6 +127,67 @@ TEST(AdvancedSearch, TheWorkerHandsTheRecordsOverInOrderWithItsSerial) {
     worker.wait();
     // Queued before the end, every record has come in by now.
     EXPECT_EQ(paths, (QStringList{"A.OFD", "d.ofd", "b.pdf"}));
+}
+
+// Prompts that give the envelope password.
+class EnvelopePassword : public apptest::ScriptedPasswords {
+public:
+    QString PromptEnvelopePassword(XK::IFileStream*) override { return QStringLiteral("sesame"); }
+    QString PromptEnvelopePassword(const QString&) override { return QStringLiteral("sesame"); }
+};
+
+// A protected current document, with an unsaved change, is searched
+// through its plain copy: its file gives the worker nothing.
+TEST(AdvancedSearch, AProtectedCurrentDocumentIsSearchedThroughItsPlainCopy) {
+    QTemporaryDir dir;
+    XK::test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    apptest::FakeApp app;
+    EnvelopePassword prompts;
+    app.encrypt = &prompts;
+    const std::string plain = TextOfd({"kelvane sealed"});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"envelope.ofd", XK::test::PasswordEnvelopeOf(plain, "sesame")},
+        {"encrypted.ofd", XK::test::ProtectedPackage(plain, folder, "identity")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const QString path = dir.filePath(c.name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+        }
+        CQD_OFD_Document document(&app);
+        document.SetProviderFolder(QString::fromStdWString(folder.Root()));
+        ASSERT_TRUE(document.Open(path));
+        document.SetModified();
+        AdvSearchJob job;
+        job.text = L"kelvane";
+        FillCurrentDocumentJob(&document, job);
+        EXPECT_EQ(job.kind, 2);
+        EXPECT_EQ(job.path, path);
+        std::atomic<bool> stop{false};
+        std::vector<AdvFindRecord> records;
+        RunAdvancedSearch(job, stop, [&](AdvFindRecord record) { records.push_back(record); });
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_TRUE(records[0]);
+        EXPECT_EQ(records[0]->matchCount, 1);
+        EXPECT_EQ(records[0]->path, path);
+        EXPECT_EQ(records[0]->matches[0]->context, QString("kelvane seal"));
+
+        records.clear();
+        job.bytes.clear();
+        RunAdvancedSearch(job, stop, [&](AdvFindRecord record) { records.push_back(record); });
+        EXPECT_EQ(records, std::vector<AdvFindRecord>{nullptr});
+    }
+    AdvSearchJob none;
+    FillCurrentDocumentJob(nullptr, none);
+    EXPECT_EQ(none.kind, 0);
 }
 
 class AdvFindWindowTest : public FindWindowTest {
