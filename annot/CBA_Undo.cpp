@@ -161,11 +161,16 @@ void CBA_Undo::Redo() {
     AfterRun();
 }
 
+void FollowRecreatedAnnot(uint32_t oldId, XK::CSerialObject* newObject, XK::CAnnot*& annot, std::wstring& subtype,
+                          uint32_t& id) {
+    if (oldId != id) return;
+    auto* created = dynamic_cast<XK::CAnnot*>(newObject);
+    if (!created) return;
+    annot = created;
+    subtype = created->GetSubtype();
+    id = created->GetID();
+}
+
 void CBA_Undo::RemapAnnot(uint32_t oldId, XK::CSerialObject* newObject) {
-    if (oldId != m_id) return;
-    auto* annot = dynamic_cast<XK::CAnnot*>(newObject);
-    if (!annot) return;
-    m_annot = annot;
-    m_subtype = annot->GetSubtype();
-    m_id = annot->GetID();
+    FollowRecreatedAnnot(oldId, newObject, m_annot, m_subtype, m_id);
 }

@@ -25,10 +25,15 @@ class CQD_OFD_Document;
 
 namespace XK {
 class CAnnot;
+class CSerialObject;
 }
 
 // The annotation's element as text (its ID included); empty for null.
 std::string AnnotXml(XK::CAnnot* annot);
+// An undo record's re-point: when oldId is the record's id and newObject an
+// annotation, the record takes it, its Subtype and its ID.
+void FollowRecreatedAnnot(uint32_t oldId, XK::CSerialObject* newObject, XK::CAnnot*& annot, std::wstring& subtype,
+                          uint32_t& id);
 
 class CBA_Undo final : public IUndoDataItem {
 public:

@@ -1,6 +1,7 @@
 #include "panels/PanelProxies.h"
 
 #include "app/IQD_PanelMgr.h"
+#include "panels/annots/CQD_AnnotsPanel.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/bookmarks/CQD_BM_Panel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
@@ -14,6 +15,8 @@ void RegisterPanelProxies(IQD_PanelMgr* manager) {
                                        [](CQD_App* app) { return new CQD_OFD_OutlinePanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kBookmarkPanel),
                                        [](CQD_App* app) { return new CQD_BM_PanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kAnnotsPanel),
+                                       [](CQD_App* app) { return new CQD_AnnotsPanelProxy(app); });
     // "创建书签" of the text menu belongs to the bookmark panel.
     RegisterBookmarkCommands();
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](CQD_App* app) { return new CQD_FAA_PanelProxy(app); });
