@@ -757,6 +757,20 @@ int64_t ZipGetEntrySize(ZipArchiveHandle*, const ZipEntryRecord* record) {
         std::min<uint64_t>(record->size, static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
 }
 
+namespace {
+
+// Only a consistent stored entry is read through libzip's seek: for one
+// whose stored size differs from its size libzip 1.7.3 substitutes an
+// empty buffer source, and seeking in that crashes
+// (tests/corpus/package/stored_size_mismatch.zip).
+bool IsSeekableStored(const zip_stat_t& st) {
+    return (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+           (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_SIZE) && st.comp_size == st.size &&
+           (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE);
+}
+
+}  // namespace
+
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
                                 SharedArchiveLock lock) {
     if (!handle || !handle->core || !record) return nullptr;
@@ -768,16 +782,17 @@ IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* 
     if (zip_stat_index(core.archive, record->index, 0, &st) != 0) return nullptr;
     zip_file_t* file = zip_fopen_index(core.archive, record->index, 0);
     if (!file) return nullptr;
-    // Only a consistent stored entry is read through libzip's seek: for one
-    // whose stored size differs from its size libzip 1.7.3 substitutes an
-    // empty buffer source, and seeking in that crashes
-    // (tests/corpus/package/stored_size_mismatch.zip).
-    const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
-                        (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_SIZE) &&
-                        st.comp_size == st.size &&
-                        (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
-                         st.encryption_method == ZIP_EM_NONE);
-    return new CZIPStream(handle->core, file, record->index, record->size, stored, lock);
+    return new CZIPStream(handle->core, file, record->index, record->size, IsSeekableStored(st), lock);
+}
+
+bool ZipIsEntryStored(ZipArchiveHandle* handle, const ZipEntryRecord* record) {
+    if (!handle || !handle->core || !record) return false;
+    ZipArchiveCore& core = *handle->core;
+    CArchiveLockGuard guard(core.lock.get());
+    if (!core.known.count(record)) return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    return zip_stat_index(core.archive, record->index, 0, &st) == 0 && IsSeekableStored(st);
 }
 
 // ---- writing ------------------------------------------------------------------------

@@ -119,6 +119,9 @@ int64_t ZipGetEntrySize(ZipArchiveHandle* handle, const ZipEntryRecord* record);
 // lock. Null when the entry cannot be opened (for instance an encrypted one).
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
                                 SharedArchiveLock lock);
+// Whether the entry is stored without compression or encryption, so that
+// its stream seeks in place (reads at any offset cost no decompression).
+bool ZipIsEntryStored(ZipArchiveHandle* handle, const ZipEntryRecord* record);
 
 // ---- writing ----------------------------------------------------------------
 
