@@ -7,6 +7,8 @@
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
 #include "docview/find/CQD_Find_Instance.h"
+#include "docview/multidoc/CQD_MultiDoc_ChildFrame.h"
+#include "docview/opg/CQD_OPG_Instance.h"
 #include "docview/pdf/CQD_PDF_ProviderInstance.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "seal/CQD_Seal_Instance.h"
@@ -36,7 +38,9 @@ const InstanceEntry kInstances[] = {
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
     {"OFD_Popup", &Create<CQD_Popup_Instance>},
+    {"OFD_OPG", &Create<CQD_OPG_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
+    {"OFD_MultiDoc", &Create<CQD_MultiDocInstance>},
     {"Doc_Encrypt", &Create<CQD_Encrypt_Instance>},
     // Made on first request, never at start-up.
     {"OFD_Find", &Create<CQD_Find_Instance>},

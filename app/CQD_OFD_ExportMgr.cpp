@@ -126,6 +126,11 @@ PageBitmap CQD_OFD_ExportMgr::RenderOfdPageToFit(XK::CDocument* document, int pa
     return ::RenderOfdPageToFit(document, pageIndex, maxWidth, maxHeight, m_drawer);
 }
 
+PageBitmap CQD_OFD_ExportMgr::RenderPdfPageToFit(XK::PdfDocument* document, int pageIndex, int maxWidth,
+                                                 int maxHeight) {
+    return ::RenderPdfPageToFit(document, pageIndex, maxWidth, maxHeight);
+}
+
 bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& target,
                                        ExportReport* report) {
     if (!m_textSource) {

@@ -51,6 +51,8 @@ public:
     // into maxWidth x maxHeight pixels. Null when it cannot be drawn.
     PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWidth,
                                   int maxHeight);
+    // The PDF page drawn with its annotations, fitted likewise.
+    PageBitmap RenderPdfPageToFit(XK::PdfDocument* document, int pageIndex, int maxWidth, int maxHeight);
 
     // The text of every page of the source's first document into target,
     // UTF-8, no byte-order mark: for each page with text, "第N页内容", two

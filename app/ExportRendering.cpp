@@ -8,6 +8,7 @@
 
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CPage.h"
+#include "ofd/pdfext/PdfDocument.h"
 
 namespace {
 
@@ -166,5 +167,42 @@ PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWid
     else
         bitmap = DrawPage(document, pageIndex, size, true, true, true, drawer, error);
     page->ReleaseContentIfUnused();
+    return bitmap;
+}
+
+PageBitmap RenderPdfPageToFit(XK::PdfDocument* document, int pageIndex, int maxWidth, int maxHeight,
+                              QString* error) {
+    std::unique_ptr<XK::PdfPage> page = document ? document->LoadPage(pageIndex) : nullptr;
+    if (!page) {
+        SetError(error, QStringLiteral("page %1 cannot be loaded").arg(pageIndex + 1));
+        return nullptr;
+    }
+    const XK::PdfPageGeometry& geometry = page->GetGeometry();
+    const double w = std::trunc(static_cast<double>(geometry.width));
+    const double h = std::trunc(static_cast<double>(geometry.height));
+    if (maxWidth < 1 || maxHeight < 1 || !std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1) {
+        SetError(error, QStringLiteral("page %1 has no size").arg(pageIndex + 1));
+        return nullptr;
+    }
+    const double scale = std::min(maxWidth / w, maxHeight / h);
+    const auto width = std::max<int64_t>(1, static_cast<int64_t>(w * scale + 0.5));
+    const auto height = std::max<int64_t>(1, static_cast<int64_t>(h * scale + 0.5));
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxExportPixels) {
+        SetError(error, QStringLiteral("page %1 is too large").arg(pageIndex + 1));
+        return nullptr;
+    }
+    PageBitmap bitmap =
+        XK::CFX_DIBitmap::Create(static_cast<int>(width), static_cast<int>(height), XK::DibFormat::kBgra);
+    if (!bitmap) {
+        SetError(error, QStringLiteral("page %1: no memory for its bitmap").arg(pageIndex + 1));
+        return nullptr;
+    }
+    bitmap->Clear(0xFFFFFFFF);
+    const XK::CFX_Matrix matrix =
+        XK::PdfDisplayMatrix(geometry, 0, 0, static_cast<int>(width), static_cast<int>(height), 0);
+    if (!page->Render(matrix, bitmap.get())) {
+        SetError(error, QStringLiteral("page %1 cannot be drawn").arg(pageIndex + 1));
+        return nullptr;
+    }
     return bitmap;
 }

@@ -21,7 +21,8 @@
 
 namespace XK {
 class CDocument;
-}
+class PdfDocument;
+}  // namespace XK
 
 using PageBitmap = std::unique_ptr<XK::CFX_DIBitmap>;
 
@@ -75,3 +76,11 @@ PageBitmap RenderOfdPageAtDpi(XK::CDocument* document, int pageIndex, int dpi, b
 // else uses it. Null as above.
 PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWidth, int maxHeight,
                               PageDrawer drawer = nullptr, QString* error = nullptr);
+
+// PDF page pageIndex fitted into maxWidth x maxHeight pixels: its shown
+// size in points truncated to W x H, scaled by the smaller of maxWidth / W
+// and maxHeight / H, drawn with its annotations over white. Null, with the
+// reason in *error when given, for a missing or unloadable page and an
+// empty or too large bitmap.
+PageBitmap RenderPdfPageToFit(XK::PdfDocument* document, int pageIndex, int maxWidth, int maxHeight,
+                              QString* error = nullptr);

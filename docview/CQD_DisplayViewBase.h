@@ -100,6 +100,12 @@ protected:
     // Steps 1-3 of initialisation: page count, the preferences' layout and
     // zoom, the reading history of the source path when "RecordHistory".
     void LoadReadingSettings(int pageCount, const QString& sourcePath);
+    // The settings MakeEngine starts from, given whole (views that keep no
+    // reading position).
+    void SetReadingSettings(int pageCount, const ReadingHistoryRecord& settings) {
+        m_pageCount = pageCount;
+        m_reading = settings;
+    }
     // Makes the engine over the proxy with the reading settings, goes to the
     // recorded position and applies the zoom.
     void MakeEngine(IQD_RenderProxy* proxy);

@@ -104,6 +104,8 @@ public:
                                                        const QString& providerFolder = {});
     // Open's remaining steps on a document made by OpenProbe.
     bool OpenProbed(int index = 0, int version = -1);
+    // The package's parser; null before a package is open.
+    XK::CParser* GetParser() const { return m_parser.get(); }
 
     // Forgets every answer remembered for files (the process keeps them
     // otherwise).

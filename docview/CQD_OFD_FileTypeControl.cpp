@@ -54,13 +54,23 @@ bool CQD_OFD_FileTypeControl::GetFilterForFile(const QString& path, bool& isPack
     int count = -2;
     std::unique_ptr<CQD_OFD_Document> probe = CQD_OFD_Document::OpenProbe(m_app, path, count);
     if (count > 1) isPackage = true;
-    if (probe && count <= 1) {
-        m_probe.path = path;
-        m_probe.size = info.size();
-        m_probe.modified = info.lastModified();
-        m_probe.document = std::move(probe);
-    }
+    // Kept for the open that follows, by this controller or, for a package
+    // of several documents, by the multi-document one.
+    m_probe.path = path;
+    m_probe.count = count;
+    m_probe.size = info.size();
+    m_probe.modified = info.lastModified();
+    m_probe.document = std::move(probe);
     return count <= 1 && count != -1;
+}
+
+bool CQD_OFD_FileTypeControl::TakeCountedPackage(const QString& path, int& count,
+                                                 std::unique_ptr<CQD_OFD_Document>& package) {
+    if (m_probe.path.isEmpty() || m_probe.path != path) return false;
+    count = m_probe.count;
+    package = count > 1 ? TakeProbe(path) : nullptr;
+    m_probe = {};
+    return count <= 1 || package != nullptr;
 }
 
 std::unique_ptr<CQD_OFD_Document> CQD_OFD_FileTypeControl::TakeProbe(const QString& path) {

@@ -55,6 +55,12 @@ public:
     bool SaveAs(const QString& path) override;
     bool IsOwnSuffix(const QString& /*suffix*/) override { return true; }
 
+    // What GetFilterForFile found for path when it was the last file asked
+    // about: the document count (-1 for a cancelled prompt, -2 for a
+    // package that does not open) and, for a package of several documents,
+    // the package it opened; false for another path. Taken once.
+    bool TakeCountedPackage(const QString& path, int& count, std::unique_ptr<CQD_OFD_Document>& package);
+
 private:
     // Hands an opened document to its window; false, the document
     // deleted, without a window.
@@ -78,6 +84,7 @@ private:
         qint64 size = -1;
         QDateTime modified;
         std::unique_ptr<CQD_OFD_Document> document;
+        int count = -2;
     };
     Probe m_probe;
 };

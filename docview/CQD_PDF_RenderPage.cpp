@@ -23,7 +23,14 @@ bool CQD_PDF_RenderPage::EnsureGeometry(bool load) {
     }
     IQD_RenderProxy* proxy = m_engine->GetProxy();
     if (proxy->IsOpgDocument()) {
-        proxy->LoadOpgPage(m_pageIndex);
+        // A page of a merged run: its own document holds it under another
+        // index, so the geometry comes from the page the proxy loads.
+        auto* page = proxy->LoadOpgPage(m_pageIndex) ? static_cast<XK::PdfPage*>(proxy->GetPage(m_pageIndex)) : nullptr;
+        m_haveGeometry = page != nullptr;
+        if (page) {
+            m_geometry = page->GetGeometry();
+        }
+        return m_haveGeometry;
     }
     auto* document = static_cast<XK::PdfDocument*>(proxy->GetRenderDocument(load));
     m_haveGeometry = document && document->GetPageGeometry(m_pageIndex, m_geometry);

@@ -14,13 +14,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ofd/package/OpenSslSupport.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/package/TextEncoding.h"
+#include "ofd/package/ZipArchive.h"
 #include "support/ZipFixture.h"
 
 namespace XK::test {
@@ -276,6 +279,57 @@ inline std::string HandMadeZip(const std::vector<RawZipEntry>& entries) {
     le32(out, central);
     le16(out, 0);
     return out;
+}
+
+// An OFD package of several documents made from one-document packages: each
+// package's "Doc_0/" folder becomes "Doc_<k>/" and its DocBody (with the
+// DocInfo as stored) the k-th DocBody of the new "OFD.xml"; edit, when
+// given, may change each entry (its new name, its bytes) on the way. Empty
+// when a package does not read.
+inline std::string MergeOfdPackages(
+    const std::vector<std::string>& packages,
+    const std::function<void(size_t package, const std::string& name, std::string& bytes)>& edit = {}) {
+    std::vector<FixtureEntry> entries;
+    std::string bodies;
+    for (size_t k = 0; k < packages.size(); ++k) {
+        CStreamRef stream = CreateMemoryStreamCopy(packages[k].data(), packages[k].size());
+        ZipArchiveHandle* zip = ZipOpenArchive(stream.Get());
+        if (!zip) return {};
+        const std::string folder = "Doc_" + std::to_string(k) + "/";
+        for (uint64_t i = 0; i < ZipGetEntryCount(zip); ++i) {
+            std::string name;
+            const ZipEntryRecord* record = ZipGetEntryByIndex(zip, i);
+            if (!ZipGetEntryNameAt(zip, i, name) || !record || name.back() == '/') continue;
+            CStreamRef entry = CStreamRef::Adopt(ZipOpenEntryStream(zip, record, nullptr));
+            std::string bytes;
+            if (entry && ZipGetEntrySize(zip, record) > 0 && !ReadWholeStream(entry.Get(), bytes)) {
+                ZipCloseArchive(zip);
+                return {};
+            }
+            if (name == "OFD.xml") {
+                const size_t start = bytes.find("<ofd:DocBody>");
+                const size_t end = bytes.find("</ofd:DocBody>");
+                if (start == std::string::npos || end == std::string::npos) {
+                    ZipCloseArchive(zip);
+                    return {};
+                }
+                std::string body = bytes.substr(start, end + 14 - start);
+                const size_t root = body.find("Doc_0/");
+                if (root != std::string::npos) body.replace(root, 6, folder);
+                bodies += body;
+            } else if (name.compare(0, 6, "Doc_0/") == 0) {
+                if (edit) edit(k, name, bytes);
+                entries.push_back({folder + name.substr(6), bytes, ZIP_CM_DEFLATE});
+            }
+        }
+        ZipCloseArchive(zip);
+    }
+    entries.insert(entries.begin(),
+                   FixtureEntry{"OFD.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:OFD xmlns:ofd=\""
+                                           "http://www.ofdspec.org/2016\" Version=\"1.0\" DocType=\"OFD\">" +
+                                               bodies + "</ofd:OFD>",
+                                ZIP_CM_DEFLATE});
+    return MakeZip(entries);
 }
 
 inline bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {

@@ -1,0 +1,77 @@
+// The page view of one page of an OPG merged view: the page's kind, its
+// document and its index inside that document (the run index minus the
+// first page of the entry that holds it; -1 beyond the last page), and the
+// page object loaded on demand: the OFD page (with its content) or the PDF
+// page with the annotation records of its dictionary. Device pixels meet
+// page units through the page's display matrix over the engine's page
+// rectangle, as in the OFD and PDF page views.
+//
+// Made by the display view the first time its index is needed, owned by
+// it. GUI thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "docview/IQD_PageView.h"
+#include "ofd/pdfext/PdfDocument.h"
+
+class CQD_OPG_DisplayView;
+namespace XK {
+class CDocument;
+class CPage;
+}  // namespace XK
+
+class CQD_OPG_PageView final : public IQD_PageView {
+public:
+    CQD_OPG_PageView(bool isOfd, int pageIndex, CQD_OPG_DisplayView* view);
+    ~CQD_OPG_PageView() override;
+    CQD_OPG_PageView(const CQD_OPG_PageView&) = delete;
+    CQD_OPG_PageView& operator=(const CQD_OPG_PageView&) = delete;
+
+    // IQD_PageView
+    IQD_Base_Document* GetDocument() override;
+    XK::CFX_Matrix GetDisplayMatrix() override;
+    QPoint MapToGlobal(const QPoint& point) override;
+    QPoint MapFromGlobal(const QPoint& point) override;
+    XK::CFX_RectF DeviceRectToPage(int left, int top, int right, int bottom) override;
+    QPointF DevicePointToPage(int x, int y) override;
+    QRect PageRectToDevice(const XK::CFX_RectF& rect) override;
+    QPointF PagePointToDevice(float x, float y) override;
+    bool IsVisible() override;
+    XK::CFX_RectF GetPageRect() override;
+    XK::CFX_RectF GetLayoutRect() override;
+    void GetVisibleArea(XK::CFX_RectF& out) override;
+    int GetViewRotation() override;
+    float GetZoom() override;
+    QWidget* GetDisplayView() override;
+    int GetPageIndex() const override { return m_pageIndex; }
+    void ScrollToPoint(float x, float y) override;
+
+    bool IsOfdPage() const { return m_isOfd; }
+    int GetLocalIndex() const { return m_localIndex; }
+    // The page's XK::CDocument or XK::PdfDocument.
+    void* GetSdkDocument() const;
+    // The page object (XK::CPage* or XK::PdfPage*), loaded on first call;
+    // an OFD page with its content.
+    void* GetPage();
+    // The OFD page object without its content; null for a PDF page.
+    XK::CPage* GetOfdPage();
+    // The PDF page's annotation records, read when the page was loaded;
+    // null for an OFD page or one not loaded yet.
+    const std::vector<XK::PdfAnnotInfo>* GetPdfAnnots() const;
+
+private:
+    XK::PdfPage* LoadPdfPage();
+
+    bool m_isOfd;
+    int m_pageIndex;
+    int m_localIndex = -1;
+    CQD_OPG_DisplayView* m_view;
+    XK::CDocument* m_ofdDocument = nullptr;
+    XK::PdfDocument* m_pdfDocument = nullptr;
+    XK::CPage* m_ofdPage = nullptr;
+    bool m_contentLoaded = false;
+    std::unique_ptr<XK::PdfPage> m_pdfPage;
+    std::unique_ptr<std::vector<XK::PdfAnnotInfo>> m_annots;
+};
