@@ -49,7 +49,9 @@
 #include "ofd/pdfext/PdfDocument.h"
 #include "support/OpgFixture.h"
 #include "support/TextPackageFixture.h"
+#include "support/ProtectionFixtures.h"
 #include "tests/app/ReaderWindowFixture.h"
+#include "tests/docview/ScriptedPasswords.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
 namespace {
@@ -607,6 +609,62 @@ TEST_F(MultiDocTest, DocumentsWithoutPagesAreLeftOutAndExportRightsGateTheSave) 
     EXPECT_FALSE(frame->GetButtons()->button(1)->isEnabled());
     EXPECT_FALSE(frame->ExtractDocument(2, m_dir.filePath("forbidden.ofd")));
     EXPECT_FALSE(QFile::exists(m_dir.filePath("forbidden.ofd")));
+}
+
+}  // namespace
+
+namespace {
+
+// Envelope passwords from a script, counting the prompts.
+struct ScriptedEnvelopePasswords : apptest::ScriptedPasswords {
+    QStringList envelopeAnswers;
+    int envelopePrompts = 0;
+    QString PromptEnvelopePassword(const QString&) override {
+        ++envelopePrompts;
+        return envelopeAnswers.isEmpty() ? QString() : envelopeAnswers.takeFirst();
+    }
+};
+
+class MultiDocEnvelopeTest : public MultiDocTest {
+protected:
+    void SetUp() override {
+        CQD_OFD_Document::ForgetRememberedAnswers();
+        MultiDocTest::SetUp();
+        m_previous = m_app->GetEncryptService();
+        m_app->SetEncryptService(&m_prompts);
+        m_envelope = Write("sealed.ofd", XK::test::PasswordEnvelopeOf(
+                                             XK::test::MergeOfdPackages({OfdOfPages(1), OfdOfPages(2)}), "secret"));
+    }
+    void TearDown() override {
+        m_app->SetEncryptService(m_previous);
+        MultiDocTest::TearDown();
+        CQD_OFD_Document::ForgetRememberedAnswers();
+    }
+    ScriptedEnvelopePasswords m_prompts;
+    IQD_EncryptMgr* m_previous = nullptr;
+    QString m_envelope;
+};
+
+TEST_F(MultiDocEnvelopeTest, OnePromptServesTheCountAndTheList) {
+    m_prompts.envelopeAnswers = {"secret"};
+    ASSERT_TRUE(m_window->OpenDocument(m_envelope)) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(m_prompts.envelopePrompts, 1);
+    CQD_Multidoc_ChildFrame* frame = ActiveList();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetListModel()->rowCount(), 2);
+}
+
+TEST_F(MultiDocEnvelopeTest, ACancelledPromptOpensNothingAndSaysNothing) {
+    ASSERT_FALSE(m_window->OpenDocument(m_envelope));
+    EXPECT_EQ(m_prompts.envelopePrompts, 1);
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+}
+
+TEST_F(MultiDocEnvelopeTest, AWrongPasswordOpensNoEmptyList) {
+    m_prompts.envelopeAnswers = {"wrong"};
+    EXPECT_FALSE(m_window->OpenDocument(m_envelope));
+    EXPECT_EQ(m_window->GetChildFrameCount(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,283 @@
+// OPG packages and packages of several documents in the reader's window,
+// offscreen, as a user waits for them. A generated OPG of 20 stored
+// components (10 OFD packages of 20 pages and 10 PDFs of 20 pages, each
+// carrying about 10 MB of incompressible data it does not draw: 200 MB of
+// components) signed over all 20 with SHA-256 references.
+//
+//   OpenToLastThumbnail   a fresh process per run with the main window
+//                         shown: from OpenDocument of the OPG to the list
+//                         holding its last thumbnail, painted (ms), the
+//                         resident memory the open added (rss_kb) against
+//                         the component bytes (rss_share), and in the
+//                         merged view the median time of a 120-pixel wheel
+//                         step with its repaint (wheel_median_ms).
+//   VerifySignature       OpgVerifySignature of the package (20 references
+//                         and the signed value), package open included.
+//   ThreeDocumentList     a fresh process per run: OpenDocument of an OFD
+//                         package of three documents to its painted list.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QListView>
+#include <QStandardItemModel>
+#include <QWheelEvent>
+
+#include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
+#include "bench/WindowBench.h"
+#include "docview/CQD_RenderEngine.h"
+#include "docview/multidoc/CQD_MultiDoc_ChildFrame.h"
+#include "docview/opg/CQD_OPG_ChildFrame.h"
+#include "docview/opg/CQD_OPG_DisplayView.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/Library.h"
+#include "ofd/package/OpgPackage.h"
+#include "ofd/package/ZipArchive.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
+#include "tests/support/OpgFixture.h"
+#include "tests/support/TextPackageFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using windowbench::Clock;
+using windowbench::Ms;
+
+std::string g_self;
+constexpr size_t kPadding = size_t{10} << 20;
+constexpr int kPages = 20;
+
+std::string Noise(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string out(size, '\0');
+    for (size_t i = 0; i + 4 <= size; i += 4) {
+        const uint32_t value = random();
+        std::memcpy(&out[i], &value, 4);
+    }
+    return out;
+}
+
+// A 20-page text package with a stored part of noise nobody draws.
+std::string PaddedOfd(uint32_t seed) {
+    XK::test::PageLines pages;
+    for (int i = 0; i < kPages; ++i) pages.push_back({"Page " + std::to_string(i + 1), "The quick brown fox."});
+    const std::string text = XK::test::MakeTextPackage(pages);
+    XK::CStreamRef in = XK::CreateMemoryStreamCopy(text.data(), text.size());
+    XK::ZipWriterHandle* writer = XK::ZipOpenForUpdate(in.Get());
+    XK::CStreamRef out = XK::CreateNamedMemoryStreamShared(L"padded.ofd");
+    const std::string noise = Noise(kPadding, seed);
+    XK::CStreamRef part = XK::CreateMemoryStreamCopy(noise.data(), noise.size());
+    if (!writer || !XK::ZipAddEntry(writer, part.Get(), L"Doc_0/Res/padding.bin", XK::kZipMethodStore) ||
+        !XK::ZipSetOutput(writer, out.Get()) || !XK::ZipCommit(writer)) {
+        return {};
+    }
+    std::string bytes;
+    XK::ReadWholeStream(out.Get(), bytes);
+    return bytes;
+}
+
+// 20 pages of text and an unreferenced stream of noise.
+std::string PaddedPdf(uint32_t seed) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int i = 0; i < kPages; ++i) {
+        const size_t page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> "
+                          ">> /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(XK::test::PdfStreamObject(
+            "", "BT /F1 24 Tf 72 760 Td (Page " + std::to_string(i + 1) + ") Tj ET"));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
+    objects.push_back(XK::test::PdfStreamObject("", Noise(kPadding, seed)));
+    return XK::test::BuildPdfText(objects);
+}
+
+fs::path TempPath(const std::string& name) {
+    return fs::temp_directory_path() / ("kr_bench_opg_" + std::to_string(getpid()) + "_" + name);
+}
+
+uint64_t g_componentBytes = 0;
+
+fs::path OpgFile() {
+    const fs::path path = TempPath("package.opg");
+    if (fs::exists(path)) return path;
+    std::vector<XK::test::OpgComponentSpec> components;
+    for (int i = 0; i < 10; ++i) {
+        components.push_back({"Components/ofd_" + std::to_string(i) + ".ofd", PaddedOfd(static_cast<uint32_t>(i + 1))});
+        components.push_back({"Components/pdf_" + std::to_string(i) + ".pdf", PaddedPdf(static_cast<uint32_t>(i + 100))});
+    }
+    g_componentBytes = 0;
+    for (const auto& c : components) g_componentBytes += c.bytes.size();
+    XK::test::OpgSignSpec sign;
+    XK::test::WriteFileBytes(path, XK::test::MakeOpg(components, &sign));
+    return path;
+}
+
+fs::path ThreeDocumentFile() {
+    const fs::path path = TempPath("three.ofd");
+    if (fs::exists(path)) return path;
+    std::vector<std::string> documents;
+    for (int n : {3, 5, 2}) {
+        XK::test::PageLines pages;
+        for (int i = 0; i < n; ++i) pages.push_back({"Page " + std::to_string(i + 1)});
+        documents.push_back(XK::test::MakeTextPackage(pages));
+    }
+    XK::test::WriteFileBytes(path, XK::test::MergeOfdPackages(documents));
+    return path;
+}
+
+// ---- the children ------------------------------------------------------------------------------
+
+void PaintNow(QWidget* widget) {
+    widget->repaint();
+    QApplication::processEvents();
+}
+
+int ChildOpen(const char* path) {
+    CQD_App app;
+    CQD_MainWindow window(&app);
+    window.InitMainFrame();
+    window.resize(1920, 1080);
+    window.show();
+    QApplication::processEvents();
+    const double before = windowbench::ResidentKb();
+    const Clock::time_point start = Clock::now();
+    if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
+    auto* frame = dynamic_cast<CQD_OPG_ChildFrame*>(window.GetActiveChildFrame());
+    if (!frame || frame->GetListModel()->rowCount() != 20) return 2;
+    QListView* list = frame->GetListView();
+    list->scrollTo(frame->GetListModel()->index(19, 0));
+    PaintNow(list->viewport());
+    const double ms = Ms(start, Clock::now());
+    const double kb = windowbench::ResidentKb() - before;
+    frame->SwitchMode();
+    CQD_OPG_DisplayView* view = frame->GetOPGDisplayView();
+    if (!windowbench::WaitForPaint(view)) return 3;
+    std::vector<double> steps;
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    for (int i = 0; i < 60; ++i) {
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        const Clock::time_point a = Clock::now();
+        QApplication::sendEvent(view, &wheel);
+        view->repaint();
+        steps.push_back(Ms(a, Clock::now()));
+    }
+    std::sort(steps.begin(), steps.end());
+    std::printf("%f %f %f\n", ms, kb, steps[steps.size() / 2]);
+    window.CloseAllChildFrames();
+    return 0;
+}
+
+int ChildMulti(const char* path) {
+    CQD_App app;
+    CQD_MainWindow window(&app);
+    window.InitMainFrame();
+    window.resize(1920, 1080);
+    window.show();
+    QApplication::processEvents();
+    const Clock::time_point start = Clock::now();
+    if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
+    auto* frame = dynamic_cast<CQD_Multidoc_ChildFrame*>(window.GetActiveChildFrame());
+    if (!frame || frame->GetListModel()->rowCount() != 3) return 2;
+    PaintNow(frame->GetListView()->viewport());
+    std::printf("%f\n", Ms(start, Clock::now()));
+    window.CloseAllChildFrames();
+    return 0;
+}
+
+// ---- the benchmarks -----------------------------------------------------------------------------
+
+void OpenToLastThumbnail(benchmark::State& state) {
+    const fs::path path = OpgFile();
+    double best = 1e30;
+    double kb = 0;
+    double wheel = 0;
+    for (auto _ : state) {
+        std::string line;
+        if (!benchchildren::RunChild(g_self, "--open", path, line)) {
+            state.SkipWithError("the child did not show the list");
+            return;
+        }
+        double ms = 0, rss = 0, step = 0;
+        std::sscanf(line.c_str(), "%lf %lf %lf", &ms, &rss, &step);
+        state.SetIterationTime(ms / 1000.0);
+        if (ms < best) {
+            best = ms;
+            kb = rss;
+        }
+        wheel = std::max(wheel, step);
+    }
+    state.counters["ms"] = best;
+    state.counters["rss_kb"] = kb;
+    state.counters["component_mb"] = static_cast<double>(g_componentBytes) / 1048576.0;
+    state.counters["rss_share"] = g_componentBytes ? kb * 1024.0 / static_cast<double>(g_componentBytes) : 0.0;
+    state.counters["wheel_median_ms"] = wheel;
+}
+BENCHMARK(OpenToLastThumbnail)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void VerifySignature(benchmark::State& state) {
+    const fs::path path = OpgFile();
+    X509_STORE* trust = XK::test::TestOpgTrust();
+    int result = -100;
+    for (auto _ : state) {
+        XK::OpgPackagePtr package = XK::OpgOpenPackage(XK::OpenFileStream(path.wstring(), XK::kFileReadOnly));
+        XK::OpgVerifyOptions options;
+        options.trust = trust;
+        result = package ? XK::OpgVerifySignature(package.get(), XK::OpgLoadSignature(package.get(), 0), options) : -100;
+    }
+    X509_STORE_free(trust);
+    if (result != 0) state.SkipWithError("the signature did not verify");
+    state.counters["references"] = 20;
+}
+BENCHMARK(VerifySignature)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void ThreeDocumentList(benchmark::State& state) {
+    const fs::path path = ThreeDocumentFile();
+    double best = 1e30;
+    for (auto _ : state) {
+        std::string line;
+        if (!benchchildren::RunChild(g_self, "--multi", path, line)) {
+            state.SkipWithError("the child did not show the list");
+            return;
+        }
+        const double ms = std::atof(line.c_str());
+        state.SetIterationTime(ms / 1000.0);
+        best = std::min(best, ms);
+    }
+    state.counters["ms"] = best;
+}
+BENCHMARK(ThreeDocumentList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const fs::path home = windowbench::UseRunHome("kr_bench_opg_open");
+    QApplication qt(argc, argv);
+    if (!XK::InitLibrary()) return 1;
+    int code = -1;
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) code = ChildOpen(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--multi") == 0) code = ChildMulti(argv[2]);
+    if (code < 0) {
+        g_self = benchchildren::SelfPath();
+        code = benchchildren::RunBenchmarks(argc, argv);
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+        fs::remove(TempPath("package.opg"), ignored);
+        fs::remove(TempPath("three.ofd"), ignored);
+    }
+    XK::DestroyLibrary();
+    return code;
+}
