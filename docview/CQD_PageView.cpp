@@ -51,11 +51,6 @@ XK::CFX_RectF Intersect(const XK::CFX_RectF& a, const XK::CFX_RectF& b) {
     return {left, top, right - left, bottom - top};
 }
 
-// a lies within b, edges included.
-bool Inside(const XK::CFX_RectF& a, const XK::CFX_RectF& b) {
-    return a.left >= b.left && a.top >= b.top && a.right() <= b.right() && a.bottom() <= b.bottom();
-}
-
 bool Meets(const XK::CFX_RectF& a, const XK::CFX_RectF& b) {
     return std::min(a.right(), b.right()) - std::max(a.left, b.left) > 0 &&
            std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top) > 0;

@@ -184,7 +184,7 @@ TEST_F(ViewToolTest, SnapshotToAFileWritesTheFormatOfItsSuffix) {
     ASSERT_TRUE(Open(Fixture()));
     m_settings->SetValue("bSnapshotToFile", true, "prefersetting");
     Use(kCmdSnapShot);
-    auto* tool = Current<CQD_OFD_SnapShot_ToolHandler>();
+    ASSERT_NE(Current<CQD_OFD_SnapShot_ToolHandler>(), nullptr);
     struct Case {
         const char* name;
         int filter;

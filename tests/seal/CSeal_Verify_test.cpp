@@ -582,11 +582,15 @@ TEST_F(SealVerifyFixtureRouting, Table) {
         if (c.edit) c.edit(sign);
         QString id, message;
         EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), c.want);
-        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(message, c.message);
+        }
         std::vector<std::string> calls;
         for (const std::string& line : sealtest::ReadLines(log0))
             if (line.rfind("OES_Verify", 0) == 0) calls.push_back(line);
-        if (!c.calls.empty()) EXPECT_EQ(calls, c.calls);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(calls, c.calls);
+        }
         if (c.providers.size() == 2 && !minimal) {
             // Only the second provider verified.
             EXPECT_TRUE(calls.empty());

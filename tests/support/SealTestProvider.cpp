@@ -590,7 +590,29 @@ KR_OES_EXPORT int OES_Sign(const unsigned char* sealId, int sealIdLength, const 
     if (!value) {
         if (const int fault = Fault("Sign")) return fault;
     }
-    const Bytes signed_ = SignValue(sealId, sealIdLength, property, propertyLength, digest, digestLength, time, timeLength);
+    // An SM2 signature changes with every signing, and so may its DER length:
+    // the length call and the call that writes are given the same value.
+    static std::mutex lastMutex;
+    static std::string lastInput;
+    static Bytes lastValue;
+    auto text = [](const unsigned char* data, int length) {
+        return std::to_string(length) + ":" +
+               std::string(reinterpret_cast<const char*>(data), data ? static_cast<size_t>(std::max(0, length)) : 0);
+    };
+    std::string input = text(sealId, sealIdLength) + text(property, propertyLength) + text(digest, digestLength) +
+                        text(time, timeLength);
+    for (const auto& [key, option] : Options()) input += key + "=" + option + ";";
+    Bytes signed_;
+    {
+        std::lock_guard<std::mutex> lock(lastMutex);
+        if (input == lastInput && !lastValue.empty()) {
+            signed_ = lastValue;
+        } else {
+            signed_ = SignValue(sealId, sealIdLength, property, propertyLength, digest, digestLength, time, timeLength);
+            lastInput = input;
+            lastValue = signed_;
+        }
+    }
     if (signed_.empty()) return 21;
     return Put(signed_, value, valueLength);
 }
