@@ -49,7 +49,12 @@ bool PathIsTaken(const QString& path) {
 
 bool IsReplaceableTarget(const QString& path, QString* error) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0) return errno == ENOENT;
+    if (S_ISREG(st.st_mode) && XK::IsWriteProtected(st, name.constData())) {
+        if (error) *error = QStringLiteral("%1: is write-protected; it is not replaced").arg(path);
+        return false;
+    }
     if (S_ISREG(st.st_mode)) return true;
     if (error) {
         const char* kind = S_ISLNK(st.st_mode)   ? "a symbolic link"

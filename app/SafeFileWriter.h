@@ -25,8 +25,9 @@ enum class FileSync {
 };
 
 // Whether path can be written with TargetRule::kReplace: nothing is there, or
-// a regular file that is not a symbolic link. False for devices, FIFOs,
-// sockets, folders and links (also dangling ones), with the reason in error.
+// a regular file that is not a symbolic link and not write-protected. False
+// for devices, FIFOs, sockets, folders, links (also dangling ones) and
+// write-protected files, with the reason in error.
 bool IsReplaceableTarget(const QString& path, QString* error);
 
 // Whether anything is at path, a dangling symbolic link included.

@@ -97,11 +97,14 @@ bool WrapEnvelope(CEnvParser* envelope, IFileStream* content, IFileStream* outpu
 // Writes through write(output) into a new temporary file beside target,
 // flushes it and renames it over target. Only a regular file (or a link to
 // one) is replaced: renaming over a device or a FIFO would swap the node for
-// a file. Any failure before the rename removes the temporary file.
+// a file; a write-protected file is not replaced at all. Any failure before
+// the rename removes the temporary file.
 template <typename Write>
 bool ReplaceFile(const std::filesystem::path& target, Write write) {
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+    if (::stat(target.c_str(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || IsWriteProtected(existing, target.c_str())))
+        return false;
     if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
         !S_ISLNK(existing.st_mode))
         return false;
@@ -120,6 +123,11 @@ bool ReplaceFile(const std::filesystem::path& target, Write write) {
 }
 
 }  // namespace
+
+bool IsWriteProtected(const struct stat& status, const char* path) {
+    if (::geteuid() == 0) return (status.st_mode & 0222) == 0;
+    return ::access(path, W_OK) != 0 && errno == EACCES;
+}
 
 // The process umask from /proc (reading it with umask() would change it for
 // a moment under other threads); 077 when it cannot be read.

@@ -5,6 +5,7 @@
 // target (often the package file itself) untouched.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -17,6 +18,12 @@ namespace XK {
 
 class CEnvParser;
 class CParser;
+
+// Whether the file of that status is write-protected for this process: its
+// permission bits give the process no right to write it (for root: no write
+// bit at all, the mark a user sets on a file to keep it as it is). A save
+// never renames over such a file, which would replace it regardless.
+bool IsWriteProtected(const struct stat& status, const char* path);
 
 // The process umask, read from /proc (reading it with umask() would change it
 // for a moment under other threads); 077 when it cannot be read.

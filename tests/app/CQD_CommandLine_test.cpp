@@ -314,6 +314,12 @@ TEST_F(CommandLineTest, CopyRefusesTargetsThatAreNoRegularFile) {
         EXPECT_EQ(NodeKind(Path(c.name)), c.kind);
     }
     EXPECT_EQ(apptest::ReadAll(Path("elsewhere.ofd")), QByteArray("theirs"));
+    // A write-protected file is kept as it is.
+    ASSERT_TRUE(apptest::WriteFile(Path("kept.ofd"), "kept"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("kept.ofd")).constData(), 0444), 0);
+    EXPECT_EQ(Run({source, "/a", "file=" + Path("kept.ofd")}), kExitFailed);
+    EXPECT_TRUE(m_err.contains("write-protected")) << m_err.toStdString();
+    EXPECT_EQ(apptest::ReadAll(Path("kept.ofd")), QByteArray("kept"));
     // No temporary file is left beside the targets.
     EXPECT_EQ(QDir(m_dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden | QDir::System),
               QStringList{});

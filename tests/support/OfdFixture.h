@@ -26,6 +26,14 @@
 
 namespace XK::test {
 
+// A copy of a corpus file that the test may save over: the corpus files are
+// read-only, a copy keeps their mode, and a save never replaces a
+// write-protected file.
+inline void CopyForSaving(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 struct PartText {
     std::string name;
     std::string text;

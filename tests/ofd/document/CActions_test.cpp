@@ -603,7 +603,7 @@ TEST(CActions, CorpusAnoLinkActionsSurviveSave) {
     EXPECT_GT(gotos, 0u);
 
     const fs::path copy = fs::temp_directory_path() / ("kr_actions_" + std::to_string(::getpid()) + ".ofd");
-    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    test::CopyForSaving(source, copy);
     {
         std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(copy.string())));
         ASSERT_NE(parser, nullptr);

@@ -23,6 +23,7 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/page/CPage.h"
 #include "support/Locale.h"
+#include "support/OfdFixture.h"
 
 namespace XK {
 namespace {
@@ -358,7 +359,7 @@ struct ScratchCopy {
                                               source.filename().string());
         fs::create_directories(folder);
         file = folder / source.filename();
-        fs::copy_file(source, file, fs::copy_options::overwrite_existing);
+        test::CopyForSaving(source, file);
     }
     ~ScratchCopy() {
         std::error_code ec;

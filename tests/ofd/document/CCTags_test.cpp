@@ -441,7 +441,7 @@ struct ScratchCopy {
     explicit ScratchCopy(const fs::path& source, const std::string& tag)
         : file(fs::temp_directory_path() /
                ("kr_tags_" + tag + "_" + std::to_string(::getpid()) + ".ofd")) {
-        fs::copy_file(source, file, fs::copy_options::overwrite_existing);
+        test::CopyForSaving(source, file);
     }
     ~ScratchCopy() {
         std::error_code ec;

@@ -394,7 +394,7 @@ void CheckOutlinesSurviveSave(const std::string& name, bool expectEntries) {
     if (source.empty()) GTEST_SKIP() << name << " not in the corpus";
     const fs::path copy =
         fs::temp_directory_path() / ("kr_outl_" + std::to_string(::getpid()) + "_" + name);
-    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    test::CopyForSaving(source, copy);
     std::string before;
     {
         std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(copy.string())));

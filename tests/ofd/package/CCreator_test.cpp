@@ -602,6 +602,25 @@ TEST(SafeSave, FailingSaveLeavesTheOriginalWhole) {
     EXPECT_TRUE(page);
 }
 
+TEST(SafeSave, AWriteProtectedFileIsNotReplaced) {
+    CScratchFolder folder;
+    const fs::path file = folder.File("kept.ofd");
+    const std::string bytes = SimplePackage();
+    WriteFile(file, bytes);
+    ::chmod(file.c_str(), 0444);
+    std::unique_ptr<CParser> parser(CreateParser(file.wstring()));
+    ASSERT_TRUE(parser);
+    ASSERT_TRUE(parser->GetDocument(DocRef{0, -1}));
+    ASSERT_GT(parser->GetDocument(DocRef{0, -1})->NewUnitID(), 0);
+    EXPECT_FALSE(SavePackageToFile(parser.get(), file.wstring(), {}));
+    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.ofd"});
+    // Once the user allows writing, the same save goes through.
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(SavePackageToFile(parser.get(), file.wstring(), {}));
+    EXPECT_NE(ReadFile(file), bytes);
+}
+
 TEST(SafeSave, RefusesBadArguments) {
     CScratchFolder folder;
     std::unique_ptr<CParser> parser = test::OpenPackage(SimplePackage());
