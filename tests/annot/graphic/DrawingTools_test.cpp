@@ -282,10 +282,18 @@ TEST_F(DrawingToolsTest, NoToolCreatesWithoutAnnotateOrEditPermission) {
         ASSERT_TRUE(Open(CorpusFile(kHelloCorpus)));
         Document()->RestrictPermissions(denied);
         Document()->SetModified(false);
-        for (const char* name : {"Rectangle", "Ellipse", "Line", "Arrow"}) {
+        for (const char* name : {"Rectangle", "Ellipse", "Line", "Arrow", "Pencil"}) {
             Use(QString::fromLatin1(name));
             const size_t before = PageView(0)->GetAnnotObjects().size();
             Drag(At(30, 40), At(70, 60));
+            EXPECT_EQ(PageView(0)->GetAnnotObjects().size(), before) << name << " " << denied;
+        }
+        for (const char* name : {"Polygon", "PolyLine", "Cloudy"}) {
+            Use(QString::fromLatin1(name));
+            const size_t before = PageView(0)->GetAnnotObjects().size();
+            Click(At(30, 40));
+            Click(At(70, 45));
+            DoubleClick(At(50, 70));
             EXPECT_EQ(PageView(0)->GetAnnotObjects().size(), before) << name << " " << denied;
         }
         EXPECT_FALSE(Document()->IsModified());
