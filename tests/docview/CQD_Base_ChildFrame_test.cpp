@@ -347,7 +347,7 @@ TEST_F(FrameTest, TipBarPreferencesDecideTheNextWindowsLayout) {
         QVariant checkNameSpace;  // invalid: not stored
         bool passed, want;
     };
-    for (const Case c : {Case{QVariant(), false, true}, Case{false, false, true}, Case{true, false, false},
+    for (const Case& c : {Case{QVariant(), false, true}, Case{false, false, true}, Case{true, false, false},
                          Case{true, true, true}}) {
         SCOPED_TRACE(c.checkNameSpace.toString().toStdString() + (c.passed ? " passed" : " failed"));
         m_app.registry.values.clear();

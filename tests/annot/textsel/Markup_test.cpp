@@ -188,7 +188,9 @@ TEST_F(MarkupTest, EachToolMarksTwoLinesSavesReopensAndDeletes) {
                 }
                 ASSERT_GT(paper, 0);
                 EXPECT_GT(yellow, paper * 9 / 10);
-                if (glyphs > 0) EXPECT_GT(dark, glyphs * 9 / 10);
+                if (glyphs > 0) {
+                    EXPECT_GT(dark, glyphs * 9 / 10);
+                }
             }
         }
 
@@ -298,8 +300,12 @@ TEST_F(MarkupTest, GeometryOfTheMadeObjects) {
             EXPECT_TRUE(Near(box.height, c.tool == std::string("Squiggly") ? 5.5f : 4.0f));
             const XK::CPathData* data = path->GetPathData();
             ASSERT_NE(data, nullptr);
-            if (c.tool == std::string("StrikeOut")) EXPECT_TRUE(Near(data->GetPoints()[0].y, 2.0f));
-            if (highlight) EXPECT_EQ(data->GetPoints().back().type, XK::kPathClose);
+            if (c.tool == std::string("StrikeOut")) {
+                EXPECT_TRUE(Near(data->GetPoints()[0].y, 2.0f));
+            }
+            if (highlight) {
+                EXPECT_EQ(data->GetPoints().back().type, XK::kPathClose);
+            }
         }
     }
 }

@@ -165,7 +165,9 @@ TEST_F(PopupTest, AZoomMovesTheConnectorNotTheNoteAndLayoutFollowsTheView) {
     Paint();
     const bool outOfView = !Popups()->IsAnnotInView(Document(), annot);
     Module()->OnLayoutChanged(Document());
-    if (outOfView) EXPECT_FALSE(Popups()->IsPopupVisible(Document(), annot));
+    if (outOfView) {
+        EXPECT_FALSE(Popups()->IsPopupVisible(Document(), annot));
+    }
     View()->ScrollToPagePoint(0, 0, 0);
     Paint();
     Module()->OnLayoutChanged(Document());

@@ -63,7 +63,9 @@ TEST(FindCharBoxAtPoint, HalfOpenBoxesInOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindCharBoxAtPoint(boxes, c.point, found), c.hit) << c.point.x() << "," << c.point.y();
-        if (c.hit) EXPECT_EQ(found.left, c.left);
+        if (c.hit) {
+            EXPECT_EQ(found.left, c.left);
+        }
     }
     EXPECT_FALSE(FindCharBoxAtPoint(std::vector<XK::CFX_RectF>{}, QPointF(1, 1), found));
 }

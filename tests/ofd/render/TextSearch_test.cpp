@@ -69,8 +69,9 @@ TEST(TextSearch, FindByTable) {
         const std::vector<int> found = Steps(*s.search, c.steps);
         EXPECT_EQ(found, c.want);
         // A page the search finds the pattern on is never passed over.
-        if (std::any_of(found.begin(), found.end(), [](int at) { return at >= 0; }))
+        if (std::any_of(found.begin(), found.end(), [](int at) { return at >= 0; })) {
             EXPECT_TRUE(PageTextMayHold(s.page.doc.Page(0), c.pattern));
+        }
     }
 }
 
