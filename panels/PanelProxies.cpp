@@ -4,6 +4,7 @@
 #include "panels/annots/CQD_AnnotsPanel.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/bookmarks/CQD_BM_Panel.h"
+#include "panels/layers/CQD_LayerPanel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 #include "panels/thumbnails/CQD_ThumbnailPanel.h"
 
@@ -20,4 +21,6 @@ void RegisterPanelProxies(IQD_PanelMgr* manager) {
     // "创建书签" of the text menu belongs to the bookmark panel.
     RegisterBookmarkCommands();
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](CQD_App* app) { return new CQD_FAA_PanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kLayerPanel),
+                                       [](CQD_App* app) { return new CQD_LayerPanelProxy(app); });
 }
