@@ -7,6 +7,7 @@
 #include "panels/layers/CQD_LayerPanel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 #include "panels/thumbnails/CQD_ThumbnailPanel.h"
+#include "panels/versions/CQD_MultiVersionsPanel.h"
 
 void RegisterPanelProxies(IQD_PanelMgr* manager) {
     if (!manager) return;
@@ -23,4 +24,6 @@ void RegisterPanelProxies(IQD_PanelMgr* manager) {
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](CQD_App* app) { return new CQD_FAA_PanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kLayerPanel),
                                        [](CQD_App* app) { return new CQD_LayerPanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kMultiVersionPanel),
+                                       [](CQD_App* app) { return new CQD_MultiVersionsPanelProxy(app); });
 }
