@@ -6,6 +6,7 @@
 #include "panels/bookmarks/CQD_BM_Panel.h"
 #include "panels/layers/CQD_LayerPanel.h"
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
+#include "panels/semantic/CQD_STPanel.h"
 #include "panels/thumbnails/CQD_ThumbnailPanel.h"
 #include "panels/versions/CQD_MultiVersionsPanel.h"
 
@@ -26,4 +27,8 @@ void RegisterPanelProxies(IQD_PanelMgr* manager) {
                                        [](CQD_App* app) { return new CQD_LayerPanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kMultiVersionPanel),
                                        [](CQD_App* app) { return new CQD_MultiVersionsPanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kSemanticTreePanel),
+                                       [](CQD_App* app) { return new CQD_STPanelProxy(app); });
+    // "关联语义" of the text menu belongs to the semantic panel.
+    RegisterSemanticCommands();
 }
