@@ -27,6 +27,7 @@
 #include "ofd/seal/SealImageData.h"
 #include "panels/CQD_PanelProxyBase.h"
 #include "seal/CQD_OESLibraryMgr.h"
+#include "seal/CQD_SealTransition.h"
 #include "seal/CQD_SignPanelProxy.h"
 #include "seal/CSeal_SealSelectDlg.h"
 #include "seal/CSeal_Sign.h"
@@ -171,6 +172,8 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
     IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
     if (IQD_PDF_Provider* pdf = providers ? providers->GetPDFProvider() : nullptr)
         pdf->RegisterDocEventHandler(m_events.get());
+    m_transition = std::make_unique<CQD_SealTransition>(app, this);
+    if (app) app->SetSealTransition(m_transition.get());
 
     UiCommandSet set;
     set.name = QStringLiteral("OFD_Seal");
@@ -190,6 +193,7 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
 }
 
 CQD_Seal_Instance::~CQD_Seal_Instance() {
+    if (m_app && m_app->GetSealTransition() == m_transition.get()) m_app->SetSealTransition(nullptr);
     // The manager unloads the providers; the signing service goes after it
     // and calls none of them.
     m_libraries.reset();

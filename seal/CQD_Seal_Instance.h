@@ -4,7 +4,8 @@
 // documents' events, carries out the seal commands of the user interface
 // (command set "OFD_Seal") and, as the XK::IESealProxy the documents' seal
 // proxies forward to, gives the renderer the pictures of signatures'
-// seals. It registers the "SignaturePanel" page's proxy.
+// seals. It registers the "SignaturePanel" page's proxy and installs its
+// seal service (CQD_SealTransition) in the application.
 //
 // GUI thread only, except GetSealImage, which renderers call on their own
 // threads (it touches no state of the module).
@@ -19,6 +20,7 @@
 #include "ofd/package/IESealProxy.h"
 
 class CQD_OESLibraryMgr;
+class CQD_SealTransition;
 class CSeal_Sign;
 class CSeal_Verify;
 class IQD_App;
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<CSeal_Sign> m_sign;
     std::unique_ptr<CSeal_Verify> m_verify;
     std::unique_ptr<CQD_Seal_DocEventHandler> m_events;
+    std::unique_ptr<CQD_SealTransition> m_transition;
     PdfSignatureQuery m_pdfSignatures;
     bool m_flags[4] = {true, true, true, true};
 };

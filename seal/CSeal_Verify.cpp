@@ -823,6 +823,8 @@ QString CSeal_Verify::GetSignerName(const XK::PdfObjectId& key) const {
     return it == m_signers.end() ? QString() : it->second;
 }
 
+void CSeal_Verify::ForgetResult(const void* key) { m_status.erase(key); }
+
 void CSeal_Verify::ClearResults() {
     m_status.clear();
     m_pdfStatus.clear();

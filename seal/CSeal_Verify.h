@@ -134,6 +134,8 @@ public:
     int GetStatus(const XK::PdfObjectId& key, bool* found = nullptr) const;
     // The signer of a PDF signature found by the full check; empty text.
     QString GetSignerName(const XK::PdfObjectId& key) const;
+    // The status kept for an OFD signature (one being removed).
+    void ForgetResult(const void* key);
     void ClearResults();
 
     // The current provider name after FindProviderName.

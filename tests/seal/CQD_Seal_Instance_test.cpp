@@ -31,6 +31,7 @@
 #include "ofd/package/SignTestFixture.h"
 #include "ofd/seal/SealImageData.h"
 #include "seal/CQD_OESLibraryMgr.h"
+#include "seal/CQD_SealTransition.h"
 #include "seal/CSeal_SealSelectDlg.h"
 #include "seal/CSeal_Sign.h"
 #include "support/OfdFixture.h"
@@ -148,6 +149,27 @@ void ClickButton(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 void Click(QWidget* dialog, const char* name) { ClickButton(Child<QAbstractButton>(dialog, name)); }
+
+// The module installs its seal service for as long as it lives, and takes
+// back only its own; the service's switches are the module's.
+TEST(SealModule, InstallsItsSealServiceWhileItLives) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced);
+        apptest::FakeApp app;
+        auto module = std::make_unique<CQD_Seal_Instance>(&app);
+        auto* service = dynamic_cast<CQD_SealTransition*>(app.seal);
+        ASSERT_NE(service, nullptr);
+        service->SetCommandEnabled("d_sealsign", false);
+        EXPECT_FALSE(module->GetCommandFlag(SealCommandFlag::kSealEnabled));
+        service->SetCommandVisible("d_sealsign", false);
+        service->SetCommandVisible("other", false);
+        EXPECT_TRUE(module->GetCommandFlag(SealCommandFlag::kSealShown));
+        Transition other;
+        if (replaced) app.seal = &other;
+        module.reset();
+        EXPECT_EQ(app.seal, replaced ? &other : nullptr);
+    }
+}
 
 TEST(SealModule, SealCommandRefusals) {
     struct Case {

@@ -48,24 +48,7 @@ using sealtest::ModalScript;
 using XK::test::CSealProviderFolder;
 using sealtest::PackageDocument;
 using sealtest::ReadCorpus;
-
-// The package with one entry's bytes changed by edit.
-std::string Edited(const std::string& package, const std::string& entry,
-                   const std::function<void(std::string&)>& edit) {
-    std::vector<XK::test::FixtureEntry> entries;
-    bool found = false;
-    for (const std::string& name : XK::test::EntryNames(package)) {
-        if (!name.empty() && name.back() == '/') continue;
-        std::string data = XK::test::ReadEntry(package, name);
-        if (name == entry) {
-            edit(data);
-            found = true;
-        }
-        entries.push_back({name, data, ZIP_CM_DEFLATE});
-    }
-    EXPECT_TRUE(found) << entry;
-    return XK::test::MakeZip(entries);
-}
+using sealtest::Edited;
 
 // The application with the OFD provider and the seal module; with a test
 // provider in OES_HOME when asked.

@@ -3,18 +3,23 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "docview/IQD_OFD_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSigns.h"
 #include "support/OfdFixture.h"
+#include "support/ZipFixture.h"
 #include "tests/app/AppFakes.h"
 
 namespace sealtest {
@@ -26,6 +31,24 @@ inline std::optional<std::string> ReadCorpus(const std::string& relative) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// The package with one entry's bytes changed by edit.
+inline std::string Edited(const std::string& package, const std::string& entry,
+                          const std::function<void(std::string&)>& edit) {
+    std::vector<XK::test::FixtureEntry> entries;
+    bool found = false;
+    for (const std::string& name : XK::test::EntryNames(package)) {
+        if (!name.empty() && name.back() == '/') continue;
+        std::string data = XK::test::ReadEntry(package, name);
+        if (name == entry) {
+            edit(data);
+            found = true;
+        }
+        entries.push_back({name, data, ZIP_CM_DEFLATE});
+    }
+    EXPECT_TRUE(found) << entry;
+    return XK::test::MakeZip(entries);
 }
 
 // An OFD document over a package in memory, saved at a path.

@@ -1,0 +1,76 @@
+// The seal module's service behind the hand tool and the OFD controller
+// (IQD_SealTransition): a left click on an OFD signature verifies it when
+// the user asked for that ("bClickVerify"), a right click opens the
+// signature menu "RightMouseMenu_SG" (verify, revoke), the verification of
+// a whole document, the switches of the seal commands, and the user id
+// and extra text that the seal chooser, the signing proxy and the
+// verifier read.
+//
+// The seal module makes the one instance, installs it in the application
+// and owns it. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include "app/IQD_SealTransition.h"
+
+class CQD_Seal_Instance;
+class IQD_App;
+class IQD_Base_Document;
+
+namespace XK {
+class CSign;
+}
+
+class CQD_SealTransition : public IQD_SealTransition {
+public:
+    // Neither is owned; the user id is read from the program's config.ini
+    // ("userid" of group "oes").
+    CQD_SealTransition(IQD_App* app, CQD_Seal_Instance* module);
+    ~CQD_SealTransition() override;
+    CQD_SealTransition(const CQD_SealTransition&) = delete;
+    CQD_SealTransition& operator=(const CQD_SealTransition&) = delete;
+
+    // An OFD signature (XK::CSign*) under a released left button: false
+    // unless the verify command is shown and enabled and "bClickVerify" is
+    // set; otherwise the verification's result.
+    bool VerifyOnClick(IQD_PageView* view, const QPoint& point, void* signature) override;
+    // The signature menu over an OFD signature: false without a choice,
+    // else the verification's result for 11291 and true for the others.
+    bool ShowSignatureContextMenu(IQD_PageView* view, const QPoint& point, void* signature) override;
+    // "sealsign" and "verifysign" (with "d_" prefixes for the enabled
+    // switches) set the seal module's command switches; other names
+    // nothing.
+    void SetCommandVisible(const QString& name, bool flag) override;
+    void SetCommandEnabled(const QString& name, bool flag) override;
+    QString GetSealId() override { return m_sealId; }
+    void SetUserId(const QString& id) override { m_userId = id; }
+    QString GetUserId() override { return m_userId; }
+    void SetExtraText(const QString& text) override { m_extraText = text; }
+    QString GetExtraText() override { return m_extraText; }
+    bool IsSigning() override;
+    bool VerifyActiveDocument(int unused) override;
+    bool VerifyAllSignatures() override;
+    // Turning a seal into stamps needs the stamp service, which this
+    // reader does not have yet: never available.
+    bool IsSealPictureAvailable() override { return false; }
+
+    // Removes the signature (its files go on the next save) from the OFD
+    // document, marks the document modified, redraws it and updates the
+    // signature panel. False, nothing changed, when the document has no
+    // such signature.
+    bool DeleteSignature(IQD_Base_Document* document, XK::CSign* sign);
+
+private:
+    bool VerifyCommandOn() const;
+    // Verifies with the result dialogs; on failure the abnormal-data
+    // message, the grey stamps ("bSetGrey") and the hint that no seal
+    // provider is loaded.
+    bool VerifyAndShow(IQD_Base_Document* document, XK::CSign* sign);
+
+    IQD_App* m_app;
+    CQD_Seal_Instance* m_module;
+    QString m_sealId;
+    QString m_userId;
+    QString m_extraText;
+};
