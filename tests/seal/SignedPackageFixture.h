@@ -1,6 +1,7 @@
 // One-page OFD packages with one signature, built by the seal tests: its
-// provider texts, methods and References are set by the spec, its check
-// values are digests of the parts it names, and its signed value is made
+// provider texts, methods and References come from the SignedPackageSpec
+// the test fills, its check values are digests of the parts it names, and
+// its signed value is made
 // from the bytes of its Signature.xml (by default a seal signature over
 // their SM3, made with the keystores of tests/fixtures/seal/).
 // Header-only.
