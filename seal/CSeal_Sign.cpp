@@ -6,7 +6,10 @@
 #include "app/IQD_App.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/TextHelpers.h"
+#include "ofd/document/CDocument.h"
 #include "ofd/package/CSign.h"
+#include "ofd/package/CStamp.h"
+#include "ofd/page/CPage.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/OesProvider.h"
 #include "seal/SealPicture.h"
@@ -209,4 +212,35 @@ int CSeal_Sign::GetProviderInfo(XK::CSign* sign) {
         sign->SetVersion(OesText(ToBytes(texts[2])).toStdWString());
     }
     return kOesOk;
+}
+
+void CSeal_Sign::LayoutPageSeal(XK::CDocument* document, XK::CSign* sign, const SealInfo& seal) {
+    ClearPageSealGroups();
+    const int count = document ? document->GetPageCount() : 0;
+    XK::CPage* first = count > 0 ? document->GetPage(0) : nullptr;
+    if (!first || !sign || seal.imageInfo.width <= 0 || seal.imageInfo.height <= 0) return;
+    XK::CFX_RectF box;
+    first->GetVisibleBox(box);
+    m_pageSealGroups = PageSealGroups(count);
+    PlacePageSealGroups(m_pageSealGroups, PageSealQuarterTurns(first->GetRotate()), box, seal.imageInfo.height);
+    for (const PageSealGroup& group : m_pageSealGroups)
+        AddPageSealStamps(document, sign, seal, group.position, group.pages);
+}
+
+void CSeal_Sign::AddPageSealStamps(XK::CDocument* document, XK::CSign* sign, const SealInfo& seal, float position,
+                                   const std::vector<int>& pages) {
+    if (!document || !sign) return;
+    const int count = static_cast<int>(pages.size());
+    for (int i = 0; i < count; ++i) {
+        XK::CPage* page = document->GetPage(pages[static_cast<size_t>(i)]);
+        if (!page) continue;
+        XK::CFX_RectF box;
+        page->GetVisibleBox(box);
+        const PageSealStampBox slice = PageSealStamp(PageSealQuarterTurns(page->GetRotate()), box, position, i, count,
+                                                     seal.imageInfo.width, seal.imageInfo.height);
+        XK::CStamp* stamp = sign->AddStampAnnot(page->GetID(), -1);
+        if (!stamp) continue;
+        stamp->SetBoundary(slice.boundary);
+        stamp->SetClip(slice.clip);
+    }
 }

@@ -22,10 +22,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "seal/PageSealLayout.h"
+
 class CQD_OESLibraryMgr;
 class IQD_App;
 
 namespace XK {
+class CDocument;
 class CSign;
 }
 
@@ -95,6 +98,17 @@ public:
     bool IsSigning() const { return m_signing; }
     void SetSigning(bool signing) { m_signing = signing; }
 
+    // ---- cross-page seals ----
+    // Builds the groups of the document's pages (PageSealGroups, placed from
+    // its first page) and adds the stamps of every group to the signature.
+    // Nothing for a document without pages or a seal without size.
+    void LayoutPageSeal(XK::CDocument* document, XK::CSign* sign, const SealInfo& seal);
+    // One stamp per page of the group, each with its slice of the seal.
+    void AddPageSealStamps(XK::CDocument* document, XK::CSign* sign, const SealInfo& seal, float position,
+                           const std::vector<int>& pages);
+    void ClearPageSealGroups() { m_pageSealGroups.clear(); }
+    const std::vector<PageSealGroup>& GetPageSealGroups() const { return m_pageSealGroups; }
+
     // The (id, name) pairs of a provider list: NUL bytes as separators,
     // empty pieces dropped, a last piece without a partner ignored.
     struct ListEntry {
@@ -116,4 +130,5 @@ private:
     std::shared_ptr<SealInfo> m_currentSeal;
     int m_rotation = 0;
     bool m_fineAdjust = false;
+    std::vector<PageSealGroup> m_pageSealGroups;
 };

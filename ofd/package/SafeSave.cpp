@@ -26,6 +26,84 @@ namespace XK {
 
 namespace {
 
+// The permission bits a file put in place of target gets: target's own, or
+// 0666 less the process umask for a new file.
+mode_t ReplacementMode(const std::filesystem::path& target) {
+    struct stat existing {};
+    return ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~ProcessUmask());
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Whether target may be replaced: missing, or a regular file (or a link to
+// one) that is not write-protected, in a folder that is not write-protected
+// either. Renaming over a device or a FIFO would swap the node for a file; a
+// write-protected file or folder is kept as the user set it (root too).
+bool IsReplaceable(const std::filesystem::path& target) {
+    struct stat existing {};
+    const std::filesystem::path folder = FolderOf(target);
+    if (::stat(folder.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode) ||
+        IsWriteProtected(existing, folder.c_str()))
+        return false;
+    if (::stat(target.c_str(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || IsWriteProtected(existing, target.c_str())))
+        return false;
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        return false;
+    return true;
+}
+
+// Creates "<folder>/.<name><infix>XXXXXX<suffix>" exclusively (mkstemps never
+// follows a link) with the given mode; the path, empty on failure.
+std::string CreateSibling(const std::filesystem::path& target, const std::string& infix,
+                          const std::string& suffix, mode_t mode) {
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += infix;
+    name += "XXXXXX";
+    name += suffix;
+    const std::string pattern = (FolderOf(target) / name).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) return {};
+    const bool ok = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(buffer.data());
+        return {};
+    }
+    return std::string(buffer.data());
+}
+
+// Makes the rename itself durable; a failure here loses nothing.
+void SyncFolder(const std::filesystem::path& target) {
+    const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+RenameFunction g_rename = &::rename;
+
+// Flushes the written temporary file to disk, gives it mode and renames it
+// over target, then flushes the folder. False when a step fails; the
+// temporary file is then still there, and target untouched.
+bool PutInPlace(const std::string& temporary, const std::filesystem::path& target, mode_t mode) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fsync(fd) == 0 &&
+                    ((info.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0);
+    ::close(fd);
+    if (!ok || g_rename(temporary.c_str(), target.c_str()) != 0) return false;
+    SyncFolder(target);
+    return true;
+}
+
 // Removes the temporary file unless it was renamed into place.
 class CTemporaryFile {
 public:
@@ -34,23 +112,8 @@ public:
     }
     // Creates "<folder>/.<name>.XXXXXX" exclusively; false on failure.
     bool Create(const std::filesystem::path& target) {
-        std::filesystem::path folder = target.parent_path();
-        if (folder.empty()) folder = ".";
-        std::string name(1, '.');
-        name += target.filename().string();
-        name += ".XXXXXX";
-        const std::string pattern = (folder / name).string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const int fd = ::mkstemp(buffer.data());
-        if (fd < 0) return false;
-        m_path.assign(buffer.data());
-        struct stat existing {};
-        const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                                   : (0666 & ~ProcessUmask());
-        const bool ok = ::fchmod(fd, mode) == 0;
-        ::close(fd);
-        return ok;
+        m_path = CreateSibling(target, ".", {}, ReplacementMode(target));
+        return !m_path.empty();
     }
     const std::string& Path() const { return m_path; }
     void Release() { m_path.clear(); }
@@ -58,16 +121,6 @@ public:
 private:
     std::string m_path;
 };
-
-// Makes the rename itself durable; a failure here loses nothing.
-void SyncFolder(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& options,
                   uint8_t entryFileMode, std::string* failedPart) {
@@ -95,19 +148,11 @@ bool WrapEnvelope(CEnvParser* envelope, IFileStream* content, IFileStream* outpu
 }
 
 // Writes through write(output) into a new temporary file beside target,
-// flushes it and renames it over target. Only a regular file (or a link to
-// one) is replaced: renaming over a device or a FIFO would swap the node for
-// a file; a write-protected file is not replaced at all. Any failure before
+// flushes it and renames it over target (IsReplaceable). Any failure before
 // the rename removes the temporary file.
 template <typename Write>
 bool ReplaceFile(const std::filesystem::path& target, Write write) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 &&
-        (!S_ISREG(existing.st_mode) || IsWriteProtected(existing, target.c_str())))
-        return false;
-    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
-        !S_ISLNK(existing.st_mode))
-        return false;
+    if (!IsReplaceable(target)) return false;
     CTemporaryFile temporary;
     if (!temporary.Create(target)) return false;
     {
@@ -116,9 +161,8 @@ bool ReplaceFile(const std::filesystem::path& target, Write write) {
         if (!output || !write(output.Get())) return false;
         if (!output->Flush()) return false;
     }
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return false;
+    if (!PutInPlace(temporary.Path(), target, ReplacementMode(target))) return false;
     temporary.Release();
-    SyncFolder(target);
     return true;
 }
 
@@ -160,6 +204,33 @@ bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOpti
     parser->Reopen(saved.Get());
     CPackageArchive* archive = parser->GetArchive();
     return archive && archive->GetSourceStream() == saved.Get() && archive->GetEntryCount() > 0;
+}
+
+std::wstring OpenSiblingTempFile(const std::wstring& target) {
+    if (target.empty()) return {};
+    const std::filesystem::path path(WideToUtf8(target));
+    if (path.filename().empty() || !IsReplaceable(path)) return {};
+    const std::string extension = path.extension().string();
+    const std::string created = CreateSibling(path, ".tempSign-", extension, 0600);
+    return created.empty() ? std::wstring() : Utf8ToWide(created);
+}
+
+bool CommitSiblingTempFile(const std::wstring& temp, const std::wstring& target) {
+    if (temp.empty()) return false;
+    const std::string temporary = WideToUtf8(temp);
+    const std::filesystem::path path(WideToUtf8(target));
+    if (target.empty() || temp == target || !IsReplaceable(path) ||
+        !PutInPlace(temporary, path, ReplacementMode(path))) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+RenameFunction SetRenameFunctionForTesting(RenameFunction function) {
+    RenameFunction previous = g_rename;
+    g_rename = function ? function : &::rename;
+    return previous;
 }
 
 CStreamRef SavePackageToMemory(CParser* parser, const SaveOptions& options) {

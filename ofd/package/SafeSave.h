@@ -41,6 +41,26 @@ mode_t ProcessUmask();
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
                        uint8_t entryFileMode = 0, std::string* failedPart = nullptr);
 
+// A new empty file beside target to write its replacement into: created
+// exclusively (never through a link) in target's folder as
+// ".<name>.tempSign-XXXXXX<extension>" with mode 0600, so that nobody else
+// reads the document before it is in place, and on target's own file system,
+// so that the rename cannot fail for crossing devices. Its path; empty when
+// it cannot be made, and when target could not be replaced anyway (not a
+// regular file, or write-protected).
+std::wstring OpenSiblingTempFile(const std::wstring& target);
+
+// Puts a file written after OpenSiblingTempFile in place of target: flushed
+// to disk, given target's permission bits (0666 less the umask for a new
+// target), renamed over it and the folder flushed. False when any step
+// fails; temp is then removed and target is untouched.
+bool CommitSiblingTempFile(const std::wstring& temp, const std::wstring& target);
+
+// Tests make the rename of the replacing saves fail; null restores rename().
+// Returns the function used before.
+using RenameFunction = int (*)(const char*, const char*);
+RenameFunction SetRenameFunctionForTesting(RenameFunction function);
+
 // The parser's package written through the read creator into a new memory
 // stream; null when the save fails. The parser is not rebound: it goes on
 // reading its package as before, unsaved changes included.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -629,6 +630,145 @@ TEST(SafeSave, RefusesBadArguments) {
     EXPECT_FALSE(SavePackageToFile(parser.get(), L"", {}));
     EXPECT_FALSE(SavePackageToFile(parser.get(), folder.File("missing/a.ofd").wstring(), {}));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
+// ---- sibling temporary files ------------------------------------------------
+
+int FailingRename(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+
+// Restores rename() however the test ends.
+struct FailingRenameScope {
+    FailingRenameScope() { SetRenameFunctionForTesting(&FailingRename); }
+    ~FailingRenameScope() { SetRenameFunctionForTesting(nullptr); }
+};
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+TEST(SafeSave, SiblingTemporaryFilesAreHiddenPrivateAndUnique) {
+    CScratchFolder folder;
+    const fs::path target = folder.File("contract.ofd");
+    WriteFile(target, "original");
+    const std::wstring first = OpenSiblingTempFile(target.wstring());
+    const std::wstring second = OpenSiblingTempFile(target.wstring());
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    const fs::path path(WideToUtf8(first));
+    EXPECT_EQ(path.parent_path(), target.parent_path());
+    const std::string name = path.filename().string();
+    // ".contract.ofd.tempSign-XXXXXX.ofd"
+    ASSERT_EQ(name.size(), std::string(".contract.ofd.tempSign-XXXXXX.ofd").size()) << name;
+    EXPECT_EQ(name.substr(0, 23), ".contract.ofd.tempSign-");
+    EXPECT_EQ(name.substr(name.size() - 4), ".ofd");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(ReadFile(target), "original");
+    // A target without extension gets a name without suffix.
+    const std::wstring plain = OpenSiblingTempFile(folder.File("README").wstring());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(fs::path(WideToUtf8(plain)).filename().string().substr(0, 17), ".README.tempSign-");
+}
+
+TEST(SafeSave, NoSiblingWhereTheTargetCannotBeReplaced) {
+    CScratchFolder folder;
+    const fs::path fifo = folder.File("pipe.ofd");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path kept = folder.File("kept.ofd");
+    WriteFile(kept, "kept");
+    ::chmod(kept.c_str(), 0444);
+    const fs::path locked = folder.File("locked");
+    fs::create_directories(locked);
+    WriteFile(locked / "doc.ofd", "x");
+    ::chmod(locked.c_str(), 0500);
+    struct Row {
+        const char* name;
+        fs::path target;
+    };
+    const std::vector<Row> rows = {
+        {"empty path", fs::path()},
+        {"missing folder", folder.File("missing/doc.ofd")},
+        {"a FIFO", fifo},
+        {"a folder", locked},
+        {"write-protected", kept},
+        {"a read-only folder", locked / "doc.ofd"},
+    };
+    for (const Row& row : rows) EXPECT_TRUE(OpenSiblingTempFile(row.target.wstring()).empty()) << row.name;
+    ::chmod(locked.c_str(), 0700);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"kept.ofd", "locked", "pipe.ofd"}));
+}
+
+TEST(SafeSave, CommittingPutsTheSiblingInPlaceWithTheTargetsMode) {
+    CScratchFolder folder;
+    const fs::path target = folder.File("doc.ofd");
+    WriteFile(target, "original");
+    ::chmod(target.c_str(), 0640);
+    const std::wstring temp = OpenSiblingTempFile(target.wstring());
+    ASSERT_FALSE(temp.empty());
+    WriteFile(fs::path(WideToUtf8(temp)), "signed");
+    ASSERT_TRUE(CommitSiblingTempFile(temp, target.wstring()));
+    EXPECT_EQ(ReadFile(target), "signed");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.ofd"});
+}
+
+TEST(SafeSave, AFailedCommitRemovesTheSiblingAndKeepsTheTarget) {
+    CScratchFolder folder;
+    const fs::path target = folder.File("doc.ofd");
+    WriteFile(target, "original");
+    ::chmod(target.c_str(), 0640);
+    auto sibling = [&] {
+        const std::wstring temp = OpenSiblingTempFile(target.wstring());
+        WriteFile(fs::path(WideToUtf8(temp)), "signed");
+        return temp;
+    };
+    {
+        FailingRenameScope failing;
+        EXPECT_FALSE(CommitSiblingTempFile(sibling(), target.wstring())) << "rename fails";
+    }
+    EXPECT_FALSE(CommitSiblingTempFile(sibling(), L"")) << "no target";
+    EXPECT_FALSE(CommitSiblingTempFile(sibling(), folder.File("missing/doc.ofd").wstring())) << "missing folder";
+    EXPECT_FALSE(CommitSiblingTempFile(folder.File("gone").wstring(), target.wstring())) << "no temporary file";
+    // A link in the temporary file's place is not followed.
+    const fs::path link = folder.File(".doc.ofd.tempSign-link.ofd");
+    const fs::path elsewhere = folder.File("elsewhere");
+    WriteFile(elsewhere, "elsewhere");
+    fs::create_symlink(elsewhere, link);
+    EXPECT_FALSE(CommitSiblingTempFile(link.wstring(), target.wstring())) << "a link";
+    ::chmod(target.c_str(), 0440);
+    EXPECT_FALSE(CommitSiblingTempFile(sibling(), target.wstring())) << "write-protected target";
+    ::chmod(target.c_str(), 0640);
+    // A folder made read-only after the sibling was written keeps the target.
+    const std::wstring late = sibling();
+    ::chmod(folder.File("").c_str(), 0500);
+    EXPECT_FALSE(CommitSiblingTempFile(late, target.wstring())) << "read-only folder";
+    ::chmod(folder.File("").c_str(), 0700);
+    ::unlink(WideToUtf8(late).c_str());
+    EXPECT_EQ(ReadFile(target), "original");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(ReadFile(elsewhere), "elsewhere");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"doc.ofd", "elsewhere"}));
+}
+
+TEST(SafeSave, ASaveWhoseRenameFailsLeavesTheOriginalWhole) {
+    CScratchFolder folder;
+    const fs::path file = folder.File("doc.ofd");
+    const std::string bytes = SimplePackage();
+    WriteFile(file, bytes);
+    std::unique_ptr<CParser> parser(CreateParser(file.wstring()));
+    ASSERT_TRUE(parser);
+    ASSERT_GT(parser->GetDocument(DocRef{0, -1})->NewUnitID(), 0);
+    {
+        FailingRenameScope failing;
+        EXPECT_FALSE(SavePackageToFile(parser.get(), file.wstring(), {}));
+    }
+    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.ofd"});
 }
 
 }  // namespace
