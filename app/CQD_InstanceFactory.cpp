@@ -2,6 +2,7 @@
 
 #include "annot/CQD_BA_Instance.h"
 #include "annot/popup/CQD_Popup_Instance.h"
+#include "annot/special/stamp/CQD_Stamp_Instance.h"
 #include "annot/textsel/CQD_TextAnnot_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
@@ -38,6 +39,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
     {"OFD_Popup", &Create<CQD_Popup_Instance>},
+    {"OFD_Stamp", &Create<CQD_Stamp_Instance>},
     {"OFD_OPG", &Create<CQD_OPG_Instance>},
     {"OFD_FileAttachment", &Create<CQD_OFD_FA_Instance>},
     {"OFD_MultiDoc", &Create<CQD_MultiDocInstance>},

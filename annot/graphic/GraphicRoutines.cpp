@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include <QByteArray>
 #include <QWidget>
 
 #include "annot/AnnotDefaults.h"
@@ -11,6 +13,7 @@
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
 #include "annot/graphic/DrawingGeometry.h"
 #include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/IUndoMgr.h"
 #include "app/WidgetStyles.h"
@@ -20,15 +23,23 @@
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_OFD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnotations.h"
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/page/CColor.h"
+#include "ofd/page/CImageObject.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathData.h"
 #include "ofd/page/CPathObject.h"
+#include "ofd/page/CResources.h"
 #include "ofd/pdfext/CFX_PathData.h"
 
 namespace {
@@ -91,6 +102,66 @@ XK::CAnnot* CreatePathAnnot(IQD_App* app, IQD_PageView* view, const QString& sub
     annot->SetSubtype(subtype.toStdWString());
     annot->SetReadOnly(false);
     return annot;
+}
+
+XK::OfdMatrix UprightImageMatrix(float w, float h, int quarter) {
+    switch (((quarter % 4) + 4) % 4) {
+        case 1: return {0, -h, w, 0, 0, h};
+        case 2: return {-w, 0, 0, -h, w, h};
+        case 3: return {0, h, -w, 0, w, 0};
+        default: return {w, 0, 0, h, 0, 0};
+    }
+}
+
+int PageQuarterTurns(IQD_PageView* view) {
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    XK::CPage* sdk = page ? page->GetSdkPage() : nullptr;
+    return sdk ? ((sdk->GetRotate() / 90) % 4 + 4) % 4 : 0;
+}
+
+XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, const std::wstring& extension,
+                                   const XK::OfdMatrix& ctm, int alpha) {
+    auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
+    CQD_OFD_Document* document = base ? OfdDocumentOf(base->GetPageView()) : nullptr;
+    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
+    XK::CResources* resources = model ? model->GetResources() : nullptr;
+    if (!resources || bytes.isEmpty()) return nullptr;
+    XK::CPageBlockObject* appearance = annot->GetAppearance();
+    if (!appearance) appearance = base->GetOrCreateAppearance();
+    if (!appearance) return nullptr;
+    auto* media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
+    if (!media) return nullptr;
+    media->SetMediaType(L"Image");
+    if (!media->SetMediaFileData(XK::CreateMemoryStreamCopy(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                 L"Image", extension)) {
+        resources->RemoveResource(std::to_string(media->GetID()), true);
+        return nullptr;
+    }
+    auto* image = dynamic_cast<XK::CImageObject*>(appearance->AddObject(XK::kObjectImage, -1));
+    if (!image) {
+        resources->RemoveResource(std::to_string(media->GetID()), true);
+        return nullptr;
+    }
+    const XK::CFX_RectF box = annot->GetBoundary();
+    image->SetResourceID(media->GetID());
+    image->SetBoundary(XK::OfdBox{0, 0, box.width, box.height});
+    image->SetCTM(ctm);
+    image->SetAlpha(std::clamp(alpha, 0, 255));
+    return image;
+}
+
+IQD_OFD_Provider* OfdProviderOf(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+void DiscardNewAnnot(IQD_App* app, IQD_PageView* view, IQD_Annot* annot) {
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    if (!page || !annot) return;
+    page->DeleteAnnot(annot->GetXKAnnot(), true);
+    IQD_OFD_Provider* provider = OfdProviderOf(app);
+    if (IQD_AnnotHandlerMgr* manager = provider ? provider->GetAnnotModule() : nullptr)
+        manager->ReleaseAnnot(annot, true);
 }
 
 void SetStyleColor(XK::CColor* color, CQD_OFD_Document* document, int alpha, int bgr) {

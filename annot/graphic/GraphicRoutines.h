@@ -10,6 +10,7 @@
 // rectangles QRect with inclusive right and bottom. GUI thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QPen>
@@ -20,17 +21,21 @@
 
 #include "annot/AnnotBoxHandles.h"
 #include "annot/AnnotToolStyle.h"
+#include "ofd/package/NumberText.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
 class IQD_Annot;
 class IQD_App;
+class IQD_OFD_Provider;
 class IQD_PageView;
+class QByteArray;
 class CQD_OFD_Document;
 
 namespace XK {
 class CAnnot;
 class CColor;
 class CFX_PathData;
+class CImageObject;
 class CPageBlockObject;
 class CPathData;
 class CPathObject;
@@ -61,6 +66,32 @@ XK::CFX_RectF BuildPathAppearance(IQD_App* app, IQD_Annot* annot, const XK::CPat
 // A plain colour of the document's RGB colour space, alpha and the red,
 // green and blue bytes of an 0x00BBGGRR colour.
 void SetStyleColor(XK::CColor* color, CQD_OFD_Document* document, int alpha, int bgr);
+
+// ---- pictures -------------------------------------------------------------------------------
+
+// The CTM of an image object over a box of w × h millimetres on a page
+// turned quarter times 90 degrees (reduced to 0-3): the picture scaled to
+// the box and turned back against the page's rotation, so that it stands
+// upright on screen, with exact zeros:
+//   0 (w, 0, 0, h, 0, 0)      1 (0, -h, w, 0, 0, h)
+//   2 (-w, 0, 0, -h, w, h)    3 (0, h, -w, 0, w, 0)
+XK::OfdMatrix UprightImageMatrix(float w, float h, int quarter);
+// The Rotate of the page view's OFD page in quarter turns, 0-3 (a negative
+// remainder taken up by 4); 0 without a page.
+int PageQuarterTurns(IQD_PageView* view);
+// Appends to the annotation's appearance (made when missing) an image
+// object showing the picture bytes: a new multimedia resource of the
+// document (Type "Image", its file "Image_<n>.<extension>" from a copy of
+// the bytes in memory), Boundary (0, 0) and the annotation Boundary's
+// size, the matrix and the alpha. Null, and no resource left, when a step
+// fails.
+XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, const std::wstring& extension,
+                                   const XK::OfdMatrix& ctm, int alpha);
+// A new annotation that could not be finished: out of its page, its object
+// released, no undo step.
+void DiscardNewAnnot(IQD_App* app, IQD_PageView* view, IQD_Annot* annot);
+// The application's OFD provider; null without one.
+IQD_OFD_Provider* OfdProviderOf(IQD_App* app);
 
 // ---- boxes ------------------------------------------------------------------------------------
 
