@@ -214,6 +214,11 @@ QFunctionPointer CQD_OESLibraryMgr::ResolveFunction(const QString& name, const c
     return first != m_providers.end() && first->second ? first->second->resolve(function) : nullptr;
 }
 
+QFunctionPointer CQD_OESLibraryMgr::ResolveLoadedFunction(const QString& name, const char* function) const {
+    const auto found = m_providers.find(name);
+    return found != m_providers.end() && found->second ? found->second->resolve(function) : nullptr;
+}
+
 bool CQD_OESLibraryMgr::CanListSeals(const QString& name) const {
     auto list = Resolve<OES_GetSealList_Fn>(name, "OES_GetSealList");
     if (!list) return false;

@@ -58,6 +58,10 @@ public:
     Function Resolve(const QString& name, const char* function) const {
         return reinterpret_cast<Function>(ResolveFunction(name, function));
     }
+    // The function of the provider registered under exactly name; null for
+    // a name that is not loaded (no fall-back to another provider) or when
+    // its library lacks the function.
+    QFunctionPointer ResolveLoadedFunction(const QString& name, const char* function) const;
     // Whether OES_GetSealList answers 0 to a null buffer (the seal medium is
     // there); false when the function is missing.
     bool CanListSeals(const QString& name) const;

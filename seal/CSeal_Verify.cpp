@@ -34,6 +34,7 @@
 #include "ofd/seal/SealReaders.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
+#include "seal/CSeal_SignProxy.h"
 #include "seal/ISealVerifyPresenter.h"
 #include "seal/OesProvider.h"
 
@@ -56,13 +57,6 @@ const unsigned char* U(const std::string& s) { return reinterpret_cast<const uns
 const unsigned char* U(const std::vector<uint8_t>& v) { return v.data(); }
 int L(const std::string& s) { return static_cast<int>(s.size()); }
 int L(const std::vector<uint8_t>& v) { return static_cast<int>(v.size()); }
-
-// The signature file's path with a leading "/".
-std::string SignaturePath(XK::CSign* sign) {
-    std::wstring path = sign->GetFileLoc();
-    if (path.empty() || path[0] != L'/') path.insert(path.begin(), L'/');
-    return Ansi(path);
-}
 
 bool ReadSignatureFile(XK::CSign* sign, std::string& bytes) {
     XK::CStreamRef stream = sign->ReadSignatureFile();
@@ -347,7 +341,7 @@ int CSeal_Verify::CheckReferencesWithProvider(XK::CSign* sign) const {
 int CSeal_Verify::VerifyBuiltInSm2(XK::CSign* sign, const QByteArray& signatureFile, SealVerifyInfo* info) {
     std::vector<uint8_t> value;
     sign->GetSignedValue(value);
-    const std::string property = SignaturePath(sign);
+    const std::string property = SignaturePartProperty(sign);
     const std::vector<uint8_t> digest = Sm3(signatureFile.toStdString());
     const std::string method = Ansi(sign->GetSignatureMethod());
     const std::string time = Ansi(sign->GetSignatureDateTime());
@@ -370,7 +364,7 @@ int CSeal_Verify::VerifySm2WithMessage(XK::CSign* sign, QString& message, SealVe
     }
     std::vector<uint8_t> value;
     sign->GetSignedValue(value);
-    const std::string property = SignaturePath(sign);
+    const std::string property = SignaturePartProperty(sign);
     const std::vector<uint8_t> digest = Sm3(file);
     const std::string method = Ansi(sign->GetSignatureMethod());
     const std::string time = Ansi(sign->GetSignatureDateTime());
@@ -413,7 +407,7 @@ int CSeal_Verify::VerifyRsaWithMessage(XK::CSign* sign, QString& message, SealVe
     }
     std::vector<uint8_t> value;
     sign->GetSignedValue(value);
-    const std::string property = SignaturePath(sign);
+    const std::string property = SignaturePartProperty(sign);
     const std::vector<uint8_t> digest = Digest(md, file);
     const std::string method = Ansi(sign->GetSignatureMethod());
     const std::string time = Ansi(sign->GetSignatureDateTime());
@@ -458,7 +452,7 @@ int CSeal_Verify::VerifyWithProvider(XK::CSign* sign, bool online) {
         else
             WriteLog(QStringLiteral("getSealFromSignedValue return null"), kGeneralLog);
     }
-    const std::string property = SignaturePath(sign);
+    const std::string property = SignaturePartProperty(sign);
     const std::string method = Ansi(sign->GetSignatureMethod());
     const std::string time = Ansi(sign->GetSignatureDateTime());
     IQD_SealTransition* transition = m_app ? m_app->GetSealTransition() : nullptr;

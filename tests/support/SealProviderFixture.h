@@ -20,6 +20,9 @@ inline const char* const kSealProvider = KR_TEST_OES_PROVIDER;
 inline const char* const kSealProviderMinimal = KR_TEST_OES_PROVIDER_MINIMAL;
 inline const char* const kSealProviderBroken = KR_TEST_OES_PROVIDER_BROKEN;
 inline const char* const kSealProviderBuiltin = KR_TEST_OES_PROVIDER_BUILTIN;
+#ifdef KR_TEST_OES_PROVIDER_NOSIGNBM
+inline const char* const kSealProviderNoSignBm = KR_TEST_OES_PROVIDER_NOSIGNBM;
+#endif
 
 class CSealProviderFolder {
 public:

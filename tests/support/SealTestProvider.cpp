@@ -40,13 +40,18 @@
 //                 name, for OES_GetSeal also the id in hex
 //   extra=path    OES_Sign_BM and OES_Verify_BM append their extra text
 //                 to the file
+//   signlog=path  every OES_Sign and OES_Sign_BM call appends a line
+//                 "<function> <document property> <digest length>
+//                 <length|buffer>" (a null or a given output buffer)
+//   nomsg         OES_GetErrMessage has no text for any code
 //   keys=folder   seals are made with the key and certificate of
 //                 folder/maker.pem and signed with those of
 //                 folder/signer.pem (each a PEM private key and its PEM
 //                 certificate) in place of the keystores; OES_GetSealInfo
 //                 gives that signer's certificate
 // Built with KR_OES_MINIMAL it lacks OES_Verify_BM and OES_GetUserSealList;
-// with KR_OES_BROKEN it lacks OES_GetProviderInfo.
+// with KR_OES_BROKEN it lacks OES_GetProviderInfo; with KR_OES_NOSIGNBM it
+// lacks OES_Sign_BM.
 #include <openssl/asn1.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -440,6 +445,17 @@ int VerifyValue(const unsigned char* digest, int digestLength, const unsigned ch
     return 0;
 }
 
+void LogSignCall(const char* function, const unsigned char* property, int propertyLength, int digestLength,
+                 const unsigned char* value) {
+    const auto options = Options();
+    const auto found = options.find("signlog");
+    if (found == options.end()) return;
+    std::ofstream out(found->second, std::ios::app);
+    out << function << ' '
+        << std::string(reinterpret_cast<const char*>(property), property ? static_cast<size_t>(std::max(0, propertyLength)) : 0)
+        << ' ' << digestLength << ' ' << (value ? "buffer" : "length") << '\n';
+}
+
 void LogExtra(const unsigned char* extra, int length) {
     const auto options = Options();
     const auto found = options.find("extra");
@@ -582,11 +598,28 @@ KR_OES_EXPORT int OES_Digest(const unsigned char* data, int dataLength, const un
     return Put(out, digest, digestLength);
 }
 
+namespace {
+// OES_Sign's work, shared by OES_Sign_BM (which does not count as a call of
+// OES_Sign).
+int SignInto(const unsigned char* sealId, int sealIdLength, const unsigned char* property, int propertyLength,
+             const unsigned char* digest, int digestLength, const unsigned char* time, int timeLength,
+             unsigned char* value, int* valueLength);
+}  // namespace
+
 KR_OES_EXPORT int OES_Sign(const unsigned char* sealId, int sealIdLength, const unsigned char* property,
                            int propertyLength, const unsigned char* digest, int digestLength,
                            const unsigned char* /*method*/, int /*methodLength*/, const unsigned char* time,
                            int timeLength, unsigned char* value, int* valueLength) {
     Log("OES_Sign");
+    LogSignCall("OES_Sign", property, propertyLength, digestLength, value);
+    return SignInto(sealId, sealIdLength, property, propertyLength, digest, digestLength, time, timeLength, value,
+                    valueLength);
+}
+
+namespace {
+int SignInto(const unsigned char* sealId, int sealIdLength, const unsigned char* property, int propertyLength,
+             const unsigned char* digest, int digestLength, const unsigned char* time, int timeLength,
+             unsigned char* value, int* valueLength) {
     if (!value) {
         if (const int fault = Fault("Sign")) return fault;
     }
@@ -614,21 +647,26 @@ KR_OES_EXPORT int OES_Sign(const unsigned char* sealId, int sealIdLength, const 
         }
     }
     if (signed_.empty()) return 21;
-    return Put(signed_, value, valueLength);
+    const int result = Put(signed_, value, valueLength);
+    return value ? Written("Sign", result) : result;
 }
+}  // namespace
 
+#ifndef KR_OES_NOSIGNBM
 KR_OES_EXPORT int OES_Sign_BM(const unsigned char* sealId, int sealIdLength, const unsigned char* property,
                               int propertyLength, const unsigned char* digest, int digestLength,
-                              const unsigned char* method, int methodLength, const unsigned char* time,
+                              const unsigned char* /*method*/, int /*methodLength*/, const unsigned char* time,
                               int timeLength, const unsigned char* extra, int extraLength,
                               const unsigned char* /*unused1*/, int /*unused1Length*/,
                               const unsigned char* /*unused2*/, int /*unused2Length*/, unsigned char* value,
                               int* valueLength) {
     Log("OES_Sign_BM");
+    LogSignCall("OES_Sign_BM", property, propertyLength, digestLength, value);
     if (!value) LogExtra(extra, extraLength);
-    return OES_Sign(sealId, sealIdLength, property, propertyLength, digest, digestLength, method, methodLength, time,
-                    timeLength, value, valueLength);
+    return SignInto(sealId, sealIdLength, property, propertyLength, digest, digestLength, time, timeLength, value,
+                    valueLength);
 }
+#endif
 
 KR_OES_EXPORT int OES_Verify(const unsigned char* /*seal*/, int /*sealLength*/, const unsigned char* /*property*/,
                              int /*propertyLength*/, const unsigned char* digest, int digestLength,
@@ -656,6 +694,6 @@ KR_OES_EXPORT int OES_Verify_BM(const unsigned char* /*seal*/, int /*sealLength*
 
 KR_OES_EXPORT int OES_GetErrMessage(int code, unsigned char* text, int* length) {
     Log("OES_GetErrMessage");
-    if (code == 77) return Put({}, text, length);
+    if (code == 77 || Has(Options(), "nomsg")) return Put({}, text, length);
     return Put(Text("测试错误" + std::to_string(code)), text, length);
 }
