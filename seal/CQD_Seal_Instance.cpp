@@ -32,6 +32,7 @@
 #include "seal/CSeal_SealSelectDlg.h"
 #include "seal/CSeal_Sign.h"
 #include "seal/CSeal_Verify.h"
+#include "seal/TrustedCertStore.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ CQD_Seal_Instance::~CQD_Seal_Instance() {
     m_libraries.reset();
     m_sign.reset();
     m_verify.reset();
+    m_certificates.reset();
     m_events.reset();
 }
 
@@ -206,6 +208,15 @@ QString CQD_Seal_Instance::GetName() { return QStringLiteral("OFD_Seal"); }
 
 CQD_Seal_Instance* CQD_Seal_Instance::From(IQD_App* app) {
     return app ? dynamic_cast<CQD_Seal_Instance*>(app->FindInstance(QStringLiteral("OFD_Seal"))) : nullptr;
+}
+
+TrustedCertStore* CQD_Seal_Instance::GetCertificateHolder() {
+    if (!m_certificates) m_certificates = std::make_unique<TrustedCertStore>();
+    return m_certificates.get();
+}
+
+void CQD_Seal_Instance::SetCertificateHolder(std::unique_ptr<TrustedCertStore> store) {
+    m_certificates = std::move(store);
 }
 
 CQD_OESLibraryMgr* CQD_Seal_Instance::GetOESLibraryMgr() {

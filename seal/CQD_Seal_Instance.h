@@ -24,6 +24,7 @@ class CQD_SealTransition;
 class CSeal_Sign;
 class CSeal_Verify;
 class IQD_App;
+class TrustedCertStore;
 class IQD_Base_Document;
 
 // The module's command ids.
@@ -67,6 +68,11 @@ public:
     CQD_OESLibraryMgr* GetOESLibraryMgr();
     CSeal_Sign* GetSealSign();
     CSeal_Verify* GetSealVerify();
+    // The user's trusted certificates ("store.dat" of the data folder),
+    // opened on first call; saved when the module goes.
+    TrustedCertStore* GetCertificateHolder();
+    // Another holder in place of the user's file (tests).
+    void SetCertificateHolder(std::unique_ptr<TrustedCertStore> store);
 
     void SetCommandFlag(SealCommandFlag flag, bool on);
     bool GetCommandFlag(SealCommandFlag flag) const;
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<CQD_OESLibraryMgr> m_libraries;
     std::unique_ptr<CSeal_Sign> m_sign;
     std::unique_ptr<CSeal_Verify> m_verify;
+    std::unique_ptr<TrustedCertStore> m_certificates;
     std::unique_ptr<CQD_Seal_DocEventHandler> m_events;
     std::unique_ptr<CQD_SealTransition> m_transition;
     PdfSignatureQuery m_pdfSignatures;

@@ -198,6 +198,11 @@ bool ReadRootConfig(const char* json, std::vector<std::vector<uint8_t>>& roots);
 // not checked).
 bool VerifyChainToRoots(const uint8_t* certificate, int length,
                         const std::vector<std::vector<uint8_t>>& roots);
+// The same with every anchor trusted as it stands (an intermediate CA
+// included): the certificate is issued, directly or through certificates
+// among the anchors, by one of them.
+bool VerifyChainToAnchors(const uint8_t* certificate, int length,
+                          const std::vector<std::vector<uint8_t>>& anchors);
 
 // ---------------------------------------------------------------------------
 // Text utilities

@@ -162,7 +162,7 @@ std::vector<uint8_t> CertificateToDer(X509* certificate) {
     return out;
 }
 
-bool ChainsToRoots(X509* certificate, const std::vector<X509Ptr>& roots) {
+bool ChainsToRoots(X509* certificate, const std::vector<X509Ptr>& roots, bool partialChain) {
     if (!certificate || roots.empty()) return false;
     std::unique_ptr<X509_STORE, StoreDeleter> store(NewStore(roots));
     std::unique_ptr<X509_STORE_CTX, StoreContextDeleter> context(X509_STORE_CTX_new());
@@ -170,7 +170,8 @@ bool ChainsToRoots(X509* certificate, const std::vector<X509Ptr>& roots) {
     SetSm2DistinguishingId(certificate);
     if (X509_STORE_CTX_init(context.get(), store.get(), certificate, nullptr) != 1)
         return Failed(false);
-    X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_NO_CHECK_TIME);
+    X509_STORE_CTX_set_flags(context.get(),
+                             X509_V_FLAG_NO_CHECK_TIME | (partialChain ? X509_V_FLAG_PARTIAL_CHAIN : 0));
     return X509_verify_cert(context.get()) == 1 || Failed(false);
 }
 
@@ -584,6 +585,17 @@ bool ReadRootConfig(const char* json, std::vector<std::vector<uint8_t>>& roots) 
         roots.push_back(std::move(der));
     }
     return true;
+}
+
+bool VerifyChainToAnchors(const uint8_t* certificate, int length,
+                          const std::vector<std::vector<uint8_t>>& anchors) {
+    if (anchors.empty() || !certificate || length <= 0 || !EnsureOpenSslProviders()) return false;
+    X509Ptr x509 = ReadCertificateDer(certificate, static_cast<size_t>(length));
+    if (!x509) return false;
+    std::vector<X509Ptr> store;
+    for (const auto& der : anchors)
+        if (X509Ptr anchor = ReadCertificateDer(der.data(), der.size())) store.push_back(std::move(anchor));
+    return ChainsToRoots(x509.get(), store, /*partialChain=*/true);
 }
 
 bool VerifyChainToRoots(const uint8_t* certificate, int length,

@@ -45,7 +45,7 @@ std::vector<uint8_t> CertificateToDer(X509* certificate);
 // True when the certificate chains to one of the roots, validity times not
 // checked. SM2 certificates get the default ID so that their signatures
 // check.
-bool ChainsToRoots(X509* certificate, const std::vector<X509Ptr>& roots);
+bool ChainsToRoots(X509* certificate, const std::vector<X509Ptr>& roots, bool partialChain = false);
 
 // A PKCS#7 SignedData, GM/T 0010 SignedData included (its content types
 // 1.2.156.10197.6.1.4.2.1 and .2 read as PKCS#7 data and signedData); null

@@ -1,0 +1,200 @@
+#include "seal/TrustedCertStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/helpers/AppDirs.h"
+#include "app/helpers/AppLog.h"
+#include "ofd/seal/Oes.h"
+
+namespace {
+
+const QString kSealLog = QStringLiteral("OFD_Seal");
+const char kPemBegin[] = "-----BEGIN CERTIFICATE-----";
+
+struct X509Free {
+    void operator()(X509* x) const { X509_free(x); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+
+X509Ptr ReadDer(const std::vector<uint8_t>& der) {
+    if (der.empty() || der.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    const unsigned char* cursor = der.data();
+    X509Ptr x509(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
+    // Bytes after the certificate are not a certificate of these bytes.
+    if (x509 && cursor != der.data() + der.size()) x509.reset();
+    return x509;
+}
+
+std::vector<uint8_t> ToDer(X509* x509) {
+    unsigned char* bytes = nullptr;
+    const int length = i2d_X509(x509, &bytes);
+    std::vector<uint8_t> der;
+    if (length > 0) der.assign(bytes, bytes + length);
+    OPENSSL_free(bytes);
+    return der;
+}
+
+QString EntryText(const X509_NAME_ENTRY* entry) {
+    const ASN1_STRING* data = X509_NAME_ENTRY_get_data(entry);
+    unsigned char* utf8 = nullptr;
+    const int length = data ? ASN1_STRING_to_UTF8(&utf8, data) : -1;
+    if (length < 0) return {};
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(utf8), length);
+    OPENSSL_free(utf8);
+    return text;
+}
+
+std::string PemOf(const std::vector<uint8_t>& der) {
+    X509Ptr x509 = ReadDer(der);
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (!x509 || !bio || PEM_write_bio_X509(bio, x509.get()) != 1) {
+        BIO_free(bio);
+        return {};
+    }
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<size_t>(std::max(0L, size)));
+    BIO_free(bio);
+    return pem;
+}
+
+}  // namespace
+
+TrustedCertStore::TrustedCertStore(const QString& path) : m_path(path) { Open(); }
+
+TrustedCertStore::~TrustedCertStore() { Save(); }
+
+QString TrustedCertStore::DefaultPath() { return GetDataDir() + QStringLiteral("/store.dat"); }
+
+bool TrustedCertStore::Open() {
+    m_open = false;
+    m_foreign = false;
+    m_changed = false;
+    m_certificates.clear();
+    const QByteArray path = QFile::encodeName(m_path);
+    if (!QFileInfo::exists(m_path)) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            WriteLog(QStringLiteral("TrustedCertStore: cannot create ") + m_path, kSealLog);
+            return false;
+        }
+        ::close(fd);
+        m_open = true;
+        return true;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // A store file is small; anything larger is not one of ours.
+    constexpr qint64 kMaxStoreBytes = 16 << 20;
+    if (file.size() > kMaxStoreBytes) {
+        m_foreign = true;
+        WriteLog(QStringLiteral("TrustedCertStore: store file too large, not read: ") + m_path, kSealLog);
+        m_open = true;
+        return true;
+    }
+    const QByteArray bytes = file.readAll();
+    m_open = true;
+    if (bytes.trimmed().isEmpty()) return true;
+    if (!bytes.contains(kPemBegin)) {
+        m_foreign = true;
+        WriteLog(QStringLiteral("TrustedCertStore: store file is not a PEM bundle, left as it is: ") + m_path,
+                 kSealLog);
+        return true;
+    }
+    BIO* bio = BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size()));
+    if (!bio) return true;
+    for (;;) {
+        X509Ptr x509(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
+        if (!x509) break;
+        std::vector<uint8_t> der = ToDer(x509.get());
+        if (!der.empty() && std::find(m_certificates.begin(), m_certificates.end(), der) == m_certificates.end())
+            m_certificates.push_back(std::move(der));
+    }
+    BIO_free(bio);
+    return true;
+}
+
+const TrustedCertificate* TrustedCertStore::CreateCertificate(const uint8_t* der, size_t length) {
+    m_current.reset();
+    if (!der || length == 0) return nullptr;
+    auto certificate = std::make_unique<TrustedCertificate>();
+    certificate->der.assign(der, der + length);
+    if (!ReadDer(certificate->der)) return nullptr;
+    m_current = std::move(certificate);
+    return m_current.get();
+}
+
+bool TrustedCertStore::Contains(const TrustedCertificate* certificate) const {
+    return certificate &&
+           std::find(m_certificates.begin(), m_certificates.end(), certificate->der) != m_certificates.end();
+}
+
+bool TrustedCertStore::IsIssuedByStored(const TrustedCertificate* certificate) const {
+    return certificate && XK::VerifyChainToAnchors(certificate->der.data(), static_cast<int>(certificate->der.size()),
+                                                   m_certificates);
+}
+
+QString TrustedCertStore::GetDisplayName(const TrustedCertificate* certificate) const {
+    X509Ptr x509 = certificate ? ReadDer(certificate->der) : nullptr;
+    const X509_NAME* subject = x509 ? X509_get_subject_name(x509.get()) : nullptr;
+    if (!subject || X509_NAME_entry_count(subject) == 0) return {};
+    const int common = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    return EntryText(X509_NAME_get_entry(subject, common >= 0 ? common : 0));
+}
+
+bool TrustedCertStore::Add(const uint8_t* der, size_t length) {
+    if (!m_open || m_foreign || !der || length == 0) return false;
+    std::vector<uint8_t> bytes(der, der + length);
+    if (!ReadDer(bytes) || std::find(m_certificates.begin(), m_certificates.end(), bytes) != m_certificates.end())
+        return false;
+    m_certificates.push_back(std::move(bytes));
+    m_changed = true;
+    return true;
+}
+
+bool TrustedCertStore::Save() {
+    if (!m_changed) return true;
+    std::string text;
+    for (const auto& der : m_certificates) text += PemOf(der);
+    const QByteArray target = QFile::encodeName(m_path);
+    QByteArray temp = target + ".XXXXXX";
+    // mkstemp makes the file 0600.
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written <= 0) ok = false;
+        else done += static_cast<size_t>(written);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        WriteLog(QStringLiteral("TrustedCertStore: the store could not be written: ") + m_path, kSealLog);
+        return false;
+    }
+    m_changed = false;
+    return true;
+}
+
+int CheckCertificateInStore(TrustedCertStore* store, const uint8_t* der, int length) {
+    if (!store || !der || length <= 0) return -1;
+    const TrustedCertificate* certificate = store->CreateCertificate(der, static_cast<size_t>(length));
+    if (!certificate) return -1;
+    return store->Contains(certificate) || store->IsIssuedByStored(certificate) ? 0 : -1;
+}
