@@ -31,10 +31,12 @@
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/seal/CDerNode.h"
 #include "ofd/seal/Oes.h"
+#include "ofd/seal/PdfSignatureCheck.h"
 #include "ofd/seal/SealReaders.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CSeal_SignProxy.h"
+#include "seal/TrustedCertStore.h"
 #include "seal/ISealVerifyPresenter.h"
 #include "seal/OesProvider.h"
 
@@ -763,13 +765,36 @@ bool CSeal_Verify::VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfSign
     return verified;
 }
 
-bool CSeal_Verify::VerifyPdfSignatureFull(XK::IFileStream* /*file*/, const XK::PdfDocument& /*document*/,
+namespace {
+
+int CheckSignerInStore(void* store, const uint8_t* certificate, int length) {
+    return CheckCertificateInStore(static_cast<TrustedCertStore*>(store), certificate, length);
+}
+
+}  // namespace
+
+bool CSeal_Verify::VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDocument& document,
                                           const XK::PdfSignatureWidget& widget, bool show) {
-    // No full PDF signature check is installed yet: every such signature
-    // counts as not verified.
-    StorePdfResult(PdfSignatureKey(widget), kSealFailed, QString(), false);
-    if (show) Presenter()->ShowOneResult(false, true, true, QString());
-    return false;
+    const XK::PdfSignatureValue value = XK::ReadPdfSignatureValue(document, widget);
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app);
+    TrustedCertStore* store = module ? module->GetCertificateHolder() : nullptr;
+    if (store) store->CreateCertificate(nullptr, 0);
+    std::wstring text;
+    XK::PdfSignatureCheckOutcome outcome;
+    // No built-in root decides here: the user's trusted certificates do.
+    const int result = XK::VerifyPDFSignature(file, value, XK::kIssuerNone, nullptr, store ? &CheckSignerInStore : nullptr,
+                                              store, &text, &outcome);
+    const bool verified = result == 1;
+    // A valid signature of a signer the user does not trust is kept apart
+    // from plain success.
+    const int status = !verified ? kSealFailed
+                       : outcome.identity == XK::kPdfIdentityEstablished ? kSealVerified
+                                                                         : kSealSignerUnknown;
+    const QString signer =
+        store && store->GetCurrentCertificate() ? store->GetDisplayName(store->GetCurrentCertificate()) : QString();
+    StorePdfResult(PdfSignatureKey(widget), status, signer, verified);
+    if (show) Presenter()->ShowOneResult(verified, false, true, QString::fromStdWString(text));
+    return verified;
 }
 
 bool CSeal_Verify::VerifyPdfDocumentSignatures(IQD_Base_Document* document) {

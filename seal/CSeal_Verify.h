@@ -121,8 +121,11 @@ public:
     // With show, a success is shown.
     bool VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfDocument& document,
                               const XK::PdfSignatureWidget& widget, bool show);
-    // The full check of a PDF signature: not available yet, so false with
-    // status 1.
+    // The full check of a PDF signature by its sub-filter, against the
+    // user's trusted certificates (the module's certificate holder): true
+    // when valid; status 0 for a trusted signer, 4 for a valid signature of
+    // a signer not trusted, 1 otherwise; the signer's display name from its
+    // certificate. With show, the result text is shown.
     bool VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDocument& document,
                                 const XK::PdfSignatureWidget& widget, bool show);
     static constexpr size_t kPdfReadBlock = 1 << 20;

@@ -23,10 +23,13 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PdfSignatures.h"
+#include "ofd/pdfext/PdfTestWriter.h"
 #include "ofd/seal/Oes.h"
+#include "ofd/seal/PdfSignature.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CSeal_Verify.h"
 #include "seal/ISealVerifyPresenter.h"
+#include "seal/TrustedCertStore.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/seal/SealTestSupport.h"
@@ -278,27 +281,101 @@ TEST_F(PdfSealBuiltIn, CorpusPkcs7SignaturesAreNotVerified) {
     if (checked == 0) GTEST_SKIP() << "corpus not present";
 }
 
-TEST_F(PdfSealBuiltIn, TheFullCheckIsNotThereYet) {
+// A GM field as the seal path writes one: the field added with its room,
+// the digest signed as a seal signature, the value filled in.
+std::string FieldWrittenAndFilled(const std::string& pdf) {
+    XK::CStreamRef input = XK::CreateMemoryStreamCopy(pdf.data(), pdf.size());
+    XK::CStreamRef output = XK::CreateNamedMemoryStreamShared(L"sealed.pdf");
+    uint8_t digest[32] = {};
+    int64_t offset = -1, length = XK::kDefaultReservedBytes;
+    EXPECT_EQ(XK::AddPDFSignature(input.Get(), 0, L"GM.PKILite", L"GM.eSeal", nullptr, 20, 20, 80, 80,
+                                  output.Get(), digest, offset, length, 0),
+              XK::PdfSignStatus::kOk);
+    const XK::test::Bytes value =
+        XK::test::BuildSignedValue(XK::test::SealSpec{}, Pki().maker, Pki().signer, XK::test::Bytes(digest, digest + 32));
+    EXPECT_EQ(XK::WriteSignatureContents(output.Get(), value.data(), value.size(), offset, length),
+              XK::PdfSignStatus::kOk);
+    std::string out;
+    XK::ReadWholeStream(output.Get(), out);
+    return out;
+}
+
+TEST_F(PdfSealBuiltIn, AFieldTheWriterAddedAndFilledVerifies) {
+    const std::string pdf = XK::test::RewritePdf(XK::test::BuildPdfText({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /PieceInfo << /Kelvane (Kelvane) >> >>",
+    }));
+    ASSERT_FALSE(pdf.empty());
+    const std::string sealed = FieldWrittenAndFilled(pdf);
+    Checked checked = CheckBuiltIn(sealed);
+    EXPECT_TRUE(checked.verified);
+    EXPECT_EQ(checked.status, kSealSignerUnknown);
+    // One byte of the signed bytes changed.
+    std::string changed = sealed;
+    const size_t text = changed.find("Kelvane");
+    ASSERT_NE(text, std::string::npos);
+    changed[text] = 'k';
+    EXPECT_FALSE(CheckBuiltIn(changed).verified);
+}
+
+// The full check with the seal module's certificate holder: a signer the
+// user lists, or whose CA the user lists, is established; any other valid
+// signer is "valid, signer unknown" (status 4), never plain success.
+TEST_F(PdfSealBuiltIn, TheFullCheckTrustsTheUsersCertificates) {
     const std::string pdf = SealedPdf();
-    apptest::FakeApp app;
-    CSeal_Verify verify(&app, nullptr);
-    CRecordingPresenter presenter;
-    verify.SetVerifyPresenter(&presenter);
-    XK::CStreamRef stream = XK::CreateMemoryStreamCopy(pdf.data(), pdf.size());
-    std::unique_ptr<XK::PdfDocument> document = XK::PdfDocument::Open(stream.Get());
-    ASSERT_TRUE(document);
-    const std::vector<XK::PdfSignatureWidget> widgets = XK::ListPdfSignatureWidgets(*document);
-    ASSERT_EQ(widgets.size(), 1u);
-    EXPECT_FALSE(verify.VerifyPdfSignatureFull(stream.Get(), *document, widgets[0], false));
-    const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(widgets[0]);
-    EXPECT_EQ(key.number, widgets[0].value.number);
-    bool found = false;
-    EXPECT_EQ(verify.GetStatus(key, &found), kSealFailed);
-    EXPECT_TRUE(found);
-    ASSERT_EQ(presenter.items.size(), 1u);
-    EXPECT_FALSE(presenter.items[0].verified);
-    verify.ClearResults();
-    EXPECT_EQ(verify.GetStatus(key), -1);
+    std::string changed = pdf;
+    changed[changed.find("%PDF-") + 7] ^= 1;
+    const XK::test::SealKey unrelated = XK::test::MakeSm2Key("Unrelated", nullptr, 61);
+    struct Case {
+        const char* what;
+        std::string pdf;
+        std::vector<const XK::test::Bytes*> listed;
+        bool verified;
+        int status;
+        bool established;
+    };
+    const Case cases[] = {
+        {"the signer listed", pdf, {&Pki().signer.der}, true, kSealVerified, true},
+        {"its CA listed", pdf, {&Pki().root.der}, true, kSealVerified, true},
+        {"an unrelated certificate listed", pdf, {&unrelated.der}, true, kSealSignerUnknown, false},
+        {"nothing listed", pdf, {}, true, kSealSignerUnknown, false},
+        // The signer is known, what it signed is not what is there.
+        {"a changed file", changed, {&Pki().signer.der}, false, kSealFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        apptest::FakeApp app;
+        auto* module = new CQD_Seal_Instance(&app);
+        app.RegisterInstance(module);
+        module->SetCertificateHolder(std::make_unique<TrustedCertStore>(dir.filePath("store.dat")));
+        for (const XK::test::Bytes* der : c.listed) module->GetCertificateHolder()->Add(der->data(), der->size());
+        CSeal_Verify* verify = module->GetSealVerify();
+        CRecordingPresenter presenter;
+        verify->SetVerifyPresenter(&presenter);
+        XK::CStreamRef stream = XK::CreateMemoryStreamCopy(c.pdf.data(), c.pdf.size());
+        std::unique_ptr<XK::PdfDocument> document = XK::PdfDocument::Open(stream.Get());
+        ASSERT_TRUE(document);
+        const std::vector<XK::PdfSignatureWidget> widgets = XK::ListPdfSignatureWidgets(*document);
+        ASSERT_EQ(widgets.size(), 1u);
+        EXPECT_EQ(verify->VerifyPdfSignatureFull(stream.Get(), *document, widgets[0], true), c.verified);
+        const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(widgets[0]);
+        EXPECT_EQ(key.number, widgets[0].value.number);
+        bool found = false;
+        EXPECT_EQ(verify->GetStatus(key, &found), c.status);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(verify->GetSignerName(key), QStringLiteral("Kelvane test signer"));
+        ASSERT_EQ(presenter.items.size(), 1u);
+        EXPECT_EQ(presenter.items[0].verified, c.verified);
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        const QString established = QStringLiteral("-签名者的身份有效。");
+        EXPECT_EQ(presenter.shown[0].message.contains(established), c.established)
+            << presenter.shown[0].message.toStdString();
+        verify->SetVerifyPresenter(nullptr);
+        verify->ClearResults();
+        EXPECT_EQ(verify->GetStatus(key), -1);
+    }
 }
 
 // ---- the verify command in the reader's window --------------------------------
