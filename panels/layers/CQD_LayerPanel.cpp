@@ -83,6 +83,7 @@ IQD_PanelWidget* CQD_LayerPanelProxy::CreateWidget(QWidget* parent) {
 
 void CInitPageLayerThread::run() {
     if (m_tree) m_tree->LoadRemainingPages(this);
+    m_returned.store(true, std::memory_order_release);
 }
 
 // ---- the tree ----------------------------------------------------------------------
@@ -110,6 +111,8 @@ void CQD_LayerTreeWidget::StopLoader() {
     if (!m_loader) return;
     m_stop.store(true, std::memory_order_release);
     m_loader->wait();
+    // Acquires what the loader wrote (see HasReturned).
+    (void)m_loader->HasReturned();
 }
 
 bool CQD_LayerTreeWidget::IsPageFilled(int pageIndex) const {

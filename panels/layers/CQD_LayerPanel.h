@@ -81,6 +81,11 @@ public:
 
     // Emitted on this thread for each page examined; connected queued.
     void ReportPage(int generation, int pageIndex, uint32_t mask) { emit PageExamined(generation, pageIndex, mask); }
+    // Whether run() has returned; read after wait(). QThread::wait meets
+    // the thread's end inside Qt, which ThreadSanitizer does not see: this
+    // flag, stored last on the thread, is the visible hand-back of
+    // everything the thread wrote.
+    bool HasReturned() const { return m_returned.load(std::memory_order_acquire); }
 
 signals:
     void PageExamined(int generation, int pageIndex, uint mask);
@@ -90,6 +95,7 @@ protected:
 
 private:
     CQD_LayerTreeWidget* m_tree;  // not owned
+    std::atomic<bool> m_returned{false};
 };
 
 class CQD_LayerTreeWidget : public CQD_TreeWidget {
