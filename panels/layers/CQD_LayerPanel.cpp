@@ -1,5 +1,7 @@
 #include "panels/layers/CQD_LayerPanel.h"
 
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QIcon>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -93,7 +95,15 @@ CQD_LayerTreeWidget::CQD_LayerTreeWidget(CQD_App* app, IQD_ChildFrame* frame, QW
     setObjectName(QStringLiteral("layerTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Thousands of rows of one line each: the column fits the rows in
+    // sight, and every row is as high as the first, so a layout of the tree
+    // does not measure a thousand rows' texts.
+    header()->setResizeContentsPrecision(0);
+    setUniformRowHeights(true);
     connect(m_model, &QStandardItemModel::itemChanged, this, &CQD_LayerTreeWidget::OnItemChanged);
+    m_takeMore.setSingleShot(true);
+    m_takeMore.setInterval(0);
+    connect(&m_takeMore, &QTimer::timeout, this, &CQD_LayerTreeWidget::TakeResults);
 }
 
 CQD_LayerTreeWidget::~CQD_LayerTreeWidget() { StopLoader(); }
@@ -105,14 +115,30 @@ XK::CPage* CQD_LayerTreeWidget::PageOfItem(QStandardItem* item) {
 
 XK::CDocument* CQD_LayerTreeWidget::SdkDocument() const { return PanelSdkDocument(m_document); }
 
-bool CQD_LayerTreeWidget::IsLoaderRunning() const { return m_loader && m_loader->isRunning(); }
+bool CQD_LayerTreeWidget::IsLoaderRunning() const {
+    if (m_loader && m_loader->isRunning()) return true;
+    if (m_takenNext < m_taken.size()) return true;
+    const std::lock_guard<std::mutex> lock(m_handOverLock);
+    return !m_handOver.empty();
+}
 
 void CQD_LayerTreeWidget::StopLoader() {
-    if (!m_loader) return;
-    m_stop.store(true, std::memory_order_release);
-    m_loader->wait();
-    // Acquires what the loader wrote (see HasReturned).
-    (void)m_loader->HasReturned();
+    if (m_loader) {
+        m_stop.store(true, std::memory_order_release);
+        m_loader->wait();
+        // Acquires what the loader wrote (see HasReturned).
+        (void)m_loader->HasReturned();
+    }
+    DropResults();
+}
+
+void CQD_LayerTreeWidget::DropResults() {
+    m_takeMore.stop();
+    m_taken.clear();
+    m_takenNext = 0;
+    const std::lock_guard<std::mutex> lock(m_handOverLock);
+    m_handOver.clear();
+    m_wakePending = false;
 }
 
 bool CQD_LayerTreeWidget::IsPageFilled(int pageIndex) const {
@@ -160,7 +186,7 @@ bool CQD_LayerTreeWidget::FillLayerTree(IQD_Base_Document* document, bool resetF
 
     if (count > kLayerRowsFilledAtOnce) {
         m_loader = std::make_unique<CInitPageLayerThread>(this);
-        connect(m_loader.get(), &CInitPageLayerThread::PageExamined, this, &CQD_LayerTreeWidget::OnPageExamined,
+        connect(m_loader.get(), &CInitPageLayerThread::ResultsReady, this, &CQD_LayerTreeWidget::OnResultsReady,
                 Qt::QueuedConnection);
         m_loader->start(QThread::InheritPriority);
     }
@@ -178,14 +204,17 @@ void CQD_LayerTreeWidget::AddRowsOfMask(QStandardItem* pageRow, uint32_t mask) {
     const bool filling = m_filling;
     m_filling = true;
     const QVariant data = pageRow->data(Qt::UserRole);
+    QList<QStandardItem*> rows;
     for (const auto& [bit, text] : LayerRowsOfMask(mask)) {
         auto* row = new QStandardItem(text);
         row->setData(data, Qt::UserRole);
         row->setEditable(false);
         row->setCheckable(true);
         row->setCheckState(Qt::Checked);
-        pageRow->appendRow(row);
+        rows.append(row);
     }
+    // One insertion for the page's rows.
+    if (!rows.isEmpty()) pageRow->appendRows(rows);
     m_filling = filling;
 }
 
@@ -207,12 +236,47 @@ void CQD_LayerTreeWidget::LoadRemainingPages(CInitPageLayerThread* thread) {
         if (m_filled[static_cast<size_t>(d)].load(std::memory_order_acquire)) continue;
         const uint32_t mask = ExaminePageLayers(m_pages[static_cast<size_t>(d)], &m_stop);
         if (m_stop.load(std::memory_order_acquire)) return;
-        thread->ReportPage(generation, d, mask);
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_handOverLock);
+            m_handOver.push_back({d, mask});
+            wake = !m_wakePending;
+            m_wakePending = true;
+        }
+        if (wake) thread->ReportResults(generation);
     }
 }
 
-void CQD_LayerTreeWidget::OnPageExamined(int generation, int pageIndex, uint mask) {
-    if (generation != m_generation || pageIndex < 0 || pageIndex >= static_cast<int>(m_pages.size())) return;
+void CQD_LayerTreeWidget::OnResultsReady(int generation) {
+    // A slice still to come takes the new results with it.
+    if (generation == m_generation && !m_takeMore.isActive()) TakeResults();
+}
+
+void CQD_LayerTreeWidget::TakeResults() {
+    {
+        const std::lock_guard<std::mutex> lock(m_handOverLock);
+        m_taken.insert(m_taken.end(), m_handOver.begin(), m_handOver.end());
+        m_handOver.clear();
+        m_wakePending = false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_takenNext < m_taken.size()) {
+        AddExaminedPage(m_taken[m_takenNext++]);
+        if (clock.elapsed() >= kLayerHandOverSliceMs) break;
+    }
+    if (m_takenNext < m_taken.size()) {
+        m_takeMore.start();
+    } else {
+        m_taken.clear();
+        m_takenNext = 0;
+    }
+}
+
+void CQD_LayerTreeWidget::AddExaminedPage(const ExaminedPage& examined) {
+    const int pageIndex = examined.pageIndex;
+    const uint32_t mask = examined.mask;
+    if (pageIndex < 0 || pageIndex >= static_cast<int>(m_pages.size())) return;
     XK::CPage* page = m_pages[static_cast<size_t>(pageIndex)];
     if (!IsPageFilled(pageIndex)) {
         m_filled[static_cast<size_t>(pageIndex)].store(true, std::memory_order_release);

@@ -7,11 +7,14 @@
 // The first 20 pages are examined while the tree is filled; the loader
 // thread (CInitPageLayerThread) examines the rest, and a click on a page
 // row not yet examined examines it at once. The loader only reads pages the
-// way a renderer does (LoadContent(true) ... ReleaseUse) and hands a kind
-// mask per page to the GUI thread by a queued signal; the tree's rows are
-// touched on the GUI thread only. The GUI thread skips pages already
-// filled, and lets go of the content the loader read for a page that is
-// not shown.
+// way a renderer does (LoadContent(true) ... ReleaseUse) and puts a kind
+// mask per page in a hand-over list, waking the GUI thread by a queued
+// signal when the list was empty. The GUI thread takes the list and adds
+// the rows in slices of a few milliseconds (a zero-interval timer takes the
+// rest), so a loader faster than the GUI never holds the GUI up; the tree's
+// rows are touched on the GUI thread only. The GUI thread skips pages
+// already filled, and lets go of the content the loader read for a page
+// that is not shown.
 //
 // Ownership: the panel container owns the widget, the widget its tree, the
 // tree its loader thread (stopped and waited for before every fill and
@@ -22,9 +25,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QThread>
+#include <QTimer>
 
 #include "panels/CQD_PanelProxyBase.h"
 #include "panels/CQD_PanelWidgetBase.h"
@@ -53,6 +58,8 @@ enum LayerKindBit : uint32_t {
 
 // The pages examined while the tree is filled; the loader takes the rest.
 inline constexpr int kLayerRowsFilledAtOnce = 20;
+// The longest the GUI thread adds the loader's rows at one go.
+inline constexpr int kLayerHandOverSliceMs = 8;
 
 // The kinds a page has, as a mask of LayerKindBit: the Types of its layers
 // (1 Foreground, 2 Background, any other Body) and the ZOrders of its
@@ -79,8 +86,9 @@ class CInitPageLayerThread : public QThread {
 public:
     explicit CInitPageLayerThread(CQD_LayerTreeWidget* tree) : m_tree(tree) {}
 
-    // Emitted on this thread for each page examined; connected queued.
-    void ReportPage(int generation, int pageIndex, uint32_t mask) { emit PageExamined(generation, pageIndex, mask); }
+    // Emitted on this thread when the hand-over list gets its first page;
+    // connected queued.
+    void ReportResults(int generation) { emit ResultsReady(generation); }
     // Whether run() has returned; read after wait(). QThread::wait meets
     // the thread's end inside Qt, which ThreadSanitizer does not see: this
     // flag, stored last on the thread, is the visible hand-back of
@@ -88,7 +96,7 @@ public:
     bool HasReturned() const { return m_returned.load(std::memory_order_acquire); }
 
 signals:
-    void PageExamined(int generation, int pageIndex, uint mask);
+    void ResultsReady(int generation);
 
 protected:
     void run() override;
@@ -114,8 +122,10 @@ public:
     // The loader's work: the pages it was given, skipping those filled
     // meanwhile, until the stop flag is set. Runs on the loader thread.
     void LoadRemainingPages(CInitPageLayerThread* thread);
-    // Sets the stop flag and waits for a running loader.
+    // Sets the stop flag, waits for a running loader and drops what it
+    // handed over and the GUI has not taken yet.
     void StopLoader();
+    // While the loader runs or the GUI still has its rows to add.
     bool IsLoaderRunning() const;
     // Whether the page row has its kind rows (examined, by either side).
     bool IsPageFilled(int pageIndex) const;
@@ -128,9 +138,17 @@ public:
 private slots:
     // A kind row's box changed (mouse or keyboard): its bit follows it.
     void OnItemChanged(QStandardItem* item);
-    void OnPageExamined(int generation, int pageIndex, uint mask);
+    void OnResultsReady(int generation);
+    // Takes the hand-over list and adds rows for one slice of time.
+    void TakeResults();
 
 private:
+    struct ExaminedPage {
+        int pageIndex;
+        uint32_t mask;
+    };
+    void AddExaminedPage(const ExaminedPage& examined);
+    void DropResults();
     void AddRowsOfMask(QStandardItem* pageRow, uint32_t mask);
     int PageIndexOf(XK::CPage* page) const;
     void ShowPage(int pageIndex);
@@ -144,6 +162,15 @@ private:
     // Set by the GUI thread before the loader starts, read by both.
     std::vector<XK::CPage*> m_pages;
     std::unique_ptr<std::atomic<bool>[]> m_filled;
+    // The loader's results not taken yet, and whether a wake is on its way
+    // (both under the lock).
+    mutable std::mutex m_handOverLock;
+    std::vector<ExaminedPage> m_handOver;
+    bool m_wakePending = false;
+    // Taken by the GUI thread, from m_takenNext on still to add.
+    std::vector<ExaminedPage> m_taken;
+    size_t m_takenNext = 0;
+    QTimer m_takeMore;
     int m_generation = 0;
     bool m_filling = false;
 };
