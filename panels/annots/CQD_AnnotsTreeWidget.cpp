@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
 
@@ -98,6 +100,9 @@ CQD_AnnotsTreeWidget::CQD_AnnotsTreeWidget(IQD_App* app, CQD_AnnotsPanelWidget* 
     setObjectName(QStringLiteral("annotsTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Thousands of groups: the column fits the rows in sight, so a layout
+    // of the tree after each slice does not measure a thousand rows' texts.
+    header()->setResizeContentsPrecision(0);
     m_loader.setInterval(0);
     connect(&m_loader, &QTimer::timeout, this, &CQD_AnnotsTreeWidget::LoadSlice);
 }
@@ -146,8 +151,7 @@ QString CQD_AnnotsTreeWidget::GetAnnotItemText(const XK::CAnnot* annot) const {
     if (!creator.isEmpty()) {
         // A tree not shown yet (the panel's first fill) has no width of its
         // own to elide to: the name stays whole.
-        const QString elided =
-            isVisible() ? QFontMetrics(font()).elidedText(creator, Qt::ElideRight, width() - 50) : creator;
+        const QString elided = isVisible() ? ElidedCreator(creator) : creator;
         if (!elided.isEmpty()) text = elided + QLatin1Char('\n');
     }
     text += GetAnnotTypeName(annot);
@@ -158,6 +162,19 @@ QString CQD_AnnotsTreeWidget::GetAnnotItemText(const XK::CAnnot* annot) const {
         text += QLatin1Char('\n') + tr("%1").arg(shown);
     }
     return text;
+}
+
+QString CQD_AnnotsTreeWidget::ElidedCreator(const QString& creator) const {
+    const int room = width() - 50;
+    if (room != m_elidedWidth) {
+        m_elided.clear();
+        m_elidedWidth = room;
+    }
+    const auto it = m_elided.constFind(creator);
+    if (it != m_elided.constEnd()) return *it;
+    const QString elided = QFontMetrics(font()).elidedText(creator, Qt::ElideRight, room);
+    m_elided.insert(creator, elided);
+    return elided;
 }
 
 QString CQD_AnnotsTreeWidget::GetPdfAnnotItemText(const QString& author, const QString& subtype, const QString& date) {
@@ -231,6 +248,7 @@ bool CQD_AnnotsTreeWidget::Reload(int grouping) {
     m_filter.clear();
     m_grouping = grouping;
     ClearGroups();
+    m_elided.clear();
 
     const int pageCount = document->GetPageCount();
     const bool ofd = IsOfd();
@@ -289,7 +307,9 @@ bool CQD_AnnotsTreeWidget::Reload(int grouping) {
 }
 
 void CQD_AnnotsTreeWidget::LoadSlice() {
-    for (int added = 0; added < kGroupsPerSlice; ++added) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSliceMs) {
         if (m_stop || m_nextPending >= m_pending.size()) break;
         const QString title = m_pending[m_nextPending++];
         // A group that went meanwhile, or that a single addition showed

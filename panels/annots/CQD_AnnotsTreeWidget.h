@@ -3,7 +3,8 @@
 // annotation under its group. A reload gathers the page views' annotation
 // lists page by page under a progress indicator and shows the first 51
 // groups at once; the others follow on the GUI thread from a zero-interval
-// timer, 25 groups a slice, in group-title order, stopping between groups
+// timer, a few milliseconds of groups a slice, in group-title order,
+// stopping between groups
 // when the stop flag is set (a reload, the filter or the panel's end stop
 // it). A search text shows the matching annotations in one group. Single
 // changes reported by annotation code follow in place. A click moves the
@@ -20,6 +21,7 @@
 #include <map>
 #include <vector>
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -61,9 +63,10 @@ struct AnnotsListEntry {
 class CQD_AnnotsTreeWidget : public CQD_TreeWidget {
     Q_OBJECT
 public:
-    // Groups added at once by a reload; the rest come in slices.
+    // Groups added at once by a reload; the rest come in slices of at
+    // most this many milliseconds (at least one group each).
     static constexpr int kFirstGroups = 51;
-    static constexpr int kGroupsPerSlice = 25;
+    static constexpr int kSliceMs = 8;
 
     CQD_AnnotsTreeWidget(IQD_App* app, CQD_AnnotsPanelWidget* panel);
     ~CQD_AnnotsTreeWidget() override;
@@ -113,6 +116,8 @@ private:
 
     IQD_Base_Document* Document() const;
     bool IsOfd() const;
+    // The creator elided to the tree's width less 50 pixels.
+    QString ElidedCreator(const QString& creator) const;
     void ClearGroups();
     // The OFD annotations of a page as listed (without "SignAdjust" and
     // "xkj").
@@ -134,6 +139,10 @@ private:
     QString m_filter;
     GroupLists m_groups;
     QMap<QString, QStandardItem*> m_groupItems;
+    // Creators as elided to m_elidedWidth (a few creators write most
+    // annotations; eliding shapes the text).
+    mutable QHash<QString, QString> m_elided;
+    mutable int m_elidedWidth = -1;
     // The titles of the groups still to come, in order, and the next one.
     std::vector<QString> m_pending;
     size_t m_nextPending = 0;
