@@ -1,6 +1,7 @@
 #include "app/CQD_InstanceFactory.h"
 
 #include "annot/CQD_BA_Instance.h"
+#include "annot/graphic/CQD_Graphical_Instance.h"
 #include "annot/popup/CQD_Popup_Instance.h"
 #include "annot/special/stamp/CQD_Stamp_Instance.h"
 #include "annot/textsel/CQD_TextAnnot_Instance.h"
@@ -38,6 +39,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
+    {"OFD_Graphic", &Create<CQD_Graphical_Instance>},
     {"OFD_Popup", &Create<CQD_Popup_Instance>},
     {"OFD_Stamp", &Create<CQD_Stamp_Instance>},
     {"OFD_OPG", &Create<CQD_OPG_Instance>},

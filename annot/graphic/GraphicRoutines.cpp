@@ -9,9 +9,11 @@
 
 #include "annot/AnnotDefaults.h"
 #include "annot/CBA_Undo.h"
+#include "annot/CQD_BA_Instance.h"
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
 #include "annot/graphic/DrawingGeometry.h"
+#include "app/AppDialogs.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
@@ -148,6 +150,14 @@ XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, co
     image->SetCTM(ctm);
     image->SetAlpha(std::clamp(alpha, 0, 255));
     return image;
+}
+
+void ShowAnnotMessage(IQD_App* app, const QString& text) {
+    CQD_BA_Instance* module = FindAnnotModule(app);
+    if (module && module->Seams().message)
+        module->Seams().message(text);
+    else
+        ShowMessageBox(nullptr, text, kIconInformation);
 }
 
 IQD_OFD_Provider* OfdProviderOf(IQD_App* app) {

@@ -90,6 +90,9 @@ XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, co
 // A new annotation that could not be finished: out of its page, its object
 // released, no undo step.
 void DiscardNewAnnot(IQD_App* app, IQD_PageView* view, IQD_Annot* annot);
+// A message through the annotation module's message seam (an information
+// box), or the message box without the module.
+void ShowAnnotMessage(IQD_App* app, const QString& text);
 // The application's OFD provider; null without one.
 IQD_OFD_Provider* OfdProviderOf(IQD_App* app);
 
