@@ -28,6 +28,7 @@
 #include "panels/CQD_PanelProxyBase.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_SealTransition.h"
+#include "seal/CQD_SealVerifyPresenter.h"
 #include "seal/CQD_SignPanelProxy.h"
 #include "seal/CSeal_SealSelectDlg.h"
 #include "seal/CSeal_Sign.h"
@@ -233,7 +234,11 @@ CSeal_Sign* CQD_Seal_Instance::GetSealSign() {
 }
 
 CSeal_Verify* CQD_Seal_Instance::GetSealVerify() {
-    if (!m_verify) m_verify = std::make_unique<CSeal_Verify>(m_app, GetOESLibraryMgr());
+    if (!m_verify) {
+        m_verify = std::make_unique<CSeal_Verify>(m_app, GetOESLibraryMgr());
+        m_presenter = std::make_unique<CQD_SealVerifyPresenter>(m_app);
+        m_verify->SetVerifyPresenter(m_presenter.get());
+    }
     return m_verify.get();
 }
 

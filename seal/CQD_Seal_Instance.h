@@ -24,6 +24,7 @@ class CQD_SealTransition;
 class CSeal_Sign;
 class CSeal_Verify;
 class IQD_App;
+class ISealVerifyPresenter;
 class TrustedCertStore;
 class IQD_Base_Document;
 
@@ -96,6 +97,8 @@ private:
     IQD_App* m_app;
     std::unique_ptr<CQD_OESLibraryMgr> m_libraries;
     std::unique_ptr<CSeal_Sign> m_sign;
+    // The verifier's presenter of results (the result dialogs), made with it.
+    std::unique_ptr<ISealVerifyPresenter> m_presenter;
     std::unique_ptr<CSeal_Verify> m_verify;
     std::unique_ptr<TrustedCertStore> m_certificates;
     std::unique_ptr<CQD_Seal_DocEventHandler> m_events;

@@ -150,7 +150,8 @@ TEST_F(SealTransitionTest, AClickVerifiesOnlyWhenTheUserAskedForIt) {
     m_settings->SetValue("bClickVerify", true, "prefersetting");
     Click(Qt::LeftButton);
     EXPECT_TRUE(IsVerified(Status())) << Status();
-    EXPECT_EQ(TakeBoxes(), QStringList());
+    // The result dialog with the fixed valid text.
+    EXPECT_EQ(TakeBoxes(), QStringList{"签章有效\n\n-文档在签章后并未进行修改"});
     EXPECT_TRUE(Seal()->VerifyOnClick(Page(), Stamp(), Sign()));
     EXPECT_FALSE(Grey());
 }

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QWidget>
 
 namespace sealtest {
@@ -46,7 +47,8 @@ private:
 };
 
 // While it lives, every modal message box is recorded (text and icon) and
-// closed with its first button; every other modal window is handed, once,
+// closed with its first button, and so is every verification result dialog
+// (with its text, rejected); every other modal window is handed, once,
 // to the next dialog driver (a driver must close its dialog). Windows that
 // nobody drives are rejected, so a test never hangs.
 class ModalScript : public QObject {
@@ -73,8 +75,19 @@ private:
             box->done(QMessageBox::Ok);
             return;
         }
-        if (m_seen.count(modal)) return;
-        m_seen.insert(modal);
+        // A verification result dialog counts as a box with its text, closed
+        // without asking for details.
+        auto* result = qobject_cast<QDialog*>(modal);
+        if (QLabel* text = result ? result->findChild<QLabel*>(QStringLiteral("label_Describe")) : nullptr) {
+            boxes.push_back({text->text(), QMessageBox::Information, result->parentWidget() != nullptr});
+            result->reject();
+            return;
+        }
+        // A destroyed window's pointer goes null, so a new window made at
+        // the same address counts as new.
+        for (const QPointer<QWidget>& seen : m_seen)
+            if (seen == modal) return;
+        m_seen.push_back(modal);
         if (static_cast<size_t>(driven) < m_drivers.size()) {
             auto drive = m_drivers[static_cast<size_t>(driven++)];
             drive(modal);
@@ -83,7 +96,7 @@ private:
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     }
     std::vector<std::function<void(QWidget*)>> m_drivers;
-    std::set<QWidget*> m_seen;
+    std::vector<QPointer<QWidget>> m_seen;
     QTimer m_timer;
 };
 
