@@ -56,6 +56,10 @@ int GetResizeHandleAt(const QRect& rect, const QPoint& point) {
 }
 
 QRect ResizeRectByHandle(QRect rect, int handle, const QPoint& point) {
+    return MoveHandleEdges(rect, handle, point).normalized();
+}
+
+QRect MoveHandleEdges(QRect rect, int handle, const QPoint& point) {
     switch (handle) {
         case 1: rect.setTopLeft(point); break;
         case 2: rect.setLeft(point.x()); break;
@@ -67,7 +71,7 @@ QRect ResizeRectByHandle(QRect rect, int handle, const QPoint& point) {
         case 8: rect.setTop(point.y()); break;
         default: break;
     }
-    return rect.normalized();
+    return rect;
 }
 
 bool HitTestBoxWithHandles(IQD_PageView* view, const XK::CFX_RectF& box, const QPoint& point) {

@@ -36,7 +36,9 @@ void DrawSelectionFrame(QPainter* painter, const QRect& rect, bool current, bool
 int GetResizeHandleAt(const QRect& rect, const QPoint& point);
 
 // The rectangle with the edges of handle code moved to the point (a corner
-// moves both of its edges, an edge middle its edge), normalised.
+// moves both of its edges, an edge middle its edge), not normalised.
+QRect MoveHandleEdges(QRect rect, int handle, const QPoint& point);
+// MoveHandleEdges, normalised (QRect::normalized).
 QRect ResizeRectByHandle(QRect rect, int handle, const QPoint& point);
 
 // Whether the device point, mapped to the page, lies inside box (left and

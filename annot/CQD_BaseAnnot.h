@@ -80,6 +80,14 @@ public:
     void BakeTransform() override;
     void UpdateAppearance() override;
 
+    // The box of the appearance's path objects in page millimetres, each
+    // through its CTM and moved by the Boundary origin (boxes without width
+    // and height skipped); the Boundary without an appearance or when they
+    // give no box with width and height. Text, image and nested objects do
+    // not count.
+    static void GetAppearancePathBounds(IQD_Annot* annot, XK::CFX_RectF& out);
+    static XK::CFX_RectF GetAppearancePathBounds(IQD_Annot* annot);
+
     // An empty appearance when there is none; null (nothing made) when
     // there is one.
     virtual XK::CPageBlockObject* GetOrCreateAppearance();

@@ -11,6 +11,7 @@
 #include "annot/CBA_Undo.h"
 #include "annot/CQD_BA_Instance.h"
 #include "annot/CQD_BaseAnnot.h"
+#include "annot/CreateSdkAnnotation.h"
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
 #include "annot/graphic/DrawingGeometry.h"
 #include "app/AppDialogs.h"
@@ -91,19 +92,7 @@ void LoadAnnotToolStyle(IQD_App* app, const QString& subtype, AnnotToolStyle& st
 XK::CAnnot* CreatePathAnnot(IQD_App* app, IQD_PageView* view, const QString& subtype) {
     CQD_OFD_Document* document = OfdDocumentOf(view);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
-    if (!model || view->GetPageIndex() < 0) return nullptr;
-    XK::CAnnotations* index = model->GetAnnotations();
-    if (!index) index = model->CreateAnnotations();
-    XK::CAnnots* list = index ? index->GetPageAnnots(view->GetPageIndex()) : nullptr;
-    if (!list && index) list = index->AddPageAnnots(view->GetPageIndex());
-    if (!list) return nullptr;
-    XK::CAnnot* annot = list->InsertAnnot(XK::kAnnotPath, -1);
-    if (!annot) return nullptr;
-    annot->SetCreator((app ? app->GetUserName() : QString()).toStdWString());
-    annot->SetLastModDate(AnnotDateText(AnnotNow()));
-    annot->SetSubtype(subtype.toStdWString());
-    annot->SetReadOnly(false);
-    return annot;
+    return model ? CreateSdkAnnotation(app, model, view->GetPageIndex(), subtype, XK::kAnnotPath) : nullptr;
 }
 
 XK::OfdMatrix UprightImageMatrix(float w, float h, int quarter) {

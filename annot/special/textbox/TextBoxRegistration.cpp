@@ -1,0 +1,8 @@
+#include "annot/special/textbox/TextBoxRegistration.h"
+
+#include "annot/special/textbox/CQD_TextBoxAnnotHandler.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
+
+void RegisterTextBoxAnnots(IQD_App* app, IQD_AnnotHandlerMgr* annots) {
+    if (annots) annots->RegisterHandler(new CQD_TextBoxAnnotHandler(app));
+}

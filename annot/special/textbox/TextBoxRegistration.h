@@ -1,0 +1,8 @@
+// Files the text box handler with the annotation handler manager, so that
+// the pages' text boxes are wrapped, selected, moved and resized.
+#pragma once
+
+class IQD_AnnotHandlerMgr;
+class IQD_App;
+
+void RegisterTextBoxAnnots(IQD_App* app, IQD_AnnotHandlerMgr* annots);
