@@ -1,6 +1,7 @@
 #include "seal/CQD_SealVerifyPresenter.h"
 
 #include "app/IQD_App.h"
+#include "seal/CQD_SignPanelWidget.h"
 #include "seal/CSeal_Verify.h"
 #include "seal/CSeal_VerifyInfoDlg.h"
 #include "seal/CSeal_VerifyResultDlg.h"
@@ -27,7 +28,10 @@ void CQD_SealVerifyPresenter::ShowAllResults(bool allVerified, const QString& su
     dialog.exec();
 }
 
-void CQD_SealVerifyPresenter::UpdateOfdItem(XK::CSign* /*sign*/, bool /*verified*/, int /*status*/) {}
+void CQD_SealVerifyPresenter::UpdateOfdItem(XK::CSign* sign, bool verified, int status) {
+    if (CQD_SignPanelWidget* panel = FindSignaturePanel(m_app)) panel->UpdateOFDSignatureItem(sign, verified, status);
+}
 
-void CQD_SealVerifyPresenter::UpdatePdfItem(const XK::PdfObjectId& /*key*/, const QString& /*signer*/,
-                                            bool /*verified*/) {}
+void CQD_SealVerifyPresenter::UpdatePdfItem(const XK::PdfObjectId& key, const QString& signer, bool verified) {
+    if (CQD_SignPanelWidget* panel = FindSignaturePanel(m_app)) panel->UpdatePDFSignatureItem(key, signer, verified);
+}

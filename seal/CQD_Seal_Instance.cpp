@@ -26,6 +26,7 @@
 #include "ofd/package/CSigns.h"
 #include "ofd/seal/SealImageData.h"
 #include "panels/CQD_PanelProxyBase.h"
+#include "seal/CDigitalSign_OFD_ToolHandler.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_SealTransition.h"
 #include "seal/CQD_SealVerifyPresenter.h"
@@ -238,6 +239,16 @@ CSeal_Verify* CQD_Seal_Instance::GetSealVerify() {
         m_verify = std::make_unique<CSeal_Verify>(m_app, GetOESLibraryMgr());
         m_presenter = std::make_unique<CQD_SealVerifyPresenter>(m_app);
         m_verify->SetVerifyPresenter(m_presenter.get());
+        // Certificate signatures are checked by the certificate tool; its
+        // status (0, or 4 for a signer not established) goes with a valid
+        // result, its code with an invalid one.
+        m_verify->SetCertSignatureCheck([this](XK::CSign* sign, int& code, bool /*online*/) {
+            CDigitalSign_OFD_ToolHandler tool(m_app, this);
+            int status = 0;
+            const bool valid = tool.VerifyDigitalSign(sign, status, false);
+            code = status;
+            return valid;
+        });
     }
     return m_verify.get();
 }
@@ -276,6 +287,13 @@ bool SealOnCommand(IQD_App* app, int id) {
             Warn(app, Tr("数字签名之前请保存当前OFD文档！"));
             return false;
         }
+        CSeal_Sign* signer = module->GetSealSign();
+        signer->SetSigning(true);
+        CDigitalSign_OFD_ToolHandler tool(app, module);
+        tool.AddDigitalSign();
+        RefreshSignaturePanel(app);
+        SelectHandTool(app, document->GetDocType());
+        signer->SetSigning(false);
         return true;
     }
     if (id == kCmdSealVerifyAll) {

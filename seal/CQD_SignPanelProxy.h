@@ -1,7 +1,6 @@
 // The proxy of the side panel "SignaturePanel" (数字签名面板), offered to
-// OFD windows only. Its page widget (the signature tree) is made by the
-// signature panel when it exists; until then CreateWidget answers null and
-// the panel has no page. GUI thread only.
+// OFD, PDF and OPG windows; its page widget is the signature panel
+// (CQD_SignPanelWidget). GUI thread only.
 #pragma once
 
 #include "panels/CQD_PanelProxyBase.h"

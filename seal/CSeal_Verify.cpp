@@ -526,7 +526,8 @@ int CSeal_Verify::FillSignatureInfo(XK::CSign* sign, QString& sealId, SealVerify
     }
     if (const XK::CDerNode* signer = XK::FindSignerCertInSignature(tree.get()))
         info->signerCertificate.assign(signer->GetContent(), signer->GetContent() + signer->GetContentLength());
-    else
+    else if (XK::GetPkcs7SignerCert(value.data(), static_cast<int>(value.size()), info->signerCertificate) != 0 ||
+             info->signerCertificate.empty())
         info->signerCertificate = info->sealCertificate;
     return 0;
 }
@@ -552,8 +553,11 @@ int CSeal_Verify::VerifyOfdSignature(XK::CSign* sign, QString& sealId, QString& 
     }
     if (provider == QLatin1String("Quenlark_digitalsign") && m_certCheck) {
         int code = 0;
-        result = m_certCheck(sign, code, online) ? 0 : code;
-        record->signerTrusted = result == 0;
+        const bool valid = m_certCheck(sign, code, online);
+        result = valid ? 0 : code;
+        // A valid signature answers its status: 4 when the signer does not
+        // chain to a trusted root.
+        record->signerTrusted = valid && code != kSealSignerUnknown;
         FillSignatureInfo(sign, sealId, record);
         return result;
     }

@@ -681,7 +681,11 @@ TEST_F(SealVerifyFixtureRouting, CertificateSignaturesGoToTheInstalledCheck) {
     VerifyRig rig(false);
     XK::CSign* sign = rig.Open(package)->Signs()->GetSign(0);
     QString id, message;
+    // The module's own check, the certificate tool's: a seal signature
+    // value is no PKCS#7 value over Signature.xml (status 2).
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), 2);
     // None installed: by the signature method (SM2, built in).
+    rig.Verify()->SetCertSignatureCheck({});
     EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), 0);
     int calls = 0;
     bool answer = false;
