@@ -43,7 +43,7 @@
 #include "seal/TrustedCertStore.h"
 #include "support/OfdFixture.h"
 #include "support/PfxFixture.h"
-#include "tests/app/ReaderWindowFixture.h"
+#include "tests/seal/SealWindowFixture.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
 
@@ -110,26 +110,11 @@ CertScript::Step Fill(const QString& cert, const QString& password) {
     };
 }
 
-class DigitalSignTest : public apptest::ReaderWindowTest {
+class DigitalSignTest : public sealtest::SealWindowTest {
 protected:
-    DigitalSignTest() : m_home("OES_HOME", std::nullopt), m_v2("OESV2_HOME", std::nullopt) {}
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        ReaderWindowTest::SetUp();
-        // The user's trusted certificates: an empty store of the test's own.
-        CQD_Seal_Instance::From(m_app.get())
-            ->SetCertificateHolder(std::make_unique<TrustedCertStore>(m_dir.filePath(QStringLiteral("store.dat"))));
-    }
     void TearDown() override {
-        ReaderWindowTest::TearDown();
+        SealWindowTest::TearDown();
         XK::SetRenameFunctionForTesting(nullptr);
-    }
-    QString Write(const QString& name, const std::string& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return path;
     }
     // A copy of the corpus invoice, open; empty without the corpus.
     QString OpenInvoice() {
@@ -162,9 +147,6 @@ protected:
         return file.readAll().toStdString();
     }
 
-    EnvScope m_home, m_v2;
-    QTemporaryDir m_dir;
-    int m_opened = 0;
 };
 
 }  // namespace

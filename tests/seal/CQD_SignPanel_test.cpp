@@ -43,7 +43,7 @@
 #include "seal/CSeal_VerifyResultDlg.h"
 #include "seal/TrustedCertStore.h"
 #include "tests/app/AppFakes.h"
-#include "tests/app/ReaderWindowFixture.h"
+#include "tests/seal/SealWindowFixture.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
 #include "tests/seal/SignaturePackages.h"
@@ -67,26 +67,14 @@ QStringList MenuTexts(CQD_SignPanelWidget* panel) {
     return texts;
 }
 
-class SignPanelTest : public apptest::ReaderWindowTest {
+class SignPanelTest : public sealtest::SealWindowTest {
 protected:
-    SignPanelTest() : m_home("OES_HOME", std::nullopt), m_v2("OESV2_HOME", std::nullopt) {}
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        ReaderWindowTest::SetUp();
-        // The user's trusted certificates: an empty store of the test's own.
-        CQD_Seal_Instance::From(m_app.get())
-            ->SetCertificateHolder(std::make_unique<TrustedCertStore>(m_dir.filePath(QStringLiteral("store.dat"))));
-    }
     void TearDown() override {
-        ReaderWindowTest::TearDown();
+        SealWindowTest::TearDown();
         XK::ResetIssuerSetsForTesting();
     }
     bool Open(const std::string& bytes, const char* suffix = ".ofd") {
-        const QString path = m_dir.filePath(QStringLiteral("doc%1%2").arg(++m_opened).arg(QLatin1String(suffix)));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        file.close();
+        const QString path = Write(QStringLiteral("doc%1%2").arg(++m_opened).arg(QLatin1String(suffix)), bytes);
         m_settings->SetValue("PageLayout", 1, "prefersetting");
         const bool opened = m_window->OpenDocument(path);
         EXPECT_TRUE(opened) << m_messages.join('\n').toStdString();
@@ -134,9 +122,6 @@ protected:
         EXPECT_LE(std::abs(at.secsTo(QDateTime::currentDateTime())), 60);
     }
 
-    EnvScope m_home, m_v2;
-    QTemporaryDir m_dir;
-    int m_opened = 0;
     std::vector<sealtest::ModalScript::Box> m_boxes;
 };
 
