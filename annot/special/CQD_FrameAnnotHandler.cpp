@@ -5,6 +5,7 @@
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "docview/IQD_PageView.h"
+#include "ofd/page/CPathData.h"
 
 CQD_FrameAnnotHandler::CQD_FrameAnnotHandler(IQD_App* app, QString subtype, QString handlerName,
                                              bool resizeFromStart)
@@ -48,6 +49,18 @@ bool CQD_FrameAnnotHandler::ResizedBox(IQD_PageView* view, XK::CFX_RectF& box) {
     if (!m_view || !view) return false;
     box = view->DeviceRectToPage(m_dragRect.left(), m_dragRect.top(), m_dragRect.right(), m_dragRect.bottom());
     return box.width > 2 && box.height > 2;
+}
+
+void CQD_FrameAnnotHandler::SetRectanglePath(XK::CPathData* path, const XK::CFX_RectF& r, bool lineBack) {
+    path->Clear();
+    path->MoveTo(r.left, r.top);
+    path->LineTo(r.right(), r.top);
+    path->LineTo(r.right(), r.bottom());
+    path->LineTo(r.left, r.bottom());
+    if (lineBack)
+        path->LineTo(r.left, r.top);
+    else
+        path->ClosePath();
 }
 
 bool CQD_FrameAnnotHandler::OnMouseHover(IQD_PageView* view, IQD_Annot* annot, const QPoint& point) {

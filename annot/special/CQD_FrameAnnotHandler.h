@@ -13,6 +13,10 @@
 
 #include "annot/graphic/CQD_GraphicAnnotHandlerBase.h"
 
+namespace XK {
+class CPathData;
+}
+
 class CQD_FrameAnnotHandler : public CQD_GraphicAnnotHandlerBase {
 public:
     // resizeFromStart: each resize step starts from the box of the press
@@ -39,6 +43,9 @@ protected:
     // The drag rectangle in page millimetres when it is wider and higher
     // than 2 mm; false (nothing to do) otherwise or without a gesture.
     bool ResizedBox(IQD_PageView* view, XK::CFX_RectF& box);
+    // path made the rectangle of box from its top-left corner clockwise,
+    // ended by a close record, or by a line back to the start.
+    static void SetRectanglePath(XK::CPathData* path, const XK::CFX_RectF& box, bool lineBack);
 
     int m_handle = 0;
     QRect m_startRect{QPoint(0, 0), QPoint(-1, -1)};

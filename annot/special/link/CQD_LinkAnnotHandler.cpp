@@ -41,13 +41,7 @@ void CQD_LinkAnnotHandler::OnResizeEnd(IQD_PageView* view, IQD_Annot* annot, con
     annot->BakeTransform();
     XK::CFX_RectF r;
     if (!ResizedBox(view, r)) return;
-    XK::CPathData* path = link->GetWorkingPath();
-    path->Clear();
-    path->MoveTo(r.left, r.top);
-    path->LineTo(r.right(), r.top);
-    path->LineTo(r.right(), r.bottom());
-    path->LineTo(r.left, r.bottom());
-    path->LineTo(r.left, r.top);
+    SetRectanglePath(link->GetWorkingPath(), r, true);
     if (XK::CAnnot* model = annot->GetXKAnnot()) model->SetBoundary(r.left - 3, r.top - 3, r.width + 6, r.height + 6);
     annot->UpdateAppearance();
     EndGesture(view);

@@ -31,13 +31,7 @@ void CQD_TextBoxAnnotHandler::OnResizeEnd(IQD_PageView* view, IQD_Annot* annot, 
     annot->BakeTransform();
     XK::CFX_RectF r;
     if (!ResizedBox(view, r)) return;
-    XK::CPathData* path = box->GetWorkingPath();
-    path->Clear();
-    path->MoveTo(r.left, r.top);
-    path->LineTo(r.right(), r.top);
-    path->LineTo(r.right(), r.bottom());
-    path->LineTo(r.left, r.bottom());
-    path->ClosePath();
+    SetRectanglePath(box->GetWorkingPath(), r, false);
     if (XK::CAnnot* model = annot->GetXKAnnot()) model->SetBoundary(r.left - 3, r.top - 3, r.width + 6, r.height + 6);
     annot->UpdateAppearance();
     XK::CPageBlockObject* appearance = annot->GetAppearance();

@@ -59,32 +59,32 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         if (!m_provider->GetToolHandler(QStringLiteral("Link"))) m_provider->RegisterToolHandler(new LinkStandIn);
     }
-    // A link around the page box r (x, y, w, h) as the link tool stores
-    // it, with more appearance objects after its path.
-    IQD_Annot* AddLink(const XK::CFX_RectF& r, const QString& more = {}) {
+    // An annotation around the page box r (x, y, w, h) stored as the link
+    // tool and the text box tool store theirs: a frame path 3 mm inside
+    // the Boundary (with inner, e.g. actions, in its path object), then
+    // more appearance objects.
+    IQD_Annot* AddFramed(const char* type, const char* subtype, const XK::CFX_RectF& r, const QString& inner,
+                         const QString& more) {
         const float w = r.width + 6, h = r.height + 6;
         const QString xml = AnnotElement(
-            QStringLiteral("Type=\"Link\" Subtype=\"Link\" Creator=\"t\" LastModDate=\"2024-01-01T00:00:00\""),
+            QStringLiteral("Type=\"%1\" Subtype=\"%2\" Creator=\"t\" LastModDate=\"2024-01-01T00:00:00\"")
+                .arg(QLatin1String(type), QLatin1String(subtype)),
             QStringLiteral("<ofd:Appearance Boundary=\"%1 %2 %3 %4\"><ofd:PathObject Boundary=\"0 0 %3 %4\" "
-                           "LineWidth=\"0.3\"><ofd:StrokeColor Value=\"255 0 0\"/>"
-                           "<ofd:Actions><ofd:Action Event=\"CLICK\"><ofd:URI URI=\"https://example.org/\"/>"
-                           "</ofd:Action></ofd:Actions>"
+                           "LineWidth=\"0.3\"><ofd:StrokeColor Value=\"255 0 0\"/>%7"
                            "<ofd:AbbreviatedData>M 3 3 L %5 3 L %5 %6 L 3 %6 C</ofd:AbbreviatedData>"
-                           "</ofd:PathObject>%7</ofd:Appearance>")
-                .arg(Num(r.left - 3), Num(r.top - 3), Num(w), Num(h), Num(r.width + 3), Num(r.height + 3), more));
+                           "</ofd:PathObject>%8</ofd:Appearance>")
+                .arg(Num(r.left - 3), Num(r.top - 3), Num(w), Num(h), Num(r.width + 3), Num(r.height + 3), inner,
+                     more));
         return AddAnnotXml(0, xml);
     }
-    // A text box with its frame around r and the objects given after it.
+    IQD_Annot* AddLink(const XK::CFX_RectF& r, const QString& more = {}) {
+        return AddFramed("Link", "Link", r,
+                         QStringLiteral("<ofd:Actions><ofd:Action Event=\"CLICK\"><ofd:URI URI=\"https://example.org/\"/>"
+                                        "</ofd:Action></ofd:Actions>"),
+                         more);
+    }
     IQD_Annot* AddTextBox(const XK::CFX_RectF& r, const QString& more = {}) {
-        const float w = r.width + 6, h = r.height + 6;
-        const QString xml = AnnotElement(
-            QStringLiteral("Type=\"Path\" Subtype=\"TextBox\" Creator=\"t\" LastModDate=\"2024-01-01T00:00:00\""),
-            QStringLiteral("<ofd:Appearance Boundary=\"%1 %2 %3 %4\"><ofd:PathObject Boundary=\"0 0 %3 %4\" "
-                           "LineWidth=\"0.3\"><ofd:StrokeColor Value=\"255 0 0\"/>"
-                           "<ofd:AbbreviatedData>M 3 3 L %5 3 L %5 %6 L 3 %6 C</ofd:AbbreviatedData>"
-                           "</ofd:PathObject>%7</ofd:Appearance>")
-                .arg(Num(r.left - 3), Num(r.top - 3), Num(w), Num(h), Num(r.width + 3), Num(r.height + 3), more));
-        return AddAnnotXml(0, xml);
+        return AddFramed("Path", "TextBox", r, QString(), more);
     }
     IQD_AnnotHandler* HandlerOf(IQD_Annot* annot) {
         return Manager()->FindHandler(QString::fromStdWString(annot->GetSubtype()));

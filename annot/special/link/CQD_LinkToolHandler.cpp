@@ -1,0 +1,301 @@
+#include "annot/special/link/CQD_LinkToolHandler.h"
+
+#include <cmath>
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include "annot/CBA_Undo.h"
+#include "annot/CQD_BA_Instance.h"
+#include "annot/CQD_BaseAnnot.h"
+#include "annot/graphic/CQD_Graphic_BaseAnnot.h"
+#include "annot/graphic/GraphicRoutines.h"
+#include "annot/special/link/LinkSelectPosDlg.h"
+#include "app/AppDialogs.h"
+#include "app/IQD_App.h"
+#include "app/IUndoMgr.h"
+#include "app/helpers/GeometryHelpers.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
+#include "ofd/document/CAction.h"
+#include "ofd/document/CActions.h"
+#include "ofd/document/CAnnot.h"
+#include "ofd/document/CAttachment.h"
+#include "ofd/document/CAttachments.h"
+#include "ofd/document/CDest.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CPageBlockObject.h"
+#include "ofd/page/CPathData.h"
+#include "ofd/page/CPathObject.h"
+#include "ofd/page/CResources.h"
+#include "panels/attachments/CFA_PanelUndo.h"
+#include "panels/attachments/CQD_OFD_FA_Instance.h"
+#include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
+
+namespace {
+
+constexpr float kMargin = 3.0f;
+
+CQD_OFD_FileAttachmentMgr* AttachmentManager(IQD_App* app) {
+    auto* module = app ? dynamic_cast<CQD_OFD_FA_Instance*>(app->GetInstance(QStringLiteral("OFD_FileAttachment")))
+                       : nullptr;
+    return module ? module->GetOfdAttachmentMgr() : nullptr;
+}
+
+void Message(IQD_App* app, const QString& text) {
+    CQD_BA_Instance* module = FindAnnotModule(app);
+    if (module && module->Seams().message)
+        module->Seams().message(text);
+    else
+        ShowMessageBox(nullptr, text, kIconInformation);
+}
+
+bool IsSoundSuffix(const QString& suffix) {
+    return suffix == QLatin1String("wav") || suffix == QLatin1String("wma") || suffix == QLatin1String("mp3");
+}
+
+// The link's appearance: the rectangle of box as one path object 3 mm
+// inside the Boundary, in the style's look.
+void BuildLinkAppearance(CQD_BaseAnnot* link, CQD_OFD_Document* document, const XK::CFX_RectF& box,
+                         const AnnotToolStyle& style) {
+    XK::CAnnot* model = link->GetXKAnnot();
+    const float w = box.width, h = box.height;
+    model->SetBoundary(box.left - kMargin, box.top - kMargin, w + 2 * kMargin, h + 2 * kMargin);
+    XK::CPageBlockObject* appearance = link->GetAppearance();
+    if (!appearance) appearance = link->GetOrCreateAppearance();
+    XK::CGraphicObject* added = appearance ? appearance->AddObject(XK::kObjectPath, -1) : nullptr;
+    if (!added || added->GetObjectKind() != XK::kObjectPath) return;
+    auto* object = static_cast<XK::CPathObject*>(added);
+    SetStyleColor(object->CreateStrokeColor(XK::kColorPlain), document, style.Alpha, style.LineColor);
+    object->SetStroke(true);
+    if (style.bFillColor) SetStyleColor(object->CreateFillColor(XK::kColorPlain), document, style.Alpha, style.FillColor);
+    object->SetFill(style.bFillColor);
+    object->SetCap(style.Cap);
+    object->SetLineWidth(style.LineWidth);
+    object->SetJoin(style.Join);
+    object->SetBoundary(XK::OfdBox{0, 0, w + 2 * kMargin, h + 2 * kMargin});
+    auto* data = XK::CPathData::Create();
+    data->MoveTo(kMargin, kMargin);
+    data->LineTo(w + kMargin, kMargin);
+    data->LineTo(w + kMargin, h + kMargin);
+    data->LineTo(kMargin, h + kMargin);
+    data->ClosePath();
+    object->SetPathData(data);
+    if (style.LineStyle >= 1) {
+        const std::vector<float> dash = GetPageDashPattern(style.LineStyle);
+        if (dash.size() >= 2) object->SetDashPattern(dash);
+    }
+    link->ForgetStyle();
+}
+
+XK::CActions* LinkActions(IQD_Annot* link) {
+    XK::CPageBlockObject* appearance = link->GetAppearance();
+    XK::CGraphicObject* first = appearance && appearance->GetObjectCount() > 0 ? appearance->GetObject(0) : nullptr;
+    auto* unit = dynamic_cast<XK::CGraphicUnit*>(first);
+    if (!unit) return nullptr;
+    XK::CActions* actions = unit->CreateActions();
+    return actions ? actions : unit->GetActions();
+}
+
+}  // namespace
+
+CQD_LinkToolHandler::CQD_LinkToolHandler(IQD_App* app) : CQD_GraphicToolBase(app, QStringLiteral("Link")) {}
+
+void CQD_LinkToolHandler::Activate() {
+    ClearSelectionsForTool(m_app);
+    LoadStyle();
+    m_start = m_current = QPoint();
+    m_dragging = false;
+}
+
+void CQD_LinkToolHandler::Deactivate() {
+    CQD_OFD_Document* document = ActiveOfdDocument(m_app);
+    if (!document) return;
+    document->ClearAnnotSelection();
+    if (IQD_PageView* view = document->GetCurrentPageView()) RepaintView(view);
+}
+
+bool CQD_LinkToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
+    if (!IsInPageRect(view, point) || !CanDrawOn(view)) return false;
+    ClearAnnotSelection(m_app);
+    m_dragging = true;
+    m_start = m_current = point;
+    m_view = view;
+    return true;
+}
+
+bool CQD_LinkToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
+    SetViewCursor(view, 2);
+    if (!m_dragging || !m_view) return false;
+    m_current = ClampIntoPage(m_view, point);
+    RepaintView(m_view);
+    return true;
+}
+
+bool CQD_LinkToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
+    if (!m_dragging || !painter) return false;
+    if (view != m_view) return true;
+    painter->save();
+    QPen pen = PreviewPen(m_app, view, m_style);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    QRect band(m_start, m_current);
+    painter->drawRect(NormalizeRect(band));
+    painter->restore();
+    return true;
+}
+
+bool CQD_LinkToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
+    IQD_PageView* view = m_view;
+    const QPoint d = m_current - m_start;
+    const double length = std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y());
+    if (!m_dragging || !view || length <= 10) {
+        m_start = m_current = QPoint();
+        m_dragging = false;
+        RepaintView(view);
+        return true;
+    }
+    LinkSelectPosDlg dialog(m_app, m_app ? m_app->GetMainWindow() : nullptr);
+    if (LinkSelectPosDlg::RunDialog(dialog) != QDialog::Accepted) {
+        m_dragging = false;
+        RepaintView(view);
+        return true;
+    }
+    QRect r(m_start, m_current);
+    NormalizeRect(r);
+    const XK::CFX_RectF box = view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
+    CreateLink(view, box, dialog);
+    m_start = m_current = QPoint();
+    m_dragging = false;
+    RepaintView(view);
+    return true;
+}
+
+IQD_Annot* CQD_LinkToolHandler::CreateLink(IQD_PageView* view, const XK::CFX_RectF& box,
+                                           const LinkSelectPosDlg& dialog) {
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    CQD_OFD_Document* document = OfdDocumentOf(view);
+    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
+    if (!page || !model) return nullptr;
+    const int kind = dialog.GetActionKind();
+    const QString path = dialog.GetFilePath();
+    // A media or attachment file is opened before anything is made: a file
+    // that cannot be read creates nothing.
+    XK::CStreamRef media;
+    if (kind == LinkSelectPosDlg::kMedia || kind == LinkSelectPosDlg::kAttachment) {
+        media = XK::CStreamRef::Adopt(XK::OpenFileStream(QFileInfo(path).absoluteFilePath().toStdWString(),
+                                                         XK::kFileReadOnly));
+        if (!media || !QFileInfo(path).isFile()) {
+            Message(m_app, QObject::tr("文件不存在，请检查。"));
+            return nullptr;
+        }
+    }
+    XK::CAttachment* attachment = nullptr;
+    CQD_OFD_FileAttachmentMgr* attachments = AttachmentManager(m_app);
+    if (kind == LinkSelectPosDlg::kAttachment) {
+        media = XK::CStreamRef();
+        attachment = attachments ? attachments->AddAttachmentFromFile(model, path) : nullptr;
+        if (!attachment) return nullptr;
+    }
+    IQD_Annot* annot = page->CreateAnnotObject(QStringLiteral("Link"));
+    auto* link = dynamic_cast<CQD_Graphic_BaseAnnot*>(annot);
+    if (!link) {
+        // Nothing holds the attachment just added.
+        if (XK::CAttachments* list = attachment ? model->GetAttachments() : nullptr)
+            for (int i = list->GetCount() - 1; i >= 0; --i)
+                if (list->GetAttachment(i) == attachment) list->RemoveAttachment(i);
+        return nullptr;
+    }
+    XK::CAnnot* record = annot->GetXKAnnot();
+    if (!m_style.Creator.isEmpty()) record->SetCreator(m_style.Creator.toStdWString());
+    if (!m_style.Remark.isEmpty()) record->SetRemark(m_style.Remark.toStdWString());
+    XK::CPathData* working = link->GetWorkingPath();
+    working->Clear();
+    working->MoveTo(box.left, box.top);
+    working->LineTo(box.right(), box.top);
+    working->LineTo(box.right(), box.bottom());
+    working->LineTo(box.left, box.bottom());
+    BuildLinkAppearance(link, document, box, m_style);
+
+    XK::CActions* actions = LinkActions(annot);
+    XK::CAction* action = nullptr;
+    switch (kind) {
+        case LinkSelectPosDlg::kUrl: {
+            auto* uri = actions ? dynamic_cast<XK::CActionURI*>(actions->InsertAction(XK::kActionURI, -1)) : nullptr;
+            if (uri) uri->SetURI(dialog.GetUrl().toStdWString());
+            action = uri;
+            break;
+        }
+        case LinkSelectPosDlg::kPosition: {
+            int target = -1;
+            float x = 0, y = 0;
+            dialog.GetDestination(target, x, y);
+            auto* go = actions ? dynamic_cast<XK::CActionGoto*>(actions->InsertAction(XK::kActionGoto, -1)) : nullptr;
+            if (go) {
+                XK::CDest dest;
+                dest.Set(XK::kDestXYZ, {x, y, view->GetZoom(), 0.0f});
+                if (XK::CPage* targetPage = model->GetPage(target)) dest.SetPageID(targetPage->GetID());
+                go->SetDest(dest);
+            }
+            action = go;
+            break;
+        }
+        case LinkSelectPosDlg::kMedia: {
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            const bool sound = IsSoundSuffix(suffix);
+            XK::CResources* resources = model->GetResources();
+            auto* resource =
+                resources ? dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia)) : nullptr;
+            const std::wstring type = sound ? L"Sound" : L"Movie";
+            if (resource) {
+                resource->SetMediaType(type);
+                resource->SetMediaFileData(media, type, suffix.toStdWString());
+            }
+            const uint32_t id = resource ? resource->GetID() : 0;
+            if (sound) {
+                auto* play = actions ? dynamic_cast<XK::CActionSound*>(actions->InsertAction(XK::kActionSound, -1))
+                                     : nullptr;
+                if (play) play->SetResourceID(id);
+                action = play;
+            } else {
+                auto* play = actions ? dynamic_cast<XK::CActionMovie*>(actions->InsertAction(XK::kActionMovie, -1))
+                                     : nullptr;
+                if (play) play->SetResourceID(id);
+                action = play;
+            }
+            break;
+        }
+        case LinkSelectPosDlg::kAttachment: {
+            auto* open = actions ? dynamic_cast<XK::CActionGotoA*>(actions->InsertAction(XK::kActionGotoA, -1))
+                                 : nullptr;
+            if (open) {
+                open->SetNewWindow(true);
+                open->SetAttachID(attachment->GetID());
+            }
+            action = open;
+            if (attachments) attachments->ShowAttachmentInPanel(attachment);
+            break;
+        }
+        default: break;
+    }
+    if (action) action->SetEvent(XK::kEventClick);
+
+    // The link's creation and the attachment it brought are one undo step;
+    // undone in reverse, so the attachment put back by a redo re-points
+    // the link's action made again before it.
+    if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) {
+        undo->BeginGroup(document);
+        undo->Push(document, new CBA_Undo(m_app, annot, CBA_Undo::kCreated));
+        if (attachment) undo->Push(document, new CFA_PanelUndo(m_app, document, attachment, -1, CFA_PanelUndo::kAdded));
+        undo->EndGroup(document);
+    }
+    document->AddSelectedAnnot(annot);
+    document->SetCurrentAnnot(annot);
+    document->SetModified(true);
+    document->UpdateView(true);
+    return annot;
+}
