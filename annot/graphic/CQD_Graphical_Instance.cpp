@@ -4,6 +4,7 @@
 
 #include "annot/AnnotDefaults.h"
 #include "annot/CQD_BA_Instance.h"
+#include "annot/graphic/CQD_EraserToolHandler.h"
 #include "annot/graphic/CQD_PolygonToolHandler.h"
 #include "annot/graphic/CQD_SoftPen_AnnotHandler.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
@@ -155,6 +156,7 @@ void CQD_Graphic_DocEventHandler::OnPageVisibilityChanged(int, XK::CRipContext*)
 CQD_Graphical_Instance::CQD_Graphical_Instance(IQD_App* app)
     : m_app(app), m_events(std::make_unique<CQD_Graphic_DocEventHandler>(app)) {
     if (IQD_OFD_Provider* provider = OfdProviderOf(app)) {
+        provider->RegisterToolHandler(new CQD_EraserToolHandler(app));
         provider->RegisterToolHandler(new CQD_SoftPen_ToolHandler(app));
         if (IQD_AnnotHandlerMgr* annots = provider->GetAnnotModule())
             annots->RegisterHandler(new CQD_SoftPen_AnnotHandler(app));

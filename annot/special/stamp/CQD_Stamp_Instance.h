@@ -5,13 +5,17 @@
 // stamp pictures ("tempstamp" of the data folder: its regular files go,
 // links are removed and never followed, sub-folders stay). The provider
 // and the handler manager own the tool and handlers; the module owns the
-// service. GUI thread only.
+// service. Its command set "OFD_Stamp" runs the stamp commands: 10520 (the
+// stamp library) and 11086 (the pre-sign stamps) arm the stamp tool with
+// the chosen picture and subtype; they are enabled for an active OFD
+// document that allows annotating and editing. GUI thread only.
 #pragma once
 
 #include <memory>
 
 #include <QString>
 
+#include "annot/special/stamp/StampUiSeams.h"
 #include "app/IQD_Instance.h"
 
 class CQD_StampToolHandler;
@@ -29,12 +33,24 @@ public:
 
     CQD_StampToolHandler* GetStampTool() const { return m_tool; }
     CQD_Stamp_Interface* GetService() const { return m_service.get(); }
+    // The dialogs' messages, questions, file chooser, clock and modal run,
+    // and the stamp folders (tests replace them).
+    StampUiSeams& Seams() { return m_seams; }
+    StampFolders& Folders() { return m_folders; }
 
 private:
     IQD_App* m_app;
     CQD_StampToolHandler* m_tool = nullptr;
     std::unique_ptr<CQD_Stamp_Interface> m_service;
+    StampUiSeams m_seams;
+    StampFolders m_folders;
 };
+
+// The command set's callbacks: true when the command's dialog was
+// accepted; the same enabled rule for every command; never checked.
+bool ExecuteStampCommand(IQD_App* app, int id);
+bool IsStampCommandEnabled(IQD_App* app);
+bool IsStampCommandChecked(IQD_App* app, int id);
 
 // Removes the folder's regular files and links (a link itself, never its
 // target); sub-folders and what cannot be removed stay.
