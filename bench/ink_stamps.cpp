@@ -1,0 +1,219 @@
+// The soft pen as a user waits for it, in the reader's main window shown
+// offscreen over a generated one-page A4 package at 400 %:
+//
+//   SoftPenMove     one pointer move of a stroke under way: the tool's
+//                   AddStrokePoint into the canvas and the repaint of the
+//                   view with the preview segments. Counter ms per move.
+//   SoftPenCommit   the commit of a drawing that covers the whole page
+//                   (zigzag strokes from corner to corner): TakeBitmap, the
+//                   PNG made in memory and the annotation with its
+//                   resource. Counters ms, canvas_mb (the canvas bitmap).
+//   StampPlace      the stamp service laying a 600 × 200-pixel PNG on the
+//                   page (decode check, annotation, resource). Counter ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+#include "annot/graphic/CQD_SoftPen_ToolHandler.h"
+#include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_StampAnnot.h"
+#include "ofd/package/Library.h"
+#include "ofd/page/CPage.h"
+#include "ofd/render/CInkCanvas.h"
+#include "support/OfdFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+fs::path Folder() {
+    static const fs::path folder = [] {
+        fs::path f = fs::temp_directory_path() / ("kr_bench_ink_" + std::to_string(getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+fs::path PagePackage() {
+    const fs::path path = Folder() / "page.ofd";
+    if (fs::exists(path)) return path;
+    const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
+    const std::string zip = XK::test::MakePackage(
+        {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+         {"Doc_0/Document.xml",
+          XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297"
+                                "</ofd:PhysicalBox></ofd:PageArea>",
+                                "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
+         {"Doc_0/Pages/Page_0/Content.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Page " + ns +
+              "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>"}});
+    std::ofstream(path, std::ios::binary).write(zip.data(), static_cast<std::streamsize>(zip.size()));
+    return path;
+}
+
+struct Window {
+    explicit Window(float zoom) : app(), window(&app) {
+        window.InitMainFrame();
+        window.resize(1280, 900);
+        window.show();
+        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + ".ofd");
+        fs::copy_file(PagePackage(), copy, fs::copy_options::overwrite_existing);
+        window.OpenDocument(QString::fromStdString(copy.string()));
+        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
+        if (frame) frame->SetZoom(0, zoom);
+        QApplication::processEvents();
+        view = frame ? frame->GetOFDDisplayView() : nullptr;
+        page = view ? view->GetPageView(0) : nullptr;
+        provider = app.GetProviderMgr()->GetOFDProvider();
+        provider->SetCurrentTool(QStringLiteral("SoftPen"));
+        pen = dynamic_cast<CQD_SoftPen_ToolHandler*>(provider->GetToolHandler(QStringLiteral("SoftPen")));
+        if (pen) pen->SetClock([this] { return clock; });
+    }
+    ~Window() { window.CloseAllChildFrames(); }
+    // A device point of the page's visible part at (u, v) in 0..1.
+    QPoint Visible(double u, double v) const {
+        XK::CFX_RectF area;
+        page->GetVisibleArea(area);
+        const QRect r = page->PageRectToDevice(area);
+        return QPoint(r.left() + 2 + static_cast<int>(u * (r.width() - 4)),
+                      r.top() + 2 + static_cast<int>(v * (r.height() - 4)));
+    }
+    CQD_OFD_Document* Document() { return dynamic_cast<CQD_OFD_Document*>(app.GetActiveDocument()); }
+
+    static inline int serial = 0;
+    int64_t clock = 1000;
+    CQD_App app;
+    CQD_MainWindow window;
+    CQD_OFD_ChildFrame* frame = nullptr;
+    CQD_OFD_DisplayView* view = nullptr;
+    CQD_PageView* page = nullptr;
+    IQD_OFD_Provider* provider = nullptr;
+    CQD_SoftPen_ToolHandler* pen = nullptr;
+};
+
+void SoftPenMove(benchmark::State& state) {
+    Window w(4.0f);
+    if (!w.pen || !w.page) {
+        state.SkipWithError("no window");
+        return;
+    }
+    w.pen->OnLButtonDown(w.page, w.Visible(0, 0.5));
+    int i = 0;
+    double total = 0;
+    for (auto _ : state) {
+        w.clock += 8;
+        const QPoint at = w.Visible((i % 400) / 400.0, 0.5 + 0.3 * ((i / 400) % 2 ? -1 : 1) * (i % 400) / 400.0);
+        ++i;
+        const Clock::time_point start = Clock::now();
+        w.pen->OnMouseMove(w.page, at);
+        w.view->repaint();
+        total += Ms(start, Clock::now());
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    w.pen->OnLButtonUp(w.page, w.Visible(0.5, 0.5));
+}
+
+void SoftPenCommit(benchmark::State& state) {
+    double total = 0, canvasMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window w(4.0f);
+        if (!w.pen || !w.page) {
+            state.SkipWithError("no window");
+            return;
+        }
+        // Strokes drawn in page millimetres straight into the canvas over
+        // the whole A4 page (the view shows only part of it at 400 %).
+        w.pen->OnLButtonDown(w.page, w.Visible(0.5, 0.5));
+        for (int k = 1; k <= 10; ++k) {
+            w.clock += 8;
+            w.pen->OnMouseMove(w.page, w.Visible(0.5 + k * 0.02, 0.5));
+        }
+        auto* canvas = const_cast<XK::CInkCanvas*>(w.pen->Canvas());
+        std::vector<XK::InkPoint> added;
+        for (int row = 0; row < 40; ++row) {
+            const float y = 3 + row * 7.3f;
+            canvas->BeginStroke({2, y});
+            for (int k = 1; k <= 100; ++k) canvas->AddStrokePoint({2 + k * 2.06f, y + (k % 2) * 3.0f}, added);
+            canvas->EndStroke({208, y}, added);
+        }
+        w.pen->OnLButtonUp(w.page, w.Visible(0.5, 0.5));
+        const XK::CFX_DIBitmap* bitmap = canvas->GetBitmap();
+        canvasMb += bitmap ? static_cast<double>(bitmap->GetPitch()) * bitmap->GetHeight() / (1024.0 * 1024.0) : 0;
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        w.pen->CommitStroke();
+        total += Ms(start, Clock::now());
+        state.PauseTiming();
+        const bool made = w.page->GetAnnotObjects().size() == 1;
+        state.ResumeTiming();
+        if (!made) state.SkipWithError("no soft-pen annotation");
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["canvas_mb"] = canvasMb / static_cast<double>(state.iterations());
+}
+
+void StampPlace(benchmark::State& state) {
+    Window w(1.0f);
+    IQD_StampAnnot* service = w.provider->GetStampService();
+    if (!service || !w.page) {
+        state.SkipWithError("no stamp service");
+        return;
+    }
+    QImage image(600, 200, QImage::Format_ARGB32);
+    image.fill(QColor(200, 20, 30, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const uint32_t id = w.page->GetSdkPage()->GetID();
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        service->AddStampData(id, png, QStringLiteral("png"), {20, 20, 50, 16.667f}, {}, false,
+                              QStringLiteral("Stamp"));
+        total += Ms(start, Clock::now());
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(SoftPenMove)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(SoftPenCommit)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(StampPlace)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const fs::path home = Folder() / "home";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
+    QApplication qt(argc, argv);
+    if (!XK::InitLibrary()) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    XK::DestroyLibrary();
+    return 0;
+}
