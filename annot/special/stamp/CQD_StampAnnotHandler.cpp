@@ -4,6 +4,7 @@
 
 #include "annot/AnnotBoxHandles.h"
 #include "annot/AnnotDefaults.h"
+#include "annot/CreateSdkAnnotation.h"
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "annot/special/stamp/CQD_StampAnnot.h"
@@ -15,9 +16,6 @@
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/document/CAnnot.h"
-#include "ofd/document/CAnnotations.h"
-#include "ofd/document/CAnnots.h"
-#include "ofd/document/CDocument.h"
 #include "ofd/page/CGraphicObject.h"
 #include "ofd/page/CGraphicUnit.h"
 #include "ofd/page/CPageBlockObject.h"
@@ -38,25 +36,14 @@ IQD_Annot* CQD_StampAnnotHandler::WrapAnnot(XK::CAnnot* annot, IQD_PageView* vie
 }
 
 IQD_Annot* CQD_StampAnnotHandler::CreateAnnot(const QString&, IQD_PageView* view) {
-    CQD_OFD_Document* document = ActiveOfdDocument(m_app);
-    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
-    if (!model || !view || view->GetPageIndex() < 0) return nullptr;
-    XK::CAnnotations* index = model->GetAnnotations();
-    if (!index) index = model->CreateAnnotations();
-    XK::CAnnots* list = index ? index->GetPageAnnots(view->GetPageIndex()) : nullptr;
-    if (!list && index) list = index->AddPageAnnots(view->GetPageIndex());
-    XK::CAnnot* annot = list ? list->InsertAnnot(XK::kAnnotStamp, -1) : nullptr;
-    if (!annot) return nullptr;
+    if (!view || view->GetPageIndex() < 0) return nullptr;
     IQD_OFD_Provider* provider = OfdProviderOf(m_app);
     auto* tool = provider ? dynamic_cast<CQD_StampToolHandler*>(provider->GetToolHandler(QStringLiteral("StampToolHandler")))
                           : nullptr;
     QString subtype = tool ? tool->GetStampSubtype() : QString();
     if (subtype.isEmpty()) subtype = QStringLiteral("Stamp");
-    annot->SetCreator((m_app ? m_app->GetUserName() : QString()).toStdWString());
-    annot->SetLastModDate(AnnotDateText(AnnotNow()));
-    annot->SetReadOnly(false);
-    annot->SetSubtype(subtype.toStdWString());
-    return new CQD_StampAnnot(annot, view, subtype.toStdWString());
+    XK::CAnnot* annot = CreateSdkAnnotation(m_app, view->GetPageIndex(), subtype, XK::kAnnotStamp);
+    return annot ? new CQD_StampAnnot(annot, view, subtype.toStdWString()) : nullptr;
 }
 
 void CQD_StampAnnotHandler::ReleaseAnnot(IQD_Annot* annot) { delete annot; }
