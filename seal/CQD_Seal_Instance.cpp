@@ -3,6 +3,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QWidget>
 #include <QDialog>
 
 #include "app/AppDialogs.h"
@@ -16,9 +18,14 @@
 #include "app/IQD_UIMgr.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_Base_Document.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_Annot.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_PageView.h"
 #include "docview/pdf/CQD_PDF_PageView.h"
 #include "docview/pdf/IQD_PDF_Document.h"
 #include "docview/pdf/IQD_PDF_PageView.h"
@@ -28,6 +35,7 @@
 #include "panels/CQD_PanelProxyBase.h"
 #include "seal/CDigitalSign_OFD_ToolHandler.h"
 #include "seal/CQD_OESLibraryMgr.h"
+#include "seal/CQD_Seal_OFD_ToolHandler.h"
 #include "seal/CQD_SealTransition.h"
 #include "seal/CQD_SealVerifyPresenter.h"
 #include "seal/CQD_SignPanelProxy.h"
@@ -131,6 +139,49 @@ void SelectHandTool(IQD_App* app, int docType) {
     if (IQD_ChildFrame* frame = ActiveFrame(app)) frame->SetCurrentTool(QStringLiteral("Hand"));
 }
 
+// The seal tool's preview starts under the mouse cursor, in the current
+// page view's widget, which takes the keyboard focus.
+void PointSealToolAtCursor(IQD_App* app, IQD_Base_Document* document) {
+    IQD_PageView* view = document->GetCurrentPageView();
+    QWidget* widget = view ? view->GetDisplayView() : nullptr;
+    if (!widget) return;
+    IQD_OFD_Provider* provider = OfdProvider(app);
+    if (auto* tool = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider ? provider->GetCurrentToolHandler() : nullptr))
+        tool->SetPointerPos(widget->mapFromGlobal(QCursor::pos()));
+    widget->setFocus(Qt::OtherFocusReason);
+    widget->update();
+}
+
+// The active OFD document's "SignAdjust" placeholder when it is the
+// current annotation; null otherwise.
+IQD_Annot* CurrentUnlockedSeal(IQD_App* app) {
+    auto* document = dynamic_cast<CQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
+    IQD_Annot* seal = document && document->HasUnlockedSeal() ? document->GetUnlockedSeal() : nullptr;
+    return seal && document->GetCurrentAnnot() == seal ? seal : nullptr;
+}
+
+// Turns the placeholder into the seal at its boundary. The placeholder goes
+// first, without an undo step: the signed package is written from the
+// document in memory, which must not carry it.
+bool LockAdjustedSeal(IQD_App* app) {
+    IQD_Annot* placeholder = CurrentUnlockedSeal(app);
+    auto* document = dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument());
+    IQD_OFD_Provider* provider = OfdProvider(app);
+    auto* tool = provider ? dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool")))
+                          : nullptr;
+    IQD_AnnotHandlerMgr* annots = provider ? provider->GetAnnotModule() : nullptr;
+    auto* view = placeholder ? dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(placeholder->GetPageIndex()))
+                             : nullptr;
+    if (!view || !tool || !annots) return false;
+    const XK::CFX_RectF boundary = placeholder->GetBoundary();
+    document->ClearAnnotSelection();
+    document->SetUnlockedSeal(nullptr);
+    view->DeleteAnnot(placeholder->GetXKAnnot(), true);
+    annots->ReleaseAnnot(placeholder, true);
+    document->SetHasUnlockedSeal(false);
+    return tool->ApplyAdjustedSeal(view, boundary);
+}
+
 void Warn(IQD_App* app, const QString& text) { ShowMessageBox(app->GetMainWindow(), text, kIconWarning); }
 
 bool ApplySeal(IQD_App* app, CQD_Seal_Instance* module, IQD_Base_Document* document) {
@@ -159,7 +210,17 @@ bool ApplySeal(IQD_App* app, CQD_Seal_Instance* module, IQD_Base_Document* docum
     const bool selected = sign->SelectSeal(dialog.GetSealName());
     sign->SetFineAdjust(dialog.IsFineAdjust());
     if (!selected) return false;
-    if (type != kDocOfd) sign->SetRotation(dialog.GetRotation());
+    if (type == kDocOfd && dialog.IsPageSeal()) {
+        sign->AddPageSeal();
+        RefreshSignaturePanel(app);
+        return true;
+    }
+    if (type == kDocOfd) {
+        if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->SetCurrentTool(QStringLiteral("Seal Tool"));
+    } else {
+        sign->SetRotation(dialog.GetRotation());
+    }
+    PointSealToolAtCursor(app, document);
     return true;
 }
 
@@ -177,6 +238,8 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
         pdf->RegisterDocEventHandler(m_events.get());
     m_transition = std::make_unique<CQD_SealTransition>(app, this);
     if (app) app->SetSealTransition(m_transition.get());
+    if (IQD_OFD_Provider* provider = OfdProvider(app))
+        provider->RegisterToolHandler(new CQD_Seal_OFD_ToolHandler(app, this));
 
     UiCommandSet set;
     set.name = QStringLiteral("OFD_Seal");
@@ -197,6 +260,10 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
 
 CQD_Seal_Instance::~CQD_Seal_Instance() {
     if (m_app && m_app->GetSealTransition() == m_transition.get()) m_app->SetSealTransition(nullptr);
+    // The provider owns the seal tool and outlives this module.
+    if (IQD_OFD_Provider* provider = OfdProvider(m_app))
+        if (auto* tool = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool"))))
+            tool->DetachModule();
     // The manager unloads the providers; the signing service goes after it
     // and calls none of them.
     m_libraries.reset();
@@ -301,6 +368,7 @@ bool SealOnCommand(IQD_App* app, int id) {
         return true;
     }
     if (id == kCmdSealApply) return ApplySeal(app, module, document);
+    if (id == kCmdSealLockAdjusted) return LockAdjustedSeal(app);
     return true;
 }
 
@@ -355,6 +423,7 @@ bool SealIsCommandChecked(IQD_App* app, int id) {
 bool SealIsCommandVisible(IQD_App* app, int id) {
     CQD_Seal_Instance* module = CQD_Seal_Instance::From(app);
     if (!module) return false;
+    if (id == kCmdSealLockAdjusted) return CurrentUnlockedSeal(app) != nullptr;
     if (id == kCmdSealApply) return module->GetCommandFlag(SealCommandFlag::kSealShown);
     if (id == kCmdSealVerifyAll || id == kCmdSealVerifyOne)
         return module->GetCommandFlag(SealCommandFlag::kVerifyShown);

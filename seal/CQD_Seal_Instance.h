@@ -36,6 +36,8 @@ enum SealCommandId {
     kCmdSealVerifyOne = 11291,
     kCmdSealRevoke = 11292,
     kCmdSealToStamp = 11293,
+    // The "Annot" menu over the document's unlocked seal: apply it there.
+    kCmdSealLockAdjusted = 11294,
 };
 
 // The four switches of the seal commands (all on at start): whether the

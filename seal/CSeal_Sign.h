@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ofd/package/IFileStream.h"
+#include "ofd/pdfext/CFX_RectF.h"
 #include "seal/PageSealLayout.h"
 
 class CQD_OESLibraryMgr;
@@ -109,6 +111,44 @@ public:
     void ClearPageSealGroups() { m_pageSealGroups.clear(); }
     const std::vector<PageSealGroup>& GetPageSealGroups() const { return m_pageSealGroups; }
 
+    // ---- applying a seal to an OFD document ----
+    // A missing signing attribute or argument (no document, no page, no
+    // output), and a failure of the package writing.
+    static constexpr int kAddSealRefused = -1;
+    static constexpr int kAddSealFailed = -3;
+    // Adds a seal signature to the active OFD document, signed by the
+    // current provider with seal, and writes the signed package to
+    // outputPath (created or emptied), or, for an empty path, into a new
+    // memory stream that outputSlot receives and the document's package is
+    // read from afterwards. The stamps: cross-page ones (PageSealLayout)
+    // when crossPage is set or pageIndex is -1 with an empty rectangle;
+    // otherwise one on the page (a negative index: the current page) at
+    // stampRect, and none for a signType other than "Seal" (which also
+    // gets no seal file). listReferenced puts the signature list among the
+    // References; annotProtection 1 or 2 adds "Protect_Annot" = "None", 1
+    // with "Seal" also raises MaxUnitID by 100000 (when the document
+    // accepts it). The seal file goes to the signature. 0 on success; -1
+    // for a missing attribute or argument, the provider's code from
+    // GetProviderInfo or the signing, -3 when the package could not be
+    // written or a digest failed. On failure the new signature is gone
+    // again and no output is left (the output file is removed).
+    int AddSeal_OFD(XK::CStreamRef sealFile, std::shared_ptr<const SealInfo> seal, int pageIndex,
+                    const XK::CFX_RectF& stampRect, const QString& outputPath, bool crossPage,
+                    const QString& signType, bool listReferenced, XK::CStreamRef* outputSlot, int annotProtection);
+    // The current seal applied to the active OFD document and put in place
+    // of its file: refused with a message when another program holds the
+    // file or the signed copy cannot be written beside it (before any
+    // provider call); signed into a sibling temporary file (AddSeal_OFD),
+    // the seal event posted, and the copy put in place
+    // (ReplaceDocumentFile). When the file was not replaced the message
+    // says so and the new signature is removed again. Every failure leaves
+    // the document as it was, its modified flag included. Whether the seal
+    // is in the document's file. Clears the signing flag.
+    bool SealOfdDocument(int pageIndex, const XK::CFX_RectF& boundary, bool crossPage);
+    // The cross-page seal of the active document (SealOfdDocument over the
+    // whole document), then its view refreshed.
+    void AddPageSeal();
+
     // The (id, name) pairs of a provider list: NUL bytes as separators,
     // empty pieces dropped, a last piece without a partner ignored.
     struct ListEntry {
@@ -119,6 +159,10 @@ public:
 
 private:
     QByteArray GetText(const char* function);
+    // AddSeal_OFD's work, without the removal of a failed output.
+    int BuildOfdSeal(XK::CStreamRef sealFile, std::shared_ptr<const SealInfo> seal, int pageIndex,
+                     const XK::CFX_RectF& stampRect, const QString& outputPath, bool crossPage,
+                     const QString& signType, bool listReferenced, XK::CStreamRef* outputSlot, int annotProtection);
 
     IQD_App* m_app;
     QString m_provider;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QTemporaryDir>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -21,8 +23,10 @@
 #include "app/CQD_SealProxy.h"
 #include "app/IQD_SealTransition.h"
 #include "app/ui/UiCommandSet.h"
+#include "app/IQD_ProviderMgr.h"
 #include "docview/CQD_OFDProviderInstance.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_PageView.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
@@ -32,6 +36,7 @@
 #include "ofd/seal/SealImageData.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_SealTransition.h"
+#include "seal/CQD_Seal_OFD_ToolHandler.h"
 #include "seal/CSeal_SealSelectDlg.h"
 #include "seal/CSeal_Sign.h"
 #include "support/OfdFixture.h"
@@ -40,6 +45,7 @@
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/ofd/seal/DerBuilder.h"
 #include "tests/seal/SealDocuments.h"
+#include "tests/seal/SealPlacementFixture.h"
 #include "tests/seal/SealTestSupport.h"
 
 namespace {
@@ -566,6 +572,53 @@ TEST_F(SealProgramTest, TheSealCommandListsTheProvidersSeals) {
     EXPECT_EQ(title, "选择印章");
     EXPECT_EQ(provider, "TestSealCo");
     EXPECT_EQ(seals, 5);
+}
+
+// An accepted seal command: the cross-page choice seals the whole document
+// at once; otherwise the seal tool becomes current, its preview under the
+// mouse cursor, and the view has the focus.
+TEST_F(SealProgramTest, AnAcceptedSealCommandSealsAcrossPagesOrHandsOverToTheTool) {
+    for (const bool pageSeal : {true, false}) {
+        SCOPED_TRACE(pageSeal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pages.ofd"));
+        {
+            std::ofstream out(path.toStdString(), std::ios::binary);
+            out << sealtest::PagesPackage(3);
+        }
+        ASSERT_TRUE(m_window->OpenDocument(path)) << m_messages.join('\n').toStdString();
+        ModalScript script({[pageSeal](QWidget* dialog) {
+            ClickItem(dialog, 0, 0);
+            if (pageSeal) Click(dialog, "checkBox_pageseal");
+            Click(dialog, "pushButton_ok");
+        }});
+        EXPECT_TRUE(DispatchUiTrigger(m_app.get(), "OFD_Seal", kCmdSealApply));
+        EXPECT_EQ(script.driven, 1);
+        EXPECT_TRUE(script.boxes.empty()) << (script.boxes.empty() ? "" : script.boxes[0].text.toStdString());
+        IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider();
+        auto* document = dynamic_cast<IQD_OFD_Document*>(m_app->GetActiveDocument());
+        ASSERT_NE(document, nullptr);
+        XK::CSigns* signs = document->GetSdkDocument()->GetSignatures();
+        if (pageSeal) {
+            ASSERT_TRUE(signs);
+            ASSERT_EQ(signs->GetSignCount(), 1);
+            EXPECT_EQ(signs->GetSign(0)->GetStampAnnotCount(), 3);
+            EXPECT_NE(provider->GetCurrentToolName(), QStringLiteral("Seal Tool"));
+        } else {
+            EXPECT_FALSE(signs && signs->GetSignCount() > 0);
+            EXPECT_EQ(provider->GetCurrentToolName(), QStringLiteral("Seal Tool"));
+            EXPECT_TRUE(DispatchUiIsChecked(m_app.get(), "OFD_Seal", kCmdSealApply));
+            IQD_PageView* current = m_app->GetActiveDocument()->GetCurrentPageView();
+            QWidget* view = current ? current->GetDisplayView() : nullptr;
+            auto* tool = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetCurrentToolHandler());
+            ASSERT_TRUE(tool && view);
+            EXPECT_EQ(tool->GetPointerPos(), view->mapFromGlobal(QCursor::pos()));
+            // The widget takes the focus (its window may not be active here).
+            EXPECT_EQ(view->window()->focusWidget(), view);
+            provider->SetCurrentTool(QStringLiteral("Hand"));
+        }
+        m_window->CloseAllChildFrames();
+    }
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(UiDescription, ShippedMenusKeepTheirOrderAndSeparators) {
     };
     const Case cases[] = {
         {"Text", "11271 11272 11273 - 11274 11275 - 11276 11277 11278 11279"},
-        {"Annot", "10970 - 10971 10973"},
+        {"Annot", "10970 - 10971 10973 11294"},
         {"RightMouseMenu_SG", "11291 11292 11293"},
         {"PageObjectOperate",
          "11211 - 11212 - 11213 11225 11226 - 11214 - [pageobjectalign: 11221 11222 11223 11224]"},

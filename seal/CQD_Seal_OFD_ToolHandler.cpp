@@ -1,0 +1,257 @@
+#include "seal/CQD_Seal_OFD_ToolHandler.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <QWidget>
+
+#include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/helpers/AppLog.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_PageView.h"
+#include "docview/IQD_StampAnnot.h"
+#include "ofd/page/CPage.h"
+#include "seal/CQD_Seal_Instance.h"
+#include "seal/CSeal_Sign.h"
+
+namespace {
+
+IQD_OFD_Provider* OfdProvider(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+void Repaint(IQD_PageView* view) {
+    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
+}
+
+}  // namespace
+
+bool IsPointOnSealPage(const XK::CFX_RectF& page, const QPoint& point) {
+    const float x = static_cast<float>(point.x());
+    const float y = static_cast<float>(point.y());
+    return page.left <= x && x < page.left + page.width && page.top <= y && y < page.top + page.height;
+}
+
+QPoint ClampSealPointer(const QPoint& point, const XK::CFX_RectF& page, const QSize& sealSize) {
+    const int hw = sealSize.width() / 2;
+    const int hh = sealSize.height() / 2;
+    int x = point.x();
+    int y = point.y();
+    if (static_cast<float>(point.x()) < page.left + static_cast<float>(hw)) x = static_cast<int>(page.left + hw);
+    if (static_cast<float>(point.x()) > page.left + page.width - static_cast<float>(hw))
+        x = static_cast<int>(page.left + page.width - static_cast<float>(hw));
+    if (static_cast<float>(point.y()) < page.top + static_cast<float>(hh)) y = static_cast<int>(page.top + hh);
+    if (static_cast<float>(point.y()) > page.top + page.height - static_cast<float>(hh))
+        y = static_cast<int>(page.top + page.height - static_cast<float>(hh));
+    return {x, y};
+}
+
+QImage SealPreviewImage(const QImage& picture, const QSize& size, int degrees) {
+    if (picture.isNull() || size.isEmpty()) return {};
+    const QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (degrees % 360 == 0) return scaled;
+    return scaled.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
+}
+
+CQD_Seal_OFD_ToolHandler::CQD_Seal_OFD_ToolHandler(IQD_App* app, CQD_Seal_Instance* module)
+    : m_app(app), m_module(module) {}
+
+QSize CQD_Seal_OFD_ToolHandler::SealDeviceSize(IQD_PageView* view) const {
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    if (!seal || !view) return {};
+    const QRect device = view->PageRectToDevice(
+        {0, 0, static_cast<float>(seal->imageInfo.width), static_cast<float>(seal->imageInfo.height)});
+    return device.size();
+}
+
+void CQD_Seal_OFD_ToolHandler::Deactivate() {
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    if (!sign || !sign->GetCurrentSeal()) return;
+    sign->ClearCurrentSeal();
+    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!document) return;
+    document->UpdateView(true);
+    Repaint(document->GetCurrentPageView());
+}
+
+void CQD_Seal_OFD_ToolHandler::ForgetDocument(IQD_Base_Document* document) {
+    m_adjustProviders.erase(document);
+    m_adjustSeals.erase(document);
+}
+
+bool CQD_Seal_OFD_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
+    if (auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr)) {
+        document->ClearAnnotSelection();
+        document->RefreshPages();
+    }
+    if (!view || !IsPointOnSealPage(view->GetPageRect(), point)) return false;
+    m_tracking = true;
+    m_pointer = point;
+    return true;
+}
+
+bool CQD_Seal_OFD_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
+    if (!view || view->GetPageIndex() < 0) return false;
+    const XK::CFX_RectF page = view->GetPageRect();
+    if (!IsPointOnSealPage(page, point)) return false;
+    m_pointer = point;
+    if (m_hold) return true;
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    if (sign && sign->GetCurrentSeal()) {
+        m_tracking = true;
+        m_pointer = ClampSealPointer(point, page, SealDeviceSize(view));
+    }
+    Repaint(view);
+    return true;
+}
+
+bool CQD_Seal_OFD_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* /*device*/) {
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return true;
+    const QSize size = SealDeviceSize(view);
+    auto* ofdView = dynamic_cast<IQD_OFD_PageView*>(view);
+    XK::CPage* page = ofdView ? ofdView->GetSdkPage() : nullptr;
+    const QImage preview = SealPreviewImage(seal->imageInfo.pImage, size, page ? page->GetRotate() : 0);
+    if (!preview.isNull()) {
+        const QPoint corner(static_cast<int>(m_pointer.x() - size.width() / 2.0),
+                            static_cast<int>(m_pointer.y() - size.height() / 2.0));
+        painter->drawImage(QRect(corner, size), preview);
+    }
+    m_hold = false;
+    return true;
+}
+
+bool CQD_Seal_OFD_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    if (!view || !IsPointOnSealPage(view->GetPageRect(), point) || !seal || seal->imageInfo.pImage.isNull())
+        return false;
+    if (sign->IsFineAdjust()) return AddAdjustableSeal(view, point);
+    m_hold = true;
+    sign->SetSigning(true);
+    const bool sealed = AddSeal(view, m_pointer);
+    sign->SetSigning(false);
+    if (sealed) {
+        if (IQD_Base_Document* document = m_app->GetActiveDocument()) document->UpdateView(true);
+        Repaint(view);
+    }
+    EndPlacement();
+    RefreshSignaturePanel(m_app);
+    return true;
+}
+
+bool CQD_Seal_OFD_ToolHandler::OnRButtonUp(IQD_PageView* /*view*/, const QPoint& /*point*/) {
+    if (CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr) {
+        sign->ClearCurrentSeal();
+        sign->SetSigning(false);
+    }
+    m_hold = true;
+    if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) {
+        document->UpdateView(true);
+        Repaint(document->GetCurrentPageView());
+    }
+    EndPlacement();
+    m_pointer = QPoint();
+    return true;
+}
+
+void CQD_Seal_OFD_ToolHandler::EndPlacement() {
+    if (IQD_OFD_Provider* provider = OfdProvider(m_app)) provider->SetCurrentTool(QStringLiteral("Hand"));
+    m_tracking = false;
+    m_hold = false;
+}
+
+bool CQD_Seal_OFD_ToolHandler::AddSeal(IQD_PageView* view, const QPoint& point) {
+    CSeal_Sign* sign = m_module->GetSealSign();
+    const std::shared_ptr<SealInfo> seal = sign->GetCurrentSeal();
+    const QPointF centre = view->DevicePointToPage(point.x(), point.y());
+    const float width = static_cast<float>(seal->imageInfo.width);
+    const float height = static_cast<float>(seal->imageInfo.height);
+    const XK::CFX_RectF boundary{static_cast<float>(centre.x()) - width * 0.5f,
+                                 static_cast<float>(centre.y()) - height * 0.5f, width, height};
+    return SealAt(view->GetPageIndex(), boundary);
+}
+
+bool CQD_Seal_OFD_ToolHandler::SealAt(int pageIndex, const XK::CFX_RectF& boundary) {
+    CSeal_Sign* sign = m_module->GetSealSign();
+    const bool sealed = sign->SealOfdDocument(pageIndex, boundary, false);
+    WriteLog(QStringLiteral("CQD_Seal_OFD_ToolHandler::AddSeal end"), QStringLiteral("OFD_General"));
+    return sealed;
+}
+
+bool CQD_Seal_OFD_ToolHandler::AddSeal(int pageIndex, const QRectF& rect) {
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!seal || !document || pageIndex < 0 || pageIndex >= document->GetPageCount() || rect.isEmpty())
+        return false;
+    sign->SetSigning(true);
+    const bool sealed =
+        SealAt(pageIndex, {static_cast<float>(rect.x()), static_cast<float>(rect.y()), static_cast<float>(rect.width()),
+                           static_cast<float>(rect.height())});
+    sign->SetSigning(false);
+    if (sealed) {
+        document->UpdateView(true);
+        Repaint(document->GetCurrentPageView());
+        RefreshSignaturePanel(m_app);
+    }
+    return sealed;
+}
+
+bool CQD_Seal_OFD_ToolHandler::AddAdjustableSeal(IQD_PageView* view, const QPoint& point) {
+    CSeal_Sign* sign = m_module->GetSealSign();
+    const std::shared_ptr<SealInfo> seal = sign->GetCurrentSeal();
+    auto* document = dynamic_cast<CQD_OFD_Document*>(m_app->GetActiveDocument());
+    auto* ofdView = dynamic_cast<IQD_OFD_PageView*>(view);
+    XK::CPage* page = ofdView ? ofdView->GetSdkPage() : nullptr;
+    IQD_OFD_Provider* provider = OfdProvider(m_app);
+    IQD_StampAnnot* stamps = provider ? provider->GetStampService() : nullptr;
+    if (!seal || seal->imageInfo.pImage.isNull() || !document || !page || !stamps) return false;
+    m_adjustProviders[document] = sign->GetProvider();
+    m_adjustSeals[document] = seal->name;
+    const QPointF centre = view->DevicePointToPage(point.x(), point.y());
+    const float width = static_cast<float>(seal->imageInfo.width);
+    const float height = static_cast<float>(seal->imageInfo.height);
+    const XK::CFX_RectF boundary{static_cast<float>(centre.x()) - width * 0.5f,
+                                 static_cast<float>(centre.y()) - height * 0.5f, width, height};
+    // The picture goes to the stamp from memory: a seal picture left in a
+    // file could be lifted to forge a stamp.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!seal->imageInfo.pImage.save(&buffer, "PNG")) return false;
+    stamps->AddStampData(page->GetID(), png, QStringLiteral("png"), boundary, XK::CFX_RectF{}, false,
+                         QStringLiteral("SignAdjust"));
+    EndPlacement();
+    document->SetHasUnlockedSeal(true);
+    return true;
+}
+
+bool CQD_Seal_OFD_ToolHandler::ApplyAdjustedSeal(IQD_PageView* view, const XK::CFX_RectF& boundary) {
+    auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr);
+    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    if (!document || !sign || !view) return false;
+    const auto provider = m_adjustProviders.find(document);
+    const auto seal = m_adjustSeals.find(document);
+    sign->SetProvider(provider == m_adjustProviders.end() ? QString() : provider->second, QString());
+    if (!sign->SelectSeal(seal == m_adjustSeals.end() ? QString() : seal->second)) return false;
+    sign->SetSigning(true);
+    const bool sealed = SealAt(view->GetPageIndex(), boundary);
+    sign->SetSigning(false);
+    if (!sealed) return false;
+    document->UpdateView(true);
+    Repaint(view);
+    document->ClearModified();
+    if (IQD_OFD_Provider* ofd = OfdProvider(m_app)) ofd->SetCurrentTool(QStringLiteral("Hand"));
+    RefreshSignaturePanel(m_app);
+    document->SetHasUnlockedSeal(false);
+    document->SetUnlockedSeal(nullptr);
+    return true;
+}
