@@ -36,6 +36,7 @@
 #include "seal/CDigitalSign_OFD_ToolHandler.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_OFD_ToolHandler.h"
+#include "seal/CQD_Seal_PDF_ToolHandler.h"
 #include "seal/CQD_SealTransition.h"
 #include "seal/CQD_SealVerifyPresenter.h"
 #include "seal/CQD_SignPanelProxy.h"
@@ -58,6 +59,11 @@ QString Tr(const char* text) { return QCoreApplication::translate("CQD_Seal_Inst
 IQD_OFD_Provider* OfdProvider(IQD_App* app) {
     IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
     return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+IQD_PDF_Provider* PdfProvider(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetPDFProvider() : nullptr;
 }
 
 IQD_ChildFrame* ActiveFrame(IQD_App* app) {
@@ -145,9 +151,13 @@ void PointSealToolAtCursor(IQD_App* app, IQD_Base_Document* document) {
     IQD_PageView* view = document->GetCurrentPageView();
     QWidget* widget = view ? view->GetDisplayView() : nullptr;
     if (!widget) return;
+    const QPoint cursor = widget->mapFromGlobal(QCursor::pos());
     IQD_OFD_Provider* provider = OfdProvider(app);
     if (auto* tool = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider ? provider->GetCurrentToolHandler() : nullptr))
-        tool->SetPointerPos(widget->mapFromGlobal(QCursor::pos()));
+        tool->SetPointerPos(cursor);
+    IQD_PDF_Provider* pdf = PdfProvider(app);
+    if (auto* tool = dynamic_cast<CQD_Seal_PDF_ToolHandler*>(pdf ? pdf->GetCurrentToolHandler() : nullptr))
+        tool->SetPointerPos(cursor);
     widget->setFocus(Qt::OtherFocusReason);
     widget->update();
 }
@@ -218,6 +228,11 @@ bool ApplySeal(IQD_App* app, CQD_Seal_Instance* module, IQD_Base_Document* docum
     if (type == kDocOfd) {
         if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->SetCurrentTool(QStringLiteral("Seal Tool"));
     } else {
+        // The PDF provider deactivates even the tool already current, which
+        // would drop the seal just chosen.
+        IQD_PDF_Provider* pdf = PdfProvider(app);
+        if (pdf && pdf->GetCurrentToolName() != QLatin1String("PDF Seal Tool"))
+            pdf->SetCurrentTool(QStringLiteral("PDF Seal Tool"));
         sign->SetRotation(dialog.GetRotation());
     }
     PointSealToolAtCursor(app, document);
@@ -240,6 +255,7 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
     if (app) app->SetSealTransition(m_transition.get());
     if (IQD_OFD_Provider* provider = OfdProvider(app))
         provider->RegisterToolHandler(new CQD_Seal_OFD_ToolHandler(app, this));
+    if (IQD_PDF_Provider* pdf = PdfProvider(app)) pdf->RegisterToolHandler(new CQD_Seal_PDF_ToolHandler(app, this));
 
     UiCommandSet set;
     set.name = QStringLiteral("OFD_Seal");
@@ -263,6 +279,9 @@ CQD_Seal_Instance::~CQD_Seal_Instance() {
     // The provider owns the seal tool and outlives this module.
     if (IQD_OFD_Provider* provider = OfdProvider(m_app))
         if (auto* tool = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool"))))
+            tool->DetachModule();
+    if (IQD_PDF_Provider* pdf = PdfProvider(m_app))
+        if (auto* tool = dynamic_cast<CQD_Seal_PDF_ToolHandler*>(pdf->GetToolHandler(QStringLiteral("PDF Seal Tool"))))
             tool->DetachModule();
     // The manager unloads the providers; the signing service goes after it
     // and calls none of them.

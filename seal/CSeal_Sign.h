@@ -30,6 +30,7 @@ class CQD_OESLibraryMgr;
 class IQD_App;
 
 namespace XK {
+class CFX_DIBitmap;
 class CDocument;
 class CSign;
 }
@@ -50,6 +51,10 @@ struct SealInfo {
         int height = 0;
     } imageInfo;
 };
+
+// The seal picture as a premultiplied BGRA bitmap for a PDF field; null for
+// a null picture.
+std::unique_ptr<XK::CFX_DIBitmap> SealBitmapOf(const QImage& picture);
 
 class CSeal_Sign {
 public:
@@ -148,6 +153,25 @@ public:
     // The cross-page seal of the active document (SealOfdDocument over the
     // whole document), then its view refreshed.
     void AddPageSeal();
+
+    // ---- applying a seal to a PDF document ----
+    static constexpr int kAddSealNoSign = -2;
+    // Bytes of room for the signed value in a PDF signature field.
+    static constexpr int64_t kPdfContentsRoom = 81920;
+    // A GM signature field (Filter "GM.PKILite", SubFilter "GM.eSeal") with
+    // the picture (turned by rotation) on page pageIndex of the active PDF
+    // document at stampRect (PDF units), the SM3 digest of its byte ranges
+    // signed by the current provider (OES_Sign with "Signature.xml" as the
+    // document property) and written into the field: the signed file goes
+    // to outputPath (created or emptied), or, for an empty path, to
+    // outputSlot. The document itself is not changed. 0 on success; -1
+    // without a PDF document, -2 when the provider has no OES_Sign, the
+    // provider's code (its message shown: for 16 without a text the cancel
+    // text at the first call), -3 when the field or the output cannot be
+    // written or the value does not fit its room (nothing written then).
+    int AddSeal_PDF(const XK::CFX_DIBitmap* picture, XK::CStreamRef sealFile, std::shared_ptr<const SealInfo> seal,
+                    int pageIndex, const XK::CFX_RectF& stampRect, const QString& outputPath,
+                    XK::CStreamRef* outputSlot, int rotation);
 
     // The (id, name) pairs of a provider list: NUL bytes as separators,
     // empty pieces dropped, a last piece without a partner ignored.

@@ -46,6 +46,8 @@
 #include "tests/ofd/seal/DerBuilder.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealPlacementFixture.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
+#include "docview/pdf/IQD_PDF_Provider.h"
 #include "tests/seal/SealTestSupport.h"
 
 namespace {
@@ -619,6 +621,35 @@ TEST_F(SealProgramTest, AnAcceptedSealCommandSealsAcrossPagesOrHandsOverToTheToo
         }
         m_window->CloseAllChildFrames();
     }
+}
+
+// The PDF provider deactivates the current tool even when the seal command
+// makes the same tool current: the command leaves it current, with the seal
+// just chosen and its angle.
+TEST_F(SealProgramTest, TheSealCommandOverTheCurrentPdfSealToolKeepsTheChosenSeal) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << XK::test::SimplePdf({{595, 842}});
+    }
+    ASSERT_TRUE(m_window->OpenDocument(path)) << m_messages.join('\n').toStdString();
+    IQD_PDF_Provider* pdf = m_app->GetProviderMgr()->GetPDFProvider();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ModalScript script({[](QWidget* dialog) {
+            ClickItem(dialog, 0, 0);
+            Click(dialog, "radioButton_Angle90");
+            Click(dialog, "pushButton_ok");
+        }});
+        EXPECT_TRUE(DispatchUiTrigger(m_app.get(), "OFD_Seal", kCmdSealApply));
+        EXPECT_EQ(pdf->GetCurrentToolName(), QStringLiteral("PDF Seal Tool"));
+        CSeal_Sign* sign = CQD_Seal_Instance::From(m_app.get())->GetSealSign();
+        ASSERT_TRUE(sign->GetCurrentSeal());
+        EXPECT_EQ(sign->GetCurrentSeal()->name, QStringLiteral("测试章一"));
+        EXPECT_EQ(sign->GetRotation(), 90);
+    }
+    pdf->SetCurrentTool(QStringLiteral("Hand"));
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ TEST_F(SealToolTest, ThePreviewFollowsThePointerAndStopsAtThePageEdges) {
     CQD_Seal_OFD_ToolHandler* tool = Tool();
     const QRect page = PageRect();
     const QPoint centre = page.center();
+    // A move to where the cursor already is makes no event: one step first.
+    QTest::mouseMove(View(), centre + QPoint(7, 9));
     QTest::mouseMove(View(), centre);
     EXPECT_EQ(tool->GetPointerPos(), centre);
     EXPECT_TRUE(tool->IsTracking());
@@ -172,6 +174,7 @@ TEST_F(SealToolTest, AReleaseOnThePageSealsThere) {
     OpenPages(1);
     ChooseSeal();
     const QPoint at = PageRect().center() + QPoint(-30, 40);
+    QTest::mouseMove(View(), at + QPoint(3, 5));
     QTest::mouseMove(View(), at);
     const std::string original = ReadBytes(m_file.toStdString());
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, at);
@@ -208,6 +211,7 @@ TEST_F(SealToolTest, FineAdjustmentLeavesAPlaceholderThatTheLockItemSeals) {
     const QStringList stampFiles = stamps.entryList(QDir::Files);
     ChooseSeal(true);
     const QPoint at = PageRect().center();
+    QTest::mouseMove(View(), at + QPoint(3, 5));
     QTest::mouseMove(View(), at);
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, at);
     CQD_OFD_Document* document = Document();

@@ -44,6 +44,7 @@
 //                 "<function> <document property> <digest length>
 //                 <length|buffer>" (a null or a given output buffer)
 //   nomsg         OES_GetErrMessage has no text for any code
+//   signpad=n     OES_Sign's value has n zero bytes appended
 //   keys=folder   seals are made with the key and certificate of
 //                 folder/maker.pem and signed with those of
 //                 folder/signer.pem (each a PEM private key and its PEM
@@ -647,6 +648,9 @@ int SignInto(const unsigned char* sealId, int sealIdLength, const unsigned char*
         }
     }
     if (signed_.empty()) return 21;
+    const auto padOptions = Options();
+    const auto pad = padOptions.find("signpad");
+    if (pad != padOptions.end()) signed_.resize(signed_.size() + std::strtoul(pad->second.c_str(), nullptr, 10));
     const int result = Put(signed_, value, valueLength);
     return value ? Written("Sign", result) : result;
 }
