@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "ofd/document/CSplitPartDir.h"
 #include "ofd/document/NumberParse_p.h"
@@ -35,39 +36,53 @@ std::string EntryKeyOf(const std::wstring& path) {
     return WideToUtf8(StripLeadingChar(path, L'/'));
 }
 
+// The first place at or after from where the lower-case ASCII marker
+// stands in text; npos when nowhere.
+size_t FindAsciiMarker(std::wstring_view text, std::string_view marker, size_t from = 0) {
+    for (size_t at = from; at + marker.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < marker.size() && text[at + i] == static_cast<wchar_t>(marker[i])) ++i;
+        if (i == marker.size()) return at;
+    }
+    return std::wstring_view::npos;
+}
+
 // The number that names a page or template page folder, found in a BaseLoc
 // (leading '/' removed, lower-cased): after the folder marker up to the next
 // '/', else after the short marker up to the next '/', else after the file
 // marker up to ".xml". False when no marker with its terminator is found.
-bool FolderNumberOf(const std::wstring& baseLoc, const char* folderMarker,
-                    const char* shortMarker, const char* fileMarker, int64_t& number) {
-    std::string text = ToLowerA(WideToUtf8(StripLeadingChar(baseLoc, L'/')));
-    std::string digits;
+bool FolderNumberOf(const std::wstring& baseLoc, std::string_view folderMarker,
+                    std::string_view shortMarker, std::string_view fileMarker, int64_t& number) {
+    // Read for every page while a document opens: one copy of the text,
+    // folded in place.
+    std::wstring text = StripLeadingChar(baseLoc, L'/');
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    std::wstring_view digits;
     bool found = false;
-    const char* const slashMarkers[2] = {folderMarker, shortMarker};
-    for (const char* marker : slashMarkers) {
-        size_t at = text.find(marker);
-        if (at == std::string::npos) continue;
-        size_t from = at + std::strlen(marker);
-        size_t end = text.find('/', from);
-        if (end == std::string::npos) continue;
-        digits = text.substr(from, end - from);
+    for (std::string_view marker : {folderMarker, shortMarker}) {
+        const size_t at = FindAsciiMarker(text, marker);
+        if (at == std::wstring_view::npos) continue;
+        const size_t from = at + marker.size();
+        const size_t end = text.find(L'/', from);
+        if (end == std::wstring::npos) continue;
+        digits = std::wstring_view(text).substr(from, end - from);
         found = true;
         break;
     }
     if (!found) {
-        size_t at = text.find(fileMarker);
-        if (at != std::string::npos) {
-            size_t from = at + std::strlen(fileMarker);
-            size_t end = text.find(".xml", from);
-            if (end != std::string::npos) {
-                digits = text.substr(from, end - from);
+        const size_t at = FindAsciiMarker(text, fileMarker);
+        if (at != std::wstring_view::npos) {
+            const size_t from = at + fileMarker.size();
+            const size_t end = FindAsciiMarker(text, ".xml", from);
+            if (end != std::wstring_view::npos) {
+                digits = std::wstring_view(text).substr(from, end - from);
                 found = true;
             }
         }
     }
     if (!found) return false;
-    number = static_cast<int64_t>(ReadNumber(Utf8ToWide(digits), NumberKind::kDecimalId).value);
+    number = static_cast<int64_t>(ReadNumber(digits, NumberKind::kDecimalId).value);
     return true;
 }
 
@@ -322,7 +337,12 @@ bool CDocument::ReadPages(XmlNodePtr pages) {
     const int count = XmlCountChildrenNamed(pages, "Page");
     if (count <= 0) return false;
     m_pages.reserve(m_pages.size() + static_cast<size_t>(count));
-    m_pagePaths.reserve(m_pagePaths.size() + static_cast<size_t>(count));
+    m_pageById.reserve(m_pageById.size() + static_cast<size_t>(count));
+    m_pageLocations.reserve(m_pageLocations.size() + static_cast<size_t>(count));
+    // A new list: a running scan keeps reading the one it was given.
+    auto paths = m_pagePaths ? std::make_shared<std::vector<std::wstring>>(*m_pagePaths)
+                             : std::make_shared<std::vector<std::wstring>>();
+    paths->reserve(paths->size() + static_cast<size_t>(count));
     const std::wstring docDir = GetDocDir();
     // One walk over the children: a lookup by index would start again from
     // the first child for every page.
@@ -340,12 +360,18 @@ bool CDocument::ReadPages(XmlNodePtr pages) {
         page->SetBaseLoc(baseLoc);
         page->SetLoadPending(true);
         m_pageLocations.emplace(id, baseLoc);
-        m_pagePaths.push_back(ResolvePartPath(docDir, baseLoc));
+        paths->push_back(ResolvePartPath(docDir, baseLoc));
         RaiseCounter(m_pageFileCounter, baseLoc, false);
         m_pageById.emplace(id, page.get());
         m_pages.push_back(std::move(page));
     }
+    m_pagePaths = std::move(paths);
     return true;
+}
+
+const std::vector<std::wstring>& CDocument::GetPagePaths() const {
+    static const std::vector<std::wstring> kNone;
+    return m_pagePaths ? *m_pagePaths : kNone;
 }
 
 // ---- paths and part streams ---------------------------------------------------

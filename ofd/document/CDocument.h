@@ -204,7 +204,10 @@ public:
     int GetPageIndex(const CPage* page) const;
     // BaseLoc of a page as read from Document.xml; empty when none.
     std::wstring GetPageLocationAsRead(uint32_t id) const;
-    const std::vector<std::wstring>& GetPagePaths() const { return m_pagePaths; }
+    // The page parts as read (Document.xml order), shared with the page-area
+    // scans, which read them on their own threads: the list is replaced,
+    // never changed in place.
+    const std::vector<std::wstring>& GetPagePaths() const;
     int GetTemplatePageCount() const { return static_cast<int>(m_templates.size()); }
     CTemplatePage* GetTemplatePage(int index) const;
     CTemplatePage* GetTemplatePageByID(uint32_t id) const;
@@ -768,7 +771,7 @@ private:
     std::vector<std::unique_ptr<CPage>> m_pages;
     std::unordered_map<uint32_t, CPage*> m_pageById;
     std::unordered_map<uint32_t, std::wstring> m_pageLocations;
-    std::vector<std::wstring> m_pagePaths;
+    std::shared_ptr<const std::vector<std::wstring>> m_pagePaths;
     std::vector<std::unique_ptr<CTemplatePage>> m_templates;
     int64_t m_pageFileCounter = -1;
     int64_t m_templateFileCounter = -1;

@@ -20,24 +20,9 @@ bool CDocument::CanStartPageAreaScan() const {
     return true;
 }
 
-namespace {
-
-// The page parts as the package stores them: the scan reads the zip by
-// entry name, so a BaseLoc that differs from its part only in letter case
-// goes by the part's own name (the archive's lookup decides which).
-std::vector<std::wstring> StoredPagePaths(CPackageArchive* archive, const std::vector<std::wstring>& paths) {
-    std::vector<std::wstring> stored = paths;
-    if (!archive) return stored;
-    for (std::wstring& path : stored)
-        if (std::wstring name = archive->ResolveEntryName(path); !name.empty()) path = std::move(name);
-    return stored;
-}
-
-}  // namespace
-
 bool CDocument::StartPageAreaScan(IFileStream* stream, std::unique_ptr<getPageAreadata> callback) {
     if (!stream || !callback || !CanStartPageAreaScan()) return false;
-    return m_pageAreaScans.Start(stream, std::move(callback), StoredPagePaths(GetPackageArchive(), m_pagePaths),
+    return m_pageAreaScans.Start(stream, std::move(callback), m_pagePaths,
                                  m_pageArea);
 }
 
@@ -46,7 +31,7 @@ bool CDocument::StartPageAreaScanFromFile(const std::wstring& path,
     if (path.empty() || !callback || !CanStartPageAreaScan()) return false;
     IFileStream* stream = OpenFileStream(path, kFileReadOnly);
     if (!stream) return false;
-    return m_pageAreaScans.Start(stream, std::move(callback), StoredPagePaths(GetPackageArchive(), m_pagePaths),
+    return m_pageAreaScans.Start(stream, std::move(callback), m_pagePaths,
                                  m_pageArea, path);
 }
 

@@ -26,10 +26,12 @@ struct ScanJob {
     std::atomic<bool> finished{false};
     std::thread thread;
 
-    ZipArchiveHandle* zip = nullptr;
+    // The scan's own read of the package, opened on its thread: reading a
+    // large package's zip index is no cost of the thread that starts it.
+    std::unique_ptr<CPackageArchive> archive;
     CStreamRef stream;
     std::unique_ptr<getPageAreadata> callback;
-    std::vector<std::wstring> pagePaths;
+    std::shared_ptr<const std::vector<std::wstring>> pagePaths;
     CPageArea documentArea;
     std::wstring filePath;
 };
@@ -71,13 +73,13 @@ void CompleteArea(CPageArea& area, const CPageArea& document) {
 enum class PageResult { kArea, kMissing, kNoArea, kSkip };
 
 // Reads the Area of one page from the head of its content part into area.
+// The part is looked up as the package archive looks parts up, so a BaseLoc
+// that differs from its entry only in letter case reads that entry.
 PageResult ReadPageArea(ScanJob& job, const std::wstring& path, CPageArea& area) {
-    const ZipEntryRecord* record = ZipFindEntry(job.zip, NormalizeEntryPath(path));
-    if (!record) return PageResult::kMissing;
-    const int64_t size = ZipGetEntrySize(job.zip, record);
+    CStreamRef entry = CStreamRef::Adopt(job.archive->OpenStoredEntry(path));
+    if (!entry) return job.archive->HasEntry(path) ? PageResult::kNoArea : PageResult::kMissing;
+    const FileSize size = entry->GetSize();
     if (size <= 0) return PageResult::kNoArea;
-    CStreamRef entry = CStreamRef::Adopt(ZipOpenEntryStream(job.zip, record, nullptr));
-    if (!entry) return PageResult::kNoArea;
     std::string text(std::min<size_t>(static_cast<size_t>(size), kExcerptSize), '\0');
     size_t got = 0;
     if (!entry->ReadBlock(text.data(), 0, text.size(), &got)) return PageResult::kNoArea;
@@ -107,11 +109,14 @@ bool Report(ScanJob& job, int index, std::unique_ptr<CPageArea> area, const Rect
 
 void RunScan(ScanJob& job) {
     const Rect documentRect = VisibleRect(job.documentArea);
-    for (size_t i = 0; i < job.pagePaths.size(); ++i) {
+    job.archive = std::make_unique<CPackageArchive>();
+    // A package whose index does not read reports nothing.
+    const size_t pages = job.pagePaths && job.archive->Open(job.stream.Get()) ? job.pagePaths->size() : 0;
+    for (size_t i = 0; i < pages; ++i) {
         if (job.stop.load(std::memory_order_acquire)) break;
         const int index = static_cast<int>(i);
         auto area = std::make_unique<CPageArea>();
-        const PageResult result = ReadPageArea(job, job.pagePaths[i], *area);
+        const PageResult result = ReadPageArea(job, (*job.pagePaths)[i], *area);
         if (result == PageResult::kSkip) continue;
         if (result == PageResult::kArea) {
             const Rect rect = VisibleRect(*area);
@@ -128,11 +133,10 @@ void RunScan(ScanJob& job) {
         if (!Report(job, index, std::move(copy), documentRect)) break;
     }
     // Everything of the job is released on this thread, before it ends.
-    ZipCloseArchive(job.zip);
-    job.zip = nullptr;
+    job.archive.reset();
     job.stream.Reset();
     job.callback.reset();
-    job.pagePaths.clear();
+    job.pagePaths.reset();
     job.finished.store(true, std::memory_order_release);
 }
 
@@ -171,17 +175,18 @@ void ReapFinishedLocked() {
 }  // namespace
 
 bool CPageAreaScans::Start(IFileStream* stream, std::unique_ptr<getPageAreadata> callback,
-                           std::vector<std::wstring> pagePaths, const CPageArea& documentArea,
+                           std::shared_ptr<const std::vector<std::wstring>> pagePaths,
+                           const CPageArea& documentArea,
                            std::wstring filePath) {
     if (!stream || !callback || !IsLibraryStarted()) return false;
-    ZipArchiveHandle* zip = ZipOpenArchive(stream);
-    if (!zip) {
+    // Only the end record is looked for here; the index is read on the
+    // scan's thread.
+    if (!ZipHasEndRecord(stream)) {
         stream->Release();
         return false;
     }
     auto job = std::make_shared<ScanJob>();
     job->owner = this;
-    job->zip = zip;
     job->stream = CStreamRef::Adopt(stream);
     job->callback = std::move(callback);
     job->pagePaths = std::move(pagePaths);
@@ -195,7 +200,6 @@ bool CPageAreaScans::Start(IFileStream* stream, std::unique_ptr<getPageAreadata>
         // own callback still has it; the list keeps it until it is joined.
         job->thread = std::thread([job] { RunScan(*job); });
     } catch (const std::system_error&) {
-        ZipCloseArchive(job->zip);
         return false;  // the stream reference and the callback go with the job
     }
     g_jobs.push_back(std::move(job));

@@ -1,11 +1,13 @@
 // Background scans that report the Area of every page of a package.
 //
 // A scan reads, for every page path in order, only the first 4096 bytes of
-// the page's content part from a zip read handle of its own, cuts out the
+// the page's content part from a package archive of its own (its zip index
+// read on the scan's thread; parts looked up as CPackageArchive looks them
+// up, letter case folded when the exact name is missing), cuts out the
 // Area element, completes it from the document PageArea and hands it to the
 // callback on a worker thread. The scan keeps no reference to the document:
-// it works on copies of the page paths and PageArea and on its own stream
-// reference.
+// it works on the page path list it shares (which nobody changes), a copy of
+// the PageArea and its own stream reference.
 //
 // Threads. Each scan is a joinable std::thread with a stop flag, entered in a
 // library-wide list. A CPageAreaScans (one per document) stops and joins the
@@ -35,12 +37,13 @@ public:
 
     // Starts a scan of the package held by stream over the page paths.
     // callback is required (destroyed on every failure). With a stream that
-    // is no zip package the stream's reference is released and the result is
-    // false; a null stream or callback gives false, leaving the stream to the
-    // caller; so does a stopped library. On success the scan owns the stream
-    // reference and the callback.
+    // is no zip package (no end record) the stream's reference is released
+    // and the result is false; a null stream or callback gives false, leaving
+    // the stream to the caller; so does a stopped library. On success the
+    // scan owns the stream reference and the callback; a package whose index
+    // then fails to read reports no page.
     bool Start(IFileStream* stream, std::unique_ptr<getPageAreadata> callback,
-               std::vector<std::wstring> pagePaths, const CPageArea& documentArea,
+               std::shared_ptr<const std::vector<std::wstring>> pagePaths, const CPageArea& documentArea,
                std::wstring filePath = {});
     // Stops and joins every scan started here.
     void StopAll();

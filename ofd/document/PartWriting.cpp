@@ -133,6 +133,8 @@ bool RenumberCopiedContent(XmlNodePtr root, CSaveContext* context, bool strict) 
 }
 
 std::wstring ResolvePartPath(const std::wstring& base, const std::wstring& relative) {
+    // Most paths have no backslash: no copy is made for them.
+    if (relative.find(L'\\') == std::wstring::npos) return JoinPackagePath(base, relative);
     std::wstring normal = relative;
     NormalizeSlashes(normal);
     return JoinPackagePath(base, normal);

@@ -1,6 +1,7 @@
 #include "ofd/package/CPackageArchive.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "ofd/package/Diagnostics.h"
@@ -33,6 +34,22 @@ std::string FoldedEntryName(const std::string& stored) {
     std::replace(folded.begin(), folded.end(), '\\', '/');
     const size_t first = folded.find_first_not_of('/');
     return first == std::string::npos ? std::string() : folded.substr(first);
+}
+
+// FNV-1a over the bytes FoldedEntryName gives for a stored name, without
+// making them; 0 stands for a name that folds to nothing.
+uint64_t FoldedNameHash(std::string_view stored) {
+    size_t i = 0;
+    while (i < stored.size() && (stored[i] == '/' || stored[i] == '\\')) ++i;
+    if (i == stored.size()) return 0;
+    uint64_t hash = 14695981039346656037ull;
+    for (; i < stored.size(); ++i) {
+        char c = stored[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\') c = '/';
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash == 0 ? 1 : hash;
 }
 
 }  // namespace
@@ -147,27 +164,35 @@ void CPackageArchive::ResetFoldedNames() {
 const ZipEntryRecord* CPackageArchive::FindRecordLocked(const std::wstring& name) {
     if (!m_zip || name.empty()) return nullptr;
     if (const ZipEntryRecord* exact = ZipFindEntry(m_zip, name)) return exact;
+    std::string stored;
     if (!m_foldedBuilt) {
         m_foldedBuilt = true;
-        // Built from the names alone: a record is made only for the entry
-        // a lookup finds.
+        // Built from the names alone, a hash each: a record is made only for
+        // the entry a lookup finds.
         const uint64_t count = ZipGetEntryCount(m_zip);
         m_folded.reserve(static_cast<size_t>(count));
-        std::string stored;
         for (uint64_t i = 0; i < count; ++i) {
             if (!ZipGetEntryNameAt(m_zip, i, stored)) continue;
-            std::string folded = FoldedEntryName(stored);
-            if (folded.empty()) continue;
-            auto [it, fresh] = m_folded.try_emplace(std::move(folded), static_cast<int64_t>(i));
-            if (!fresh && it->second != static_cast<int64_t>(i)) it->second = -1;
+            if (const uint64_t hash = FoldedNameHash(stored)) m_folded.emplace_back(hash, i);
         }
+        std::sort(m_folded.begin(), m_folded.end());
     }
     const std::string wanted = WideToUtf8(name);
-    auto found = m_folded.find(FoldAscii(wanted));
-    if (found == m_folded.end() || found->second < 0) return nullptr;
-    const ZipEntryRecord* record = ZipGetEntryByIndex(m_zip, static_cast<uint64_t>(found->second));
+    const std::string folded = FoldedEntryName(wanted);
+    const uint64_t hash = FoldedNameHash(wanted);
+    if (!hash) return nullptr;
+    // The one entry whose folded name is the wanted one; two make it
+    // ambiguous.
+    int64_t match = -1;
+    auto from = std::lower_bound(m_folded.begin(), m_folded.end(), std::make_pair(hash, uint64_t{0}));
+    for (auto it = from; it != m_folded.end() && it->first == hash; ++it) {
+        if (!ZipGetEntryNameAt(m_zip, it->second, stored) || FoldedEntryName(stored) != folded) continue;
+        if (match >= 0) return nullptr;
+        match = static_cast<int64_t>(it->second);
+    }
+    if (match < 0) return nullptr;
+    const ZipEntryRecord* record = ZipGetEntryByIndex(m_zip, static_cast<uint64_t>(match));
     if (record && m_foldsLogged.insert(wanted).second) {
-        std::string stored;
         ZipGetEntryName(m_zip, record, stored);
         ReportDiagnostic(DiagnosticSeverity::kInfo, wanted,
                          "read from the entry \"" + stored + "\", whose name differs in letter case");

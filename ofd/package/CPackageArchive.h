@@ -18,6 +18,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "ofd/package/ArchiveLock.h"
 #include "ofd/package/IFileStream.h"
@@ -102,9 +104,10 @@ private:
     SharedArchiveLock m_lock;  // entry streams opened here share it
     CEncrypter* m_filter = nullptr;
     std::unordered_map<std::string, CStreamRef> m_cache;  // guarded by m_lock
-    // Folded entry name -> entry index, -1 for a name two entries share;
-    // made on the first lookup that misses. Guarded by m_lock.
-    std::unordered_map<std::string, int64_t> m_folded;
+    // The folded entry names by hash: (hash, entry index) pairs sorted,
+    // made on the first lookup that misses and checked against the names on
+    // a hit. Guarded by m_lock.
+    std::vector<std::pair<uint64_t, uint64_t>> m_folded;
     bool m_foldedBuilt = false;
     std::unordered_set<std::string> m_foldsLogged;  // guarded by m_lock
 };

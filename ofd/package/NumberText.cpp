@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace XK {
@@ -655,29 +656,51 @@ std::wstring ParentPath(const std::wstring& path) {
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
+namespace {
+
+// text without its trailing runs of ch.
+std::wstring_view WithoutTrailing(std::wstring_view text, wchar_t ch) {
+    const size_t last = text.find_last_not_of(ch);
+    return last == std::wstring_view::npos ? std::wstring_view() : text.substr(0, last + 1);
+}
+
+}  // namespace
+
+// Works on views of its arguments and builds the result once: documents
+// resolve a path per page while they open.
 std::wstring JoinPackagePath(const std::wstring& base, const std::wstring& relative) {
     if (relative.empty()) return base;
     if (relative[0] == L'/') return relative;
 
     const bool absoluteBase = !base.empty() && base[0] == L'/';
-    std::wstring folder = TrimTrailingChar(base, L'/');
-    std::wstring rest = TrimTrailingChar(relative, L'/');
+    std::wstring_view folder = WithoutTrailing(base, L'/');
+    std::wstring_view rest = WithoutTrailing(relative, L'/');
     for (;;) {
         if (rest.starts_with(L"./") || rest == L".") {
-            rest.erase(0, 2);
+            rest.remove_prefix(std::min<size_t>(2, rest.size()));
         } else if (rest.starts_with(L"../") || rest == L"..") {
-            rest.erase(0, 3);
+            rest.remove_prefix(std::min<size_t>(3, rest.size()));
             // Up one folder; at the package root there is nothing to drop.
             const size_t slash = folder.rfind(L'/');
-            if (slash == std::wstring::npos || slash == 0) folder.clear();
-            else folder = TrimTrailingChar(folder.substr(0, slash), L'/');
+            if (slash == std::wstring_view::npos || slash == 0) folder = {};
+            else folder = WithoutTrailing(folder.substr(0, slash), L'/');
         } else {
             break;
         }
     }
-    if (folder.empty()) return absoluteBase ? L"/" + rest : rest;
-    if (rest.empty()) return folder;
-    return folder + L'/' + rest;
+    std::wstring joined;
+    if (folder.empty()) {
+        joined.reserve(rest.size() + 1);
+        if (absoluteBase) joined += L'/';
+        joined += rest;
+        return joined;
+    }
+    if (rest.empty()) return std::wstring(folder);
+    joined.reserve(folder.size() + 1 + rest.size());
+    joined += folder;
+    joined += L'/';
+    joined += rest;
+    return joined;
 }
 
 }  // namespace XK
