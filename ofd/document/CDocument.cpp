@@ -36,12 +36,14 @@ std::string EntryKeyOf(const std::wstring& path) {
     return WideToUtf8(StripLeadingChar(path, L'/'));
 }
 
-// The first place at or after from where the lower-case ASCII marker
-// stands in text; npos when nowhere.
+wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+// The first place at or after from where the lower-case ASCII marker stands
+// in text, ASCII letters compared in either case; npos when nowhere.
 size_t FindAsciiMarker(std::wstring_view text, std::string_view marker, size_t from = 0) {
     for (size_t at = from; at + marker.size() <= text.size(); ++at) {
         size_t i = 0;
-        while (i < marker.size() && text[at + i] == static_cast<wchar_t>(marker[i])) ++i;
+        while (i < marker.size() && FoldAscii(text[at + i]) == static_cast<wchar_t>(marker[i])) ++i;
         if (i == marker.size()) return at;
     }
     return std::wstring_view::npos;
@@ -51,13 +53,11 @@ size_t FindAsciiMarker(std::wstring_view text, std::string_view marker, size_t f
 // (leading '/' removed, lower-cased): after the folder marker up to the next
 // '/', else after the short marker up to the next '/', else after the file
 // marker up to ".xml". False when no marker with its terminator is found.
-bool FolderNumberOf(const std::wstring& baseLoc, std::string_view folderMarker,
-                    std::string_view shortMarker, std::string_view fileMarker, int64_t& number) {
-    // Read for every page while a document opens: one copy of the text,
-    // folded in place.
-    std::wstring text = StripLeadingChar(baseLoc, L'/');
-    for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+bool FolderNumberOf(std::wstring_view baseLoc, std::string_view folderMarker, std::string_view shortMarker,
+                    std::string_view fileMarker, int64_t& number) {
+    // Read for every page while a document opens: no copy is made.
+    const size_t first = baseLoc.find_first_not_of(L'/');
+    const std::wstring_view text = first == std::wstring_view::npos ? std::wstring_view() : baseLoc.substr(first);
     std::wstring_view digits;
     bool found = false;
     for (std::string_view marker : {folderMarker, shortMarker}) {
@@ -65,8 +65,8 @@ bool FolderNumberOf(const std::wstring& baseLoc, std::string_view folderMarker,
         if (at == std::wstring_view::npos) continue;
         const size_t from = at + marker.size();
         const size_t end = text.find(L'/', from);
-        if (end == std::wstring::npos) continue;
-        digits = std::wstring_view(text).substr(from, end - from);
+        if (end == std::wstring_view::npos) continue;
+        digits = text.substr(from, end - from);
         found = true;
         break;
     }
@@ -76,17 +76,18 @@ bool FolderNumberOf(const std::wstring& baseLoc, std::string_view folderMarker,
             const size_t from = at + fileMarker.size();
             const size_t end = FindAsciiMarker(text, ".xml", from);
             if (end != std::wstring_view::npos) {
-                digits = std::wstring_view(text).substr(from, end - from);
+                digits = text.substr(from, end - from);
                 found = true;
             }
         }
     }
     if (!found) return false;
+    // Digits only matter here; the letters of the text are compared folded.
     number = static_cast<int64_t>(ReadNumber(digits, NumberKind::kDecimalId).value);
     return true;
 }
 
-void RaiseCounter(int64_t& counter, const std::wstring& baseLoc, bool templatePage) {
+void RaiseCounter(int64_t& counter, std::wstring_view baseLoc, bool templatePage) {
     int64_t number = 0;
     bool found = templatePage ? FolderNumberOf(baseLoc, "temp_", "ts/t", "tc", number)
                               : FolderNumberOf(baseLoc, "page_", "ps/p", "pc", number);
@@ -215,10 +216,19 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
     m_docRootPath = path;
     CDiagnosticsScope scope(m_parser->GetDiagnostics(), path);
     XmlDocumentPtr source;
+    // The page records are taken as the part is parsed: a document of
+    // thousands of pages builds no tree of them.
+    StreamedPageLists streamedPages;
+    bool streamed = false;
     {
         if (!stream) stream = CStreamRef::Adopt(OpenPartEntry(path));
         if (!stream) return false;
-        source.reset(XmlParseStream(stream.Get()));
+        source.reset(XmlParseStreamListing(
+            stream.Get(), "Pages", "Page",
+            [&](size_t list, const std::vector<XmlItemAttribute>& attributes) {
+                streamedPages.Add(list, attributes);
+            },
+            &streamed));
         stream = CStreamRef();
     }
     if (!source) return false;
@@ -226,6 +236,7 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
     if (!root || XmlGetNodeName(root) != "Document") return false;
     m_sourceDocumentXml = std::move(source);
 
+    size_t pagesLists = 0;
     XmlChildIteratorPtr children(XmlNewChildIterator(root));
     while (XmlNodePtr child = XmlChildIteratorNext(children.get())) {
         if (XmlGetNodeType(child) != kXmlElementNode) {
@@ -238,7 +249,10 @@ bool CDocument::LoadFromDocBody(XmlNodePtr docBody, DocRef ref) {
             continue;
         }
         if (name == "Pages") {
-            ReadPages(child);
+            if (streamed)
+                ReadPages(streamedPages, pagesLists++);
+            else
+                ReadPages(child);
             continue;
         }
         bool handled = false;
@@ -333,45 +347,93 @@ void CDocument::ReadTemplatePage(XmlNodePtr element) {
     m_templates.push_back(std::move(page));
 }
 
+void CDocument::StreamedPageLists::Add(size_t list, const std::vector<XmlItemAttribute>& attributes) {
+    if (lists.size() <= list) lists.resize(list + 1);
+    Record record;
+    // The first attribute of each name counts, as an element's lookup
+    // finds it.
+    for (const XmlItemAttribute& attribute : attributes) {
+        if (!record.hasId && attribute.name == "ID") {
+            record.hasId = true;
+            record.id = {text.size(), attribute.value.size()};
+            text.append(attribute.value);
+        } else if (!record.hasBaseLoc && attribute.name == "BaseLoc") {
+            record.hasBaseLoc = true;
+            record.baseLoc = {text.size(), attribute.value.size()};
+            text.append(attribute.value);
+        }
+    }
+    lists[list].push_back(record);
+}
+
+std::wstring CDocument::StreamedPageLists::Text(Span span) const {
+    return Utf8ToWide(text.data() + span.first, span.second);
+}
+
+void CDocument::BeginPages(size_t count) {
+    m_pages.reserve(m_pages.size() + count);
+    m_pageById.reserve(m_pageById.size() + count);
+}
+
+void CDocument::AddReadPage(const std::wstring& idText, std::wstring baseLoc, CReadPageList& list) {
+    std::unique_ptr<CPage> page(CPage::Create());
+    const uint32_t id = ParseU32Text(idText);
+    page->SetID(id);
+    page->SetDocumentKey(m_key);
+    list.Add(id, baseLoc);
+    RaiseCounter(m_pageFileCounter, baseLoc, false);
+    page->SetBaseLoc(std::move(baseLoc));
+    page->SetLoadPending(true);
+    m_pageById.emplace(id, page.get());
+    m_pages.push_back(std::move(page));
+}
+
+// A new list: a running scan keeps reading the one it was given.
+std::shared_ptr<CReadPageList> CDocument::NewReadPageList(size_t more) {
+    auto list = m_readPages ? std::make_shared<CReadPageList>(*m_readPages)
+                            : std::make_shared<CReadPageList>(GetDocDir());
+    list->Reserve(list->GetCount() + more);
+    return list;
+}
+
 bool CDocument::ReadPages(XmlNodePtr pages) {
     const int count = XmlCountChildrenNamed(pages, "Page");
     if (count <= 0) return false;
-    m_pages.reserve(m_pages.size() + static_cast<size_t>(count));
-    m_pageById.reserve(m_pageById.size() + static_cast<size_t>(count));
-    m_pageLocations.reserve(m_pageLocations.size() + static_cast<size_t>(count));
-    // A new list: a running scan keeps reading the one it was given.
-    auto paths = m_pagePaths ? std::make_shared<std::vector<std::wstring>>(*m_pagePaths)
-                             : std::make_shared<std::vector<std::wstring>>();
-    paths->reserve(paths->size() + static_cast<size_t>(count));
-    const std::wstring docDir = GetDocDir();
+    BeginPages(static_cast<size_t>(count));
+    auto list = NewReadPageList(static_cast<size_t>(count));
     // One walk over the children: a lookup by index would start again from
     // the first child for every page.
     XmlChildIteratorPtr children(XmlNewChildIterator(pages));
+    std::wstring id;
+    std::wstring baseLoc;
     while (XmlNodePtr element = XmlChildIteratorNext(children.get())) {
         if (XmlGetNodeType(element) != kXmlElementNode || XmlGetNodeName(element) != "Page") continue;
-        std::unique_ptr<CPage> page(CPage::Create());
-        std::wstring text;
-        XmlGetAttribute(element, "ID", text);
-        const uint32_t id = ParseU32Text(text);
-        std::wstring baseLoc;
+        XmlGetAttribute(element, "ID", id);
         XmlGetAttribute(element, "BaseLoc", baseLoc);
-        page->SetID(id);
-        page->SetDocumentKey(m_key);
-        page->SetBaseLoc(baseLoc);
-        page->SetLoadPending(true);
-        m_pageLocations.emplace(id, baseLoc);
-        paths->push_back(ResolvePartPath(docDir, baseLoc));
-        RaiseCounter(m_pageFileCounter, baseLoc, false);
-        m_pageById.emplace(id, page.get());
-        m_pages.push_back(std::move(page));
+        AddReadPage(id, std::move(baseLoc), *list);
     }
-    m_pagePaths = std::move(paths);
+    m_readPages = std::move(list);
     return true;
 }
 
-const std::vector<std::wstring>& CDocument::GetPagePaths() const {
-    static const std::vector<std::wstring> kNone;
-    return m_pagePaths ? *m_pagePaths : kNone;
+bool CDocument::ReadPages(const StreamedPageLists& streamed, size_t list) {
+    if (list >= streamed.lists.size() || streamed.lists[list].empty()) return false;
+    const std::vector<StreamedPageLists::Record>& records = streamed.lists[list];
+    BeginPages(records.size());
+    auto pages = NewReadPageList(records.size());
+    for (const StreamedPageLists::Record& record : records)
+        AddReadPage(record.hasId ? streamed.Text(record.id) : std::wstring(),
+                    record.hasBaseLoc ? streamed.Text(record.baseLoc) : std::wstring(), *pages);
+    m_readPages = std::move(pages);
+    return true;
+}
+
+std::vector<std::wstring> CDocument::GetPagePaths() const {
+    std::vector<std::wstring> paths;
+    if (!m_readPages) return paths;
+    paths.reserve(m_readPages->GetCount());
+    for (size_t i = 0; i < m_readPages->GetCount(); ++i) paths.push_back(m_readPages->GetPartPath(i));
+    return paths;
 }
 
 // ---- paths and part streams ---------------------------------------------------
@@ -554,8 +616,8 @@ int CDocument::GetPageIndex(const CPage* page) const {
 }
 
 std::wstring CDocument::GetPageLocationAsRead(uint32_t id) const {
-    auto it = m_pageLocations.find(id);
-    return it == m_pageLocations.end() ? std::wstring() : it->second;
+    // A walk over the list: asked once per save, for the first page.
+    return m_readPages ? m_readPages->FindBaseLoc(id) : std::wstring();
 }
 
 CTemplatePage* CDocument::GetTemplatePage(int index) const {

@@ -34,6 +34,7 @@
 #include "ofd/document/CSerialFile.h"
 #include "ofd/document/CVPreferences.h"
 #include "ofd/document/CVersions.h"
+#include "ofd/document/ReadPageList.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSpinLockGuard.h"
 #include "ofd/package/IFileStream.h"
@@ -204,10 +205,8 @@ public:
     int GetPageIndex(const CPage* page) const;
     // BaseLoc of a page as read from Document.xml; empty when none.
     std::wstring GetPageLocationAsRead(uint32_t id) const;
-    // The page parts as read (Document.xml order), shared with the page-area
-    // scans, which read them on their own threads: the list is replaced,
-    // never changed in place.
-    const std::vector<std::wstring>& GetPagePaths() const;
+    // The page parts as read (Document.xml order).
+    std::vector<std::wstring> GetPagePaths() const;
     int GetTemplatePageCount() const { return static_cast<int>(m_templates.size()); }
     CTemplatePage* GetTemplatePage(int index) const;
     CTemplatePage* GetTemplatePageByID(uint32_t id) const;
@@ -750,7 +749,28 @@ private:
     }
     void MarkUnknownContent();
     bool ReadCommonData(XmlNodePtr commonData);
+    // The page records of Document.xml's Pages elements, taken while it is
+    // parsed: per list, each page's ID and BaseLoc texts (UTF-8, as spans
+    // of one text).
+    struct StreamedPageLists {
+        using Span = std::pair<size_t, size_t>;  // offset, length
+        struct Record {
+            Span id{0, 0};
+            Span baseLoc{0, 0};
+            bool hasId = false;
+            bool hasBaseLoc = false;
+        };
+        std::string text;
+        std::vector<std::vector<Record>> lists;
+
+        void Add(size_t list, const std::vector<XmlItemAttribute>& attributes);
+        std::wstring Text(Span span) const;
+    };
     bool ReadPages(XmlNodePtr pages);
+    bool ReadPages(const StreamedPageLists& streamed, size_t list);
+    void BeginPages(size_t count);
+    void AddReadPage(const std::wstring& idText, std::wstring baseLoc, CReadPageList& list);
+    std::shared_ptr<CReadPageList> NewReadPageList(size_t more);
     void ReadTemplatePage(XmlNodePtr element);
     XmlNodePtr BuildCommonData();
     XmlNodePtr BuildPages();
@@ -770,8 +790,9 @@ private:
 
     std::vector<std::unique_ptr<CPage>> m_pages;
     std::unordered_map<uint32_t, CPage*> m_pageById;
-    std::unordered_map<uint32_t, std::wstring> m_pageLocations;
-    std::shared_ptr<const std::vector<std::wstring>> m_pagePaths;
+    // The pages as read, shared with the page-area scans, which read it on
+    // their own threads: replaced, never changed in place.
+    std::shared_ptr<const CReadPageList> m_readPages;
     std::vector<std::unique_ptr<CTemplatePage>> m_templates;
     int64_t m_pageFileCounter = -1;
     int64_t m_templateFileCounter = -1;

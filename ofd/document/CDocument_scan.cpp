@@ -22,7 +22,7 @@ bool CDocument::CanStartPageAreaScan() const {
 
 bool CDocument::StartPageAreaScan(IFileStream* stream, std::unique_ptr<getPageAreadata> callback) {
     if (!stream || !callback || !CanStartPageAreaScan()) return false;
-    return m_pageAreaScans.Start(stream, std::move(callback), m_pagePaths,
+    return m_pageAreaScans.Start(stream, std::move(callback), m_readPages,
                                  m_pageArea);
 }
 
@@ -31,7 +31,7 @@ bool CDocument::StartPageAreaScanFromFile(const std::wstring& path,
     if (path.empty() || !callback || !CanStartPageAreaScan()) return false;
     IFileStream* stream = OpenFileStream(path, kFileReadOnly);
     if (!stream) return false;
-    return m_pageAreaScans.Start(stream, std::move(callback), m_pagePaths,
+    return m_pageAreaScans.Start(stream, std::move(callback), m_readPages,
                                  m_pageArea, path);
 }
 

@@ -31,7 +31,7 @@ struct ScanJob {
     std::unique_ptr<CPackageArchive> archive;
     CStreamRef stream;
     std::unique_ptr<getPageAreadata> callback;
-    std::shared_ptr<const std::vector<std::wstring>> pagePaths;
+    std::shared_ptr<const CReadPageList> pages;
     CPageArea documentArea;
     std::wstring filePath;
 };
@@ -111,12 +111,12 @@ void RunScan(ScanJob& job) {
     const Rect documentRect = VisibleRect(job.documentArea);
     job.archive = std::make_unique<CPackageArchive>();
     // A package whose index does not read reports nothing.
-    const size_t pages = job.pagePaths && job.archive->Open(job.stream.Get()) ? job.pagePaths->size() : 0;
+    const size_t pages = job.pages && job.archive->Open(job.stream.Get()) ? job.pages->GetCount() : 0;
     for (size_t i = 0; i < pages; ++i) {
         if (job.stop.load(std::memory_order_acquire)) break;
         const int index = static_cast<int>(i);
         auto area = std::make_unique<CPageArea>();
-        const PageResult result = ReadPageArea(job, (*job.pagePaths)[i], *area);
+        const PageResult result = ReadPageArea(job, job.pages->GetPartPath(i), *area);
         if (result == PageResult::kSkip) continue;
         if (result == PageResult::kArea) {
             const Rect rect = VisibleRect(*area);
@@ -136,7 +136,7 @@ void RunScan(ScanJob& job) {
     job.archive.reset();
     job.stream.Reset();
     job.callback.reset();
-    job.pagePaths.reset();
+    job.pages.reset();
     job.finished.store(true, std::memory_order_release);
 }
 
@@ -175,8 +175,7 @@ void ReapFinishedLocked() {
 }  // namespace
 
 bool CPageAreaScans::Start(IFileStream* stream, std::unique_ptr<getPageAreadata> callback,
-                           std::shared_ptr<const std::vector<std::wstring>> pagePaths,
-                           const CPageArea& documentArea,
+                           std::shared_ptr<const CReadPageList> pages, const CPageArea& documentArea,
                            std::wstring filePath) {
     if (!stream || !callback || !IsLibraryStarted()) return false;
     // Only the end record is looked for here; the index is read on the
@@ -189,7 +188,7 @@ bool CPageAreaScans::Start(IFileStream* stream, std::unique_ptr<getPageAreadata>
     job->owner = this;
     job->stream = CStreamRef::Adopt(stream);
     job->callback = std::move(callback);
-    job->pagePaths = std::move(pagePaths);
+    job->pages = std::move(pages);
     job->documentArea = documentArea;
     job->filePath = std::move(filePath);
 

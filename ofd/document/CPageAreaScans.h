@@ -6,7 +6,7 @@
 // up, letter case folded when the exact name is missing), cuts out the
 // Area element, completes it from the document PageArea and hands it to the
 // callback on a worker thread. The scan keeps no reference to the document:
-// it works on the page path list it shares (which nobody changes), a copy of
+// it works on the page list it shares (which nobody changes), a copy of
 // the PageArea and its own stream reference.
 //
 // Threads. Each scan is a joinable std::thread with a stop flag, entered in a
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ofd/document/ReadPageList.h"
 #include "ofd/document/getPageAreadata.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/page/CPageArea.h"
@@ -35,7 +36,7 @@ public:
     CPageAreaScans(const CPageAreaScans&) = delete;
     CPageAreaScans& operator=(const CPageAreaScans&) = delete;
 
-    // Starts a scan of the package held by stream over the page paths.
+    // Starts a scan of the package held by stream over the pages.
     // callback is required (destroyed on every failure). With a stream that
     // is no zip package (no end record) the stream's reference is released
     // and the result is false; a null stream or callback gives false, leaving
@@ -43,7 +44,7 @@ public:
     // scan owns the stream reference and the callback; a package whose index
     // then fails to read reports no page.
     bool Start(IFileStream* stream, std::unique_ptr<getPageAreadata> callback,
-               std::shared_ptr<const std::vector<std::wstring>> pagePaths, const CPageArea& documentArea,
+               std::shared_ptr<const CReadPageList> pages, const CPageArea& documentArea,
                std::wstring filePath = {});
     // Stops and joins every scan started here.
     void StopAll();

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/Diagnostics.h"
@@ -461,6 +463,148 @@ XmlDocHandle* XmlParseStream(IFileStream* stream) {
 }
 
 XmlDocHandle* XmlParseStream(const CStreamRef& stream) { return XmlParseStream(stream.Get()); }
+
+namespace {
+
+// The state of one XmlParseStreamListing parse, reached by its SAX
+// handlers through the thread's pointer (libxml2 hands them its context
+// only). The handlers it replaces are kept to forward everything else.
+struct ListingState {
+    std::string_view listName;
+    std::string_view itemName;
+    const XmlItemSink* sink = nullptr;
+    int depth = 0;          // elements open
+    int skipping = -1;      // depth of the item being dropped, -1 for none
+    size_t lists = 0;       // list elements met
+    bool inList = false;
+    bool reference = false; // an item held a reference: parse again
+    std::vector<XmlItemAttribute> attributes;
+
+    startElementNsSAX2Func start = nullptr;
+    endElementNsSAX2Func end = nullptr;
+    charactersSAXFunc characters = nullptr;
+    charactersSAXFunc cdata = nullptr;
+    referenceSAXFunc entityReference = nullptr;
+    commentSAXFunc comment = nullptr;
+    processingInstructionSAXFunc instruction = nullptr;
+};
+
+thread_local ListingState* t_listing = nullptr;
+
+void ListingStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                  const xmlChar** declared, int count, int defaulted, const xmlChar** attributes) {
+    ListingState& s = *t_listing;
+    if (s.skipping >= 0) {
+        ++s.depth;
+        return;
+    }
+    const std::string_view name = View(localname);
+    if (s.depth == 1) {
+        s.inList = name == s.listName;
+        if (s.inList) ++s.lists;
+    } else if (s.depth == 2 && s.inList && name == s.itemName) {
+        s.attributes.clear();
+        // Five pointers an attribute: local name, prefix, URI, value start
+        // and end.
+        for (int i = 0; i < count; ++i) {
+            const auto* from = reinterpret_cast<const char*>(attributes[i * 5 + 3]);
+            const auto* to = reinterpret_cast<const char*>(attributes[i * 5 + 4]);
+            const std::string_view value(from, static_cast<size_t>(to - from));
+            if (value.find('&') != std::string_view::npos) {
+                s.reference = true;
+                xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+                return;
+            }
+            s.attributes.push_back({View(attributes[i * 5]), value});
+        }
+        (*s.sink)(s.lists - 1, s.attributes);
+        s.skipping = s.depth++;
+        return;
+    }
+    ++s.depth;
+    s.start(ctx, localname, prefix, uri, namespaces, declared, count, defaulted, attributes);
+}
+
+void ListingEnd(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+    ListingState& s = *t_listing;
+    --s.depth;
+    if (s.skipping >= 0) {
+        if (s.depth == s.skipping) s.skipping = -1;
+        return;
+    }
+    s.end(ctx, localname, prefix, uri);
+}
+
+void ListingCharacters(void* ctx, const xmlChar* text, int length) {
+    if (t_listing->skipping < 0) t_listing->characters(ctx, text, length);
+}
+
+void ListingCdata(void* ctx, const xmlChar* text, int length) {
+    if (t_listing->skipping < 0) t_listing->cdata(ctx, text, length);
+}
+
+void ListingReference(void* ctx, const xmlChar* name) {
+    if (t_listing->skipping < 0) t_listing->entityReference(ctx, name);
+}
+
+void ListingComment(void* ctx, const xmlChar* text) {
+    if (t_listing->skipping < 0) t_listing->comment(ctx, text);
+}
+
+void ListingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    if (t_listing->skipping < 0) t_listing->instruction(ctx, target, data);
+}
+
+// Sets t_listing for one parse and restores the earlier value.
+class CListingScope {
+public:
+    explicit CListingScope(ListingState* state) : m_previous(std::exchange(t_listing, state)) {}
+    ~CListingScope() { t_listing = m_previous; }
+    CListingScope(const CListingScope&) = delete;
+    CListingScope& operator=(const CListingScope&) = delete;
+
+private:
+    ListingState* m_previous;
+};
+
+}  // namespace
+
+XmlDocHandle* XmlParseStreamListing(IFileStream* stream, std::string_view listName, std::string_view itemName,
+                                    const XmlItemSink& sink, bool* streamed) {
+    if (streamed) *streamed = false;
+    if (!stream || !sink || listName.empty() || itemName.empty()) return nullptr;
+    StreamReader reader{stream, stream->GetSize(), 0};
+    if (reader.size <= 0 || !PartFitsInMemory(reader.size)) return nullptr;
+    ListingState state;
+    state.listName = listName;
+    state.itemName = itemName;
+    state.sink = &sink;
+    XmlDocumentPtr doc;
+    {
+        CListingScope scope(&state);
+        doc.reset(Parse([&](xmlParserCtxtPtr ctxt) {
+            xmlSAXHandler* sax = ctxt->sax;
+            // Every handler replaced must exist: the parser's own SAX2 set.
+            if (!sax || !sax->startElementNs || !sax->endElementNs || !sax->characters || !sax->cdataBlock ||
+                !sax->reference || !sax->comment || !sax->processingInstruction)
+                return static_cast<xmlDocPtr>(nullptr);
+            state.start = std::exchange(sax->startElementNs, ListingStart);
+            state.end = std::exchange(sax->endElementNs, ListingEnd);
+            state.characters = std::exchange(sax->characters, ListingCharacters);
+            state.cdata = std::exchange(sax->cdataBlock, ListingCdata);
+            state.entityReference = std::exchange(sax->reference, ListingReference);
+            state.comment = std::exchange(sax->comment, ListingComment);
+            state.instruction = std::exchange(sax->processingInstruction, ListingInstruction);
+            return xmlCtxtReadIO(ctxt, ReadFromStream, CloseNothing, &reader, nullptr, nullptr, kParseOptions);
+        }));
+    }
+    // A stopped parse may still give the part read so far.
+    if (!state.reference) {
+        if (streamed) *streamed = doc != nullptr;
+        return doc.release();
+    }
+    return XmlParseStream(stream);
+}
 
 XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report) {
     report = XmlParseReport{};

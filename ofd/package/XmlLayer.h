@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,26 @@ struct XmlParseReport {
 // some bytes are no UTF-8 is parsed again with each such sequence replaced
 // by U+FFFD, so that one bad byte in a text does not lose the whole part.
 XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report);
+
+// One attribute of a streamed list item: its local name and its value as
+// UTF-8, valid only during the sink's call.
+struct XmlItemAttribute {
+    std::string_view name;
+    std::string_view value;
+};
+// Receives the items of XmlParseStreamListing: list is the ordinal of the
+// item's list element among the root's children of that name.
+using XmlItemSink = std::function<void(size_t list, const std::vector<XmlItemAttribute>& attributes)>;
+
+// XmlParseStream for documents with long lists: the children named itemName
+// of the root's children named listName are handed to sink as they are
+// parsed, in document order, instead of being built into the tree (their
+// content is dropped; the list elements stay, empty). An item whose
+// attributes hold a reference ('&') cannot be handed on as it stands: the
+// document is then parsed again whole, *streamed is false and the items
+// handed on so far are to be dropped; otherwise *streamed is true.
+XmlDocHandle* XmlParseStreamListing(IFileStream* stream, std::string_view listName, std::string_view itemName,
+                                    const XmlItemSink& sink, bool* streamed);
 
 // The bytes with every sequence that is no UTF-8 (a stray byte, a cut or
 // overlong sequence, a surrogate, a code past U+10FFFF) replaced by U+FFFD;

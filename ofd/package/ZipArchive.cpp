@@ -699,14 +699,29 @@ bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
     if (core.duplicateNames < 0) {
         core.duplicateNames = 0;
         const zip_int64_t count = zip_get_num_entries(core.archive, 0);
-        std::unordered_set<std::string_view> names;
+        // The stored names by hash, sorted: only names of one hash are
+        // compared, and no set of them is built (a package may hold tens of
+        // thousands of entries).
+        std::vector<std::pair<uint64_t, const char*>> names;
         names.reserve(count > 0 ? static_cast<size_t>(count) : 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* raw = zip_get_name(core.archive, static_cast<uint64_t>(i), ZIP_FL_ENC_RAW);
-            if (raw && !names.insert(raw).second) {
-                core.duplicateNames = 1;
-                break;
-            }
+            if (!raw) continue;
+            uint64_t hash = 14695981039346656037ull;
+            for (const char* p = raw; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+            names.emplace_back(hash, raw);
+        }
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t group = 0; group < names.size() && core.duplicateNames == 0;) {
+            size_t end = group + 1;
+            while (end < names.size() && names[end].first == names[group].first) ++end;
+            for (size_t a = group; a + 1 < end && core.duplicateNames == 0; ++a)
+                for (size_t b = a + 1; b < end; ++b)
+                    if (std::strcmp(names[a].second, names[b].second) == 0) {
+                        core.duplicateNames = 1;
+                        break;
+                    }
+            group = end;
         }
     }
     return core.duplicateNames == 1;

@@ -58,9 +58,9 @@ void CPage::SetDocumentKey(const std::string& key) {
     m_documentKey = key;
 }
 
-void CPage::SetBaseLoc(const std::wstring& baseLoc) {
+void CPage::SetBaseLoc(std::wstring baseLoc) {
     if (baseLoc != m_baseLoc) m_partPath.clear();
-    m_baseLoc = baseLoc;
+    m_baseLoc = std::move(baseLoc);
 }
 
 void CPage::SetModified(bool value, bool alsoDocumentXml) {

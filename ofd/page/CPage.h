@@ -111,7 +111,7 @@ public:
     uint32_t GetID() const { return m_id; }
     void SetDocumentKey(const std::string& key);
     const std::string& GetDocumentKey() const { return m_documentKey; }
-    void SetBaseLoc(const std::wstring& baseLoc);
+    void SetBaseLoc(std::wstring baseLoc);
     const std::wstring& GetBaseLoc() const { return m_baseLoc; }
 
     // Stores the flag and marks the document modified through the registry;

@@ -210,6 +210,53 @@ TEST(CDocumentRead, PagesAndPageArea) {
     EXPECT_EQ(box.height, 200);
 }
 
+// The page list is taken while Document.xml is parsed; a BaseLoc holding a
+// reference reads it from the whole tree instead. Both give the same pages.
+TEST(CDocumentRead, PageListsAsStreamedAndFromTheTree) {
+    struct Case {
+        const char* name;
+        const char* thirdBaseLoc;  // as written in Document.xml
+        const wchar_t* thirdRead;
+    };
+    const Case kCases[] = {
+        {"streamed", "PS/P12/Content.xml", L"PS/P12/Content.xml"},
+        {"from the tree", "Pages/P&amp;Q/Content.xml", L"Pages/P&Q/Content.xml"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Two lists, an element of another name among the pages, a page
+        // with content, a prefixed ID, a page without ID.
+        Opened opened = OpenDocumentXml(
+            test::DocumentXml("<ofd:MaxUnitID>50</ofd:MaxUnitID>",
+                              std::string("<ofd:Page ID=\"3\" BaseLoc=\"Pages/Page_7/Content.xml\"/>"
+                                          "<ofd:Other/>"
+                                          "<ofd:Page ofd:ID=\"4\" BaseLoc=\"Pages/Page_1/Content.xml\">"
+                                          "<ofd:Note>x</ofd:Note></ofd:Page></ofd:Pages>"
+                                          "<ofd:Pages><ofd:Page ID=\"5\" BaseLoc=\"") +
+                                  c.thirdBaseLoc + "\"/><ofd:Page BaseLoc=\"Pages/Page_2/Content.xml\"/>"));
+        ASSERT_NE(opened.document, nullptr);
+        CDocument& document = *opened.document;
+        ASSERT_EQ(document.GetPageCount(), 4);
+        const uint32_t ids[] = {3, 4, 5, 0};
+        const std::wstring locs[] = {L"Pages/Page_7/Content.xml", L"Pages/Page_1/Content.xml", c.thirdRead,
+                                     L"Pages/Page_2/Content.xml"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(document.GetPage(i)->GetID(), ids[i]);
+            EXPECT_EQ(document.GetPage(i)->GetBaseLoc(), locs[i]);
+            EXPECT_EQ(document.GetPageLocationAsRead(ids[i]), locs[i]);
+            EXPECT_EQ(document.GetPagePaths()[static_cast<size_t>(i)], L"Doc_0/" + locs[i]);
+        }
+        EXPECT_EQ(document.GetPageByID(5), document.GetPage(2));
+        EXPECT_EQ(document.GetPageLocationAsRead(6), L"");
+        // The next page part follows the highest folder number read
+        // ("Page_7", or "PS/P12" in the short form).
+        CPage* added = document.InsertPage(4);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->GetBaseLoc(), std::wstring(c.thirdBaseLoc[1] == 'S' ? L"Pages/Page_13/Content.xml"
+                                                                             : L"Pages/Page_8/Content.xml"));
+    }
+}
+
 TEST(CDocumentRead, RefusesBadDocumentXml) {
     struct Case {
         const char* name;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ofd/package/CFileStream.h"
@@ -705,6 +706,99 @@ TEST(XmlLayerParse, StreamReadErrorGivesNoHandle) {
     XmlDocumentPtr doc(XmlParseStream(good.Get()));
     ASSERT_TRUE(doc);
     EXPECT_EQ(XmlGetChildCount(Root(doc)), 2000);
+}
+
+// Long lists are handed on as they are parsed and never built into the tree;
+// everything else is built as XmlParseStream builds it.
+TEST(XmlLayerParse, ListedItemsAreStreamedInOrderAndLeftOutOfTheTree) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<o:Doc xmlns:o=\"urn:x\"><o:Head>h</o:Head>"
+        "<o:Pages><o:Page ID=\"1\" Loc=\"a/b.xml\"/><!-- note --><o:Page o:ID=\"2\" Loc=\"&lt;c&gt;\">"
+        "<o:Kept>text<o:Deep/></o:Kept>more<![CDATA[raw]]></o:Page><o:Other/></o:Pages>"
+        "<o:Tail><o:Page ID=\"9\"/></o:Tail>"
+        "<o:Pages><o:Page ID=\"3\"/></o:Pages></o:Doc>";
+    struct Item {
+        size_t list;
+        std::vector<std::pair<std::string, std::string>> attributes;
+    };
+    std::vector<Item> items;
+    const XmlItemSink sink = [&](size_t list, const std::vector<XmlItemAttribute>& attributes) {
+        Item item{list, {}};
+        for (const XmlItemAttribute& a : attributes) item.attributes.emplace_back(a.name, a.value);
+        items.push_back(std::move(item));
+    };
+    CStreamRef stream = CreateMemoryStreamCopy(xml.data(), xml.size());
+    bool streamed = false;
+    XmlDocumentPtr doc(XmlParseStreamListing(stream.Get(), "Pages", "Page", sink, &streamed));
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(streamed);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].list, 0u);
+    EXPECT_EQ(items[0].attributes, (std::vector<std::pair<std::string, std::string>>{{"ID", "1"}, {"Loc", "a/b.xml"}}));
+    EXPECT_EQ(items[1].list, 0u);
+    EXPECT_EQ(items[1].attributes, (std::vector<std::pair<std::string, std::string>>{{"ID", "2"}, {"Loc", "<c>"}}));
+    EXPECT_EQ(items[2].list, 1u);
+
+    // The tree keeps the rest in its place: the lists hold only what is not
+    // an item, and an item name elsewhere is an ordinary element.
+    XmlNodePtr root = Root(doc);
+    EXPECT_EQ(XmlGetChildCount(root), 4);
+    EXPECT_EQ(XmlGetText(XmlFindFirstChild(root, "Head")), L"h");
+    XmlNodePtr pages = XmlFindFirstChild(root, "Pages");
+    EXPECT_EQ(XmlCountChildrenNamed(pages, "Page"), 0);
+    EXPECT_NE(XmlFindFirstChild(pages, "Other"), nullptr);
+    EXPECT_EQ(XmlCountChildrenNamed(XmlFindFirstChild(root, "Tail"), "Page"), 1);
+    EXPECT_EQ(XmlCountChildrenNamed(XmlFindChild(root, "Pages", 1), "Page"), 0);
+    const std::string saved = Save(doc);
+    EXPECT_EQ(saved.find("Kept"), std::string::npos);
+    EXPECT_EQ(saved.find("raw"), std::string::npos);
+    EXPECT_NE(saved.find("note"), std::string::npos);
+}
+
+// A reference in an item's attribute is kept by the parser as a reference:
+// the document is then parsed whole, and the caller reads the list from the
+// tree.
+TEST(XmlLayerParse, ListedItemWithAReferenceGivesTheWholeTree) {
+    const std::string xml =
+        "<r><l><i n=\"1\"/><i n=\"a&amp;b\"/><i n=\"&#38;\"/></l></r>";
+    int calls = 0;
+    const XmlItemSink sink = [&](size_t, const std::vector<XmlItemAttribute>&) { ++calls; };
+    CStreamRef stream = CreateMemoryStreamCopy(xml.data(), xml.size());
+    bool streamed = true;
+    XmlDocumentPtr doc(XmlParseStreamListing(stream.Get(), "l", "i", sink, &streamed));
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(streamed);
+    EXPECT_EQ(calls, 1);  // the item before it, to be dropped
+    XmlNodePtr list = XmlFindFirstChild(Root(doc), "l");
+    ASSERT_EQ(XmlCountChildrenNamed(list, "i"), 3);
+    std::wstring value;
+    XmlGetAttribute(XmlFindChild(list, "i", 1), "n", value);
+    EXPECT_EQ(value, L"a&b");
+    XmlGetAttribute(XmlFindChild(list, "i", 2), "n", value);
+    EXPECT_EQ(value, L"&");
+}
+
+TEST(XmlLayerParse, ListingRefusesWhatXmlParseStreamRefuses) {
+    const XmlItemSink sink = [](size_t, const std::vector<XmlItemAttribute>&) {};
+    bool streamed = true;
+    const std::string broken = "<r><l><i n=\"1\"/></l>";
+    CStreamRef stream = CreateMemoryStreamCopy(broken.data(), broken.size());
+    EXPECT_EQ(XmlParseStreamListing(stream.Get(), "l", "i", sink, &streamed), nullptr);
+    EXPECT_FALSE(streamed);
+    EXPECT_EQ(XmlParseStreamListing(nullptr, "l", "i", sink, &streamed), nullptr);
+    const std::string xml = "<r/>";
+    CStreamRef good = CreateMemoryStreamCopy(xml.data(), xml.size());
+    EXPECT_EQ(XmlParseStreamListing(good.Get(), "l", "i", XmlItemSink(), &streamed), nullptr);
+    // An entity declared in the document is not expanded in either form.
+    const std::string entity =
+        "<!DOCTYPE r [<!ENTITY e \"x\">]><r><l><i n=\"&e;\"/></l></r>";
+    CStreamRef declared = CreateMemoryStreamCopy(entity.data(), entity.size());
+    XmlDocumentPtr doc(XmlParseStreamListing(declared.Get(), "l", "i", sink, &streamed));
+    CStreamRef again = CreateMemoryStreamCopy(entity.data(), entity.size());
+    XmlDocumentPtr plain(XmlParseStream(again.Get()));
+    ASSERT_EQ(static_cast<bool>(doc), static_cast<bool>(plain));
+    if (doc) EXPECT_EQ(Save(doc), Save(plain));
 }
 
 TEST(XmlLayerParse, DeclaredEncodingIsConverted) {
