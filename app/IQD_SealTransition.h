@@ -23,7 +23,7 @@ public:
     }
     virtual void SetCommandVisible(const QString& /*name*/, bool /*flag*/) {}
     virtual void SetCommandEnabled(const QString& /*name*/, bool /*flag*/) {}
-    virtual void SelectSealById(const QString& /*id*/) {}
+    virtual bool SelectSealById(const QString& /*id*/) { return false; }
     virtual QString GetSealId() { return {}; }
     virtual void SetUserId(const QString& /*id*/) {}
     virtual QString GetUserId() { return {}; }

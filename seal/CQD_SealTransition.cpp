@@ -12,17 +12,24 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_PageView.h"
+#include "docview/opg/CQD_OPG_PageView.h"
+#include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CSign.h"
 #include "ofd/package/CSigns.h"
+#include "ofd/pdfext/PdfDocument.h"
+#include "ofd/pdfext/PdfSignatures.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CSeal_Sign.h"
 #include "seal/CSeal_Verify.h"
+#include "app/helpers/TextHelpers.h"
 
 namespace {
 
 constexpr int kDocOfd = 2;
+constexpr int kDocPdf = 3;
+constexpr int kDocOpg = 4;
 
 QString Tr(const char* text) { return QCoreApplication::translate("CQD_SealTransition", text); }
 
@@ -43,6 +50,22 @@ void Redraw(IQD_Base_Document* document) {
     document->UpdateView(true);
     if (IQD_PageView* current = document->GetCurrentPageView())
         if (QWidget* widget = current->GetDisplayView()) widget->update();
+}
+
+// The signature widget of an annotation record of the page: by its object,
+// or by its place in the page's Annots for a widget written directly there.
+bool FindSignatureWidget(const XK::PdfDocument& document, int pageIndex, const XK::PdfAnnotInfo& field,
+                         XK::PdfSignatureWidget& out) {
+    for (const XK::PdfSignatureWidget& widget : XK::ListPdfSignatureWidgets(document)) {
+        if (widget.pageIndex != pageIndex) continue;
+        const bool same = field.object != 0 ? widget.widget.object.number == field.object
+                                            : widget.widget.annotIndex == field.index;
+        if (same) {
+            out = widget;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -92,17 +115,77 @@ bool CQD_SealTransition::ShowSignatureContextMenu(IQD_PageView* view, const QPoi
     if (!view || !signature || !VerifyCommandOn()) return false;
     IQD_Base_Document* document = view->GetDocument();
     IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    // PDF fields and OPG pages are not handled here yet.
-    if (!document || !ui || document->GetDocType() != kDocOfd) return false;
-    auto* sign = static_cast<XK::CSign*>(signature);
+    if (!document || !ui) return false;
+    const int type = document->GetDocType();
+    if (type != kDocOfd && type != kDocPdf && type != kDocOpg) return true;
     const int choice = ui->ShowContextMenu(QStringLiteral("RightMouseMenu_SG"), view->GetDisplayView(), point.x(),
                                            point.y());
+    if (choice == 0) return false;
+    if (type == kDocPdf) {
+        if (choice == kCmdSealVerifyOne)
+            VerifyPDFSignatureField(document, view->GetPageIndex(), *static_cast<const XK::PdfAnnotInfo*>(signature),
+                                    true);
+        return true;
+    }
+    if (type == kDocOpg) {
+        auto* page = dynamic_cast<CQD_OPG_PageView*>(view);
+        if (choice != kCmdSealVerifyOne || !page) return true;
+        if (page->IsOfdPage())
+            VerifyAndShow(document, static_cast<XK::CSign*>(signature));
+        else if (auto* pdf = static_cast<XK::PdfDocument*>(page->GetSdkDocument()))
+            VerifyEmbeddedPDFSignatureField(*pdf, page->GetLocalIndex(),
+                                            *static_cast<const XK::PdfAnnotInfo*>(signature), true);
+        return true;
+    }
+    auto* sign = static_cast<XK::CSign*>(signature);
     switch (choice) {
-    case 0: return false;
     case kCmdSealVerifyOne: return VerifyAndShow(document, sign);
     case kCmdSealRevoke: DeleteSignature(document, sign); return true;
     default: return true;
     }
+}
+
+bool CQD_SealTransition::VerifyPDFSignatureField(IQD_Base_Document* document, int pageIndex,
+                                                 const XK::PdfAnnotInfo& field, bool show) {
+    auto* pdf = dynamic_cast<IQD_PDF_Document*>(document);
+    XK::PdfDocument* model = pdf ? pdf->GetPdfDocument() : nullptr;
+    XK::IFileStream* file = pdf ? pdf->GetFileStream() : nullptr;
+    return model && file && VerifyField(*model, file, pageIndex, field, show);
+}
+
+bool CQD_SealTransition::VerifyEmbeddedPDFSignatureField(const XK::PdfDocument& document, int pageIndex,
+                                                         const XK::PdfAnnotInfo& field, bool show) {
+    XK::IFileStream* file = document.GetFileStream();
+    return file && VerifyField(document, file, pageIndex, field, show);
+}
+
+bool CQD_SealTransition::VerifyField(const XK::PdfDocument& document, XK::IFileStream* file, int pageIndex,
+                                     const XK::PdfAnnotInfo& field, bool show) {
+    XK::PdfSignatureWidget widget;
+    if (!m_module || !FindSignatureWidget(document, pageIndex, field, widget)) return false;
+    if (!XK::ReadPdfSignatureValue(document, widget).hasValue) return false;
+    CSeal_Verify* verify = m_module->GetSealVerify();
+    return verify->VerifyPdfSealBuiltIn(file, document, widget, show) ||
+           verify->VerifyPdfSignatureFull(file, document, widget, show);
+}
+
+bool CQD_SealTransition::SelectSealById(const QString& id) {
+    m_sealId = id;
+    if (!m_module) return false;
+    CSeal_Sign* sign = m_module->GetSealSign();
+    CQD_OESLibraryMgr* libraries = m_module->GetOESLibraryMgr();
+    const QString previous = sign->GetProvider();
+    for (int i = 0; i < libraries->GetProviderCount(); ++i) {
+        sign->SetProvider(libraries->GetProviderName(i), QString());
+        for (int n = 0; n < sign->GetSealCount(); ++n) {
+            const QString name = sign->GetSealName(n);
+            if (AnsiToQString(sign->GetSealIdOf(name)) == id && sign->SelectSeal(name)) return true;
+        }
+    }
+    // No seal of that id: the seal chosen before stays the one a seal
+    // command applies, with its provider.
+    sign->SetProvider(previous, m_userId);
+    return false;
 }
 
 bool CQD_SealTransition::DeleteSignature(IQD_Base_Document* document, XK::CSign* sign) {

@@ -20,6 +20,9 @@ class IQD_Base_Document;
 
 namespace XK {
 class CSign;
+class IFileStream;
+class PdfDocument;
+struct PdfAnnotInfo;
 }
 
 class CQD_SealTransition : public IQD_SealTransition {
@@ -35,14 +38,21 @@ public:
     // unless the verify command is shown and enabled and "bClickVerify" is
     // set; otherwise the verification's result.
     bool VerifyOnClick(IQD_PageView* view, const QPoint& point, void* signature) override;
-    // The signature menu over an OFD signature: false without a choice,
-    // else the verification's result for 11291 and true for the others.
+    // The signature menu over a signature: an OFD signature (XK::CSign*),
+    // or a PDF signature field (XK::PdfAnnotInfo* of the view's page) of a
+    // PDF window or an OPG page. False without a choice; for an OFD
+    // signature the verification's result for 11291 and true for the
+    // others; true for any choice over a PDF field or an OPG page.
     bool ShowSignatureContextMenu(IQD_PageView* view, const QPoint& point, void* signature) override;
     // "sealsign" and "verifysign" (with "d_" prefixes for the enabled
     // switches) set the seal module's command switches; other names
     // nothing.
     void SetCommandVisible(const QString& name, bool flag) override;
     void SetCommandEnabled(const QString& name, bool flag) override;
+    // Selects the seal of that id (the id bytes read as GB18030 text) among
+    // every loaded provider's seals, making its provider current. False
+    // when none has it: the provider and seal selected before stay.
+    bool SelectSealById(const QString& id) override;
     QString GetSealId() override { return m_sealId; }
     void SetUserId(const QString& id) override { m_userId = id; }
     QString GetUserId() override { return m_userId; }
@@ -61,8 +71,19 @@ public:
     // such signature.
     bool DeleteSignature(IQD_Base_Document* document, XK::CSign* sign);
 
+    // A PDF window's signature field on the page (0-based): the built-in
+    // GM check, else the full check by sub-filter; false when the field is
+    // not found or has no value.
+    bool VerifyPDFSignatureField(IQD_Base_Document* document, int pageIndex, const XK::PdfAnnotInfo& field,
+                                 bool show);
+    // The same for a PDF member of an OPG package, read from its own file.
+    bool VerifyEmbeddedPDFSignatureField(const XK::PdfDocument& document, int pageIndex,
+                                         const XK::PdfAnnotInfo& field, bool show);
+
 private:
     bool VerifyCommandOn() const;
+    bool VerifyField(const XK::PdfDocument& document, XK::IFileStream* file, int pageIndex,
+                     const XK::PdfAnnotInfo& field, bool show);
     // Verifies with the result dialogs; on failure the abnormal-data
     // message, the grey stamps ("bSetGrey") and the hint that no seal
     // provider is loaded.

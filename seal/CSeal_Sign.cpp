@@ -140,6 +140,11 @@ QString CSeal_Sign::GetSealName(int index) const {
     return index >= 0 && index < GetSealCount() ? m_sealNames[static_cast<size_t>(index)] : QString();
 }
 
+QByteArray CSeal_Sign::GetSealIdOf(const QString& name) const {
+    const auto found = m_seals.find(name);
+    return found == m_seals.end() ? QByteArray() : found->second->sealId;
+}
+
 void CSeal_Sign::GetUserSealNames(QStringList& names) const { names.append(m_userSealNames); }
 
 bool CSeal_Sign::SelectSeal(const QString& name) {

@@ -77,6 +77,9 @@ public:
 
     int GetSealCount() const { return static_cast<int>(m_sealNames.size()); }
     QString GetSealName(int index) const;
+    // The id the provider listed for the seal of that name; empty when the
+    // list has no such name.
+    QByteArray GetSealIdOf(const QString& name) const;
     // Appends the user's seal names in list order.
     void GetUserSealNames(QStringList& names) const;
     // False for a name the list does not have; otherwise a record without a

@@ -309,3 +309,46 @@ TEST(SealSignProxy, ASealSignedThroughTheMakerVerifies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The seal service's choice of a seal by id, over two providers (OES_HOME
+// lists them last first: SecondCo, then FirstCo): the first provider with
+// the id gives the seal; an unknown id keeps what was chosen.
+TEST(SealServiceSelectById, AKnownIdSelectsItsSealAnUnknownOneKeepsThePrevious) {
+    CSealProviderFolder scratch;
+    ASSERT_TRUE(scratch.Add("a", XK::test::kSealProvider, "company=FirstCo,seals=4"));
+    ASSERT_TRUE(scratch.Add("b", XK::test::kSealProvider, "company=SecondCo,seals=2"));
+    EnvScope home("OES_HOME", scratch.Path("a") + ";" + scratch.Path("b"));
+    EnvScope v2("OESV2_HOME", std::nullopt);
+    EnvScope options("KR_TEST_OES", std::nullopt);
+    apptest::FakeApp app;
+    auto* module = new CQD_Seal_Instance(&app);
+    app.RegisterInstance(module);
+    IQD_SealTransition* seal = app.GetSealTransition();
+    ASSERT_NE(seal, nullptr);
+    ASSERT_EQ(module->GetOESLibraryMgr()->GetProviderCount(), 2);
+    ASSERT_EQ(module->GetOESLibraryMgr()->GetProviderName(0), QStringLiteral("SecondCo"));
+    CSeal_Sign* sign = module->GetSealSign();
+
+    // Only FirstCo has s4.
+    EXPECT_TRUE(seal->SelectSealById(QStringLiteral("s4")));
+    EXPECT_EQ(seal->GetSealId(), QStringLiteral("s4"));
+    ASSERT_NE(sign->GetCurrentSeal(), nullptr);
+    EXPECT_EQ(sign->GetCurrentSeal()->name, QStringLiteral("测试章四"));
+    EXPECT_EQ(sign->GetProvider(), QStringLiteral("FirstCo"));
+    EXPECT_FALSE(sign->GetCurrentSeal()->sealData.empty());
+
+    // Both have s1: the first provider's.
+    EXPECT_TRUE(seal->SelectSealById(QStringLiteral("s1")));
+    EXPECT_EQ(sign->GetProvider(), QStringLiteral("SecondCo"));
+    const std::shared_ptr<SealInfo> chosen = sign->GetCurrentSeal();
+    EXPECT_EQ(chosen->name, QStringLiteral("测试章一"));
+
+    EXPECT_FALSE(seal->SelectSealById(QStringLiteral("s9")));
+    EXPECT_EQ(seal->GetSealId(), QStringLiteral("s9"));
+    EXPECT_EQ(sign->GetCurrentSeal(), chosen);
+    EXPECT_EQ(sign->GetProvider(), QStringLiteral("SecondCo"));
+}
+
+}  // namespace

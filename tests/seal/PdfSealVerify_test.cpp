@@ -9,16 +9,28 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
+#include "app/IQD_SealTransition.h"
+#include "app/ui/CQD_UIMgr.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/pdf/CQD_PDF_ChildFrame.h"
 #include "docview/IQD_PageView.h"
+#include "docview/opg/CQD_OPG_ChildFrame.h"
+#include "docview/opg/CQD_OPG_DisplayView.h"
+#include "docview/opg/CQD_OPG_PageView.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CSigns.h"
 #include "docview/pdf/CQD_PDF_DisplayView.h"
+#include "docview/pdf/CQD_PDF_PageView.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/pdfext/PdfDocument.h"
@@ -34,6 +46,8 @@
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/seal/SealTestSupport.h"
 #include "tests/seal/SignedPackageFixture.h"
+#include "tests/seal/SealDocuments.h"
+#include "tests/support/OpgFixture.h"
 #include "tests/support/PdfSealFixture.h"
 
 namespace {
@@ -460,6 +474,97 @@ TEST_F(PdfVerifyWindowTest, EnabledWithAFieldInViewAndTheFirstFailureEndsTheWalk
     CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
     EXPECT_EQ(verify->GetStatus(XK::PdfObjectId{3 + 2 + 1, 0}), kSealFailed);
     EXPECT_EQ(verify->GetStatus(XK::PdfObjectId{3 + 2 + 3, 0}), -1);
+}
+
+// The signature menu over a PDF field: no choice answers false and checks
+// nothing; any choice answers true, and "verifyseal" checks the field.
+TEST_F(PdfVerifyWindowTest, TheSignatureMenuOverAField) {
+    CQD_PDF_DisplayView* view = Open(Write("menu.pdf", SealedPdf()));
+    ASSERT_TRUE(view);
+    QString choice;
+    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&choice](QMenu* menu, const QPoint&) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->objectName() == choice) return action;
+        return nullptr;
+    });
+    CQD_PDF_PageView* page = view->GetPageView(0);
+    ASSERT_NE(page, nullptr);
+    CQD_PDF_AnnotList* list = page->GetAnnotList();
+    ASSERT_NE(list, nullptr);
+    const std::vector<XK::PdfAnnotInfo>& annots = list->GetAnnots();
+    const auto field = std::find_if(annots.begin(), annots.end(), [](const XK::PdfAnnotInfo& a) {
+        return a.fieldType == "Sig" && a.hasValue;
+    });
+    ASSERT_NE(field, annots.end());
+    IQD_SealTransition* seal = m_app->GetSealTransition();
+    CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
+    const XK::PdfObjectId value{3 + 1 + 1, 0};
+    XK::PdfAnnotInfo hit = *field;
+    sealtest::ModalScript script;
+    EXPECT_FALSE(seal->ShowSignatureContextMenu(page, QPoint(5, 5), &hit));
+    EXPECT_EQ(verify->GetStatus(value), -1);
+    choice = QStringLiteral("verifyseal");
+    EXPECT_TRUE(seal->ShowSignatureContextMenu(page, QPoint(5, 5), &hit));
+    EXPECT_EQ(verify->GetStatus(value), kSealSignerUnknown);
+    // A changed field: still true, the check fails.
+    m_window->CloseAllChildFrames();
+    std::string changed = SealedPdf();
+    changed[11] ^= 0x01;
+    view = Open(Write("menu-changed.pdf", changed));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(seal->ShowSignatureContextMenu(view->GetPageView(0), QPoint(5, 5), &hit));
+    EXPECT_EQ(verify->GetStatus(value), kSealFailed);
+}
+
+// The signature menu on the pages of an OPG package: an OFD member's seal
+// is checked as an OFD signature, a PDF member's field by the embedded
+// check over that member's own file.
+TEST_F(PdfVerifyWindowTest, TheSignatureMenuOnOpgPagesChecksEachMemberItsWay) {
+    const std::optional<std::string> signedOfd =
+        sealtest::ReadCorpus("ofd/ofdrw/ofdrw-converter/src/test/resources/V4RideRight.ofd");
+    if (!signedOfd) GTEST_SKIP() << "no corpus";
+    const QString path =
+        Write("seal.opg", XK::test::MakeOpg({{"s.ofd", *signedOfd}, {"p.pdf", SealedPdf()}}));
+    ASSERT_TRUE(m_window->OpenDocument(path)) << m_messages.join('\n').toStdString();
+    auto* frame = dynamic_cast<CQD_OPG_ChildFrame*>(m_window->GetActiveChildFrame());
+    ASSERT_NE(frame, nullptr);
+    if (frame->IsListMode()) frame->SwitchMode();
+    QApplication::processEvents();
+    CQD_OPG_DisplayView* view = frame->GetOPGDisplayView();
+    ASSERT_NE(view, nullptr);
+    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([](QMenu* menu, const QPoint&) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("verifyseal")) return action;
+        return nullptr;
+    });
+    IQD_SealTransition* seal = m_app->GetSealTransition();
+    CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
+    sealtest::ModalScript script;
+
+    CQD_OPG_PageView* ofdPage = view->GetPageView(0);
+    ASSERT_TRUE(ofdPage && ofdPage->IsOfdPage());
+    XK::CSigns* signs = static_cast<XK::CDocument*>(ofdPage->GetSdkDocument())->GetSignatures();
+    ASSERT_TRUE(signs && signs->GetSignCount() > 0);
+    XK::CSign* sign = signs->GetSign(0);
+    EXPECT_EQ(verify->GetStatus(sign), -1);
+    EXPECT_TRUE(seal->ShowSignatureContextMenu(ofdPage, QPoint(5, 5), sign));
+    EXPECT_NE(verify->GetStatus(sign), -1);
+
+    CQD_OPG_PageView* pdfPage = nullptr;
+    for (int i = 0; !pdfPage && view->GetPageView(i); ++i)
+        if (!view->GetPageView(i)->IsOfdPage()) pdfPage = view->GetPageView(i);
+    ASSERT_NE(pdfPage, nullptr);
+    pdfPage->GetPage();
+    const std::vector<XK::PdfAnnotInfo>* annots = pdfPage->GetPdfAnnots();
+    ASSERT_NE(annots, nullptr);
+    const auto field = std::find_if(annots->begin(), annots->end(),
+                                    [](const XK::PdfAnnotInfo& a) { return a.fieldType == "Sig" && a.hasValue; });
+    ASSERT_NE(field, annots->end());
+    XK::PdfAnnotInfo hit = *field;
+    const XK::PdfObjectId value{3 + 1 + 1, 0};
+    EXPECT_EQ(verify->GetStatus(value), -1);
+    EXPECT_TRUE(seal->ShowSignatureContextMenu(pdfPage, QPoint(5, 5), &hit));
+    EXPECT_EQ(verify->GetStatus(value), kSealSignerUnknown);
 }
 
 }  // namespace
