@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,44 +29,12 @@
 #include "ofd/seal/PdfSignature.h"
 #include "ofd/seal/Oes.h"
 #include "ofd/seal/PdfSignatureCheck.h"
+#include "tests/support/PdfSealFixture.h"
 #include "tests/support/SealFixtureBuilder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A one-page PDF whose page content is size bytes of comment lines, with
-// a correct cross-reference table.
-std::string LargePdf(size_t size) {
-    std::string content;
-    content.reserve(size + 64);
-    const std::string line = "% filler line of the benchmark's page content, no drawing at all ......\n";
-    while (content.size() + line.size() <= size) content += line;
-    content += "BT /F1 12 Tf 20 20 Td (Kelvane) Tj ET\n";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-        "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    };
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 fs::path BenchFile(const std::string& name) { return fs::temp_directory_path() / ("kr-bench-pdfsign-" + name); }
 
@@ -86,7 +53,11 @@ bool WriteFile(const fs::path& path, const std::string& bytes) {
 fs::path PlainPdf(size_t megabytes) {
     const fs::path path = BenchFile(std::to_string(megabytes) + "mb.pdf");
     if (fs::exists(path)) return path;
-    return WriteFile(path, LargePdf(megabytes << 20)) ? path : fs::path();
+    XK::test::PdfSealSpec spec;
+    spec.filler = megabytes << 20;
+    spec.fields.clear();
+    return WriteFile(path, XK::test::BuildSealedPdf(spec, XK::test::SealBuilderKey(), XK::test::UserKey())) ? path
+                                                                                                          : fs::path();
 }
 
 XK::CStreamRef OpenRead(const fs::path& path) {
