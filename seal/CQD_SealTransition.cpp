@@ -1,9 +1,17 @@
 #include "seal/CQD_SealTransition.h"
 
+#include <cctype>
+#include <memory>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QWidget>
 
 #include "app/AppDialogs.h"
+#include "app/BitmapWriter.h"
+#include "app/CQD_SealProxy.h"
+#include "app/ExportRendering.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/IQD_UIMgr.h"
@@ -11,12 +19,18 @@
 #include "app/helpers/AppLog.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
+#include "docview/IQD_StampAnnot.h"
 #include "docview/opg/CQD_OPG_PageView.h"
 #include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CSign.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CParser.h"
 #include "ofd/package/CSigns.h"
+#include "ofd/package/CStamp.h"
+#include "ofd/seal/SealImageData.h"
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PdfSignatures.h"
 #include "seal/CQD_OESLibraryMgr.h"
@@ -118,6 +132,8 @@ bool CQD_SealTransition::ShowSignatureContextMenu(IQD_PageView* view, const QPoi
     if (!document || !ui) return false;
     const int type = document->GetDocType();
     if (type != kDocOfd && type != kDocPdf && type != kDocOpg) return true;
+    // 11293 is offered only for an OFD signature whose seal picture can be had.
+    m_pictureAvailable = type == kDocOfd && !GetSealPictureBytes(static_cast<XK::CSign*>(signature)).isEmpty();
     const int choice = ui->ShowContextMenu(QStringLiteral("RightMouseMenu_SG"), view->GetDisplayView(), point.x(),
                                            point.y());
     if (choice == 0) return false;
@@ -141,8 +157,63 @@ bool CQD_SealTransition::ShowSignatureContextMenu(IQD_PageView* view, const QPoi
     switch (choice) {
     case kCmdSealVerifyOne: return VerifyAndShow(document, sign);
     case kCmdSealRevoke: DeleteSignature(document, sign); return true;
+    case kCmdSealToStamp: TurnIntoStamps(document, sign); return true;
     default: return true;
     }
+}
+
+QByteArray CQD_SealTransition::GetSealPictureBytes(XK::CSign* sign, QString* suffix) {
+    if (suffix) suffix->clear();
+    if (!sign || sign->PeekSignedValue().empty()) return {};
+    std::vector<uint8_t> sealFile, signedValue, picture;
+    if (!CQD_SealProxy::DefaultSignatureReader()(sign, sealFile, signedValue) ||
+        !XK::GetSealImageBytes(sealFile, signedValue, picture) || picture.size() < 4)
+        return {};
+    const auto* p = picture.data();
+    QString kind;
+    QByteArray bytes;
+    if (std::toupper(p[0]) == 'P' && std::toupper(p[1]) == 'K') {
+        // An OFD package: its first page drawn.
+        XK::CStreamRef stream = XK::CreateMemoryStreamCopy(picture.data(), picture.size());
+        std::unique_ptr<XK::CParser> parser(XK::CreateParserFromStream(stream.Detach(), nullptr));
+        XK::CDocument* document = parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr;
+        PageBitmap page = document ? RenderOfdPageAtDpi(document, 0, 96, true, true, true, true) : nullptr;
+        if (!page || !EncodeBitmap(*page, ImageFileFormat::kPng, bytes)) return {};
+        kind = QStringLiteral("png");
+    } else {
+        if (p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G')
+            kind = QStringLiteral("png");
+        else if (p[0] == 0xFF && p[1] == 0xD8)
+            kind = QStringLiteral("jpg");
+        else if (p[0] == 'G' && p[1] == 'I' && p[2] == 'F')
+            kind = QStringLiteral("gif");
+        else if (p[0] == 'B' && p[1] == 'M')
+            kind = QStringLiteral("bmp");
+        else
+            return {};
+        bytes = QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(picture.size()));
+    }
+    if (suffix) *suffix = kind;
+    return bytes;
+}
+
+bool CQD_SealTransition::TurnIntoStamps(IQD_Base_Document* document, XK::CSign* sign) {
+    QString suffix;
+    const QByteArray picture = GetSealPictureBytes(sign, &suffix);
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* ofd = providers ? providers->GetOFDProvider() : nullptr;
+    IQD_StampAnnot* stamps = ofd ? ofd->GetStampService() : nullptr;
+    // Without a picture the stamps would show nothing: the signature stays.
+    if (picture.isEmpty() || !stamps) return false;
+    for (int i = 0; i < sign->GetStampAnnotCount(); ++i) {
+        const XK::CStamp* stamp = sign->GetStampAnnot(i);
+        if (!stamp) continue;
+        const XK::OfdBox& b = stamp->GetBoundary();
+        const XK::OfdBox& c = stamp->GetClip();
+        stamps->AddStampData(stamp->GetPageRef(), picture, suffix, XK::CFX_RectF{b.x, b.y, b.width, b.height},
+                             XK::CFX_RectF{c.x, c.y, c.width, c.height}, false, QStringLiteral("Stamp"));
+    }
+    return DeleteSignature(document, sign);
 }
 
 bool CQD_SealTransition::VerifyPDFSignatureField(IQD_Base_Document* document, int pageIndex,

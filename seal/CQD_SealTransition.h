@@ -61,9 +61,17 @@ public:
     bool IsSigning() override;
     bool VerifyActiveDocument(int unused) override;
     bool VerifyAllSignatures() override;
-    // Turning a seal into stamps needs the stamp service, which this
-    // reader does not have yet: never available.
-    bool IsSealPictureAvailable() override { return false; }
+    // Whether the signature the menu opened over last has a seal picture
+    // (the seal module enables 11293 only then).
+    bool IsSealPictureAvailable() override { return m_pictureAvailable; }
+
+    // The signature's seal picture as the bytes of an image file, kept in
+    // memory: the seal inside the signed value (the seal file only for a
+    // value without one); a picture that is an OFD package drawn as its
+    // first page at 96 pixels per inch of its visible box, as PNG. suffix
+    // names the kind ("png", "jpg", "gif", "bmp"). Empty without a signed
+    // value, without a picture, or for a picture of no kind known.
+    static QByteArray GetSealPictureBytes(XK::CSign* sign, QString* suffix = nullptr);
 
     // Removes the signature (its files go on the next save) from the OFD
     // document, marks the document modified, redraws it and updates the
@@ -88,10 +96,14 @@ private:
     // message, the grey stamps ("bSetGrey") and the hint that no seal
     // provider is loaded.
     bool VerifyAndShow(IQD_Base_Document* document, XK::CSign* sign);
+    // 11293: a stamp of the seal picture for each stamp of the signature,
+    // then the signature removed. Nothing without a picture.
+    bool TurnIntoStamps(IQD_Base_Document* document, XK::CSign* sign);
 
     IQD_App* m_app;
     CQD_Seal_Instance* m_module;
     QString m_sealId;
     QString m_userId;
     QString m_extraText;
+    bool m_pictureAvailable = true;
 };

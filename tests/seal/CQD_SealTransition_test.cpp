@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,9 @@
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/helpers/AppLog.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_StampAnnot.h"
 #include "app/ui/CQD_UIMgr.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_HandToolHandler.h"
@@ -31,6 +35,7 @@
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
+#include "tests/seal/SignedPackageFixture.h"
 
 namespace {
 
@@ -251,8 +256,9 @@ TEST_F(SealTransitionTest, TheMenuVerifiesTheSignatureUnderThePointer) {
     EXPECT_FALSE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
     EXPECT_EQ(m_menusShown, 1);
     EXPECT_EQ(Status(), -1);
-    // Turning the seal into stamps is not offered.
-    EXPECT_TRUE(m_greyed.contains("sealtostamp")) << m_greyed.join(' ').toStdString();
+    // The seal has a picture: turning it into stamps is offered.
+    EXPECT_FALSE(m_greyed.contains("sealtostamp")) << m_greyed.join(' ').toStdString();
+    EXPECT_TRUE(Seal()->IsSealPictureAvailable());
     EXPECT_FALSE(m_greyed.contains("canelseal"));
 
     m_choice = "verifyseal";
@@ -295,6 +301,105 @@ TEST_F(SealTransitionTest, RevokingTheOnlySignatureLeavesAnEmptyListAModifiedDoc
     EXPECT_EQ(CQD_OFD_HandToolHandler::SignatureAt(Page(), stamp), nullptr);
     // The seal is gone from the screen too.
     EXPECT_LT(RedAround(ActiveView(), stamp), redBefore / 10 + 1);
+}
+
+// A stamp service that records what it is asked to lay.
+struct RecordingStamps : IQD_StampAnnot {
+    struct Call {
+        uint32_t pageId;
+        QByteArray bytes;
+        QString suffix;
+        XK::CFX_RectF boundary, clip;
+        QString subtype;
+    };
+    std::vector<Call> calls;
+    bool AddStamp(uint32_t, const QString&, const XK::CFX_RectF&, const XK::CFX_RectF&, bool,
+                  const QString&) override {
+        ADD_FAILURE() << "a picture file was asked for";
+        return false;
+    }
+    bool AddStampData(uint32_t pageId, const QByteArray& bytes, const QString& suffix, const XK::CFX_RectF& boundary,
+                      const XK::CFX_RectF& clip, bool, const QString& subtype) override {
+        calls.push_back({pageId, bytes, suffix, boundary, clip, subtype});
+        return true;
+    }
+};
+
+TEST_F(SealTransitionTest, TurningTheSealIntoStampsLaysOneStampPerStampFromMemory) {
+    if (!Open()) GTEST_SKIP() << "no corpus";
+    IQD_OFD_Provider* ofd = m_app->GetProviderMgr()->GetOFDProvider();
+    IQD_StampAnnot* installed = ofd->GetStampService();
+    RecordingStamps stamps;
+    ofd->SetStampService(&stamps);
+    XK::CSign* sign = Sign();
+    std::vector<XK::CStamp*> expected;
+    for (int i = 0; i < sign->GetStampAnnotCount(); ++i) expected.push_back(sign->GetStampAnnot(i));
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::pair<uint32_t, XK::OfdBox>> places;
+    for (XK::CStamp* stamp : expected) places.push_back({stamp->GetPageRef(), stamp->GetBoundary()});
+    QString suffix;
+    const QByteArray picture = CQD_SealTransition::GetSealPictureBytes(sign, &suffix);
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_FALSE(QImage::fromData(picture).isNull());
+
+    m_choice = "sealtostamp";
+    EXPECT_TRUE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), sign));
+    ASSERT_EQ(stamps.calls.size(), places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(stamps.calls[i].pageId, places[i].first);
+        EXPECT_EQ(stamps.calls[i].boundary.left, places[i].second.x);
+        EXPECT_EQ(stamps.calls[i].boundary.width, places[i].second.width);
+        EXPECT_EQ(stamps.calls[i].bytes, picture);
+        EXPECT_EQ(stamps.calls[i].suffix, suffix);
+        EXPECT_EQ(stamps.calls[i].subtype, "Stamp");
+    }
+    EXPECT_EQ(Signs()->GetSignCount(), 0);
+    ofd->SetStampService(installed);
+}
+
+TEST_F(SealTransitionTest, ASignatureWithoutValueHasNoPictureAndIsNotTurnedIntoStamps) {
+    if (!Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); })) GTEST_SKIP() << "no corpus";
+    EXPECT_TRUE(CQD_SealTransition::GetSealPictureBytes(Sign()).isEmpty());
+    EXPECT_FALSE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
+    EXPECT_TRUE(m_greyed.contains("sealtostamp")) << m_greyed.join(' ').toStdString();
+    EXPECT_FALSE(Seal()->IsSealPictureAvailable());
+    // A disabled item cannot be chosen: the signature stays.
+    m_choice = "sealtostamp";
+    EXPECT_FALSE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
+    EXPECT_EQ(Signs()->GetSignCount(), 1);
+}
+
+// A seal whose picture is an OFD package of 40 x 40 mm: its first page at
+// 96 pixels per inch, 151 x 151, as PNG.
+TEST(SealPictureBytes, AnOfdPackagePictureIsDrawnAtNinetySixPixelsPerInch) {
+    namespace t = XK::test;
+    const std::string page =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:Content>"
+        "<ofd:Layer ID=\"2\"><ofd:PathObject ID=\"3\" Boundary=\"10 10 20 20\" Fill=\"true\"><ofd:FillColor "
+        "Value=\"224 0 0\"/><ofd:AbbreviatedData>M 0 0 L 20 0 L 20 20 L 0 20 C</ofd:AbbreviatedData></ofd:PathObject>"
+        "</ofd:Layer></ofd:Content></ofd:Page>";
+    const std::string package = t::MakePackage(
+        {{"OFD.xml", t::OfdXml({"Doc_0/Document.xml"})},
+         {"Doc_0/Document.xml", t::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 40 "
+                                               "40</ofd:PhysicalBox></ofd:PageArea>",
+                                               "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
+         {"Doc_0/Pages/Page_0/Content.xml", page}});
+    sealtest::SignedPackageSpec spec;
+    spec.value = [&package](const std::string& signatureXml) {
+        t::SealSpec seal;
+        seal.pictureType = "ofd";
+        seal.picture = t::Bytes(package.begin(), package.end());
+        return t::BuildSignedValue(seal, t::SealBuilderKey(), t::UserKey(),
+                                   sealtest::DigestOf(EVP_sm3(), signatureXml));
+    };
+    apptest::FakeApp app;
+    sealtest::PackageDocument document(&app, sealtest::SignedPackage(spec));
+    ASSERT_NE(document.Signs(), nullptr);
+    QString suffix;
+    const QByteArray bytes = CQD_SealTransition::GetSealPictureBytes(document.Signs()->GetSign(0), &suffix);
+    EXPECT_EQ(suffix, "png");
+    const QImage image = QImage::fromData(bytes, "PNG");
+    EXPECT_EQ(image.size(), QSize(151, 151));
 }
 
 }  // namespace
