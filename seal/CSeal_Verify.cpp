@@ -151,10 +151,15 @@ bool ChainsToBuiltInRoots(const std::vector<uint8_t>& certificate) {
 // After a check that looks at no issuer (a self-made certificate verifies
 // too): whether the signer and the seal maker chain to a built-in root. An
 // untrusted signer is said in the message.
-void RecordSignerTrust(const std::vector<uint8_t>& value, SealVerifyInfo* info, QString& message) {
+// Trusted: the signer and the seal maker chain to a built-in root, or the
+// signer is in the user's trusted certificates (or issued by one there).
+void RecordSignerTrust(const std::vector<uint8_t>& value, SealVerifyInfo* info, QString& message,
+                       TrustedCertStore* store) {
     std::vector<uint8_t> signer, maker;
     SignatureCertificates(value, signer, maker);
-    const bool trusted = ChainsToBuiltInRoots(signer) && (maker.empty() || ChainsToBuiltInRoots(maker));
+    const bool trusted = (ChainsToBuiltInRoots(signer) && (maker.empty() || ChainsToBuiltInRoots(maker))) ||
+                         (store && !signer.empty() &&
+                          CheckCertificateInStore(store, signer.data(), static_cast<int>(signer.size())) == 0);
     if (info) info->signerTrusted = trusted;
     if (!trusted) message += QStringLiteral("-") + Tr("签章者证书未能验证到受信任的根证书。") + QStringLiteral("\n\n");
 }
@@ -384,7 +389,7 @@ int CSeal_Verify::VerifySm2WithMessage(XK::CSign* sign, QString& message, SealVe
         if (pkcs7 != 40) result = pkcs7;
     }
     message = ResultText(result);
-    if (result == 0) RecordSignerTrust(value, info, message);
+    if (result == 0) RecordSignerTrust(value, info, message, CertificateHolder());
     return result;
 }
 
@@ -421,7 +426,7 @@ int CSeal_Verify::VerifyRsaWithMessage(XK::CSign* sign, QString& message, SealVe
     int result = verify(digest.data(), L(digest));
     if (result != 0) result = verify(reinterpret_cast<const uint8_t*>(file.data()), L(file));
     message = ResultText(result);
-    if (result == 0) RecordSignerTrust(value, info, message);
+    if (result == 0) RecordSignerTrust(value, info, message, CertificateHolder());
     return result;
 }
 
@@ -762,7 +767,7 @@ bool CSeal_Verify::VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfSign
     const bool verified = result == 0;
     QString message = ResultText(result);
     SealVerifyInfo trust;
-    if (verified) RecordSignerTrust(signedValue, &trust, message);
+    if (verified) RecordSignerTrust(signedValue, &trust, message, CertificateHolder());
     StorePdfResult(key, verified ? (trust.signerTrusted ? kSealVerified : kSealSignerUnknown) : kSealFailed, QString(),
                    verified);
     if (show && verified) Presenter()->ShowOneResult(true, true, true, message);
@@ -777,11 +782,15 @@ int CheckSignerInStore(void* store, const uint8_t* certificate, int length) {
 
 }  // namespace
 
+TrustedCertStore* CSeal_Verify::CertificateHolder() const {
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app);
+    return module ? module->GetCertificateHolder() : nullptr;
+}
+
 bool CSeal_Verify::VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDocument& document,
                                           const XK::PdfSignatureWidget& widget, bool show) {
     const XK::PdfSignatureValue value = XK::ReadPdfSignatureValue(document, widget);
-    CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app);
-    TrustedCertStore* store = module ? module->GetCertificateHolder() : nullptr;
+    TrustedCertStore* store = CertificateHolder();
     if (store) store->CreateCertificate(nullptr, 0);
     std::wstring text;
     XK::PdfSignatureCheckOutcome outcome;

@@ -25,6 +25,7 @@ class CQD_OESLibraryMgr;
 class IQD_App;
 class IQD_Base_Document;
 class ISealVerifyPresenter;
+class TrustedCertStore;
 
 namespace XK {
 class CSign;
@@ -164,6 +165,8 @@ private:
     bool VerifyPdfDocumentSignatures(IQD_Base_Document* document);
     void StorePdfResult(const XK::PdfObjectId& key, int status, const QString& signer, bool verified);
     ISealVerifyPresenter* Presenter() const;
+    // The seal module's trusted certificates; null without the module.
+    TrustedCertStore* CertificateHolder() const;
 
     IQD_App* m_app;
     QString m_provider;

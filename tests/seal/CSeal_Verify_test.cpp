@@ -14,6 +14,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include "app/IQD_SealTransition.h"
@@ -31,6 +32,7 @@
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/ISealVerifyPresenter.h"
+#include "seal/TrustedCertStore.h"
 #include "seal/OesProvider.h"
 #include "support/OfdFixture.h"
 #include "support/PfxFixture.h"
@@ -708,10 +710,17 @@ TEST_F(SealVerifyFixtureRouting, StatusFourForASignerNotEstablished) {
     SignedPackageSpec spec;
     spec.value = sealtest::SealOver(Pki().maker, Pki().signer);
     const std::string package = SignedPackage(spec);
-    for (bool trusted : {false, true}) {
-        SCOPED_TRACE(trusted);
-        if (trusted) TrustTestRoot();
+    // Trusted by a built-in root, then by the user's trusted certificates
+    // listing the signer.
+    for (int way : {0, 1, 2}) {
+        const bool trusted = way != 0;
+        SCOPED_TRACE(way);
+        if (way == 1) TrustTestRoot();
+        if (way == 2) XK::ResetIssuerSetsForTesting();
         VerifyRig rig(false);
+        QTemporaryDir storeDir;
+        rig.module->SetCertificateHolder(std::make_unique<TrustedCertStore>(storeDir.filePath("store.dat")));
+        if (way == 2) rig.module->GetCertificateHolder()->Add(Pki().signer.der.data(), Pki().signer.der.size());
         PackageDocument* document = rig.Open(package);
         XK::CSign* sign = document->Signs()->GetSign(0);
         const int want = trusted ? kSealVerified : kSealSignerUnknown;
