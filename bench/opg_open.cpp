@@ -10,7 +10,8 @@
 //                         resident memory the open added (rss_kb) against
 //                         the component bytes (rss_share), and in the
 //                         merged view the median time of a 120-pixel wheel
-//                         step with its repaint (wheel_median_ms).
+//                         step given to the window, until the repaints it
+//                         caused are done (wheel_median_ms).
 //   VerifySignature       OpgVerifySignature of the package (20 references
 //                         and the signed value), package open included.
 //   ThreeDocumentList     a fresh process per run: OpenDocument of an OFD
@@ -29,6 +30,7 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
@@ -164,15 +166,28 @@ int ChildOpen(const char* path) {
     frame->SwitchMode();
     CQD_OPG_DisplayView* view = frame->GetOPGDisplayView();
     if (!windowbench::WaitForPaint(view)) return 3;
-    std::vector<double> steps;
+    // A wheel step as the user waits for it: the event goes to the window,
+    // which hands it to the widget under the pointer, and the step ends once
+    // the events it caused have run: the view's repaint, the scroll bars',
+    // the status bar's and the window's flush.
+    QWindow* handle = window.windowHandle();
+    CQD_RenderEngine* engine = view->GetEngine();
+    if (!handle || !engine) return 4;
+    int paints = 0;
+    QObject::connect(view, &CQD_DisplayViewBase::Painted, [&paints] { ++paints; });
     const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    const QPointF inWindow = view->mapTo(&window, at);
+    std::vector<double> steps;
     for (int i = 0; i < 60; ++i) {
-        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        const int before = engine->GetScrollPos().second;
+        const int paintsBefore = paints;
+        QWheelEvent wheel(inWindow, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         const Clock::time_point a = Clock::now();
-        QApplication::sendEvent(view, &wheel);
-        view->repaint();
+        QApplication::sendEvent(handle, &wheel);
+        QApplication::processEvents();
         steps.push_back(Ms(a, Clock::now()));
+        if (engine->GetScrollPos().second != before + 120 || paints == paintsBefore) return 5;
     }
     std::sort(steps.begin(), steps.end());
     std::printf("%f %f %f\n", ms, kb, steps[steps.size() / 2]);

@@ -130,7 +130,7 @@ bool CQD_DisplayViewBase::PaintBitmap(QPainter& painter) {
 
 void CQD_DisplayViewBase::RepaintNow() { repaint(); }
 
-void CQD_DisplayViewBase::UpdateScrollBars() {
+void CQD_DisplayViewBase::UpdateScrollBars(bool viewPainted) {
     if (!m_engine || !m_area) {
         update();
         return;
@@ -174,7 +174,9 @@ void CQD_DisplayViewBase::UpdateScrollBars() {
             vBar->show();
         }
     }
-    update();
+    // A view its caller has just repainted shows the engine's picture
+    // already; painting it again would only copy the same pixels.
+    if (!viewPainted) update();
 }
 
 void CQD_DisplayViewBase::OnScrollBarValue(Qt::Orientation orientation, int value, bool buttonHeld) {
@@ -191,7 +193,7 @@ void CQD_DisplayViewBase::OnScrollBarValue(Qt::Orientation orientation, int valu
         m_engine->SetScrollY(value);
     }
     RepaintNow();
-    UpdateScrollBars();
+    UpdateScrollBars(true);
     UpdateStatusBar(false);
 }
 
@@ -254,7 +256,7 @@ void CQD_DisplayViewBase::ScrollByDrag(const QPoint& newPoint, const QPoint& anc
     }
     m_engine->ScrollBy(anchor.x() - newPoint.x(), anchor.y() - newPoint.y(), bounded);
     RepaintNow();
-    UpdateScrollBars();
+    UpdateScrollBars(true);
     m_currentPage = m_engine->GetCurrentPage();
     NotifyThumbnailPage();
 }
@@ -436,7 +438,7 @@ bool CQD_DisplayViewBase::HandleNavigationKey(QKeyEvent* event) {
     }
     // Going to a page may reset the zoom mode; a fit zoom stays in force.
     RepaintNow();
-    UpdateScrollBars();
+    UpdateScrollBars(true);
     UpdateStatusBar(false);
     return true;
 }
@@ -474,11 +476,12 @@ void CQD_DisplayViewBase::WheelDefault(QWheelEvent* event) {
                 ScrollByDrag(position, now, false);
             }
         }
+        UpdateScrollBars();
     } else {
         m_engine->ScrollBy(0, -delta, false);
         RepaintNow();
+        UpdateScrollBars(true);
     }
-    UpdateScrollBars();
     UpdateStatusBar(false);
 }
 

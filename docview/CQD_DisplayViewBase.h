@@ -63,7 +63,9 @@ public:
     void SetFullScreenView(bool fullScreen) { m_fullScreen = fullScreen; }
     const ReadingHistoryRecord& GetReadingSettings() const { return m_reading; }
 
-    void UpdateScrollBars();
+    // Ranges, steps and values of the bars from the engine, then a repaint
+    // of the view unless viewPainted (the caller has just repainted it).
+    void UpdateScrollBars(bool viewPainted = false);
     // Current page from the engine, the thumbnail page told, the status bar
     // (zoom text, slider, page; the page count when asked).
     void UpdateStatusBar(bool withPageCount);

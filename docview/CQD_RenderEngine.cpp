@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -39,6 +40,58 @@ struct IntRect {
     }
 };
 
+// Moves the picture of a kBgra bitmap in place so that what was at
+// (x + dx, y + dy) is at (x, y); what moves in from outside is left as it
+// was.
+void ShiftPixels(XK::CFX_DIBitmap& bitmap, int dx, int dy) {
+    const int w = bitmap.GetWidth();
+    const int h = bitmap.GetHeight();
+    if ((dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= h) {
+        return;
+    }
+    const int rows = h - std::abs(dy);
+    const size_t rowBytes = static_cast<size_t>(w - std::abs(dx)) * 4;
+    const size_t to = static_cast<size_t>(std::max(0, -dx)) * 4;
+    const size_t from = static_cast<size_t>(std::max(0, dx)) * 4;
+    if (dx == 0 && bitmap.GetPitch() == w * 4) {
+        // One block: the rows lie end to end.
+        std::memmove(bitmap.GetScanline(std::max(0, -dy)), bitmap.GetScanline(std::max(0, dy)),
+                     static_cast<size_t>(rows) * static_cast<size_t>(bitmap.GetPitch()));
+        return;
+    }
+    // Row by row, in the order that reads every row before it is written.
+    for (int i = 0; i < rows; ++i) {
+        const int y = dy >= 0 ? i : rows - 1 - i;
+        std::memmove(bitmap.GetScanline(y + std::max(0, -dy)) + to, bitmap.GetScanline(y + std::max(0, dy)) + from,
+                     rowBytes);
+    }
+}
+
+void FillRect(XK::CFX_DIBitmap& bitmap, IntRect rect, uint32_t argb) {
+    rect = rect.Intersect({0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
+    if (rect.Empty()) {
+        return;
+    }
+    for (int y = rect.t; y < rect.b; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap.GetScanline(y));
+        std::fill(row + rect.l, row + rect.r, argb);
+    }
+}
+
+// Fills the bitmap outside the kept rectangle.
+void FillAround(XK::CFX_DIBitmap& bitmap, const IntRect& kept, uint32_t argb) {
+    const int w = bitmap.GetWidth();
+    const int h = bitmap.GetHeight();
+    if (kept.Empty()) {
+        FillRect(bitmap, {0, 0, w, h}, argb);
+        return;
+    }
+    FillRect(bitmap, {0, 0, w, kept.t}, argb);
+    FillRect(bitmap, {0, kept.b, w, h}, argb);
+    FillRect(bitmap, {0, kept.t, kept.l, kept.b}, argb);
+    FillRect(bitmap, {kept.r, kept.t, w, kept.b}, argb);
+}
+
 }  // namespace
 
 // ---- composer ----------------------------------------------------------------
@@ -60,7 +113,7 @@ void ViewportComposer::SetScrollDelta(int dx, int dy) {
 }
 
 void ViewportComposer::Drop(bool keep) {
-    m_saved.reset();
+    m_saved = false;
     if (keep) {
         // The engine never keeps; the picture stays dropped.
     }
@@ -92,11 +145,13 @@ void ViewportComposer::Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_R
                        static_cast<int>(bottom + 0.5f)};
     };
     if (m_saved) {
-        const IntRect C{-m_dx, -m_dy, m_saved->GetWidth() - m_dx, m_saved->GetHeight() - m_dy};
+        // The target still holds the last picture: it moves by the deltas in
+        // place, and what it no longer covers becomes the background, as if
+        // the picture had been copied onto a cleared bitmap.
+        const IntRect C{-m_dx, -m_dy, target.GetWidth() - m_dx, target.GetHeight() - m_dy};
         const IntRect R = C.Intersect(V);
-        if (!R.Empty()) {
-            CopyPixels(target, R.l, R.t, *m_saved, R.l + m_dx, R.t + m_dy, R.r - R.l, R.b - R.t);
-        }
+        ShiftPixels(target, m_dx, m_dy);
+        FillAround(target, R, kBetweenPages);
         for (CQD_RenderPage* page : visible) {
             const IntRect P = pageRect(page);
             IntRect strips[4];
@@ -130,6 +185,7 @@ void ViewportComposer::Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_R
             }
         }
     } else {
+        target.Clear(kBetweenPages);
         for (CQD_RenderPage* page : visible) {
             const IntRect P = pageRect(page);
             if (!P.Empty()) {
@@ -137,7 +193,7 @@ void ViewportComposer::Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_R
             }
         }
     }
-    m_saved = target.Clone();
+    m_saved = true;
     m_dx = 0;
     m_dy = 0;
 }
@@ -291,14 +347,19 @@ XK::CFX_DIBitmap* CQD_RenderEngine::GetBitmap() {
         }
     }
 
+    // The bitmap is kept while the viewport keeps its size: it holds the
+    // picture the composer moves on a scroll.
     const RenderRect viewport = m_model->GetViewportRect();
-    m_bitmap.reset();
-    m_bitmap = XK::CFX_DIBitmap::Create(static_cast<int>(viewport.width), static_cast<int>(viewport.height),
-                                        XK::DibFormat::kBgra);
-    if (!m_bitmap) {
-        return nullptr;
+    const int width = static_cast<int>(viewport.width);
+    const int height = static_cast<int>(viewport.height);
+    if (!m_bitmap || m_bitmap->GetWidth() != width || m_bitmap->GetHeight() != height) {
+        m_composer.Drop(false);
+        m_bitmap.reset();
+        m_bitmap = XK::CFX_DIBitmap::Create(width, height, XK::DibFormat::kBgra);
+        if (!m_bitmap) {
+            return nullptr;
+        }
     }
-    m_bitmap->Clear(kBetweenPages);
     m_composer.Compose(*m_bitmap, visible);
 
     for (CQD_RenderPage* page : all) {

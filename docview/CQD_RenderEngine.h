@@ -25,8 +25,10 @@ class CQD_RenderEngine;
 // Makes the render page of an index (its kind chosen from the proxy).
 using RenderPageFactory = std::function<std::unique_ptr<CQD_RenderPage>(CQD_RenderEngine*, int pageIndex)>;
 
-// Keeps the last viewport picture and the scroll deltas since it was made.
-// A positive delta means that what was at device x + dx (y + dy) is now at
+// Moves the last viewport picture by the scroll deltas since it was made and
+// draws only what comes into view. The picture is the engine's bitmap
+// itself, which the engine keeps while the viewport keeps its size. A
+// positive delta means that what was at device x + dx (y + dy) is now at
 // x (y).
 class ViewportComposer {
 public:
@@ -36,8 +38,9 @@ public:
     // rebuild); a non-zero one marks the engine dirty keeping the picture.
     void SetScrollDelta(int dx, int dy);
     void Drop(bool keep);
+    // Composes into target, which holds the last picture while HasSaved.
     void Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_RenderPage*>& visible);
-    bool HasSaved() const { return m_saved != nullptr; }
+    bool HasSaved() const { return m_saved; }
     std::pair<int, int> GetDelta() const { return {m_dx, m_dy}; }
 
 private:
@@ -45,7 +48,7 @@ private:
     int m_dx = 0;
     int m_dy = 0;
     CQD_RenderEngine* m_engine;
-    std::unique_ptr<XK::CFX_DIBitmap> m_saved;
+    bool m_saved = false;  // the engine's bitmap holds the last picture
 };
 
 class CQD_RenderEngine : public IQD_RenderEngine {

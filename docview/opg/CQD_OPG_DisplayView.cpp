@@ -63,7 +63,7 @@ void CQD_OPG_DisplayView::ShowPage(int pageIndex) {
     engine->ScrollToPagePoint(pageIndex, engine->GetZoom(), 0.0f, 0.0f, false);
     RepaintNow();
     SetCurrentPage(engine->GetCurrentPage());
-    UpdateScrollBars();
+    UpdateScrollBars(true);
     UpdateStatusBar(false);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "RenderFakes.h"
@@ -123,6 +124,68 @@ TEST(RenderEngine, TwoScrollsBeforeOneBitmapGiveAFullRebuild) {
     fresh.engine->SetScrollY(95);
     ASSERT_EQ(fresh.engine->GetScrollPos(), f.engine->GetScrollPos());
     EXPECT_TRUE(SamePixels(*scrolled, *fresh.engine->GetBitmap()));
+}
+
+// A page whose every pixel tells where on the page it lies, so that a
+// picture moved by a wrong offset shows.
+struct PatternPage : docviewtest::FakePage {
+    using FakePage::FakePage;
+    XK::CFX_DIBitmap* Render(int l, int t, int r, int b) override {
+        XK::CFX_DIBitmap* strip = NewStrip(r - l, b - t);
+        const RenderRect rect = GetPageViewRect();
+        for (int y = 0; strip && y < b - t; ++y) {
+            for (int x = 0; x < r - l; ++x) {
+                // The page pixel under the device pixel's centre.
+                const auto px = static_cast<uint32_t>(std::floor(static_cast<float>(l + x) + 0.5f - rect.left));
+                const auto py = static_cast<uint32_t>(std::floor(static_cast<float>(t + y) + 0.5f - rect.top));
+                strip->SetPixel(x, y, 0xFF000000u | ((px * 7 + py * 13 + static_cast<uint32_t>(GetPageIndex()) * 101) & 0xFFFFFFu));
+            }
+        }
+        return strip;
+    }
+};
+
+std::unique_ptr<CQD_RenderEngine> PatternEngine(docviewtest::FakeProxy& proxy) {
+    proxy.pageCount = 6;
+    auto engine = std::make_unique<CQD_RenderEngine>(&proxy, 0, 96.0f, [](CQD_RenderEngine* e, int i) {
+        return std::make_unique<PatternPage>(e, i, 700.0f + 40.0f * static_cast<float>(i % 2), 500.0f, nullptr);
+    });
+    engine->SetViewSettings(0, 4, 2, 0, 1.0f, 0);
+    engine->SetViewportSize(500, 400);
+    return engine;
+}
+
+TEST(RenderEngine, AMovedPictureEqualsAFreshOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> scrolls;  // each followed by a bitmap
+    };
+    const Case cases[] = {
+        {"down", {{0, 37}, {0, 120}, {0, 120}}},
+        {"up", {{0, 600}, {0, -45}, {0, -120}}},
+        {"right and left", {{23, 0}, {60, 0}, {-41, 0}}},
+        {"both axes", {{15, 40}, {-9, 70}, {30, -20}}},
+        {"more than the viewport", {{0, 450}, {300, 0}, {0, -1000}}},
+    };
+    for (const Case& c : cases) {
+        docviewtest::FakeProxy proxyA;
+        docviewtest::FakeProxy proxyB;
+        auto moved = PatternEngine(proxyA);
+        auto fresh = PatternEngine(proxyB);
+        moved->GetBitmap();
+        for (const auto& [dx, dy] : c.scrolls) {
+            moved->ScrollBy(dx, dy, false);
+            const XK::CFX_DIBitmap* picture = moved->GetBitmap();
+            ASSERT_TRUE(moved->GetComposer().HasSaved()) << c.name;
+            const auto [x, y] = moved->GetScrollPos();
+            fresh->ScrollToPagePoint(0, 1.0f, 0.0f, 0.0f, false);
+            fresh->SetScrollX(x);
+            fresh->SetScrollY(y);
+            fresh->MarkDirty(true);
+            ASSERT_EQ(fresh->GetScrollPos(), moved->GetScrollPos()) << c.name;
+            ASSERT_TRUE(SamePixels(*picture, *fresh->GetBitmap())) << c.name << " at " << x << ", " << y;
+        }
+    }
 }
 
 TEST(RenderEngine, BitmapIsTheViewportWithGreyBetweenPages) {
