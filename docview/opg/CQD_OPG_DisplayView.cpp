@@ -152,7 +152,7 @@ void CQD_OPG_DisplayView::mouseReleaseEvent(QMouseEvent* event) {
     CQD_OPG_PageView* view = PageViewUnder(point);
     if (event->button() == Qt::RightButton && view) {
         void* hit = view->IsOfdPage() ? static_cast<void*>(OfdSignatureAt(view, point))
-                                      : const_cast<XK::PdfAnnotInfo*>(PdfSignatureAt(view, point, true));
+                                      : const_cast<XK::PdfAnnotInfo*>(PdfSignatureAt(view, point, false));
         IQD_SealTransition* seal = GetApp() ? GetApp()->GetSealTransition() : nullptr;
         if (hit && seal) {
             seal->ShowSignatureContextMenu(view, point, hit);

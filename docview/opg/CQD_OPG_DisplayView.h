@@ -4,8 +4,8 @@
 // proxy (made before the engine, deleted after it) and one page view per
 // page, made on first request. It is read-only: no tool, annotation or
 // page-object handling; a right click on a signed seal of an OFD page or
-// a signed signature field of a PDF page offers the seal module's
-// signature menu, elsewhere the default context menu.
+// a signature field of a PDF page offers the seal module's signature menu,
+// elsewhere the default context menu.
 //
 // GUI thread only.
 #pragma once
@@ -49,8 +49,8 @@ public:
 
     // The signature under a device point of a page: an XK::CSign* of an
     // OFD page (a stamp of the page, or the first signature for a
-    // "SignatureInFile" annotation), or the record of a signed signature
-    // field of a PDF page. Null for no hit.
+    // "SignatureInFile" annotation), or the record of a signature field of
+    // a PDF page (with a value only when signedOnly). Null for no hit.
     XK::CSign* OfdSignatureAt(CQD_OPG_PageView* view, const QPoint& point);
     const XK::PdfAnnotInfo* PdfSignatureAt(CQD_OPG_PageView* view, const QPoint& point, bool signedOnly);
 

@@ -29,6 +29,7 @@
 #include "app/IQD_SealTransition.h"
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
+#include "app/ui/CQD_UIMgr.h"
 #include "app/ExportRendering.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_RenderEngine.h"
@@ -456,6 +457,67 @@ TEST_F(OpgWindowTest, ARightClickOnASignedStampOffersTheSignatureMenu) {
     QTest::mouseClick(view, Qt::RightButton, {}, QPoint(2, 2));
     EXPECT_EQ(seal.menus, 1);
     EXPECT_TRUE(menuShown);
+    m_app->SetSealTransition(nullptr);
+}
+
+// The PDF component's page after an OFD page: a right click on either of
+// its signature fields hands that field of the page's annotation list to
+// the seal service; the signed one shows the pointing hand, the one without
+// a value leaves the cursor as it was; off the fields the default menu.
+TEST_F(OpgWindowTest, ARightClickOnAPdfSignatureFieldOffersTheSignatureMenu) {
+    ASSERT_TRUE(m_window->OpenDocument(
+        WriteOpg("fields.opg", {{"a.ofd", OfdOfPages(1)}, {"f.pdf", XK::test::SignatureFieldsPdf()}})));
+    CQD_OPG_ChildFrame* frame = ActiveOpg();
+    CQD_OPG_DisplayView* view = Merged(frame);
+    ASSERT_NE(view, nullptr);
+    frame->GoToDestination(1);
+    QApplication::processEvents();
+    CQD_OPG_PageView* page = view->GetPageView(1);
+    ASSERT_FALSE(page->IsOfdPage());
+    ASSERT_TRUE(view->GetEngine()->IsPageVisible(1));
+    const std::vector<XK::PdfAnnotInfo>* annots = page->GetPdfAnnots();
+    ASSERT_NE(annots, nullptr) << "the page was drawn, so its annotations are read";
+    const XK::PdfAnnotInfo* signedField = nullptr;
+    const XK::PdfAnnotInfo* emptyField = nullptr;
+    for (const XK::PdfAnnotInfo& annot : *annots) {
+        if (annot.fieldType != "Sig") continue;
+        (annot.hasValue ? signedField : emptyField) = &annot;
+    }
+    ASSERT_NE(signedField, nullptr);
+    ASSERT_NE(emptyField, nullptr);
+    const QPoint signedAt = page->PageRectToDevice(signedField->rect).center();
+    const QPoint emptyAt = page->PageRectToDevice(emptyField->rect).center();
+    const QPoint nowhere = page->PagePointToDevice(150, 200).toPoint();
+    for (const QPoint& at : {signedAt, emptyAt, nowhere}) ASSERT_TRUE(view->rect().contains(at));
+    EXPECT_EQ(view->PdfSignatureAt(page, signedAt, true), signedField);
+    EXPECT_EQ(view->PdfSignatureAt(page, emptyAt, true), nullptr);
+    EXPECT_EQ(view->PdfSignatureAt(page, emptyAt, false), emptyField);
+    EXPECT_EQ(view->PdfSignatureAt(page, nowhere, false), nullptr);
+
+    RecordingSeal seal;
+    m_app->SetSealTransition(&seal);
+    QStringList menus;
+    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&menus](QMenu*, const QPoint&) {
+        menus.append("menu");
+        return static_cast<QAction*>(nullptr);
+    });
+    QTest::mouseMove(view, nowhere);
+    EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mouseMove(view, signedAt);
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(view, emptyAt);
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor) << "unchanged over a field without a value";
+
+    QTest::mouseClick(view, Qt::RightButton, {}, signedAt);
+    EXPECT_EQ(seal.menus, 1);
+    EXPECT_EQ(seal.last, signedField);
+    QTest::mouseClick(view, Qt::RightButton, {}, emptyAt);
+    EXPECT_EQ(seal.menus, 2);
+    EXPECT_EQ(seal.last, emptyField);
+    EXPECT_TRUE(menus.isEmpty());
+    QTest::mouseClick(view, Qt::RightButton, {}, nowhere);
+    EXPECT_EQ(seal.menus, 2);
+    EXPECT_EQ(menus, QStringList{"menu"});
     m_app->SetSealTransition(nullptr);
 }
 

@@ -163,6 +163,7 @@ using XK::test::BuildPdfText;
 using XK::test::PdfStreamObject;
 using XK::test::RewritePdf;
 using XK::test::SimplePdf;
+using XK::test::SignatureFieldsPdf;
 
 TEST_F(PdfWindowTest, KeysTheWheelAndTheZoomStepsMoveThroughTheDocument) {
     std::vector<std::pair<float, float>> sizes(7, {612, 792});
@@ -406,22 +407,6 @@ struct RecordingSeal : IQD_SealTransition {
         return true;
     }
 };
-
-// One 300 x 400 pt page with two signature fields: a signed one at
-// (20, 20)-(120, 70), and one without a value at (150, 20)-(250, 70) whose
-// field type it inherits from its parent field.
-std::string SignatureFieldsPdf() {
-    return RewritePdf(BuildPdfText({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R] /Contents 7 0 R >>",
-        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (signed) /V 8 0 R /F 4 /Rect [20 20 120 70] /P 3 0 R >>",
-        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /F 4 /Rect [150 20 250 70] /P 3 0 R >>",
-        "<< /FT /Sig /T (empty) /Kids [5 0 R] >>",
-        PdfStreamObject("", "0 0 1 rg 20 300 100 50 re f"),
-        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 0 0 0] /Contents <00> >>",
-    }));
-}
 
 TEST_F(PdfWindowTest, TheHandDragsClearsSelectionsAndAnswersSignatureFields) {
     std::vector<std::pair<float, float>> sizes(4, {612, 792});

@@ -127,4 +127,17 @@ std::string SimplePdf(const std::vector<std::pair<float, float>>& pageSizes, con
     return RewritePdf(BuildPdfText(objects));
 }
 
+std::string SignatureFieldsPdf() {
+    return RewritePdf(BuildPdfText({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R] /Contents 7 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (signed) /V 8 0 R /F 4 /Rect [20 20 120 70] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /F 4 /Rect [150 20 250 70] /P 3 0 R >>",
+        "<< /FT /Sig /T (empty) /Kids [5 0 R] >>",
+        PdfStreamObject("", "0 0 1 rg 20 300 100 50 re f"),
+        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 0 0 0] /Contents <00> >>",
+    }));
+}
+
 }  // namespace XK::test

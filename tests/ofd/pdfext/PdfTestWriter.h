@@ -31,4 +31,9 @@ std::string RewritePdf(const std::string& pdf, PdfCipher cipher = PdfCipher::kNo
 std::string SimplePdf(const std::vector<std::pair<float, float>>& pageSizes,
                       const std::vector<std::string>& lines = {});
 
+// One 300 x 400 pt page with two signature fields: a signed one at
+// (20, 20)-(120, 70), and one without a value at (150, 20)-(250, 70) whose
+// field type it inherits from its parent field; written by MuPDF.
+std::string SignatureFieldsPdf();
+
 }  // namespace XK::test
