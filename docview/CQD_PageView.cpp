@@ -162,6 +162,8 @@ IQD_Base_Document* CQD_PageView::GetDocument() { return Document(); }
 
 QWidget* CQD_PageView::GetDisplayView() { return m_view ? m_view->GetWidget() : nullptr; }
 
+IQD_RenderEngine* CQD_PageView::PageEngine() { return m_view ? m_view->GetRenderEngine() : nullptr; }
+
 void CQD_PageView::Repaint() {
     if (QWidget* widget = GetDisplayView()) widget->update();
 }
@@ -210,63 +212,6 @@ XK::CFX_Matrix CQD_PageView::GetDisplayMatrix() {
     XK::CPage::GetDisplayMatrix(matrix, m_visibleBox, static_cast<int>(rect.left), static_cast<int>(rect.top),
                                 static_cast<int>(rect.width), static_cast<int>(rect.height), QuarterTurns());
     return matrix;
-}
-
-QPoint CQD_PageView::MapToGlobal(const QPoint& point) {
-    QWidget* widget = GetDisplayView();
-    return widget ? widget->mapToGlobal(point) : point;
-}
-
-QPoint CQD_PageView::MapFromGlobal(const QPoint& point) {
-    QWidget* widget = GetDisplayView();
-    return widget ? widget->mapFromGlobal(point) : point;
-}
-
-XK::CFX_RectF CQD_PageView::DeviceRectToPage(int left, int top, int right, int bottom) {
-    return PageViewGeometry::DeviceRectToPage(GetDisplayMatrix(), left, top, right, bottom);
-}
-
-QPointF CQD_PageView::DevicePointToPage(int x, int y) {
-    return PageViewGeometry::DevicePointToPage(GetDisplayMatrix(), x, y);
-}
-
-QRect CQD_PageView::PageRectToDevice(const XK::CFX_RectF& rect) {
-    return PageViewGeometry::PageRectToDevice(GetDisplayMatrix(), rect);
-}
-
-QPointF CQD_PageView::PagePointToDevice(float x, float y) {
-    return PageViewGeometry::PagePointToDevice(GetDisplayMatrix(), x, y);
-}
-
-bool CQD_PageView::IsVisible() {
-    IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr;
-    return engine && engine->IsPageVisible(m_pageIndex);
-}
-
-XK::CFX_RectF CQD_PageView::GetPageRect() {
-    IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr;
-    return engine ? engine->GetPageViewRect(m_pageIndex) : XK::CFX_RectF{};
-}
-
-XK::CFX_RectF CQD_PageView::GetLayoutRect() {
-    IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr;
-    return engine ? engine->GetPageLayoutRect(m_pageIndex) : XK::CFX_RectF{};
-}
-
-void CQD_PageView::GetVisibleArea(XK::CFX_RectF& out) {
-    const QRect shown = PageViewGeometry::VisibleDeviceRect(GetPageRect(), GetDisplayView());
-    if (shown.isEmpty()) return;
-    out = DeviceRectToPage(shown.left(), shown.top(), shown.right(), shown.bottom());
-}
-
-int CQD_PageView::GetViewRotation() {
-    IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr;
-    return engine ? engine->GetRotation() : 0;
-}
-
-float CQD_PageView::GetZoom() {
-    IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr;
-    return engine ? engine->GetZoom() : 1.0f;
 }
 
 void CQD_PageView::ScrollToPoint(float x, float y) {

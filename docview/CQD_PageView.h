@@ -22,6 +22,7 @@
 
 #include <QPainterPath>
 
+#include "docview/CQD_PageViewBase.h"
 #include "docview/IQD_OFD_PageView.h"
 
 class CQD_OFD_Document;
@@ -44,7 +45,7 @@ struct PageTextRecord {
     uint32_t objectID = 0;
 };
 
-class CQD_PageView final : public IQD_OFD_PageView {
+class CQD_PageView final : public CQD_PageViewBase<IQD_OFD_PageView> {
 public:
     CQD_PageView(IQD_OFD_DisplayView* view, int pageIndex);
     ~CQD_PageView() override;
@@ -55,18 +56,6 @@ public:
     IQD_Base_Document* GetDocument() override;
     void ReleasePageData() override;
     XK::CFX_Matrix GetDisplayMatrix() override;
-    QPoint MapToGlobal(const QPoint& point) override;
-    QPoint MapFromGlobal(const QPoint& point) override;
-    XK::CFX_RectF DeviceRectToPage(int left, int top, int right, int bottom) override;
-    QPointF DevicePointToPage(int x, int y) override;
-    QRect PageRectToDevice(const XK::CFX_RectF& rect) override;
-    QPointF PagePointToDevice(float x, float y) override;
-    bool IsVisible() override;
-    XK::CFX_RectF GetPageRect() override;
-    XK::CFX_RectF GetLayoutRect() override;
-    void GetVisibleArea(XK::CFX_RectF& out) override;
-    int GetViewRotation() override;
-    float GetZoom() override;
     QWidget* GetDisplayView() override;
     int GetPageIndex() const override { return m_pageIndex; }
     void GetObjectRects(std::vector<XK::CFX_RectF>& out) override;
@@ -152,6 +141,7 @@ public:
     void ClearCoverupRects() { m_coverups.clear(); }
 
 private:
+    IQD_RenderEngine* PageEngine() override;
     CQD_OFD_Document* Document() const;
     IQD_OFD_Provider* Provider() const;
     IQD_AnnotHandlerMgr* AnnotMgr() const;

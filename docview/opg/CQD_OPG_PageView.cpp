@@ -77,58 +77,9 @@ XK::CFX_Matrix CQD_OPG_PageView::GetDisplayMatrix() {
     return XK::PdfDisplayMatrix(page->GetGeometry(), left, top, width, height, (view / 90) % 4);
 }
 
-QPoint CQD_OPG_PageView::MapToGlobal(const QPoint& point) { return m_view ? m_view->mapToGlobal(point) : point; }
-
-QPoint CQD_OPG_PageView::MapFromGlobal(const QPoint& point) { return m_view ? m_view->mapFromGlobal(point) : point; }
-
-XK::CFX_RectF CQD_OPG_PageView::DeviceRectToPage(int left, int top, int right, int bottom) {
-    return PageViewGeometry::DeviceRectToPage(GetDisplayMatrix(), left, top, right, bottom);
-}
-
-QPointF CQD_OPG_PageView::DevicePointToPage(int x, int y) {
-    return PageViewGeometry::DevicePointToPage(GetDisplayMatrix(), x, y);
-}
-
-QRect CQD_OPG_PageView::PageRectToDevice(const XK::CFX_RectF& rect) {
-    return PageViewGeometry::PageRectToDevice(GetDisplayMatrix(), rect);
-}
-
-QPointF CQD_OPG_PageView::PagePointToDevice(float x, float y) {
-    return PageViewGeometry::PagePointToDevice(GetDisplayMatrix(), x, y);
-}
-
-bool CQD_OPG_PageView::IsVisible() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine && engine->IsPageVisible(m_pageIndex);
-}
-
-XK::CFX_RectF CQD_OPG_PageView::GetPageRect() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetPageViewRect(m_pageIndex) : XK::CFX_RectF{};
-}
-
-XK::CFX_RectF CQD_OPG_PageView::GetLayoutRect() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetPageLayoutRect(m_pageIndex) : XK::CFX_RectF{};
-}
-
-void CQD_OPG_PageView::GetVisibleArea(XK::CFX_RectF& out) {
-    const QRect shown = PageViewGeometry::VisibleDeviceRect(GetPageRect(), m_view);
-    if (shown.isEmpty()) return;
-    out = DeviceRectToPage(shown.left(), shown.top(), shown.right(), shown.bottom());
-}
-
-int CQD_OPG_PageView::GetViewRotation() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetRotation() : 0;
-}
-
-float CQD_OPG_PageView::GetZoom() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetZoom() : 1.0f;
-}
-
 QWidget* CQD_OPG_PageView::GetDisplayView() { return m_view; }
+
+IQD_RenderEngine* CQD_OPG_PageView::PageEngine() { return m_view ? m_view->GetEngine() : nullptr; }
 
 void CQD_OPG_PageView::ScrollToPoint(float x, float y) {
     if (m_view) m_view->ShowPagePoint(m_pageIndex, x, y);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "docview/CQD_PageViewBase.h"
 #include "docview/IQD_PageView.h"
 #include "ofd/pdfext/PdfDocument.h"
 
@@ -22,7 +23,7 @@ class CDocument;
 class CPage;
 }  // namespace XK
 
-class CQD_OPG_PageView final : public IQD_PageView {
+class CQD_OPG_PageView final : public CQD_PageViewBase<IQD_PageView> {
 public:
     CQD_OPG_PageView(bool isOfd, int pageIndex, CQD_OPG_DisplayView* view);
     ~CQD_OPG_PageView() override;
@@ -32,18 +33,6 @@ public:
     // IQD_PageView
     IQD_Base_Document* GetDocument() override;
     XK::CFX_Matrix GetDisplayMatrix() override;
-    QPoint MapToGlobal(const QPoint& point) override;
-    QPoint MapFromGlobal(const QPoint& point) override;
-    XK::CFX_RectF DeviceRectToPage(int left, int top, int right, int bottom) override;
-    QPointF DevicePointToPage(int x, int y) override;
-    QRect PageRectToDevice(const XK::CFX_RectF& rect) override;
-    QPointF PagePointToDevice(float x, float y) override;
-    bool IsVisible() override;
-    XK::CFX_RectF GetPageRect() override;
-    XK::CFX_RectF GetLayoutRect() override;
-    void GetVisibleArea(XK::CFX_RectF& out) override;
-    int GetViewRotation() override;
-    float GetZoom() override;
     QWidget* GetDisplayView() override;
     int GetPageIndex() const override { return m_pageIndex; }
     void ScrollToPoint(float x, float y) override;
@@ -62,6 +51,7 @@ public:
     const std::vector<XK::PdfAnnotInfo>* GetPdfAnnots() const;
 
 private:
+    IQD_RenderEngine* PageEngine() override;
     XK::PdfPage* LoadPdfPage();
 
     bool m_isOfd;

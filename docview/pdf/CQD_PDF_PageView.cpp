@@ -20,6 +20,8 @@ IQD_Base_Document* CQD_PDF_PageView::GetDocument() { return m_view ? m_view->Get
 
 QWidget* CQD_PDF_PageView::GetDisplayView() { return m_view; }
 
+IQD_RenderEngine* CQD_PDF_PageView::PageEngine() { return m_view ? m_view->GetEngine() : nullptr; }
+
 // ---- the page ---------------------------------------------------------------------------
 
 XK::PdfPage* CQD_PDF_PageView::StepPage() {
@@ -82,57 +84,6 @@ XK::CFX_Matrix CQD_PDF_PageView::GetDisplayMatrix() {
     return XK::PdfDisplayMatrix(page->GetGeometry(), static_cast<int>(rect.left), static_cast<int>(rect.top),
                                 static_cast<int>(rect.width), static_cast<int>(rect.height),
                                 engine->GetRotation() / 90);
-}
-
-QPoint CQD_PDF_PageView::MapToGlobal(const QPoint& point) { return m_view ? m_view->mapToGlobal(point) : point; }
-
-QPoint CQD_PDF_PageView::MapFromGlobal(const QPoint& point) { return m_view ? m_view->mapFromGlobal(point) : point; }
-
-XK::CFX_RectF CQD_PDF_PageView::DeviceRectToPage(int left, int top, int right, int bottom) {
-    return PageViewGeometry::DeviceRectToPage(GetDisplayMatrix(), left, top, right, bottom);
-}
-
-QPointF CQD_PDF_PageView::DevicePointToPage(int x, int y) {
-    return PageViewGeometry::DevicePointToPage(GetDisplayMatrix(), x, y);
-}
-
-QRect CQD_PDF_PageView::PageRectToDevice(const XK::CFX_RectF& rect) {
-    return PageViewGeometry::PageRectToDevice(GetDisplayMatrix(), rect);
-}
-
-QPointF CQD_PDF_PageView::PagePointToDevice(float x, float y) {
-    return PageViewGeometry::PagePointToDevice(GetDisplayMatrix(), x, y);
-}
-
-bool CQD_PDF_PageView::IsVisible() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine && engine->IsPageVisible(m_pageIndex);
-}
-
-XK::CFX_RectF CQD_PDF_PageView::GetPageRect() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetPageViewRect(m_pageIndex) : XK::CFX_RectF{};
-}
-
-XK::CFX_RectF CQD_PDF_PageView::GetLayoutRect() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetPageLayoutRect(m_pageIndex) : XK::CFX_RectF{};
-}
-
-void CQD_PDF_PageView::GetVisibleArea(XK::CFX_RectF& out) {
-    const QRect shown = PageViewGeometry::VisibleDeviceRect(GetPageRect(), m_view);
-    if (shown.isEmpty()) return;
-    out = DeviceRectToPage(shown.left(), shown.top(), shown.right(), shown.bottom());
-}
-
-int CQD_PDF_PageView::GetViewRotation() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetRotation() : 0;
-}
-
-float CQD_PDF_PageView::GetZoom() {
-    CQD_RenderEngine* engine = m_view ? m_view->GetEngine() : nullptr;
-    return engine ? engine->GetZoom() : 1.0f;
 }
 
 void CQD_PDF_PageView::EnableInputMethod() {

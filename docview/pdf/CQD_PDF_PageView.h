@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "docview/CQD_PageViewBase.h"
 #include "docview/pdf/IQD_PDF_PageView.h"
 #include "ofd/pdfext/PdfDocument.h"
 
@@ -32,7 +33,7 @@ private:
     std::vector<XK::PdfAnnotInfo> m_annots;
 };
 
-class CQD_PDF_PageView final : public IQD_PDF_PageView {
+class CQD_PDF_PageView final : public CQD_PageViewBase<IQD_PDF_PageView> {
 public:
     CQD_PDF_PageView(CQD_PDF_DisplayView* view, int pageIndex);
     ~CQD_PDF_PageView() override;
@@ -42,18 +43,6 @@ public:
     // IQD_PageView
     IQD_Base_Document* GetDocument() override;
     XK::CFX_Matrix GetDisplayMatrix() override;
-    QPoint MapToGlobal(const QPoint& point) override;
-    QPoint MapFromGlobal(const QPoint& point) override;
-    XK::CFX_RectF DeviceRectToPage(int left, int top, int right, int bottom) override;
-    QPointF DevicePointToPage(int x, int y) override;
-    QRect PageRectToDevice(const XK::CFX_RectF& rect) override;
-    QPointF PagePointToDevice(float x, float y) override;
-    bool IsVisible() override;
-    XK::CFX_RectF GetPageRect() override;
-    XK::CFX_RectF GetLayoutRect() override;
-    void GetVisibleArea(XK::CFX_RectF& out) override;
-    int GetViewRotation() override;
-    float GetZoom() override;
     QWidget* GetDisplayView() override;
     int GetPageIndex() const override { return m_pageIndex; }
     // The boxes of the page's text spans (user space).
@@ -93,6 +82,7 @@ public:
     XK::PdfPage* FindPdfPage() const { return m_page.get(); }
 
 private:
+    IQD_RenderEngine* PageEngine() override;
     // Loads the page, or records the loaded one; the page or null.
     XK::PdfPage* StepPage();
     std::vector<QRectF> MergedSelection();
