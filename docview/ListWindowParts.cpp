@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSpacerItem>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ofd/pdfext/CFX_DIBitmap.h"
 
@@ -51,6 +52,18 @@ QListView* MakeThumbnailList(QWidget* parent) {
         "QListView::item:hover{border-color:#6a6ea9;}                           "
         "QListView{background-color:rgb(171, 171, 171)}"));
     return list;
+}
+
+ListPage MakeListPage(QWidget* parent, const std::vector<ListToolButton>& buttons) {
+    ListPage made;
+    made.page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(made.page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MakeListToolBar(made.page, buttons, made.buttons));
+    made.list = MakeThumbnailList(made.page);
+    layout->addWidget(made.list, 1);
+    return made;
 }
 
 QIcon IconFromBitmap(const XK::CFX_DIBitmap& bitmap) {

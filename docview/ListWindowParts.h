@@ -7,11 +7,11 @@
 
 #include <vector>
 
+#include <QButtonGroup>
 #include <QIcon>
+#include <QListView>
 #include <QString>
 
-class QButtonGroup;
-class QListView;
 class QWidget;
 namespace XK {
 class CFX_DIBitmap;
@@ -32,6 +32,22 @@ QWidget* MakeListToolBar(QWidget* parent, const std::vector<ListToolButton>& but
 // A list in icon mode: static movement, icons of 210 x 297, adjusted on
 // resize, with the list windows' style sheet.
 QListView* MakeThumbnailList(QWidget* parent);
+// The page of a list window: the tool bar over the thumbnail list, which
+// takes the rest of the page.
+struct ListPage {
+    QWidget* page = nullptr;
+    QButtonGroup* buttons = nullptr;
+    QListView* list = nullptr;
+};
+ListPage MakeListPage(QWidget* parent, const std::vector<ListToolButton>& buttons);
+// The page's buttons and clicks to the window's slots toolbarButtonsClicked,
+// OnListItemClicked and OnListItemDbClicked.
+template <class Window>
+void ConnectListPage(const ListPage& page, Window* window) {
+    QObject::connect(page.buttons, &QButtonGroup::idClicked, window, &Window::toolbarButtonsClicked);
+    QObject::connect(page.list, &QListView::clicked, window, &Window::OnListItemClicked);
+    QObject::connect(page.list, &QListView::doubleClicked, window, &Window::OnListItemDbClicked);
+}
 // The icon of an opaque BGRA page bitmap.
 QIcon IconFromBitmap(const XK::CFX_DIBitmap& bitmap);
 

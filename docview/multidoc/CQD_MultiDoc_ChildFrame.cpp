@@ -58,27 +58,20 @@ CQD_OFD_FileTypeControl* OfdControl(IQD_App* app) {
 CQD_Multidoc_ChildFrame::CQD_Multidoc_ChildFrame(IQD_App* app, QWidget* parent)
     : CQD_Base_ChildFrame(app, parent), m_app(app) {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_content = new QWidget(this);
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QWidget* bar = MakeListToolBar(
-        m_content,
+    const ListPage page = MakeListPage(
+        this,
         {{0, QStringLiteral(":/res/open/open_24.png"), tr("打开"), tr("打开选定条目"), QStringLiteral("toolbar_open"),
           false},
          {1, QStringLiteral(":/res/open/save_24.png"), tr("保存"), tr("提取选定条目"), QStringLiteral("toolbar_save"),
           false},
          {2, QStringLiteral(":/res/open/property_24.png"), tr("属性"), tr("查看选定条目的属性"),
-          QStringLiteral("toolbar_propety"), false}},
-        m_buttons);
-    connect(m_buttons, &QButtonGroup::idClicked, this, &CQD_Multidoc_ChildFrame::toolbarButtonsClicked);
-    m_list = MakeThumbnailList(m_content);
+          QStringLiteral("toolbar_propety"), false}});
+    m_content = page.page;
+    m_buttons = page.buttons;
+    m_list = page.list;
+    ConnectListPage(page, this);
     m_model = new QStandardItemModel(this);
     m_list->setModel(m_model);
-    connect(m_list, &QListView::doubleClicked, this, &CQD_Multidoc_ChildFrame::OnListItemDbClicked);
-    connect(m_list, &QListView::clicked, this, &CQD_Multidoc_ChildFrame::OnListItemClicked);
-    layout->addWidget(bar);
-    layout->addWidget(m_list, 1);
     SetupLayout(m_content, false, true, false);
 }
 

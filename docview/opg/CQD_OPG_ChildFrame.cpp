@@ -66,23 +66,16 @@ QString CQD_OPG_ChildFrame::ComponentKey(const QString& opgPath, int section, in
 // ---- list mode ----------------------------------------------------------------------------------
 
 void CQD_OPG_ChildFrame::BuildListPage() {
-    m_listPage = new QWidget(m_content);
-    auto* layout = new QVBoxLayout(m_listPage);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QWidget* bar = MakeListToolBar(
-        m_listPage,
+    const ListPage page = MakeListPage(
+        m_content,
         {{0, QStringLiteral(":/res/open/open_24.png"), tr("打开"), tr("打开选定条目"), QStringLiteral("toolbar_open"),
           false},
          {1, QStringLiteral(":/res/open/continuous_24.png"), tr("切换"), tr("切换至合并视图模式"),
-          QStringLiteral("toolbar_switch"), true}},
-        m_listButtons);
-    connect(m_listButtons, &QButtonGroup::idClicked, this, &CQD_OPG_ChildFrame::toolbarButtonsClicked);
-    m_list = MakeThumbnailList(m_listPage);
-    connect(m_list, &QListView::doubleClicked, this, &CQD_OPG_ChildFrame::OnListItemDbClicked);
-    connect(m_list, &QListView::clicked, this, &CQD_OPG_ChildFrame::OnListItemClicked);
-    layout->addWidget(bar);
-    layout->addWidget(m_list, 1);
+          QStringLiteral("toolbar_switch"), true}});
+    m_listPage = page.page;
+    m_listButtons = page.buttons;
+    m_list = page.list;
+    ConnectListPage(page, this);
     m_model = new QStandardItemModel(this);
     FillList();
     m_list->setModel(m_model);
