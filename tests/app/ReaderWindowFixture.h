@@ -21,6 +21,7 @@
 #include "app/CQD_App.h"
 #include "app/CQD_InstanceFactory.h"
 #include "app/CQD_MainWindow.h"
+#include "app/ui/CQD_UIMgr.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_RenderEngine.h"
@@ -60,6 +61,15 @@ protected:
     virtual int MessageAnswer(const QString& /*text*/) { return kMessageBoxNo; }
     // The in-memory settings store the reader is built over.
     virtual std::unique_ptr<MemoryRegistry> NewSettingsStore() { return std::make_unique<MemoryRegistry>(); }
+
+    // Every menu the UI manager would run from now on is recorded as
+    // "menu" in menus and chooses nothing.
+    void RecordMenus(QStringList& menus) {
+        static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&menus](QMenu*, const QPoint&) {
+            menus.append("menu");
+            return static_cast<QAction*>(nullptr);
+        });
+    }
 
     CQD_OFD_ChildFrame* ActiveFrame() { return dynamic_cast<CQD_OFD_ChildFrame*>(m_window->GetActiveChildFrame()); }
     CQD_OFD_DisplayView* ActiveView() {

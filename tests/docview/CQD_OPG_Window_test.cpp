@@ -497,10 +497,7 @@ TEST_F(OpgWindowTest, ARightClickOnAPdfSignatureFieldOffersTheSignatureMenu) {
     RecordingSeal seal;
     m_app->SetSealTransition(&seal);
     QStringList menus;
-    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&menus](QMenu*, const QPoint&) {
-        menus.append("menu");
-        return static_cast<QAction*>(nullptr);
-    });
+    RecordMenus(menus);
     QTest::mouseMove(view, nowhere);
     EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
     QTest::mouseMove(view, signedAt);

@@ -450,10 +450,7 @@ TEST_F(PdfWindowTest, TheHandDragsClearsSelectionsAndAnswersSignatureFields) {
     RecordingSeal seal;
     m_app->SetSealTransition(&seal);
     QStringList menus;
-    static_cast<CQD_UIMgr*>(m_app->GetUIMgr())->SetMenuChooser([&menus](QMenu*, const QPoint&) {
-        menus.append("menu");
-        return static_cast<QAction*>(nullptr);
-    });
+    RecordMenus(menus);
     m_settings->SetValue("PageLayout", 0, "prefersetting");
     ASSERT_TRUE(m_window->OpenDocument(Write("fields.pdf", SignatureFieldsPdf())));
     view = ActiveView();
