@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "bench/WindowBench.h"
@@ -91,8 +92,11 @@ void PreviewPaintKept(benchmark::State& state) {
     Window w(file);
     ViewDocDlg dialog(&w.app, nullptr);
     dialog.show();
+    for (int i = 0; i < 200 && !(dialog.windowHandle() && dialog.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     dialog.repaint();
     const QRect image = dialog.GetImageRect();
+    if (dialog.GetRenderCount() != 1 || image.width() <= 1) return state.SkipWithError("the preview was not drawn");
     QMouseEvent press(QEvent::MouseButtonPress, image.center(), image.center(), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(&dialog, &press);
     const int renders = dialog.GetRenderCount();

@@ -127,6 +127,7 @@ void ViewDocDlg::EnsurePreview() {
     m_previewSize = QSize(width, height);
     m_bitmap = std::move(bitmap);
     m_bitmapPage = m_pageIndex;
+    m_scaled = QImage();
     m_wrapped = QImage(m_bitmap->GetBuffer(), m_bitmap->GetWidth(), m_bitmap->GetHeight(), m_bitmap->GetPitch(),
                        QImage::Format_ARGB32_Premultiplied);
 }
@@ -143,7 +144,11 @@ void ViewDocDlg::paintEvent(QPaintEvent*) {
     const int dw = static_cast<int>(bw * scale - 1), dh = static_cast<int>(bh * scale - 1);
     const int left = static_cast<int>(200.5 - dw / 2), top = static_cast<int>(235.5 - dh / 2);
     m_image = QRect(QPoint(left, top), QPoint(left + dw - 1, top + dh - 1));
-    painter.drawImage(QRect(left, top, dw, dh), m_wrapped);
+    // The stretched picture is kept with the bitmap, for the paints of
+    // every tracked mouse move.
+    if (m_scaled.size() != QSize(dw, dh))
+        m_scaled = m_wrapped.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    painter.drawImage(QPoint(left, top), m_scaled);
     if (m_marker.y() < m_image.top()) m_marker.setY(m_image.top() + 10);
     if (m_marker.y() > m_image.bottom()) m_marker.setY(m_image.bottom() - 10);
     if (m_marker.x() < m_image.left()) m_marker.setX(m_image.left() + 10);

@@ -84,6 +84,7 @@ private:
     bool m_tracking = false;
     std::unique_ptr<XK::CFX_DIBitmap> m_bitmap;
     QImage m_wrapped;
+    QImage m_scaled;
     int m_bitmapPage = -1;
     QSize m_previewSize;
     XK::CFX_Matrix m_matrix;
