@@ -1,6 +1,7 @@
 // What the benchmarks that time fresh processes share: wall-clock
 // milliseconds, this program (or another) run as a child with its first
-// line of output, and running the registered benchmarks from main.
+// line of output, one such run per iteration with its numbers, and running
+// the registered benchmarks from main.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,35 @@ inline bool RunChild(const std::string& program, const std::string& mode, const 
     return read && status == 0;
 }
 
+// One child run per iteration (program with the mode and the path), the
+// numbers of its first line handed to each; false, the benchmark skipped
+// with failure, when a child fails, prints no number or each refuses its
+// numbers.
+template <class Each>
+bool ForEachChildRun(benchmark::State& state, const std::string& program, const std::string& mode,
+                     const std::filesystem::path& path, const char* failure, Each each) {
+    for (auto _ : state) {
+        std::string line;
+        std::vector<double> numbers;
+        if (RunChild(program, mode, path, line)) {
+            std::istringstream in(line);
+            for (double value = 0; in >> value;) numbers.push_back(value);
+        }
+        if (numbers.empty() || !each(numbers)) {
+            state.SkipWithError(failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same with this program as the child.
+template <class Each>
+bool ForEachChildRun(benchmark::State& state, const std::string& mode, const std::filesystem::path& path,
+                     const char* failure, Each each) {
+    return ForEachChildRun(state, SelfPath(), mode, path, failure, each);
+}
+
 // One child run per iteration (program with the mode and the path), its
 // first line read as numbers of which the first is the milliseconds the
 // user waited: that is the iteration's time, and best receives the numbers
@@ -44,23 +74,11 @@ inline bool RunChild(const std::string& program, const std::string& mode, const 
 inline bool TimeChildRuns(benchmark::State& state, const std::string& program, const std::string& mode,
                           const std::filesystem::path& path, const char* failure, std::vector<double>& best) {
     best.clear();
-    for (auto _ : state) {
-        std::string line;
-        if (!RunChild(program, mode, path, line)) {
-            state.SkipWithError(failure);
-            return false;
-        }
-        std::istringstream in(line);
-        std::vector<double> numbers;
-        for (double value = 0; in >> value;) numbers.push_back(value);
-        if (numbers.empty()) {
-            state.SkipWithError(failure);
-            return false;
-        }
+    return ForEachChildRun(state, program, mode, path, failure, [&](const std::vector<double>& numbers) {
         state.SetIterationTime(numbers[0] / 1000.0);
         if (best.empty() || numbers[0] < best[0]) best = numbers;
-    }
-    return true;
+        return true;
+    });
 }
 
 // The benchmarks of the command line; 1 for an argument it does not know.

@@ -12,30 +12,22 @@
 //                                   while the groups arrive;
 //                  groups           groups shown at the end.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QTimer>
 
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
-#include "app/ReaderMain.h"
 #include "bench/BenchChildren.h"
 #include "bench/GeneratedViewPackage.h"
 #include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
-#include "ofd/package/Library.h"
 #include "panels/annots/CQD_AnnotsPanel.h"
 #include "panels/annots/CQD_AnnotsTreeWidget.h"
 
@@ -110,22 +102,12 @@ XK::CStreamRef MakeAnnotatedPackage() {
 }
 
 fs::path PackageFile() {
-    const fs::path path = fs::temp_directory_path() / ("kr_bench_annots_list_" + std::to_string(getpid()) + ".ofd");
-    if (fs::exists(path)) return path;
-    XK::CStreamRef package = MakeAnnotatedPackage();
-    std::vector<char> bytes(static_cast<size_t>(package.Get()->GetSize()));
-    if (!XK::ReadExact(package.Get(), bytes.data(), 0, bytes.size())) return {};
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return windowbench::RunFile("annots.ofd", [] { return windowbench::StreamText(MakeAnnotatedPackage()); });
 }
 
 int ChildRun(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1280, 1000);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1280, 1000);
+    CQD_MainWindow& window = reader.window;
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
     auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
     if (!windowbench::WaitForPaint(frame ? frame->GetOFDDisplayView() : nullptr)) return 2;
@@ -140,67 +122,34 @@ int ChildRun(const char* path) {
     const double first = Ms(open, Clock::now());
     if (tree->GetTopLevelCount() < CQD_AnnotsTreeWidget::kFirstGroups) return 5;
 
-    // A 10-ms timer of the GUI thread, its longest wait while the rest
-    // arrive.
-    double longest = 0;
-    Clock::time_point last = Clock::now();
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, Ms(last, now) - 10.0);
-        last = now;
-    });
-    ticker.start();
-    last = Clock::now();
+    // A 10-ms timer of the GUI thread, its longest wait beyond its
+    // interval while the rest arrive.
+    windowbench::TimerWatch ticker;
+    ticker.Start();
     const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
     while (tree->IsLoading() && Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double all = Ms(open, Clock::now());
-    ticker.stop();
-    std::printf("%f %f %f %d\n", first, all, longest, tree->GetTopLevelCount());
-    window.CloseAllChildFrames();
+    ticker.Stop();
+    std::printf("%f %f %f %d\n", first, all, std::max(0.0, ticker.Longest() - 10.0), tree->GetTopLevelCount());
     return 0;
 }
 
 void Generated2000(benchmark::State& state) {
-    const fs::path path = PackageFile();
-    if (path.empty()) {
-        state.SkipWithError("the package could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(benchchildren::SelfPath(), "--run", path, line)) {
-            state.SkipWithError("the child did not finish");
-            return;
-        }
-        double first = 0, all = 0, longest = 0;
-        int groups = 0;
-        std::sscanf(line.c_str(), "%lf %lf %lf %d", &first, &all, &longest, &groups);
-        state.counters["first_groups_ms"] = first;
-        state.counters["all_groups_ms"] = all;
-        state.counters["timer_max_wait_ms"] = longest;
-        state.counters["groups"] = groups;
-    }
+    // first, all, longest wait, groups
+    benchchildren::ForEachChildRun(state, "--run", PackageFile(), "the child did not finish",
+                                   [&](const std::vector<double>& run) {
+                                       if (run.size() < 4) return false;
+                                       state.counters["first_groups_ms"] = run[0];
+                                       state.counters["all_groups_ms"] = run[1];
+                                       state.counters["timer_max_wait_ms"] = run[2];
+                                       state.counters["groups"] = run[3];
+                                       return true;
+                                   });
 }
 BENCHMARK(Generated2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    PinLocalTimeZone();  // as the reader's start does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    windowbench::UseRunHome("kr_bench_annots_list");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--run") == 0) code = ChildRun(argv[2]);
-    if (code < 0) {
-        code = benchchildren::RunBenchmarks(argc, argv);
-        std::error_code ignored;
-        fs::remove_all(qEnvironmentVariable("KR_BENCH_HOME").toStdString(), ignored);
-        fs::remove(fs::temp_directory_path() / ("kr_bench_annots_list_" + std::to_string(getpid()) + ".ofd"), ignored);
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_annots_list", {{"--run", ChildRun}});
 }

@@ -24,28 +24,23 @@
 
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
+#include "bench/WindowBench.h"
 #include "bench/FindBenchDocuments.h"
 #include "docview/find/CQD_Find_Instance.h"
 #include "docview/find/CQD_OFD_FindEngine.h"
-#include "ofd/package/Library.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using windowbench::Clock;
 
 struct Reader {
-    Reader() : window(&app) {
-        window.InitMainFrame();
-        window.resize(1280, 900);
-        window.show();
-        QApplication::processEvents();
-        window.OpenDocument(QString::fromStdString(FindBenchPackage(500, "next").string()));
+    Reader() {
+        shown.window.OpenDocument(QString::fromStdString(FindBenchPackage(500, "next").string()));
         QApplication::processEvents();
         module = CQD_Find_Instance::Get(&app);
     }
-    ~Reader() { window.CloseAllChildFrames(); }
-    CQD_App app;
-    CQD_MainWindow window;
+    windowbench::ReaderWindow shown{1280, 900};
+    CQD_App& app = shown.app;
     CQD_Find_Instance* module = nullptr;
 };
 
@@ -150,15 +145,8 @@ BENCHMARK(CancelPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = windowbench::WindowBenchMain(argc, argv, "kr_bench_find_next", {});
     std::error_code ignored;
     std::filesystem::remove(FindBenchPackage(500, "next"), ignored);
-    XK::DestroyLibrary();
-    return 0;
+    return code;
 }

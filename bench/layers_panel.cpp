@@ -12,22 +12,15 @@
 //                     whose content stays read afterwards, and those the
 //                     view shows.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <QApplication>
-#include <QTimer>
 
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
-#include "app/ReaderMain.h"
 #include "bench/BenchChildren.h"
 #include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
@@ -35,7 +28,6 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_RenderEngine.h"
 #include "ofd/document/CDocument.h"
-#include "ofd/package/Library.h"
 #include "ofd/page/CPage.h"
 #include "panels/layers/CQD_LayerPanel.h"
 #include "tests/panels/StructureFixtures.h"
@@ -47,23 +39,14 @@ using benchchildren::Clock;
 using benchchildren::Ms;
 
 constexpr int kPages = 5000;
-std::string g_self;
 
 fs::path PackageFile() {
-    const fs::path path = fs::temp_directory_path() / ("kr_bench_layers_" + std::to_string(getpid()) + ".ofd");
-    if (fs::exists(path)) return path;
-    const std::string bytes = apptest::LayeredPackage(kPages);
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return windowbench::RunFile("layers.ofd", [] { return apptest::LayeredPackage(kPages); });
 }
 
 int ChildLayers(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1920, 1080);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1920, 1080);
+    CQD_MainWindow& window = reader.window;
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
     auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
     if (!frame || !windowbench::WaitForPaint(frame->GetOFDDisplayView())) return 2;
@@ -72,14 +55,7 @@ int ChildLayers(const char* path) {
 
     // Every 10 ms the GUI thread is asked for a tick; the longest wait
     // between two ticks is what the loader costs the user.
-    Clock::time_point lastTick = Clock::now();
-    double gap = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        gap = std::max(gap, Ms(lastTick, now));
-        lastTick = now;
-    });
+    windowbench::TimerWatch ticks;
 
     const Clock::time_point start = Clock::now();
     panels->SetPanelVisible(frame, true);
@@ -89,8 +65,7 @@ int ChildLayers(const char* path) {
     CQD_LayerTreeWidget* tree = page ? page->Tree() : nullptr;
     if (!tree || tree->GetTopLevelCount() != kPages) return 3;
 
-    lastTick = Clock::now();
-    ticks.start(10);
+    ticks.Start();
     const Clock::time_point until = Clock::now() + std::chrono::seconds(120);
     auto filled = [&] {
         for (int i = kPages - 1; i >= 0; --i)
@@ -100,7 +75,7 @@ int ChildLayers(const char* path) {
     while ((tree->IsLoaderRunning() || !filled()) && Clock::now() < until)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double allMs = Ms(start, Clock::now());
-    ticks.stop();
+    ticks.Stop();
     if (!filled()) return 4;
 
     XK::CDocument* model = frame->GetOFDDocument()->GetSdkDocument();
@@ -111,33 +86,29 @@ int ChildLayers(const char* path) {
         kept += model->GetPage(i)->IsParsed() ? 1 : 0;
         shown += engine->IsPageVisible(i) ? 1 : 0;
     }
-    std::printf("%f %f %f %d %d\n", syncMs, allMs, gap, kept, shown);
-    window.CloseAllChildFrames();
+    std::printf("%f %f %f %d %d\n", syncMs, allMs, ticks.Longest(), kept, shown);
     return 0;
 }
 
 void LayersPanel5000(benchmark::State& state) {
-    const fs::path path = PackageFile();
     double bestSync = 1e30;
     double bestAll = 1e30;
     double worstGap = 0;
-    int kept = 0;
-    int shown = 0;
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(g_self, "--layers", path, line)) {
-            state.SkipWithError("the child did not fill the panel");
-            return;
-        }
-        double sync = 0;
-        double all = 0;
-        double gap = 0;
-        std::sscanf(line.c_str(), "%lf %lf %lf %d %d", &sync, &all, &gap, &kept, &shown);
-        state.SetIterationTime(all / 1000.0);
-        bestSync = std::min(bestSync, sync);
-        bestAll = std::min(bestAll, all);
-        worstGap = std::max(worstGap, gap);
-    }
+    double kept = 0;
+    double shown = 0;
+    // sync, all, gap, kept, shown
+    const bool ran = benchchildren::ForEachChildRun(
+        state, "--layers", PackageFile(), "the child did not fill the panel", [&](const std::vector<double>& run) {
+            if (run.size() < 5) return false;
+            state.SetIterationTime(run[1] / 1000.0);
+            bestSync = std::min(bestSync, run[0]);
+            bestAll = std::min(bestAll, run[1]);
+            worstGap = std::max(worstGap, run[2]);
+            kept = run[3];
+            shown = run[4];
+            return true;
+        });
+    if (!ran) return;
     state.counters["sync_ms"] = bestSync;
     state.counters["all_ms"] = bestAll;
     state.counters["gap_ms"] = worstGap;
@@ -149,20 +120,5 @@ BENCHMARK(LayersPanel5000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-    PinLocalTimeZone();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    windowbench::UseRunHome("kr_bench_layers");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--layers") == 0) code = ChildLayers(argv[2]);
-    if (code < 0) {
-        g_self = benchchildren::SelfPath();
-        code = benchchildren::RunBenchmarks(argc, argv);
-        std::error_code ignored;
-        fs::remove(fs::temp_directory_path() / ("kr_bench_layers_" + std::to_string(getpid()) + ".ofd"), ignored);
-        fs::remove_all(qEnvironmentVariable("KR_BENCH_HOME").toStdString(), ignored);
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_layers", {{"--layers", ChildLayers}});
 }

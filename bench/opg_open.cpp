@@ -17,10 +17,8 @@
 //   ThreeDocumentList     a fresh process per run: OpenDocument of an OFD
 //                         package of three documents to its painted list.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -53,7 +51,6 @@ namespace fs = std::filesystem;
 using windowbench::Clock;
 using windowbench::Ms;
 
-std::string g_self;
 constexpr size_t kPadding = size_t{10} << 20;
 constexpr int kPages = 20;
 
@@ -105,38 +102,34 @@ std::string PaddedPdf(uint32_t seed) {
     return XK::test::BuildPdfText(objects);
 }
 
-fs::path TempPath(const std::string& name) {
-    return fs::temp_directory_path() / ("kr_bench_opg_" + std::to_string(getpid()) + "_" + name);
-}
-
 uint64_t g_componentBytes = 0;
 
 fs::path OpgFile() {
-    const fs::path path = TempPath("package.opg");
-    if (fs::exists(path)) return path;
-    std::vector<XK::test::OpgComponentSpec> components;
-    for (int i = 0; i < 10; ++i) {
-        components.push_back({"Components/ofd_" + std::to_string(i) + ".ofd", PaddedOfd(static_cast<uint32_t>(i + 1))});
-        components.push_back({"Components/pdf_" + std::to_string(i) + ".pdf", PaddedPdf(static_cast<uint32_t>(i + 100))});
-    }
-    g_componentBytes = 0;
-    for (const auto& c : components) g_componentBytes += c.bytes.size();
-    XK::test::OpgSignSpec sign;
-    XK::test::WriteFileBytes(path, XK::test::MakeOpg(components, &sign));
-    return path;
+    return windowbench::RunFile("package.opg", [] {
+        std::vector<XK::test::OpgComponentSpec> components;
+        for (int i = 0; i < 10; ++i) {
+            components.push_back(
+                {"Components/ofd_" + std::to_string(i) + ".ofd", PaddedOfd(static_cast<uint32_t>(i + 1))});
+            components.push_back(
+                {"Components/pdf_" + std::to_string(i) + ".pdf", PaddedPdf(static_cast<uint32_t>(i + 100))});
+        }
+        g_componentBytes = 0;
+        for (const auto& c : components) g_componentBytes += c.bytes.size();
+        XK::test::OpgSignSpec sign;
+        return XK::test::MakeOpg(components, &sign);
+    });
 }
 
 fs::path ThreeDocumentFile() {
-    const fs::path path = TempPath("three.ofd");
-    if (fs::exists(path)) return path;
-    std::vector<std::string> documents;
-    for (int n : {3, 5, 2}) {
-        XK::test::PageLines pages;
-        for (int i = 0; i < n; ++i) pages.push_back({"Page " + std::to_string(i + 1)});
-        documents.push_back(XK::test::MakeTextPackage(pages));
-    }
-    XK::test::WriteFileBytes(path, XK::test::MergeOfdPackages(documents));
-    return path;
+    return windowbench::RunFile("three.ofd", [] {
+        std::vector<std::string> documents;
+        for (int n : {3, 5, 2}) {
+            XK::test::PageLines pages;
+            for (int i = 0; i < n; ++i) pages.push_back({"Page " + std::to_string(i + 1)});
+            documents.push_back(XK::test::MakeTextPackage(pages));
+        }
+        return XK::test::MergeOfdPackages(documents);
+    });
 }
 
 // ---- the children ------------------------------------------------------------------------------
@@ -147,12 +140,8 @@ void PaintNow(QWidget* widget) {
 }
 
 int ChildOpen(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1920, 1080);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1920, 1080);
+    CQD_MainWindow& window = reader.window;
     const double before = windowbench::ResidentKb();
     const Clock::time_point start = Clock::now();
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
@@ -191,24 +180,18 @@ int ChildOpen(const char* path) {
     }
     std::sort(steps.begin(), steps.end());
     std::printf("%f %f %f\n", ms, kb, steps[steps.size() / 2]);
-    window.CloseAllChildFrames();
     return 0;
 }
 
 int ChildMulti(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1920, 1080);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1920, 1080);
+    CQD_MainWindow& window = reader.window;
     const Clock::time_point start = Clock::now();
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
     auto* frame = dynamic_cast<CQD_Multidoc_ChildFrame*>(window.GetActiveChildFrame());
     if (!frame || frame->GetListModel()->rowCount() != 3) return 2;
     PaintNow(frame->GetListView()->viewport());
     std::printf("%f\n", Ms(start, Clock::now()));
-    window.CloseAllChildFrames();
     return 0;
 }
 
@@ -219,21 +202,19 @@ void OpenToLastThumbnail(benchmark::State& state) {
     double best = 1e30;
     double kb = 0;
     double wheel = 0;
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(g_self, "--open", path, line)) {
-            state.SkipWithError("the child did not show the list");
-            return;
-        }
-        double ms = 0, rss = 0, step = 0;
-        std::sscanf(line.c_str(), "%lf %lf %lf", &ms, &rss, &step);
-        state.SetIterationTime(ms / 1000.0);
-        if (ms < best) {
-            best = ms;
-            kb = rss;
-        }
-        wheel = std::max(wheel, step);
-    }
+    // ms, rss, wheel step
+    const bool ran = benchchildren::ForEachChildRun(
+        state, "--open", path, "the child did not show the list", [&](const std::vector<double>& run) {
+            if (run.size() < 3) return false;
+            state.SetIterationTime(run[0] / 1000.0);
+            if (run[0] < best) {
+                best = run[0];
+                kb = run[1];
+            }
+            wheel = std::max(wheel, run[2]);
+            return true;
+        });
+    if (!ran) return;
     state.counters["ms"] = best;
     state.counters["rss_kb"] = kb;
     state.counters["component_mb"] = static_cast<double>(g_componentBytes) / 1048576.0;
@@ -260,39 +241,16 @@ BENCHMARK(VerifySignature)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void ThreeDocumentList(benchmark::State& state) {
     const fs::path path = ThreeDocumentFile();
-    double best = 1e30;
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(g_self, "--multi", path, line)) {
-            state.SkipWithError("the child did not show the list");
-            return;
-        }
-        const double ms = std::atof(line.c_str());
-        state.SetIterationTime(ms / 1000.0);
-        best = std::min(best, ms);
-    }
-    state.counters["ms"] = best;
+    std::vector<double> best;
+    if (!benchchildren::TimeChildRuns(state, benchchildren::SelfPath(), "--multi", path, "the child did not show the list",
+                                      best))
+        return;
+    state.counters["ms"] = best[0];
 }
 BENCHMARK(ThreeDocumentList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const fs::path home = windowbench::UseRunHome("kr_bench_opg_open");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) code = ChildOpen(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--multi") == 0) code = ChildMulti(argv[2]);
-    if (code < 0) {
-        g_self = benchchildren::SelfPath();
-        code = benchchildren::RunBenchmarks(argc, argv);
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-        fs::remove(TempPath("package.opg"), ignored);
-        fs::remove(TempPath("three.ofd"), ignored);
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_opg_open", {{"--open", ChildOpen}, {"--multi", ChildMulti}});
 }

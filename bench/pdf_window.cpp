@@ -20,23 +20,18 @@
 // The generated pages are US Letter with a few lines of Helvetica text,
 // under a page tree of 100 pages a node.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
 #include "bench/WindowBench.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/pdf/CQD_PDF_ChildFrame.h"
 #include "docview/pdf/CQD_PDF_DisplayView.h"
-#include "ofd/package/Library.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
 namespace {
@@ -44,8 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using windowbench::Clock;
 using windowbench::Ms;
-
-std::string g_self;
 
 // n pages under Pages nodes of 100 kids each (the catalogue, the root, the
 // font, then the nodes, each followed by its pages and their contents).
@@ -77,21 +70,14 @@ std::string GeneratedPdf(int pages) {
 }
 
 fs::path PdfFile(int pages) {
-    const fs::path path =
-        fs::temp_directory_path() / ("kr_bench_pdf_window_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".pdf");
-    if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << GeneratedPdf(pages);
-    return path;
+    return windowbench::RunFile("pages" + std::to_string(pages) + ".pdf", [pages] { return GeneratedPdf(pages); });
 }
 
 // ---- the child's run ----------------------------------------------------------------
 
 int ChildFirstPage(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1920, 1080);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1920, 1080);
+    CQD_MainWindow& window = reader.window;
     const double before = windowbench::ResidentKb();
     const Clock::time_point start = Clock::now();
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
@@ -123,7 +109,6 @@ int ChildFirstPage(const char* path) {
         idle = std::max(idle, Ms(a, Clock::now()));
     }
     std::printf("%f %f %f %f %f %f\n", ms, kb, Ms(start, known), longest, perPage, idle);
-    window.CloseAllChildFrames();
     return 0;
 }
 
@@ -141,21 +126,18 @@ void FirstPageOnScreen(benchmark::State& state) {
     double longestWait = 0;
     double longestIdle = 0;
     double slowestSizes = 0;
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(g_self, "--first-page", path, line)) {
-            state.SkipWithError("the child did not show the page");
-            return;
-        }
-        Figures run;
-        std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf", &run.ms, &run.kb, &run.sizesMs, &run.waitMs, &run.perPageMs,
-                    &run.idleWaitMs);
-        state.SetIterationTime(run.ms / 1000.0);
-        longestWait = std::max(longestWait, run.waitMs);
-        longestIdle = std::max(longestIdle, run.idleWaitMs);
-        slowestSizes = std::max(slowestSizes, run.sizesMs);
-        if (run.ms < best.ms) best = run;
-    }
+    const bool ran = benchchildren::ForEachChildRun(
+        state, "--first-page", path, "the child did not show the page", [&](const std::vector<double>& numbers) {
+            if (numbers.size() < 6) return false;
+            const Figures run{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+            state.SetIterationTime(run.ms / 1000.0);
+            longestWait = std::max(longestWait, run.waitMs);
+            longestIdle = std::max(longestIdle, run.idleWaitMs);
+            slowestSizes = std::max(slowestSizes, run.sizesMs);
+            if (run.ms < best.ms) best = run;
+            return true;
+        });
+    if (!ran) return;
     state.counters["ms"] = best.ms;
     state.counters["rss_kb"] = best.kb;
     state.counters["sizes_ms"] = slowestSizes;
@@ -184,7 +166,7 @@ BENCHMARK(FirstPagePerPage)->Iterations(1);
 
 void MutoolFirstPage(benchmark::State& state) {
     const fs::path path = PdfFile(10000);
-    const fs::path out = fs::temp_directory_path() / ("kr_bench_pdf_window_" + std::to_string(getpid()) + ".pam");
+    const fs::path out = PdfFile(10000).parent_path() / "first.pam";
     const std::string command = "exec mutool draw -r 96 -c rgb -o '" + out.string() + "' '" + path.string() + "' 1 2>/dev/null";
     double best = 1e30;
     for (auto _ : state) {
@@ -197,8 +179,6 @@ void MutoolFirstPage(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
         best = std::min(best, ms);
     }
-    std::error_code ignored;
-    fs::remove(out, ignored);
     state.counters["ms"] = best;
 }
 BENCHMARK(MutoolFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -206,23 +186,5 @@ BENCHMARK(MutoolFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const fs::path home = windowbench::UseRunHome("kr_bench_pdf_window");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0) code = ChildFirstPage(argv[2]);
-    if (code < 0) {
-        g_self = benchchildren::SelfPath();
-        code = benchchildren::RunBenchmarks(argc, argv);
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-        for (int pages : {100, 1000, 10000}) {
-            fs::remove(fs::temp_directory_path() / ("kr_bench_pdf_window_" + std::to_string(getpid()) + "_" +
-                                                    std::to_string(pages) + ".pdf"),
-                       ignored);
-        }
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_pdf_window", {{"--first-page", ChildFirstPage}});
 }

@@ -19,14 +19,11 @@
 //                  figures.
 // The corpus case skips cleanly without the corpus.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,10 +32,7 @@
 #include <QSplitter>
 #include <QWheelEvent>
 
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
-#include "app/ReaderMain.h"
 #include "bench/BenchChildren.h"
 #include "bench/GeneratedViewPackage.h"
 #include "bench/WindowBench.h"
@@ -47,7 +41,6 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_RenderEngine.h"
 #include "ofd/document/CDocument.h"
-#include "ofd/package/Library.h"
 #include "ofd/page/CPage.h"
 #include "panels/thumbnails/CQD_ThumbnailPanel.h"
 #include "panels/thumbnails/CQD_ThumbnailWidget.h"
@@ -59,14 +52,8 @@ using benchchildren::Clock;
 using benchchildren::Ms;
 
 fs::path PackageFile(int pages) {
-    const fs::path path =
-        fs::temp_directory_path() / ("kr_bench_thumbnails_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd");
-    if (fs::exists(path)) return path;
-    XK::CStreamRef package = MakeViewBenchPackage(pages);
-    std::vector<char> bytes(static_cast<size_t>(package.Get()->GetSize()));
-    if (!XK::ReadExact(package.Get(), bytes.data(), 0, bytes.size())) return {};
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return windowbench::RunFile("pages" + std::to_string(pages) + ".ofd",
+                                [pages] { return windowbench::StreamText(MakeViewBenchPackage(pages)); });
 }
 
 void Wheel(QWidget* widget, int delta) {
@@ -85,12 +72,8 @@ double Median(std::vector<double> values) {
 // The child: opens the file, gives the side panel its size, opens the
 // thumbnail page and scrolls it; one line of figures.
 int ChildRun(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1280, 1000);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1280, 1000);
+    CQD_MainWindow& window = reader.window;
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
     auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
     CQD_OFD_DisplayView* view = frame ? frame->GetOFDDisplayView() : nullptr;
@@ -165,40 +148,21 @@ int ChildRun(const char* path) {
     std::printf("%f %f %f %f %d %d %d %d %d\n", firstPaint, Median(steps),
                 steps.empty() ? 0.0 : *std::max_element(steps.begin(), steps.end()), viewMax, loaded,
                 static_cast<int>(allowed.size()), outside, page->width(), page->height());
-    window.CloseAllChildFrames();
     return 0;
 }
 
 void Report(benchmark::State& state, const fs::path& path) {
-    for (auto _ : state) {
-        std::string line;
-        if (!benchchildren::RunChild(benchchildren::SelfPath(), "--run", path, line)) {
-            state.SkipWithError("the child did not finish");
-            return;
-        }
-        double first = 0, median = 0, max = 0, viewMax = 0;
-        int loaded = 0, allowed = 0, outside = 0, width = 0, height = 0;
-        std::sscanf(line.c_str(), "%lf %lf %lf %lf %d %d %d %d %d", &first, &median, &max, &viewMax, &loaded,
-                    &allowed, &outside, &width, &height);
-        state.counters["first_paint_ms"] = first;
-        state.counters["median_ms"] = median;
-        state.counters["max_ms"] = max;
-        state.counters["view_max_ms"] = viewMax;
-        state.counters["loaded_pages"] = loaded;
-        state.counters["allowed_pages"] = allowed;
-        state.counters["loaded_outside"] = outside;
-        state.counters["panel_w"] = width;
-        state.counters["panel_h"] = height;
-    }
+    static const char* const kNames[] = {"first_paint_ms", "median_ms",    "max_ms",        "view_max_ms", "loaded_pages",
+                                         "allowed_pages",  "loaded_outside", "panel_w", "panel_h"};
+    benchchildren::ForEachChildRun(state, "--run", path, "the child did not finish", [&](const std::vector<double>& run) {
+        if (run.size() < std::size(kNames)) return false;
+        for (size_t i = 0; i < std::size(kNames); ++i) state.counters[kNames[i]] = run[i];
+        return true;
+    });
 }
 
 void Generated1000(benchmark::State& state) {
-    const fs::path path = PackageFile(1000);
-    if (path.empty()) {
-        state.SkipWithError("the package could not be made");
-        return;
-    }
-    Report(state, path);
+    Report(state, PackageFile(1000));
 }
 BENCHMARK(Generated1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -215,20 +179,5 @@ BENCHMARK(TwoOfd)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    PinLocalTimeZone();  // as the reader's start does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    windowbench::UseRunHome("kr_bench_thumbnails");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--run") == 0) code = ChildRun(argv[2]);
-    if (code < 0) {
-        code = benchchildren::RunBenchmarks(argc, argv);
-        std::error_code ignored;
-        fs::remove_all(qEnvironmentVariable("KR_BENCH_HOME").toStdString(), ignored);
-        fs::remove(fs::temp_directory_path() / ("kr_bench_thumbnails_" + std::to_string(getpid()) + "_1000.ofd"),
-                   ignored);
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_thumbnails", {{"--run", ChildRun}});
 }
