@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "bench/BenchChildren.h"
+#include "bench/BenchFiles.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
@@ -42,33 +44,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+using benchchildren::Ms;
 
 fs::path Folder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("kr_bench_ink_" + std::to_string(getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
+    static const fs::path folder = benchfiles::ProcessFolder("kr_bench_ink_");
     return folder;
 }
 
-fs::path PagePackage() {
-    const fs::path path = Folder() / "page.ofd";
-    if (fs::exists(path)) return path;
-    const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
-    const std::string zip = XK::test::MakePackage(
-        {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
-         {"Doc_0/Document.xml",
-          XK::test::DocumentXml("<ofd:MaxUnitID>10</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297"
-                                "</ofd:PhysicalBox></ofd:PageArea>",
-                                "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>")},
-         {"Doc_0/Pages/Page_0/Content.xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Page " + ns +
-              "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area><ofd:Content/></ofd:Page>"}});
-    std::ofstream(path, std::ios::binary).write(zip.data(), static_cast<std::streamsize>(zip.size()));
-    return path;
-}
+fs::path PagePackage() { return benchfiles::BlankA4Package(Folder() / "page.ofd"); }
 
 struct Window {
     explicit Window(float zoom) : app(), window(&app) {

@@ -103,7 +103,8 @@ void PreviewPaintKept(benchmark::State& state) {
     double total = 0;
     int step = 0;
     for (auto _ : state) {
-        const QPointF at(image.left() + 5 + (step++ % 200), image.top() + 5 + (step % 150));
+        const QPointF at(image.left() + 5 + (step % 200), image.top() + 5 + (step % 150));
+        ++step;
         QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, {});
         const Clock::time_point start = Clock::now();
         QApplication::sendEvent(&dialog, &move);

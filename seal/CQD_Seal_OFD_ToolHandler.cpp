@@ -58,6 +58,15 @@ QImage SealPreviewImage(const QImage& picture, const QSize& size, int degrees) {
     return scaled.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
 }
 
+void DrawSealPreview(QPainter* painter, const QImage& picture, const QSize& size, int degrees,
+                     const QPoint& pointer) {
+    const QImage preview = SealPreviewImage(picture, size, degrees);
+    if (preview.isNull() || !painter) return;
+    const QPoint corner(static_cast<int>(pointer.x() - size.width() / 2.0),
+                        static_cast<int>(pointer.y() - size.height() / 2.0));
+    painter->drawImage(QRect(corner, size), preview);
+}
+
 CQD_Seal_OFD_ToolHandler::CQD_Seal_OFD_ToolHandler(IQD_App* app, CQD_Seal_Instance* module)
     : m_app(app), m_module(module) {}
 
@@ -115,15 +124,9 @@ bool CQD_Seal_OFD_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPain
     CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
     const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
     if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return true;
-    const QSize size = SealDeviceSize(view);
     auto* ofdView = dynamic_cast<IQD_OFD_PageView*>(view);
     XK::CPage* page = ofdView ? ofdView->GetSdkPage() : nullptr;
-    const QImage preview = SealPreviewImage(seal->imageInfo.pImage, size, page ? page->GetRotate() : 0);
-    if (!preview.isNull()) {
-        const QPoint corner(static_cast<int>(m_pointer.x() - size.width() / 2.0),
-                            static_cast<int>(m_pointer.y() - size.height() / 2.0));
-        painter->drawImage(QRect(corner, size), preview);
-    }
+    DrawSealPreview(painter, seal->imageInfo.pImage, SealDeviceSize(view), page ? page->GetRotate() : 0, m_pointer);
     m_hold = false;
     return true;
 }

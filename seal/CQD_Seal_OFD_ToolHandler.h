@@ -38,6 +38,10 @@ QPoint ClampSealPointer(const QPoint& point, const XK::CFX_RectF& page, const QS
 // The preview picture: scaled to size ignoring the aspect ratio (smooth),
 // then turned by degrees (fast).
 QImage SealPreviewImage(const QImage& picture, const QSize& size, int degrees);
+// Draws the preview of the picture at that device size, turned by degrees,
+// centred on the pointer. Both seal tools draw their seal with it.
+void DrawSealPreview(QPainter* painter, const QImage& picture, const QSize& size, int degrees,
+                     const QPoint& pointer);
 
 class CQD_Seal_OFD_ToolHandler : public IQD_ToolHandler {
 public:

@@ -107,13 +107,7 @@ bool CQD_Seal_PDF_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPain
     CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
     const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
     if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return true;
-    const QSize size = SealDeviceSize(view);
-    const QImage preview = SealPreviewImage(seal->imageInfo.pImage, size, -sign->GetRotation());
-    if (!preview.isNull())
-        painter->drawImage(QRect(QPoint(static_cast<int>(m_pointer.x() - size.width() * 0.5),
-                                        static_cast<int>(m_pointer.y() - size.height() * 0.5)),
-                                 size),
-                           preview);
+    DrawSealPreview(painter, seal->imageInfo.pImage, SealDeviceSize(view), -sign->GetRotation(), m_pointer);
     m_hold = false;
     return true;
 }

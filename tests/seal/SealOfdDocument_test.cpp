@@ -187,7 +187,7 @@ void ExpectVerifiablePackage(const std::string& package, int n) {
         sealListed = sealListed || ref == Narrow(sign->GetSealLoc());
         EXPECT_EQ(Narrow(sign->GetReference(i)->GetCheckValue()), Sm3Base64(Entry(package, sign->GetReference(i)->GetFileRef())));
     }
-    if (sign->GetType() == L"Seal") EXPECT_TRUE(sealListed) << Narrow(sign->GetSealLoc());
+    if (sign->GetType() == L"Seal") { EXPECT_TRUE(sealListed) << Narrow(sign->GetSealLoc()); }
     const std::string signatureXml = Entry(package, sign->GetResolvedFileLoc());
     const std::string value = Entry(package, sign->GetResolvedSignedValueLoc());
     ASSERT_FALSE(signatureXml.empty());
@@ -490,9 +490,10 @@ TEST(SealOfdDocument, EveryFailureKeepsTheFileAsItWas) {
             EXPECT_EQ(script.boxes[0].text, row.message);
         }
         const std::vector<std::string> calls = sealtest::ReadLines(log);
-        if (row.noProviderCall) EXPECT_TRUE(calls.empty()) << calls.front();
-        if (row.noSignCall)
+        if (row.noProviderCall) { EXPECT_TRUE(calls.empty()) << calls.front(); }
+        if (row.noSignCall) {
             for (const std::string& call : calls) EXPECT_NE(call.rfind("OES_Sign", 0), 0u) << call;
+        }
         // The document still reads its unchanged file and can be sealed.
         XK::CPage* page = rig.document->GetSdkDocument()->GetPage(0);
         EXPECT_TRUE(page && page->LoadContent());

@@ -169,7 +169,7 @@ TEST(SealPdfDocument, TheFieldHoldsAVerifiableGmSealOverTheWholeFile) {
         EXPECT_GE(rig.document->GetPageCount(), 1);
         QProcess qpdf;
         qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(rig.File().string())});
-        if (qpdf.waitForFinished(60000)) EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+        if (qpdf.waitForFinished(60000)) { EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString(); }
         // One byte changed inside the signed range: the check fails.
         std::string flipped = signedFile;
         flipped[static_cast<size_t>(range[1] / 2)] ^= 0x01;

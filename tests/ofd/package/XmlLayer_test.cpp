@@ -798,7 +798,7 @@ TEST(XmlLayerParse, ListingRefusesWhatXmlParseStreamRefuses) {
     CStreamRef again = CreateMemoryStreamCopy(entity.data(), entity.size());
     XmlDocumentPtr plain(XmlParseStream(again.Get()));
     ASSERT_EQ(static_cast<bool>(doc), static_cast<bool>(plain));
-    if (doc) EXPECT_EQ(Save(doc), Save(plain));
+    if (doc) { EXPECT_EQ(Save(doc), Save(plain)); }
 }
 
 TEST(XmlLayerParse, DeclaredEncodingIsConverted) {
