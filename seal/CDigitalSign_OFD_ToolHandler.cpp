@@ -203,6 +203,9 @@ int CDigitalSign_OFD_ToolHandler::WriteDigitalSign(const QString& output, const 
     }
     WriteLog(QStringLiteral("CDigitalSign_OFD_ToolHandler::AddDigitalSign 2"), kSealLog);
     if (output.isEmpty()) {
+        // The document lets go of its file; its package is read from the
+        // signed copy from now on.
+        document->CloseStream();
         parser->Reopen(signed_.Get());
         *stream = signed_;
     }

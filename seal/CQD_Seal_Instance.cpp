@@ -16,6 +16,7 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_SealTransition.h"
 #include "app/IQD_UIMgr.h"
+#include "app/helpers/AppDirs.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/CQD_OFD_Document.h"
@@ -34,9 +35,11 @@
 #include "ofd/seal/SealImageData.h"
 #include "panels/CQD_PanelProxyBase.h"
 #include "seal/CDigitalSign_OFD_ToolHandler.h"
+#include "seal/CQD_DocSeal_Interface.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_OFD_ToolHandler.h"
 #include "seal/CQD_Seal_PDF_ToolHandler.h"
+#include "seal/CQD_XKJ_ToolHandler.h"
 #include "seal/CQD_SealTransition.h"
 #include "seal/CQD_SealVerifyPresenter.h"
 #include "seal/CQD_SignPanelProxy.h"
@@ -256,6 +259,11 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
     if (IQD_OFD_Provider* provider = OfdProvider(app))
         provider->RegisterToolHandler(new CQD_Seal_OFD_ToolHandler(app, this));
     if (IQD_PDF_Provider* pdf = PdfProvider(app)) pdf->RegisterToolHandler(new CQD_Seal_PDF_ToolHandler(app, this));
+    if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->RegisterToolHandler(new CQD_XKJ_ToolHandler(app, this));
+    m_docSeal = std::make_unique<CQD_DocSeal_Interface>(app);
+    if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->SetDocSeal(m_docSeal.get());
+    // The seal pictures handed out in earlier runs stay nobody's business.
+    if (app) RemoveOldSealPictures(GetDataDir());
 
     UiCommandSet set;
     set.name = QStringLiteral("OFD_Seal");
@@ -283,11 +291,17 @@ CQD_Seal_Instance::~CQD_Seal_Instance() {
     if (IQD_PDF_Provider* pdf = PdfProvider(m_app))
         if (auto* tool = dynamic_cast<CQD_Seal_PDF_ToolHandler*>(pdf->GetToolHandler(QStringLiteral("PDF Seal Tool"))))
             tool->DetachModule();
+    if (IQD_OFD_Provider* provider = OfdProvider(m_app)) {
+        if (auto* tool = dynamic_cast<CQD_XKJ_ToolHandler*>(provider->GetToolHandler(QStringLiteral("XKJ Tool"))))
+            tool->DetachModule();
+        if (provider->GetDocSeal() == m_docSeal.get()) provider->SetDocSeal(nullptr);
+    }
     // The manager unloads the providers; the signing service goes after it
     // and calls none of them.
     m_libraries.reset();
     m_sign.reset();
     m_verify.reset();
+    m_docSeal.reset();
     m_certificates.reset();
     m_events.reset();
 }

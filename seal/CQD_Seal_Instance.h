@@ -4,8 +4,11 @@
 // documents' events, carries out the seal commands of the user interface
 // (command set "OFD_Seal") and, as the XK::IESealProxy the documents' seal
 // proxies forward to, gives the renderer the pictures of signatures'
-// seals. It registers the "SignaturePanel" page's proxy and installs its
-// seal service (CQD_SealTransition) in the application.
+// seals. It registers the "SignaturePanel" page's proxy, installs its
+// seal service (CQD_SealTransition) in the application and its
+// document-seal service (CQD_DocSeal_Interface) in the OFD provider, and
+// removes the seal pictures that service left in the data folder in
+// earlier runs.
 //
 // GUI thread only, except GetSealImage, which renderers call on their own
 // threads (it touches no state of the module).
@@ -19,6 +22,7 @@
 #include "docview/pdf/IQD_PDF_Provider.h"
 #include "ofd/package/IESealProxy.h"
 
+class CQD_DocSeal_Interface;
 class CQD_OESLibraryMgr;
 class CQD_SealTransition;
 class CSeal_Sign;
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<ISealVerifyPresenter> m_presenter;
     std::unique_ptr<CSeal_Verify> m_verify;
     std::unique_ptr<TrustedCertStore> m_certificates;
+    std::unique_ptr<CQD_DocSeal_Interface> m_docSeal;
     std::unique_ptr<CQD_Seal_DocEventHandler> m_events;
     std::unique_ptr<CQD_SealTransition> m_transition;
     PdfSignatureQuery m_pdfSignatures;

@@ -26,7 +26,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/IQD_PanelMgr.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IQD_UIMgr.h"
 #include "app/ui/UiCommandSet.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "panels/CQD_PanelProxyBase.h"
 #include "docview/CQD_OFD_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
@@ -38,6 +43,9 @@
 #include "ofd/seal/Oes.h"
 #include "seal/CDigitalSign_SignProxy.h"
 #include "seal/CQD_Seal_Instance.h"
+#include "seal/CQD_SignPanelWidget.h"
+#include "seal/CQD_SignTreeWidget.h"
+#include "seal/CSeal_Sign.h"
 #include "seal/CSeal_Verify.h"
 #include "seal/CSelectCertDlg.h"
 #include "seal/TrustedCertStore.h"
@@ -332,4 +340,89 @@ TEST_F(DigitalSignTest, ALockedFileOrAFailedRenameLeavesTheOriginal) {
     XK::SetRenameFunctionForTesting(nullptr);
     for (const QString& name : QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files))
         EXPECT_FALSE(name.contains(QStringLiteral("tempSign"))) << name.toStdString();
+}
+
+// The command as the ribbon's action proxy dispatches it: the certificate
+// dialog, the signature in the file, the success message, the open
+// signature panel listing the new signature, "Hand" current, the signing
+// flag cleared.
+TEST_F(DigitalSignTest, CommandSignsThroughTheUiDispatchAndRefreshesThePanel) {
+    const QString path = OpenInvoice();
+    if (path.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString pfx = Write("sm2.pfx", XK::test::Identity(XK::test::KeyKind::kSm2).pfx);
+    IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
+    const QString key = TranslatedPanelKey(kSignaturePanel);
+    panels->ShowPage(m_window->GetActiveChildFrame(), key);
+    auto* panel = dynamic_cast<CQD_SignPanelWidget*>(panels->FindPageWidget(m_window->GetActiveChildFrame(), key));
+    ASSERT_NE(panel, nullptr);
+    const int items = panel->Tree()->GetTopLevelCount();
+    const int before = Signs()->GetSignCount();
+    const std::string original = FileBytes(path);
+    Module()->GetSealSign()->SetSigning(false);
+
+    {
+        CertScript script({Fill(pfx, QString::fromLatin1(XK::test::kPfxPassword))});
+        EXPECT_TRUE(DispatchUiTrigger(m_app.get(), QStringLiteral("OFD_Seal"), kCmdSealDigitalSign));
+        EXPECT_EQ(script.dialogs, 1);
+        EXPECT_EQ(script.boxes, QStringList{"数字签名添加成功！"});
+    }
+    ASSERT_EQ(Signs()->GetSignCount(), before + 1);
+    EXPECT_EQ(Last()->GetProviderName(), L"Quenlark_digitalsign");
+    EXPECT_NE(FileBytes(path), original);
+    EXPECT_FALSE(Document()->IsModified());
+    EXPECT_FALSE(Module()->GetSealSign()->IsSigning());
+    EXPECT_EQ(m_app->GetProviderMgr()->GetOFDProvider()->GetCurrentToolName(), QStringLiteral("Hand"));
+    ASSERT_EQ(panel->Tree()->GetTopLevelCount(), items + 1);
+    EXPECT_EQ(panel->Tree()->GetTopLevelItem(items)->text(), QStringLiteral("数字签名"));
+
+    // Cancelled: nothing signed, no message, the flag cleared all the same.
+    CertScript cancel({});
+    EXPECT_TRUE(DispatchUiTrigger(m_app.get(), QStringLiteral("OFD_Seal"), kCmdSealDigitalSign));
+    EXPECT_EQ(cancel.dialogs, 1);
+    EXPECT_TRUE(cancel.boxes.isEmpty());
+    EXPECT_EQ(Signs()->GetSignCount(), before + 1);
+    EXPECT_FALSE(Module()->GetSealSign()->IsSigning());
+}
+
+// A document held in memory (an embedding host's, without a file) is
+// signed into a memory stream that the document reads from afterwards; the
+// file of the window is not touched, and a certificate that cannot be read
+// leaves nothing.
+TEST_F(DigitalSignTest, SigningIntoMemoryReadsTheDocumentFromTheSignedCopy) {
+    const QString path = OpenInvoice();
+    if (path.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString pfx = Write("rsa.pfx", XK::test::Identity(XK::test::KeyKind::kRsa).pfx);
+    const std::string original = FileBytes(path);
+    const int before = Signs()->GetSignCount();
+    CDigitalSign_OFD_ToolHandler tool(m_app.get(), Module());
+
+    XK::CStreamRef stream;
+    EXPECT_EQ(tool.WriteDigitalSign(QString(), pfx, "wrong", false, &stream), -1);
+    EXPECT_FALSE(stream);
+    EXPECT_EQ(Signs()->GetSignCount(), before);
+    EXPECT_EQ(tool.WriteDigitalSign(QString(), pfx, XK::test::kPfxPassword, false, nullptr), -1)
+        << "neither a file nor a stream";
+
+    ASSERT_EQ(tool.WriteDigitalSign(QString(), pfx, XK::test::kPfxPassword, false, &stream), 0);
+    ASSERT_TRUE(stream);
+    EXPECT_GT(stream->GetSize(), 0);
+    EXPECT_EQ(FileBytes(path), original);
+    ASSERT_EQ(Signs()->GetSignCount(), before + 1);
+    // The copy in memory is a whole package with the new signature, and the
+    // document's parts now come from it: the check reads every referenced
+    // part through the document.
+    std::string bytes;
+    ASSERT_TRUE(XK::ReadWholeStream(stream.Get(), bytes));
+    std::unique_ptr<XK::CParser> copy = XK::test::OpenPackage(bytes);
+    ASSERT_NE(copy, nullptr);
+    XK::CSigns* signs = copy->GetDocument(XK::DocRef{0, -1})->GetSignatures();
+    ASSERT_EQ(signs->GetSignCount(), before + 1);
+    EXPECT_EQ(CDigitalSign_OFD_ToolHandler::CheckDigitalSign(copy->GetDocument(XK::DocRef{0, -1}),
+                                                             signs->GetSign(before)),
+              0);
+    EXPECT_EQ(CDigitalSign_OFD_ToolHandler::CheckDigitalSign(Document()->GetSdkDocument(), Last()), 0);
+    int status = -1;
+    Document()->ClearModified();
+    EXPECT_TRUE(Verify(Last(), status));
+    EXPECT_EQ(status, kDigitalSignSignerUnknown);
 }

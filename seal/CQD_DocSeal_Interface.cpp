@@ -1,0 +1,106 @@
+#include "seal/CQD_DocSeal_Interface.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "app/AppDialogs.h"
+#include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IQD_SealTransition.h"
+#include "app/helpers/AppDirs.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "seal/CQD_OESLibraryMgr.h"
+#include "seal/CQD_Seal_Instance.h"
+#include "seal/CQD_Seal_OFD_ToolHandler.h"
+#include "seal/CSeal_SealSelectDlg.h"
+#include "seal/CSeal_Sign.h"
+
+QString CQD_DocSeal_Interface::PrepareSealImage() {
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app);
+    if (!module) return {};
+    if (module->GetOESLibraryMgr()->GetProviderCount() == 0) {
+        ShowMessageBox(m_app->GetMainWindow(), QObject::tr("没有可用的印模进行应用签章"), kIconInformation);
+        return {};
+    }
+    IQD_SealTransition* transition = m_app->GetSealTransition();
+    // One seal at one place: the chooser offers no cross-page seal.
+    CSeal_SealSelectDlg dialog(m_app, transition ? transition->GetUserId() : QString(), false, m_app->GetMainWindow());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    CSeal_Sign* sign = module->GetSealSign();
+    if (!sign->SelectSeal(dialog.GetSealName())) return {};
+    const std::shared_ptr<SealInfo> seal = sign->GetCurrentSeal();
+    if (!seal || seal->imageInfo.pImage.isNull()) return {};
+    const QString folder = GetDataDir();
+    QDir().mkpath(folder);
+    const QString path =
+        folder + QStringLiteral("/seal_%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+    return WriteSealPicture(seal->imageInfo.pImage, path) ? path : QString();
+}
+
+bool CQD_DocSeal_Interface::ApplySeal(int pageIndex, const QRectF& rect) {
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    auto* tool = provider ? dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool")))
+                          : nullptr;
+    return tool && tool->AddSeal(pageIndex, rect);
+}
+
+bool WriteSealPicture(const QImage& picture, const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
+    // A link planted under the name is refused, not followed; a file of an
+    // earlier call is emptied and loses any wider mode.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = ::fchmod(fd, 0600) == 0;
+    const char* data = png.constData();
+    qint64 left = png.size();
+    while (written && left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    if (::close(fd) != 0) written = false;
+    if (!written) ::unlink(name.constData());
+    return written;
+}
+
+int RemoveOldSealPictures(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int dirFd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString file = QFile::decodeName(entry->d_name);
+        if (!file.startsWith(QLatin1String("seal_")) || !file.endsWith(QLatin1String(".png"))) continue;
+        // Looked at without following a link; unlinking never follows one.
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
