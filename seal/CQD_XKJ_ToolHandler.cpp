@@ -211,8 +211,9 @@ bool CQD_XKJ_ToolHandler::RunFirstStage(IQD_PageView* view) {
     // adds to a list that no seal covers, and changes no part a seal does.
     for (int i = 0; i < model->GetPageCount(); ++i)
         if (!annotations->GetPageAnnots(i)) annotations->AddPageAnnots(i);
-    if (FindSimSunFontID(model) == 0) {
-        if (auto* font = static_cast<XK::CFont*>(model->GetResources()->NewResource(XK::kResourceFont))) {
+    XK::CResources* resources = model->GetResources();
+    if (resources && FindSimSunFontID(model) == 0) {
+        if (auto* font = static_cast<XK::CFont*>(resources->NewResource(XK::kResourceFont))) {
             font->SetFontName(kSimSun);
             font->SetFamilyName(kSimSun);
             font->SetCharset(1);

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QTest>
 
 #include "app/IQD_ProviderMgr.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnotations.h"
 #include "ofd/document/CAnnots.h"
@@ -70,6 +72,20 @@ std::string PageWithObjectId(uint32_t objectId) {
                                   {"Doc_0/Pages/Page_0/Content.xml", content}});
 }
 
+// How many pixels of the rectangle are strongly red, and how many dark.
+int CountPixels(const QImage& image, const QRect& area, bool red) {
+    const QRect box = area.intersected(image.rect());
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (red ? (qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120)
+                    : (qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90))
+                ++count;
+        }
+    return count;
+}
+
 class XkjToolTest : public findtest::FindWindowTest {
 protected:
     XkjToolTest() : m_home("OES_HOME", ProviderHome(m_scratch)), m_v2("OESV2_HOME", std::nullopt) {}
@@ -91,6 +107,7 @@ protected:
         return types;
     }
     QWidget* View() { return ActiveView(); }
+    QImage Grab() { return View()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     void OpenPackage(const std::string& bytes) {
         m_file = WriteFile(QStringLiteral("doc.ofd"), bytes);
         ASSERT_TRUE(Open(m_file));
@@ -150,6 +167,10 @@ TEST_F(XkjToolTest, ThePreviewStaysOnThePageAndAClickOffThePageDoesNothing) {
     QTest::mouseMove(View(), page.center());
     EXPECT_EQ(Tool()->GetPointerPos(), page.center());
     EXPECT_TRUE(Tool()->IsTracking());
+    // The seal's picture follows the pointer.
+    const QSize size = ActiveView()->GetPageView(0)->PageRectToDevice({0, 0, 40, 40}).size();
+    const QRect around(page.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    ASSERT_TRUE(WaitFor([&] { return CountPixels(Grab(), around, true) > around.width() * around.height() / 20; }));
     // Near the top left corner the seal's half size on screen holds it.
     const XK::CFX_RectF exact = ActiveView()->GetPageView(0)->GetPageRect();
     const QSize seal = ActiveView()->GetPageView(0)->PageRectToDevice({0, 0, 40, 40}).size();
@@ -208,6 +229,13 @@ TEST_F(XkjToolTest, TheTwoStagesSignAndTheFirstSealStillVerifies) {
     EXPECT_EQ(Verify(0), 0);
     EXPECT_EQ(Verify(1), 0);
     EXPECT_EQ(Verify(2), 0);
+    // The text shows to the right of and below the release point, in the
+    // window, on the page.
+    IQD_PageView* pageView = ActiveView()->GetPageView(0);
+    const QPointF where = pageView->DevicePointToPage(second.x(), second.y());
+    const QRect line = pageView->PageRectToDevice({static_cast<float>(where.x()), static_cast<float>(where.y()), 25, 12});
+    ASSERT_TRUE(WaitFor([&] { return CountPixels(Grab(), line, false) > 20; }));
+    EXPECT_EQ(CountPixels(Grab(), line.translated(0, -line.height() - 4), false), 0) << "nothing dark above it";
 
     // The annotation, as the file has it now.
     std::unique_ptr<XK::CParser> reread = XK::test::OpenPackage(ReadBytes(m_file.toStdString()));
