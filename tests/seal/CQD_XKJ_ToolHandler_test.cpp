@@ -15,7 +15,9 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/IQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/IQD_UIMgr.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
@@ -31,8 +33,11 @@
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CTextCode.h"
 #include "ofd/page/CTextObject.h"
+#include "panels/CQD_PanelProxyBase.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CQD_Seal_OFD_ToolHandler.h"
+#include "seal/CQD_SignPanelWidget.h"
+#include "seal/CQD_SignTreeWidget.h"
 #include "seal/CSeal_Sign.h"
 #include "seal/CSeal_Verify.h"
 #include "support/OfdFixture.h"
@@ -54,9 +59,10 @@ std::string ProviderHome(CSealProviderFolder& scratch) {
     return scratch.Path("p");
 }
 
-// One A4 page whose grey square has the ID given, under a MaxUnitID of 4:
-// an object beyond MaxUnitID uses up the room the first stage reserves.
-std::string PageWithObjectId(uint32_t objectId) {
+// One A4 page whose grey square has the ID given, under a MaxUnitID of 4
+// (an object beyond MaxUnitID uses up the room the first stage reserves),
+// and, with simSun, the font resource "宋体" (ID 4) in PublicRes.
+std::string PageWithObjectId(uint32_t objectId, bool simSun = false) {
     const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
     const std::string content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page " + ns +
@@ -65,11 +71,17 @@ std::string PageWithObjectId(uint32_t objectId) {
         "<ofd:AbbreviatedData>M 0 0 L 30 0 L 30 30 L 0 30 C</ofd:AbbreviatedData>"
         "</ofd:PathObject></ofd:Layer></ofd:Content></ofd:Page>";
     const std::string document = XK::test::DocumentXml(
-        "<ofd:MaxUnitID>4</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>",
+        "<ofd:MaxUnitID>4</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>" +
+            std::string(simSun ? "<ofd:PublicRes>PublicRes.xml</ofd:PublicRes>" : ""),
         "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>");
-    return XK::test::MakePackage({{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
-                                  {"Doc_0/Document.xml", document},
-                                  {"Doc_0/Pages/Page_0/Content.xml", content}});
+    std::vector<XK::test::PartText> parts = {{"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"})},
+                                             {"Doc_0/Document.xml", document},
+                                             {"Doc_0/Pages/Page_0/Content.xml", content}};
+    if (simSun)
+        parts.push_back({"Doc_0/PublicRes.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Res " + ns +
+                                                    " BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"4\" FontName=\"宋体\" "
+                                                    "FamilyName=\"宋体\" Charset=\"prc\"/></ofd:Fonts></ofd:Res>"});
+    return XK::test::MakePackage(parts);
 }
 
 // How many pixels of the rectangle are strongly red, and how many dark.
@@ -143,6 +155,18 @@ protected:
             ->GetSealVerify()
             ->VerifyOfdSignature(Model()->GetSignatures()->GetSign(index), id, message, false, nullptr);
     }
+    // The side bar's signature panel of the window, shown.
+    CQD_SignPanelWidget* ShownSignaturePanel() {
+        IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
+        const QString key = TranslatedPanelKey(kSignaturePanel);
+        panels->ShowPage(m_window->GetActiveChildFrame(), key);
+        return dynamic_cast<CQD_SignPanelWidget*>(panels->FindPageWidget(m_window->GetActiveChildFrame(), key));
+    }
+    static QStringList TopTexts(CQD_SignPanelWidget* panel) {
+        QStringList texts;
+        for (int i = 0; i < panel->Tree()->GetTopLevelCount(); ++i) texts << panel->Tree()->GetTopLevelItem(i)->text();
+        return texts;
+    }
     // The page's annotations of subtype "xkj".
     std::vector<XK::CAnnot*> XkjAnnots(XK::CDocument* model) {
         std::vector<XK::CAnnot*> found;
@@ -191,6 +215,9 @@ TEST_F(XkjToolTest, TheTwoStagesSignAndTheFirstSealStillVerifies) {
     ModalScript script;
     OpenPackage(sealtest::PagesPackage(1));
     const uint32_t maxBefore = Model()->GetMaxUnitID();
+    CQD_SignPanelWidget* panel = ShownSignaturePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(TopTexts(panel).isEmpty());
     Arm(CQD_XKJ_ToolHandler::kFirstStage);
     const QPoint first = PageRect().center() + QPoint(-40, -60);
     ClickAt(first);
@@ -214,6 +241,7 @@ TEST_F(XkjToolTest, TheTwoStagesSignAndTheFirstSealStillVerifies) {
     EXPECT_NEAR(box.y + box.height / 2, centre.y(), 0.01);
     EXPECT_EQ(Verify(0), 0);
     EXPECT_EQ(Verify(1), 0);
+    EXPECT_EQ(TopTexts(panel), (QStringList{"电子签章在第1页上", "数字签名"})) << "the panel is refreshed";
     const uint32_t usedBefore = Model()->CalcMaxUsedID();
 
     Arm(CQD_XKJ_ToolHandler::kSecondStage, QStringLiteral("同意AB"));
@@ -229,6 +257,7 @@ TEST_F(XkjToolTest, TheTwoStagesSignAndTheFirstSealStillVerifies) {
     EXPECT_EQ(Verify(0), 0);
     EXPECT_EQ(Verify(1), 0);
     EXPECT_EQ(Verify(2), 0);
+    EXPECT_EQ(TopTexts(panel), (QStringList{"电子签章在第1页上", "电子签章在第1页上", "数字签名"}));
     // The text shows to the right of and below the release point, in the
     // window, on the page.
     IQD_PageView* pageView = ActiveView()->GetPageView(0);
@@ -295,12 +324,27 @@ TEST_F(XkjToolTest, TheFirstStageLeavesASignedDocumentAlone) {
     EXPECT_TRUE(script.boxes.empty());
 }
 
-TEST_F(XkjToolTest, TheSecondStageNeedsTwoSignaturesAndTheFont) {
+TEST_F(XkjToolTest, TheSecondStageNeedsTwoSignatures) {
+    ModalScript script;
+    OpenPackage(PageWithObjectId(3, true));
+    ASSERT_EQ(CQD_XKJ_ToolHandler::FindSimSunFontID(Model()), 4u);
+    auto* seal = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(Provider()->GetToolHandler(QStringLiteral("Seal Tool")));
+    Arm(CQD_XKJ_ToolHandler::kSecondStage, QStringLiteral("x"));
+    ASSERT_TRUE(seal->AddSeal(0, QRectF(20, 20, 40, 40)));
+    const std::string before = ReadBytes(m_file.toStdString());
+    ClickAt(PageRect().center());
+    EXPECT_EQ(SignTypes(), std::vector<std::wstring>{L"Seal"});
+    EXPECT_EQ(ReadBytes(m_file.toStdString()), before);
+    EXPECT_TRUE(script.boxes.empty());
+}
+
+TEST_F(XkjToolTest, TheSecondStageNeedsTheFont) {
     ModalScript script;
     OpenPackage(sealtest::PagesPackage(1));
     auto* seal = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(Provider()->GetToolHandler(QStringLiteral("Seal Tool")));
     for (int signatures = 1; signatures <= 2; ++signatures) {
         SCOPED_TRACE(signatures);
+        ASSERT_EQ(CQD_XKJ_ToolHandler::FindSimSunFontID(Model()), 0u);
         // Sealed by the seal tool: no "宋体" resource.
         Arm(CQD_XKJ_ToolHandler::kSecondStage, QStringLiteral("x"));
         ASSERT_TRUE(seal->AddSeal(0, QRectF(20, 20.0 + 50 * signatures, 40, 40)));
