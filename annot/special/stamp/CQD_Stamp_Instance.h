@@ -6,9 +6,13 @@
 // links are removed and never followed, sub-folders stay). The provider
 // and the handler manager own the tool and handlers; the module owns the
 // service. Its command set "OFD_Stamp" runs the stamp commands: 10520 (the
-// stamp library) and 11086 (the pre-sign stamps) arm the stamp tool with
-// the chosen picture and subtype; they are enabled for an active OFD
-// document that allows annotating and editing. GUI thread only.
+// stamp library), 11083 (document-number stamp), 11084 (date stamp) and
+// 11086 (the pre-sign stamps) arm the stamp tool with the chosen or made
+// picture and its subtype, or, accepted with "应用签名", hand the picture
+// to the signature-image service; 11085 arms the service's chosen picture
+// as a "SignStamp" and reports false. Without a signature-image service in
+// the provider those routes do nothing. The commands are enabled for an
+// active OFD document that allows annotating and editing. GUI thread only.
 #pragma once
 
 #include <memory>

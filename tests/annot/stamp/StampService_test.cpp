@@ -4,6 +4,8 @@
 // what survives a save, a reopening and a drawing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -397,6 +399,131 @@ TEST_F(StampToolTest, ResizesBelowTwoMillimetresAreIgnored) {
         } else {
             EXPECT_FLOAT_EQ(w2, w);
         }
+    }
+}
+
+TEST_F(StampToolTest, HoverShowsHandleCursorsOnSelectedStampsOnly) {
+    ASSERT_TRUE(Service()->AddStampData(PageId(0), Png(60, 30, QColor(255, 0, 0)), "png", {40, 40, 30, 10}, {},
+                                        false, "Stamp"));
+    XK::CAnnot* stamp = Stamps(Document()->GetSdkDocument(), 0)[0];
+    IQD_Annot* object = PageView(0)->FindAnnotObject(stamp);
+    ASSERT_NE(object, nullptr);
+    Document()->ClearAnnotSelection();
+    Paint();
+    auto hover = [this](const QPoint& at) {
+        // A move to where the pointer is already sends nothing.
+        Move(at + QPoint(0, 40));
+        Move(at);
+        QApplication::processEvents();
+        return View()->cursor().shape();
+    };
+    const QRect device = PageView(0)->PageRectToDevice(object->GetBoundary());
+    const QPoint rightMiddle(device.right(), (device.top() + device.bottom()) / 2);
+    // Unselected: the arrow, also over a handle's place.
+    EXPECT_EQ(hover(rightMiddle - QPoint(2, 0)), Qt::ArrowCursor);
+    Document()->AddSelectedAnnot(object);
+    Paint();
+    struct Case {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        // Inside the stamp, within the handles' squares.
+        {rightMiddle - QPoint(2, 0), Qt::SizeHorCursor},
+        {device.topLeft() + QPoint(2, 2), Qt::SizeFDiagCursor},
+        {QPoint((device.left() + device.right()) / 2, device.bottom() - 2), Qt::SizeVerCursor},
+        {device.topRight() + QPoint(-2, 2), Qt::SizeBDiagCursor},
+        {device.center() + QPoint(5, 0), Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(hover(c.at), c.shape);
+    }
+}
+
+// A picture whose left half is red and right half blue, to see which way
+// it stands.
+QByteArray HalvesPng(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 255));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(StampToolTest, MousePlacementOnTurnedPagesStandsUpright) {
+    // Per quarter turn: where, in the unturned box (fractions), the red half
+    // of the picture lands once it stands upright on the turned page.
+    struct Case {
+        int rotate;
+        QPointF red, blue;
+    } cases[] = {
+        {90, {0.5, 0.8}, {0.5, 0.2}},
+        {180, {0.8, 0.5}, {0.2, 0.5}},
+        {270, {0.5, 0.2}, {0.5, 0.8}},
+    };
+    const QString picture = TempPath("halves.png");
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HalvesPng(300, 100));
+    }
+    const QString source = Document()->GetFilePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotate);
+        const QString turned = TempPath(QStringLiteral("turned%1.ofd").arg(c.rotate));
+        m_window->CloseAllChildFrames();
+        ASSERT_TRUE(Open(source));
+        Document()->GetSdkDocument()->GetPage(0)->SetRotate(c.rotate);
+        ASSERT_TRUE(Document()->SaveAs(turned));
+        m_window->CloseAllChildFrames();
+        ASSERT_TRUE(Open(turned));
+        ASSERT_EQ(Document()->GetSdkDocument()->GetPage(0)->GetRotate(), c.rotate);
+
+        Arm(picture);
+        const XK::CFX_RectF page = PageView(0)->GetPageRect();
+        // The middle of the page's part in sight (the view may open scrolled).
+        const QRect shown = QRect(static_cast<int>(page.left), static_cast<int>(page.top),
+                                  static_cast<int>(page.width), static_cast<int>(page.height))
+                                .intersected(View()->rect());
+        ASSERT_GT(shown.width(), 250);
+        ASSERT_GT(shown.height(), 250);
+        const QPoint at = shown.center();
+        Move(at);
+        Paint();
+        ASSERT_TRUE(StampTool()->IsArmed());
+        // On screen the preview keeps the picture's shape: 50 × 16.667 mm.
+        const QRect preview = StampTool()->PreviewRect();
+        const XK::CFX_RectF unit = PageView(0)->DeviceRectToPage(0, 0, 99, 99);
+        const float mmPerPixel = c.rotate == 180 ? unit.width / 100 : unit.height / 100;
+        EXPECT_NEAR(preview.width() * mmPerPixel, 50, 0.6);
+        EXPECT_NEAR(preview.height() * mmPerPixel, 16.667, 0.6);
+        Click(at);
+        std::vector<XK::CAnnot*> stamps = Stamps(Document()->GetSdkDocument(), 0);
+        ASSERT_EQ(stamps.size(), 1u);
+        float x, y, w, h;
+        stamps[0]->GetBoundary(x, y, w, h);
+        const bool odd = c.rotate != 180;
+        EXPECT_NEAR(w, odd ? 16.667 : 50, 0.6);
+        EXPECT_NEAR(h, odd ? 50 : 16.667, 0.6);
+        const QPointF centre = PageView(0)->DevicePointToPage(at.x(), at.y());
+        EXPECT_NEAR(x + w / 2, centre.x(), 0.6);
+        EXPECT_NEAR(y + h / 2, centre.y(), 0.6);
+        XK::CImageObject* image = PictureOf(stamps[0]);
+        ASSERT_NE(image, nullptr);
+        const XK::OfdMatrix want = UprightImageMatrix(w, h, c.rotate / 90);
+        ExpectMatrix(image->GetCTM(), {want.a, want.b, want.c, want.d, want.e, want.f});
+
+        std::unique_ptr<XK::CParser> parser = SaveAndReopen(QStringLiteral("turned%1-stamped.ofd").arg(c.rotate));
+        XK::CDocument* reread = parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr;
+        ASSERT_NE(reread, nullptr);
+        const QImage rendered = RenderPage(reread, 0, 4.0f);
+        auto at_ = [&](const QPointF& f) { return Pixel(rendered, reread, QPointF(x + f.x() * w, y + f.y() * h), 4.0f); };
+        EXPECT_TRUE(IsColour(at_(c.red), QColor(255, 0, 0)));
+        EXPECT_TRUE(IsColour(at_(c.blue), QColor(0, 0, 255)));
     }
 }
 
