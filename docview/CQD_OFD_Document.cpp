@@ -544,21 +544,24 @@ QString CQD_OFD_Document::SaveCopyToTempFile() {
 
 bool CQD_OFD_Document::RepairNamespacesInto(const QString& target) {
     if (!m_parser || target.isEmpty()) return false;
-    const QString temporary = QStringLiteral("%1/%2.ofd").arg(GetDataDir(), QDateTime::currentDateTime().toString(
-                                                                                 QStringLiteral("yyyyMMddhhmmss")));
+    // The repaired package is first written to a file of its own beside the
+    // target (made exclusively, so no other file of that name is taken over,
+    // and in a folder that exists whenever the target can be written).
+    const std::wstring temporary = XK::OpenSiblingTempFile(Native(target));
+    if (temporary.empty()) return false;
     bool ok = false;
     {
         XK::CStreamRef output =
-            XK::CStreamRef::Adopt(XK::OpenFileStream(Native(temporary), XK::kFileCreateTruncate));
+            XK::CStreamRef::Adopt(XK::OpenFileStream(temporary, XK::kFileCreateTruncate));
         ok = output && m_parser->RepairNamespaces(output.Get()) == 1 && output->Flush();
     }
     if (ok) {
         // The repaired package is read again and written beside the target,
         // which it then replaces.
-        std::unique_ptr<XK::CParser> repaired(XK::CreateParser(Native(temporary)));
+        std::unique_ptr<XK::CParser> repaired(XK::CreateParser(temporary));
         ok = repaired && XK::SavePackageToFile(repaired.get(), Native(target), XK::SaveOptions{});
     }
-    QFile::remove(temporary);
+    QFile::remove(QString::fromStdWString(temporary));
     return ok;
 }
 
