@@ -233,14 +233,15 @@ void GetCalloutTextRect(IQD_Annot* annot, XK::CFX_RectF& out) {
     out = box;
 }
 
-void AlignCalloutTextObjects(IQD_Annot* annot, int quarter) {
+void AlignCalloutTextObjects(IQD_Annot* annot, int quarter, float inset) {
     XK::CPageBlockObject* appearance = annot ? annot->GetAppearance() : nullptr;
     if (!appearance || appearance->GetObjectCount() <= 1) return;
     const int q = ((quarter % 4) + 4) % 4;
     XK::CFX_RectF text = annot->GetBoundary();
     GetCalloutTextRect(annot, text);
     const XK::CFX_RectF boundary = annot->GetBoundary();
-    const float tx = text.left - boundary.left, ty = text.top - boundary.top, tw = text.width, th = text.height;
+    const float tx = text.left - boundary.left + inset, ty = text.top - boundary.top + inset;
+    const float tw = text.width - 2 * inset, th = text.height - 2 * inset;
     bool first = true;
     float base = 0;
     for (int i = 1; i < appearance->GetObjectCount(); ++i) {

@@ -97,8 +97,10 @@ float GetCalloutArrowScale(IQD_Annot* annot);
 void GetCalloutTextRect(IQD_Annot* annot, XK::CFX_RectF& out);
 // After a text edit on a page turned q quarters: the text objects lined up
 // in the text frame from the corner where reading starts, each keeping its
-// size and its offset across the lines from the first.
-void AlignCalloutTextObjects(IQD_Annot* annot, int quarter);
+// size and its offset across the lines from the first. With inset, the
+// frame is first shrunk by it on every side (half the line width, so that
+// the text stays clear of the frame's stroke).
+void AlignCalloutTextObjects(IQD_Annot* annot, int quarter, float inset = 0.0f);
 
 // Appends the callout's path in page millimetres: head p1-anchor-p2,
 // leader anchor-knee-attach, closed frame. Without barbs (null) the head's

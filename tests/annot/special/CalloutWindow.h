@@ -1,0 +1,39 @@
+// The annotation test window on helloworld.ofd at 100 % with the callout
+// handler registered (and a "CalloutBox" stand-in where no callout tool is
+// registered), and callouts laid out and stored as the callout tool makes
+// them. Tests skip when the corpus is missing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QPoint>
+
+#include "ofd/page/CGraphicUnit.h"
+#include "ofd/pdfext/CFX_RectF.h"
+#include "tests/annot/graphic/DrawingWindow.h"
+
+class CQD_CallOutAnnotHandler;
+class IQD_Annot;
+
+namespace annottest {
+
+class CalloutWindow : public DrawingWindow {
+protected:
+    void SetUp() override;
+
+    CQD_CallOutAnnotHandler* Handler();
+    // A new callout on page 0 from the device anchor to the device end
+    // point in the default style, nothing selected; with texts, its text
+    // objects get those boxes (relative to the Boundary), one each.
+    IQD_Annot* MakeCallout(const QPoint& anchor, const QPoint& end, const std::vector<XK::OfdBox>& texts = {});
+    // The text frame in page millimetres.
+    static XK::CFX_RectF Frame(IQD_Annot* annot);
+    // The object of page 0 over the record of that ID.
+    IQD_Annot* FindObject(uint32_t id);
+    // The stand-in tool edits that annotation (null: none); false without
+    // the stand-in.
+    bool SetEditing(IQD_Annot* annot);
+};
+
+}  // namespace annottest
