@@ -1,5 +1,6 @@
-// Files the text box handler with the annotation handler manager, so that
-// the pages' text boxes are wrapped, selected, moved and resized.
+// Files the text box and callout handlers with the annotation handler
+// manager, so that the pages' text boxes and callouts are wrapped,
+// selected, moved and resized.
 #pragma once
 
 class IQD_AnnotHandlerMgr;
