@@ -169,6 +169,26 @@ TEST_F(DocSealTest, APictureIsNeverWrittenThroughALink) {
     EXPECT_EQ(sealtest::ReadBytes(target.toStdString()), "keep");
 }
 
+// Two pictures under one name (two calls in the same second): the second
+// replaces the first, and a file left wider by someone else is made private.
+TEST(SealPictures, ASecondPictureReplacesTheFirstAndStaysPrivate) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("seal_20200101000000.png"));
+    QImage red(60, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QImage blue(30, 30, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(WriteSealPicture(red, path));
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(WriteSealPicture(blue, path));
+    EXPECT_EQ(sealtest::FileMode(path.toStdString()), 0600u);
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_ARGB32), blue);
+    EXPECT_FALSE(WriteSealPicture(QImage(), dir.filePath(QStringLiteral("seal_none.png"))));
+    EXPECT_FALSE(WriteSealPicture(red, dir.filePath(QStringLiteral("missing/seal_x.png"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("seal_none.png"))));
+}
+
 TEST(SealPictures, OnlyRegularSealPicturesOfTheFolderGo) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
