@@ -22,6 +22,7 @@
 #include "annot/special/textbox/CalloutRecord.h"
 #include "annot/special/textbox/IQD_AnnotEditTool.h"
 #include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
 #include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
@@ -29,6 +30,8 @@
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/document/CAnnot.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CTextObject.h"
 #include "tests/annot/graphic/DrawingWindow.h"
@@ -290,6 +293,34 @@ TEST_F(CalloutHandlerTest, KneeRightOfTheFrameStaysRight) {
     QPointF a, k, t;
     ASSERT_TRUE(ParseCalloutVertices(callout->GetXKAnnot()->GetVertices(), a, k, t));
     EXPECT_NEAR(k.x(), frame.right() + 1, 0.3);
+}
+
+TEST_F(CalloutHandlerTest, KneeOnATurnedPageMovesAlongThePageHeight) {
+    Document()->GetSdkDocument()->GetPage(0)->SetRotate(90);
+    ASSERT_TRUE(Document()->SaveAs(TempPath(QStringLiteral("turned.ofd"))));
+    m_window->CloseAllChildFrames();
+    ASSERT_TRUE(Open(TempPath(QStringLiteral("turned.ofd"))));
+    Use(QStringLiteral("CalloutBox"));
+    const QRect page = PageDeviceRect(PageView(0));
+    const QPoint anchor(std::max(page.left(), 0) + 40, page.top() + 200);
+    IQD_Annot* callout = MakeCallout(anchor, anchor + QPoint(120, -40));
+    ASSERT_NE(callout, nullptr);
+    Select(callout);
+    const XK::CFX_RectF frame = Frame(callout);
+    QPointF a0, k0, t0;
+    ASSERT_TRUE(ParseCalloutVertices(callout->GetXKAnnot()->GetVertices(), a0, k0, t0));
+    // On the screen the knee is left of the frame: on the page, below it.
+    ASSERT_GT(k0.y(), frame.bottom());
+    const std::string before = AnnotXml(callout->GetXKAnnot());
+    // Dragged to the right on the screen, into the frame: on the page the
+    // knee moves up to 1 mm below the frame, its x unchanged.
+    DragGrip(callout, DeviceOf(k0), DeviceOf(k0) + QPoint(60, 25));
+    QPointF a, k, t;
+    ASSERT_TRUE(ParseCalloutVertices(callout->GetXKAnnot()->GetVertices(), a, k, t));
+    EXPECT_NEAR(k.y(), frame.bottom() + 1, 0.3);
+    EXPECT_NEAR(k.x(), k0.x(), 0.3);
+    EXPECT_NEAR(t.y(), t0.y(), 1e-3);
+    ExpectUndoRedo(callout, before);
 }
 
 TEST_F(CalloutHandlerTest, FrameResizeStopsAtThirtyFiveByEightPixels) {
