@@ -88,8 +88,8 @@ bool EncodeWithQt(const XK::CFX_DIBitmap& bitmap, const char* format, int qualit
 
 // ---- PNG ----------------------------------------------------------------------
 
-// The rows of a page are made RGB and filtered with Up (each byte less the
-// byte above it) in one pass, a strip at a time, and the strips are fed to
+// The rows of a page are made RGB (RGBA for a picture with its alpha) and
+// filtered with Up (each byte less the byte above it) in one pass, a strip at a time, and the strips are fed to
 // ISA-L's igzip at level 1 as one zlib stream. Up is what the adaptive
 // search picks for most rows of a page (white above white, text columns
 // over text columns), and igzip at level 1 deflates such rows at memory
@@ -98,7 +98,7 @@ constexpr int kPngStripRows = 32;
 constexpr uint8_t kPngFilterUp = 2;
 
 struct PngScratch {
-    std::vector<uint8_t> rows[2];  // RGB of the previous and the current row
+    std::vector<uint8_t> rows[2];  // RGB(A) of the previous and the current row
     std::vector<uint8_t> strip;    // filtered rows, each with its filter byte
     std::vector<uint8_t> level;    // igzip's level buffer
     std::vector<uint8_t> stream;   // the zlib stream
@@ -131,6 +131,27 @@ void RowToRgb(const XK::CFX_DIBitmap& bitmap, const uint8_t* row, int width, uin
         default:
             for (int x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = row[x];
             return;
+    }
+}
+
+// A kBgra row as straight RGBA bytes: the colours unpremultiplied (rounded
+// to nearest), clear pixels all zero.
+void RowToRgba(const uint8_t* row, int width, uint8_t* rgba) {
+    for (int x = 0; x < width; ++x, row += 4, rgba += 4) {
+        const int a = row[3];
+        if (a == 255) {
+            rgba[0] = row[2];
+            rgba[1] = row[1];
+            rgba[2] = row[0];
+        } else if (a == 0) {
+            rgba[0] = rgba[1] = rgba[2] = 0;
+        } else {
+            const uint32_t argb = XK::UnpremultiplyBgra(row);
+            rgba[0] = static_cast<uint8_t>(argb >> 16);
+            rgba[1] = static_cast<uint8_t>(argb >> 8);
+            rgba[2] = static_cast<uint8_t>(argb);
+        }
+        rgba[3] = static_cast<uint8_t>(a);
     }
 }
 
@@ -169,10 +190,12 @@ bool DeflateInto(isal_zstream& z, std::vector<uint8_t>& stream, const uint8_t* d
     }
 }
 
-bool EncodePng(const XK::CFX_DIBitmap& bitmap, QByteArray& out) {
+// alpha: RGBA from a kBgra bitmap (colour type 6), else opaque RGB (type 2).
+bool EncodePng(const XK::CFX_DIBitmap& bitmap, bool alpha, QByteArray& out) {
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    if (alpha && bitmap.GetFormat() != XK::DibFormat::kBgra) return false;
+    const size_t rowBytes = static_cast<size_t>(width) * (alpha ? 4 : 3);
     // One zlib stream of filtered rows must fit one IDAT chunk's 31-bit size.
     if (rowBytes + 1 > (size_t{1} << 30) / kPngStripRows) return false;
 
@@ -199,7 +222,10 @@ bool EncodePng(const XK::CFX_DIBitmap& bitmap, QByteArray& out) {
         for (int y = y0; y < y0 + rows; ++y, filtered += rowBytes + 1) {
             const uint8_t* above = scratch.rows[current ^ 1].data();  // zeros above the first row
             uint8_t* rgb = scratch.rows[current].data();
-            RowToRgb(bitmap, bitmap.GetScanline(y), width, rgb);
+            if (alpha)
+                RowToRgba(bitmap.GetScanline(y), width, rgb);
+            else
+                RowToRgb(bitmap, bitmap.GetScanline(y), width, rgb);
             filtered[0] = kPngFilterUp;
             for (size_t i = 0; i < rowBytes; ++i) filtered[i + 1] = static_cast<uint8_t>(rgb[i] - above[i]);
             current ^= 1;
@@ -220,7 +246,7 @@ bool EncodePng(const XK::CFX_DIBitmap& bitmap, QByteArray& out) {
         header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
     }
     header[8] = 8;  // bits per sample
-    header[9] = 2;  // RGB
+    header[9] = alpha ? 6 : 2;  // RGBA or RGB
     AppendPngChunk(out, "IHDR", header, sizeof header);
     AppendPngChunk(out, "IDAT", scratch.stream.data(), streamSize);
     AppendPngChunk(out, "IEND", nullptr, 0);
@@ -369,11 +395,20 @@ bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteA
     switch (format) {
         case ImageFileFormat::kJpeg: return EncodeWithQt(bitmap, "jpeg", 75, out);
         case ImageFileFormat::kBmp: return EncodeWithQt(bitmap, "bmp", -1, out);
-        case ImageFileFormat::kPng: return EncodePng(bitmap, out);
+        case ImageFileFormat::kPng: return EncodePng(bitmap, false, out);
         case ImageFileFormat::kGif: return EncodeGif(bitmap, out);
         case ImageFileFormat::kTiff: return EncodeTiff(bitmap, out);
     }
     return false;
+}
+
+bool EncodeAlphaPng(const XK::CFX_DIBitmap& bitmap, QByteArray& out) {
+    out.clear();
+    if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0 || !EncodePng(bitmap, true, out)) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, const QString& path,

@@ -1,12 +1,13 @@
 // Writing page bitmaps as image files: PNG through ISA-L's igzip (8-bit RGB,
-// every row filtered with Up, deflated at level 1), JPEG (quality 75) and
+// every row filtered with Up, deflated at level 1; 8-bit RGBA for pictures
+// kept with their transparency), JPEG (quality 75) and
 // BMP through Qt's image writers, GIF through giflib (a 256-colour palette
 // made by median cut) and TIFF through libtiff (8-bit RGB, LZW).
 //
 // Each file is encoded in memory and then written through CSafeFileWriter,
 // so a failed write leaves no file, and no half-written one, behind. The pixels
 // are taken as opaque RGB; a kBgra pixel that is not opaque is composed
-// over white first.
+// over white first (EncodeAlphaPng alone keeps the alpha).
 //
 // Reentrant: the functions may run on several threads at once; the PNG
 // encoder keeps its buffers per thread for the next page.
@@ -29,6 +30,13 @@ std::optional<ImageFileFormat> ImageFileFormatFromSuffix(const QString& suffix);
 // The file bytes of the bitmap (kBgra, kBgr or kGray) in the format; false
 // for a mask bitmap, a size the format cannot hold, or an encoder failure.
 bool EncodeBitmap(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, QByteArray& out);
+
+// The PNG bytes of a kBgra bitmap with its transparency: 8-bit RGBA with
+// straight colours (unpremultiplied, rounded to nearest; a clear pixel all
+// zero), rows filtered with Up and deflated by igzip at level 1. False, out
+// empty, for another format, an empty bitmap, a size PNG cannot hold or an
+// encoder failure.
+bool EncodeAlphaPng(const XK::CFX_DIBitmap& bitmap, QByteArray& out);
 
 // Encodes and writes the file at path (its folder must exist). False, and no
 // file at path, when encoding, creating or writing fails (the reason in

@@ -1,5 +1,7 @@
 #include "annot/graphic/CQD_EraserToolHandler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QPainter>
@@ -8,6 +10,7 @@
 
 #include "annot/CBA_Undo.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "app/BitmapWriter.h"
 #include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_Document.h"
@@ -16,10 +19,19 @@
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAnnot.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/page/CGraphicObject.h"
+#include "ofd/page/CImageObject.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathData.h"
 #include "ofd/page/CPathObject.h"
+#include "ofd/page/CResources.h"
+#include "ofd/pdfext/ImageDecoder.h"
+#include "ofd/render/CInkCanvas.h"
+#include "ofd/render/CRipContext.h"
 
 namespace {
 
@@ -36,28 +48,69 @@ std::vector<XK::CPathPoint> Tidy(const std::vector<XK::CPathPoint>& points) {
     return out;
 }
 
+// A picture's bytes decoded into kBgra (premultiplied); null when they are
+// no picture, exceed the pixel cap or are a mask.
+std::unique_ptr<XK::CFX_DIBitmap> DecodePicture(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    XK::ImageInfo info;
+    if (XK::ReadImageInfo(data, bytes.size(), info) != XK::kDecodeFinished) return nullptr;
+    if (!XK::CFX_DIBitmap::IsSizeAllowed(info.width, info.height)) return nullptr;
+    std::unique_ptr<XK::CFX_DIBitmap> bitmap;
+    if (XK::DecodeImage(data, bytes.size(), info, 0, bitmap) != XK::kDecodeFinished || !bitmap) return nullptr;
+    if (bitmap->IsMask()) return nullptr;
+    if (bitmap->GetFormat() != XK::DibFormat::kBgra) bitmap = bitmap->CloneConvert(XK::DibFormat::kBgra);
+    return bitmap;
+}
+
+// The image object's unit square to page millimetres: its CTM, its
+// Boundary origin, the annotation's Boundary origin.
+XK::CFX_Matrix ImagePlacement(XK::CAnnot* annot, XK::CImageObject* image) {
+    const XK::OfdMatrix ctm = image->GetCTM();
+    const XK::OfdBox own = image->GetBoundary();
+    float x = 0, y = 0, w = 0, h = 0;
+    if (annot->HasAttribute(XK::kAnnotAttrBoundary)) annot->GetBoundary(x, y, w, h);
+    return XK::CFX_Matrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e + own.x + x, ctm.f + own.y + y);
+}
+
 }  // namespace
 
 CQD_EraserToolHandler::CQD_EraserToolHandler(IQD_App* app)
     : m_app(app), m_cursor(QPixmap(QStringLiteral(":/res/graphical/Eraser.png"))) {}
 
+CQD_EraserToolHandler::~CQD_EraserToolHandler() = default;
+
+void CQD_EraserToolHandler::Deactivate() {
+    if (m_button) FinishDrag(m_view);
+    m_button = false;
+}
+
 void CQD_EraserToolHandler::ForgetDocument(IQD_Base_Document* document) {
     if (document != m_document) return;
     // The drag's records go with their document.
     m_before.clear();
-    m_button = false;
+    m_pictures.clear();
+    m_button = m_sampled = false;
     m_document = nullptr;
+    m_view = nullptr;
+    m_page = nullptr;
 }
 
 bool CQD_EraserToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
     m_position = point;
     RepaintView(view);
     if (!view || !CanDrawOn(view)) return true;
+    if (m_button) FinishDrag(m_view);
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     m_button = true;
     m_document = view->GetDocument();
+    m_view = view;
+    m_page = page ? page->GetSdkPage() : nullptr;
     m_before.clear();
+    m_pictures.clear();
+    m_sampled = true;
+    m_sample = point;
     if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) undo->BeginGroup(m_document);
-    if (EraseAtPoint(view, point)) RepaintView(view);
+    if (EraseAtPoint(view, point, true)) RepaintView(view);
     return true;
 }
 
@@ -65,14 +118,22 @@ bool CQD_EraserToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point)
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(m_cursor);
     m_position = point;
     RepaintView(view);
-    if (!m_button || !view || view->GetDocument() != m_document) return true;
-    if (EraseAtPoint(view, point)) RepaintView(view);
+    if (!m_button || !view || view != m_view) return true;
+    // Pictures are rubbed at samples more than 4 pixels apart, paths at
+    // every move.
+    const bool sampled =
+        !m_sampled || std::abs(point.x() - m_sample.x()) > 4 || std::abs(point.y() - m_sample.y()) > 4;
+    if (sampled) {
+        m_sampled = true;
+        m_sample = point;
+    }
+    if (EraseAtPoint(view, point, sampled)) RepaintView(view);
     return true;
 }
 
 bool CQD_EraserToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
     m_position = point;
-    if (m_button) FinishDrag();
+    if (m_button) FinishDrag(m_view);
     m_button = false;
     RepaintView(view);
     return true;
@@ -88,24 +149,30 @@ bool CQD_EraserToolHandler::OnRButtonUp(IQD_PageView*, const QPoint& point) {
     return false;
 }
 
-void CQD_EraserToolHandler::FinishDrag() {
+void CQD_EraserToolHandler::FinishDrag(IQD_PageView* view) {
+    m_button = m_sampled = false;
+    ApplyErasure(view);
     IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
     auto* document = dynamic_cast<CQD_OFD_Document*>(m_document);
     if (undo && document) {
         for (const auto& [annot, before] : m_before) {
+            std::string after = AnnotXml(annot);
+            if (after == before) continue;
             IQD_Annot* object = nullptr;
             for (int i = 0; i < document->GetPageCount() && !object; ++i)
                 if (auto* page = dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(i)))
                     object = page->FindAnnotObject(annot);
-            if (object) undo->Push(document, new CBA_Undo(m_app, object, before, AnnotXml(annot), CBA_Undo::kChanged));
+            if (object) undo->Push(document, new CBA_Undo(m_app, object, before, std::move(after), CBA_Undo::kChanged));
         }
         undo->EndGroup(document);
     }
     m_before.clear();
     m_document = nullptr;
+    m_view = nullptr;
+    m_page = nullptr;
 }
 
-bool CQD_EraserToolHandler::EraseAtPoint(IQD_PageView* view, const QPoint& point) {
+bool CQD_EraserToolHandler::EraseAtPoint(IQD_PageView* view, const QPoint& point, bool sampled) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     if (!page) return false;
     std::vector<XK::CAnnot*> annots;
@@ -116,7 +183,10 @@ bool CQD_EraserToolHandler::EraseAtPoint(IQD_PageView* view, const QPoint& point
         XK::CAnnot* annot = *it;
         if (annot->GetType() != XK::kAnnotPath || !annot->GetAppearance()) continue;
         const std::wstring subtype = annot->GetSubtype();
-        if (subtype == L"Pencil" || subtype == L"Ink") erased = ErasePathAnnot(view, square, annot) || erased;
+        if (subtype == L"Pencil" || subtype == L"Ink")
+            erased = ErasePathAnnot(view, square, annot) || erased;
+        else if (subtype == L"SoftPen" && sampled)
+            erased = EraseImageAnnot(view, point, annot) || erased;
     }
     if (erased)
         if (CQD_OFD_Document* document = OfdDocumentOf(view)) {
@@ -157,23 +227,7 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& squa
         removed = removed || here;
         kept = Tidy(kept);
         if (kept.size() < 2) {
-            // The deletion is its own undo item: older items keep the
-            // annotation's ID, never its object.
-            IQD_Annot* wrapper = page->FindAnnotObject(annot);
-            IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
-            auto* document = OfdDocumentOf(view);
-            if (const auto before = m_before.find(annot); before != m_before.end()) {
-                // Split earlier in this drag: its first state comes back
-                // after the deletion is undone.
-                if (undo && wrapper)
-                    undo->Push(document, new CBA_Undo(m_app, wrapper, before->second, AnnotXml(annot), CBA_Undo::kChanged));
-                m_before.erase(before);
-            }
-            if (undo && wrapper) undo->Push(document, new CBA_Undo(m_app, wrapper, CBA_Undo::kDeleted));
-            page->DeleteAnnot(annot, true);
-            IQD_OFD_Provider* provider = OfdProviderOf(m_app);
-            if (IQD_AnnotHandlerMgr* manager = provider ? provider->GetAnnotModule() : nullptr; manager && wrapper)
-                manager->ReleaseAnnot(wrapper, true);
+            DeleteErasedAnnot(view, annot);
             return true;
         }
         data->Clear();
@@ -182,6 +236,167 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& squa
         if (IQD_Annot* wrapper = page->FindAnnotObject(annot)) wrapper->ReloadGeometry();
     }
     return removed;
+}
+
+void CQD_EraserToolHandler::DeleteErasedAnnot(IQD_PageView* view, XK::CAnnot* annot) {
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    if (!page) return;
+    // The deletion is its own undo item: older items keep the annotation's
+    // ID, never its object.
+    IQD_Annot* wrapper = page->FindAnnotObject(annot);
+    IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
+    auto* document = OfdDocumentOf(view);
+    if (const auto before = m_before.find(annot); before != m_before.end()) {
+        // Changed earlier in this drag: its first state comes back after
+        // the deletion is undone.
+        std::string now = AnnotXml(annot);
+        if (undo && wrapper && now != before->second)
+            undo->Push(document, new CBA_Undo(m_app, wrapper, before->second, std::move(now), CBA_Undo::kChanged));
+        m_before.erase(before);
+    }
+    if (undo && wrapper) undo->Push(document, new CBA_Undo(m_app, wrapper, CBA_Undo::kDeleted));
+    page->DeleteAnnot(annot, true);
+    IQD_OFD_Provider* provider = OfdProviderOf(m_app);
+    if (IQD_AnnotHandlerMgr* manager = provider ? provider->GetAnnotModule() : nullptr; manager && wrapper)
+        manager->ReleaseAnnot(wrapper, true);
+}
+
+CQD_EraserToolHandler::Picture* CQD_EraserToolHandler::FindPicture(XK::CImageObject* image) {
+    for (const auto& picture : m_pictures)
+        if (picture->image == image) return picture.get();
+    return nullptr;
+}
+
+XK::CFX_DIBitmap* CQD_EraserToolHandler::GetDecodedBitmap(XK::CAnnot* annot, XK::CImageObject* image) {
+    if (!annot || !image) return nullptr;
+    if (Picture* known = FindPicture(image)) return known->bitmap.get();
+    auto picture = std::make_unique<Picture>();
+    picture->annot = annot;
+    picture->image = image;
+    picture->priorId = image->GetResourceID();
+    picture->alpha = std::clamp(image->GetAlpha(), 0, 255);
+    picture->placement = ImagePlacement(annot, image);
+    // A picture that cannot be had is remembered as such, so that the drag
+    // does not read it again at every sample.
+    auto* document = dynamic_cast<CQD_OFD_Document*>(m_document);
+    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
+    XK::CResources* resources = model ? model->GetResources() : nullptr;
+    auto media = resources ? std::dynamic_pointer_cast<XK::CMultimedia>(resources->GetResourceByID(picture->priorId))
+                           : nullptr;
+    std::string bytes;
+    if (XK::CStreamRef stream = media ? media->GetMediaFileStream() : XK::CStreamRef();
+        stream && XK::ReadWholeStream(stream.Get(), bytes))
+        picture->bitmap = DecodePicture(bytes);
+    m_pictures.push_back(std::move(picture));
+    return m_pictures.back()->bitmap.get();
+}
+
+QRect CQD_EraserToolHandler::PicturePixels(const XK::CFX_Matrix& placement, int w, int h, const QPointF corners[4]) {
+    XK::CFX_Matrix inverse;
+    if (w <= 0 || h <= 0 || !placement.GetInverse(inverse)) return {};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        const XK::CFX_PointF unit =
+            inverse.Transform({static_cast<float>(corners[i].x()), static_cast<float>(corners[i].y())});
+        const double px = static_cast<double>(unit.x) * w, py = static_cast<double>(unit.y) * h;
+        if (!std::isfinite(px) || !std::isfinite(py)) return {};
+        left = i ? std::min(left, px) : px;
+        right = i ? std::max(right, px) : px;
+        top = i ? std::min(top, py) : py;
+        bottom = i ? std::max(bottom, py) : py;
+    }
+    const int l = static_cast<int>(std::clamp(std::round(left), 0.0, static_cast<double>(w)));
+    const int t = static_cast<int>(std::clamp(std::round(top), 0.0, static_cast<double>(h)));
+    const int r = static_cast<int>(std::clamp(std::round(right), 0.0, static_cast<double>(w)));
+    const int b = static_cast<int>(std::clamp(std::round(bottom), 0.0, static_cast<double>(h)));
+    if (r <= l || b <= t) return {};
+    return QRect(l, t, r - l, b - t);
+}
+
+bool CQD_EraserToolHandler::EraseImageAnnot(IQD_PageView* view, const QPoint& point, XK::CAnnot* annot) {
+    XK::CPageBlockObject* appearance = annot ? annot->GetAppearance() : nullptr;
+    if (!view || !appearance) return false;
+    const QRect square = EraserSquare(point);
+    float bx, by, bw, bh;
+    annot->GetBoundary(bx, by, bw, bh);
+    if (!square.intersects(PageBoxToDevice(view, XK::CFX_RectF{bx, by, bw, bh}))) return false;
+    // The square's corners (pixel edges) on the page.
+    const QPointF corners[4] = {view->DevicePointToPage(square.left(), square.top()),
+                                view->DevicePointToPage(square.right() + 1, square.top()),
+                                view->DevicePointToPage(square.right() + 1, square.bottom() + 1),
+                                view->DevicePointToPage(square.left(), square.bottom() + 1)};
+    // Clears through the ink canvas at scale 1: pixel for pixel.
+    static const XK::CInkCanvas kPixelCanvas;
+    bool cleared = false;
+    for (int i = 0; i < appearance->GetObjectCount(); ++i) {
+        XK::CGraphicObject* object = appearance->GetObject(i);
+        if (!object || object->GetObjectKind() != XK::kObjectImage) continue;
+        auto* image = static_cast<XK::CImageObject*>(object);
+        XK::CFX_DIBitmap* bitmap = GetDecodedBitmap(annot, image);
+        if (!bitmap) continue;
+        Picture* picture = FindPicture(image);
+        const QRect pixels = PicturePixels(picture->placement, bitmap->GetWidth(), bitmap->GetHeight(), corners);
+        if (pixels.isEmpty()) continue;
+        if (!picture->erased) {
+            // First clearing: the annotation's state before the drag is
+            // kept for the undo step, and the stored picture stops drawing
+            // (the edited pixels are drawn over the page instead).
+            if (!m_before.count(annot)) m_before[annot] = AnnotXml(annot);
+            image->SetResourceID(0);
+            picture->erased = true;
+        }
+        cleared = kPixelCanvas.EraseRect(bitmap, pixels.x(), pixels.y(), pixels.width(), pixels.height()) || cleared;
+    }
+    return cleared;
+}
+
+void CQD_EraserToolHandler::ApplyErasure(IQD_PageView* view) {
+    if (!view) view = m_view;
+    auto* document = OfdDocumentOf(view);
+    // The touched annotations, in the order first touched.
+    std::vector<XK::CAnnot*> annots;
+    for (const auto& picture : m_pictures)
+        if (picture->erased && std::find(annots.begin(), annots.end(), picture->annot) == annots.end())
+            annots.push_back(picture->annot);
+    for (XK::CAnnot* annot : annots) {
+        std::vector<Picture*> pictures;
+        bool empty = true;
+        for (const auto& picture : m_pictures)
+            if (picture->annot == annot && picture->erased) {
+                pictures.push_back(picture.get());
+                empty = empty && XK::CInkCanvas::IsBitmapEmpty(picture->bitmap.get());
+            }
+        XK::CPageBlockObject* appearance = annot->GetAppearance();
+        // Rubbed clean, with nothing else to show: the annotation goes, its
+        // record keeping the picture it had, so that undoing shows it.
+        if (empty && appearance && appearance->GetObjectCount() == static_cast<int>(pictures.size())) {
+            for (Picture* picture : pictures) picture->image->SetResourceID(picture->priorId);
+            DeleteErasedAnnot(view, annot);
+            continue;
+        }
+        for (Picture* picture : pictures) {
+            // An edit that cannot be encoded or stored keeps the picture it
+            // had.
+            QByteArray png;
+            const uint32_t id = EncodeAlphaPng(*picture->bitmap, png) ? AddPictureResource(document, png, L"png") : 0;
+            picture->image->SetResourceID(id ? id : picture->priorId);
+        }
+    }
+    m_pictures.clear();
+    if (!annots.empty() && document) {
+        document->SetModified(true);
+        document->UpdateView(true);
+    }
+}
+
+void CQD_EraserToolHandler::DrawErasedPage(int, XK::CRipContext* context) {
+    if (!context || !m_page || m_pictures.empty()) return;
+    const auto& items = context->GetItems();
+    if (std::none_of(items.begin(), items.end(), [this](const XK::RipItem& item) { return item.page == m_page; }))
+        return;
+    for (const auto& picture : m_pictures)
+        if (picture->erased && picture->bitmap)
+            context->AddImageOverlay(picture->placement, picture->bitmap->Clone(), picture->alpha);
 }
 
 bool CQD_EraserToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {

@@ -151,7 +151,12 @@ void CQD_Graphic_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) 
     if (CQD_SoftPen_ToolHandler* pen = SoftPen(provider)) pen->ForgetDocument(document);
 }
 
-void CQD_Graphic_DocEventHandler::OnPageVisibilityChanged(int, XK::CRipContext*) {}
+void CQD_Graphic_DocEventHandler::OnPageVisibilityChanged(int pageIndex, XK::CRipContext* context) {
+    IQD_OFD_Provider* provider = OfdProviderOf(m_app);
+    IQD_ToolHandler* tool = provider ? provider->GetCurrentToolHandler() : nullptr;
+    if (auto* eraser = dynamic_cast<CQD_EraserToolHandler*>(tool); eraser && tool->GetName() == QLatin1String("Eraser"))
+        eraser->DrawErasedPage(pageIndex, context);
+}
 
 CQD_Graphical_Instance::CQD_Graphical_Instance(IQD_App* app)
     : m_app(app), m_events(std::make_unique<CQD_Graphic_DocEventHandler>(app)) {

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
 #include "annot/graphic/GraphicRoutines.h"
+#include "app/BitmapWriter.h"
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
 #include "app/WidgetStyles.h"
@@ -32,21 +31,36 @@ XK::CFX_PointF ToPage(IQD_PageView* view, const QPoint& point) {
     return XK::CFX_PointF{static_cast<float>(p.x()), static_cast<float>(p.y())};
 }
 
-// The PNG of a canvas bitmap, its pixels straight ARGB.
+// The PNG of a canvas bitmap with its transparency (straight RGBA).
 QByteArray EncodePng(const XK::CFX_DIBitmap& bitmap) {
-    std::vector<uint32_t> pixels = XK::CInkCanvas::GetStraightArgb(bitmap);
-    if (pixels.empty()) return {};
-    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), bitmap.GetWidth(), bitmap.GetHeight(),
-                       bitmap.GetWidth() * 4, QImage::Format_ARGB32);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return {};
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) return {};
+    if (!EncodeAlphaPng(bitmap, bytes)) return {};
     return bytes;
 }
 
 }  // namespace
+
+std::unique_ptr<XK::CFX_DIBitmap> TurnSoftPenPicture(const XK::CFX_DIBitmap& bitmap, int quarter) {
+    quarter = ((quarter % 4) + 4) % 4;
+    const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    if (quarter == 0) return bitmap.Clone();
+    if (quarter == 2) return bitmap.Flipped(true, true);
+    if (bitmap.GetFormat() != XK::DibFormat::kBgra) return nullptr;
+    // A quarter turn: the picture is h wide and w high. Turn 1 takes its
+    // pixel (p, q) from the canvas's (q, h - 1 - p), turn 3 from
+    // (w - 1 - q, p).
+    std::unique_ptr<XK::CFX_DIBitmap> out = XK::CFX_DIBitmap::Create(h, w, XK::DibFormat::kBgra);
+    if (!out) return nullptr;
+    for (int q = 0; q < w; ++q) {
+        auto* row = reinterpret_cast<uint32_t*>(out->GetScanline(q));
+        const int column = quarter == 1 ? q : w - 1 - q;
+        for (int p = 0; p < h; ++p) {
+            const int source = quarter == 1 ? h - 1 - p : p;
+            std::memcpy(&row[p], bitmap.GetScanline(source) + static_cast<size_t>(column) * 4, 4);
+        }
+    }
+    return out;
+}
 
 float SoftPenCanvasScale(const XK::FX_RECT& area, int dpi, float zoom, float pixelRatio) {
     float s = static_cast<float>(dpi) / 25.4f * zoom * pixelRatio;
@@ -316,8 +330,13 @@ IQD_Annot* CQD_SoftPen_ToolHandler::CreateSoftPenAnnot(IQD_PageView* view, const
                                                       const XK::FX_RECT& box) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     if (!page || !OfdDocumentOf(view)) return nullptr;
+    // The canvas lies in page coordinates; the picture is stored as the
+    // turned page shows it, which the upright matrix turns back.
+    const int quarter = PageQuarterTurns(view);
+    std::unique_ptr<XK::CFX_DIBitmap> turned = quarter ? TurnSoftPenPicture(bitmap, quarter) : nullptr;
+    if (quarter && !turned) return nullptr;
     // Encoded first: a picture that cannot be had leaves no annotation.
-    const QByteArray png = EncodePng(bitmap);
+    const QByteArray png = EncodePng(turned ? *turned : bitmap);
     if (png.isEmpty()) return nullptr;
     IQD_Annot* annot = page->CreateAnnotObject(QStringLiteral("SoftPen"));
     if (!annot) return nullptr;
@@ -325,7 +344,7 @@ IQD_Annot* CQD_SoftPen_ToolHandler::CreateSoftPenAnnot(IQD_PageView* view, const
     if (!m_style.Remark.isEmpty()) annot->SetRemark(m_style.Remark.toStdWString());
     const float w = static_cast<float>(box.Width()), h = static_cast<float>(box.Height());
     annot->SetBoundary(XK::CFX_RectF{static_cast<float>(box.left), static_cast<float>(box.top), w, h});
-    if (!AddPictureObject(annot, png, L"png", UprightImageMatrix(w, h, PageQuarterTurns(view)), m_style.Alpha)) {
+    if (!AddPictureObject(annot, png, L"png", UprightImageMatrix(w, h, quarter), m_style.Alpha)) {
         DiscardNewAnnot(m_app, view, annot);
         return nullptr;
     }

@@ -38,6 +38,12 @@ inline constexpr double kSoftPenMaxCanvasPixels = 16.0 * 1024 * 1024;
 // kSoftPenMaxCanvasPixels.
 float SoftPenCanvasScale(const XK::FX_RECT& area, int dpi, float zoom, float pixelRatio);
 
+// The canvas bitmap (page orientation) as a page turned quarter times 90
+// degrees shows it, for the upright image matrix (UprightImageMatrix) to
+// turn back: turn 1 a quarter turn clockwise, 2 a half turn, 3 a quarter
+// turn anticlockwise; a copy for 0. Null when no bitmap can be made.
+std::unique_ptr<XK::CFX_DIBitmap> TurnSoftPenPicture(const XK::CFX_DIBitmap& bitmap, int quarter);
+
 class CQD_SoftPen_ToolHandler : public IQD_ToolHandler {
 public:
     explicit CQD_SoftPen_ToolHandler(IQD_App* app);

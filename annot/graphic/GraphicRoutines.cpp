@@ -110,6 +110,21 @@ int PageQuarterTurns(IQD_PageView* view) {
     return sdk ? ((sdk->GetRotate() / 90) % 4 + 4) % 4 : 0;
 }
 
+uint32_t AddPictureResource(CQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension) {
+    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
+    XK::CResources* resources = model ? model->GetResources() : nullptr;
+    if (!resources || bytes.isEmpty()) return 0;
+    auto* media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
+    if (!media) return 0;
+    media->SetMediaType(L"Image");
+    if (!media->SetMediaFileData(XK::CreateMemoryStreamCopy(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                 L"Image", extension)) {
+        resources->RemoveResource(std::to_string(media->GetID()), true);
+        return 0;
+    }
+    return media->GetID();
+}
+
 XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, const std::wstring& extension,
                                    const XK::OfdMatrix& ctm, int alpha) {
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
@@ -120,21 +135,15 @@ XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, co
     XK::CPageBlockObject* appearance = annot->GetAppearance();
     if (!appearance) appearance = base->GetOrCreateAppearance();
     if (!appearance) return nullptr;
-    auto* media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
-    if (!media) return nullptr;
-    media->SetMediaType(L"Image");
-    if (!media->SetMediaFileData(XK::CreateMemoryStreamCopy(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                 L"Image", extension)) {
-        resources->RemoveResource(std::to_string(media->GetID()), true);
-        return nullptr;
-    }
+    const uint32_t id = AddPictureResource(document, bytes, extension);
+    if (!id) return nullptr;
     auto* image = dynamic_cast<XK::CImageObject*>(appearance->AddObject(XK::kObjectImage, -1));
     if (!image) {
-        resources->RemoveResource(std::to_string(media->GetID()), true);
+        resources->RemoveResource(std::to_string(id), true);
         return nullptr;
     }
     const XK::CFX_RectF box = annot->GetBoundary();
-    image->SetResourceID(media->GetID());
+    image->SetResourceID(id);
     image->SetBoundary(XK::OfdBox{0, 0, box.width, box.height});
     image->SetCTM(ctm);
     image->SetAlpha(std::clamp(alpha, 0, 255));

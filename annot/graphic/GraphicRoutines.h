@@ -10,6 +10,7 @@
 // rectangles QRect with inclusive right and bottom. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ XK::OfdMatrix UprightImageMatrix(float w, float h, int quarter);
 // The Rotate of the page view's OFD page in quarter turns, 0-3 (a negative
 // remainder taken up by 4); 0 without a page.
 int PageQuarterTurns(IQD_PageView* view);
+// A new multimedia resource of the document (Type "Image", its file
+// "Image_<n>.<extension>" from a copy of the bytes in memory); its ID, or 0
+// (nothing left) when a step fails.
+uint32_t AddPictureResource(CQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension);
 // Appends to the annotation's appearance (made when missing) an image
 // object showing the picture bytes: a new multimedia resource of the
 // document (Type "Image", its file "Image_<n>.<extension>" from a copy of

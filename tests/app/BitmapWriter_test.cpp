@@ -223,6 +223,45 @@ TEST(BitmapWriter, PngHoldsExactlyThePixelsOfEverySourceFormat) {
     }
 }
 
+TEST(BitmapWriter, AlphaPngHoldsTheStraightPixelsWithTheirAlpha) {
+    constexpr int kW = 203;
+    constexpr int kH = 91;
+    auto bitmap = XK::CFX_DIBitmap::Create(kW, kH, XK::DibFormat::kBgra);
+    ASSERT_TRUE(bitmap);
+    std::vector<uint8_t> want;
+    uint32_t seed = 777;
+    for (int y = 0; y < kH; ++y) {
+        uint8_t* row = bitmap->GetScanline(y);
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = row + static_cast<size_t>(x) * 4;
+            seed = seed * 1664525u + 1013904223u;
+            // Clear, opaque and partly covered pixels, premultiplied.
+            const int kind = x % 3;
+            p[3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(1 + (seed >> 24) % 254);
+            for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(((seed >> (8 * i)) & 0xFF) * p[3] / 255);
+            const uint32_t argb = XK::UnpremultiplyBgra(p);
+            want.insert(want.end(), {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                     static_cast<uint8_t>(argb), p[3]});
+        }
+    }
+    QByteArray png;
+    ASSERT_TRUE(EncodeAlphaPng(*bitmap, png));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.constData(), static_cast<size_t>(png.size())));
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    ASSERT_EQ(image.width, static_cast<unsigned>(kW));
+    ASSERT_EQ(image.height, static_cast<unsigned>(kH));
+    EXPECT_EQ(pixels, want);
+    // Only kBgra pictures, with pixels.
+    auto rgb = XK::CFX_DIBitmap::Create(4, 4, XK::DibFormat::kBgr);
+    EXPECT_FALSE(EncodeAlphaPng(*rgb, png));
+    EXPECT_TRUE(png.isEmpty());
+}
+
 // A write replaces the file whole and leaves no temporary file beside it.
 TEST(BitmapWriter, ReplacesAnExistingFileAndLeavesNothingElse) {
     QTemporaryDir dir;

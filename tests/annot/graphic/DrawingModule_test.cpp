@@ -337,6 +337,12 @@ TEST_F(SoftPenTest, TurnedPagesKeepThePictureUpright) {
         // (the page drawn unturned, in page millimetres).
         const QImage page = RenderPage(Document()->GetSdkDocument(), 0, 4.0f);
         EXPECT_TRUE(NearColour(page, QPoint(65 * 4, 55 * 4), QColor(0, 255, 0), 6));
+        // Along the stroke, and not beside it within its box: the picture
+        // is not turned or stretched.
+        for (const QPointF& on : {QPointF(57.5, 52.5), QPointF(65, 55), QPointF(72.5, 57.5)})
+            EXPECT_TRUE(NearColour(page, (on * 4).toPoint(), QColor(0, 255, 0), 2)) << on.x();
+        for (const QPointF& off : {QPointF(55, 58), QPointF(75, 52)})
+            EXPECT_FALSE(NearColour(page, (off * 4).toPoint(), QColor(0, 255, 0), 2)) << off.x();
         m_window->CloseAllChildFrames();
     }
 }

@@ -1,16 +1,34 @@
-// The eraser on pencil strokes: splits, lone points, deletions, what it
-// leaves alone, and one undo step per drag that undoes cleanly after
-// earlier edits.
+// The eraser on pencil strokes (splits, lone points, deletions, what it
+// leaves alone, one undo step per drag that undoes cleanly after earlier
+// edits) and on soft-pen pictures: the pixels under the drag cleared and
+// shown cleared while the button is held, the edit stored as a new picture
+// at the release, undone and redone, saved and drawn; a picture rubbed
+// clean deleted; turned pages, pictures drawn at another zoom, broken
+// picture bytes and stamps.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include "annot/CBA_Undo.h"
+#include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/IUndoMgr.h"
 #include "app/ui/CQD_UIMgr.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_StampAnnot.h"
 #include "ofd/document/CAnnot.h"
+#include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/page/CImageObject.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CPageBlockObject.h"
+#include "ofd/page/CResources.h"
 #include "tests/annot/graphic/DrawingWindow.h"
 
 namespace annottest {
@@ -124,6 +142,297 @@ TEST_F(EraserTest, UndoAfterAMoveAndAnErasure) {
     XK::CAnnot* back = FindAnnot(Document()->GetSdkDocument(), 0, id);
     ASSERT_NE(back, nullptr);
     EXPECT_NEAR(PagePoints(PageView(0)->FindAnnotObject(back))[0].y, 60, 1.0);
+}
+
+TEST_F(EraserTest, ALonePointLeftBetweenTwoErasuresGoes) {
+    XK::CAnnot* stroke = PencilStroke(60);
+    ASSERT_NE(stroke, nullptr);
+    IQD_Annot* object = PageView(0)->FindAnnotObject(stroke);
+    const std::vector<XK::CPathPoint> points = PagePoints(object);
+    ASSERT_GT(points.size(), 8u);
+    // A record in the middle: the first square ends just before it, the
+    // second starts just after it.
+    const XK::CPathPoint lone = points[points.size() / 2];
+    const QPointF at = PageView(0)->PagePointToDevice(lone.x, lone.y);
+    const QPoint device(static_cast<int>(at.x()), static_cast<int>(at.y()));
+    Use("Eraser");
+    Click(device - QPoint(13, 0));
+    ASSERT_EQ(Subpaths(object), 2);
+    Click(device + QPoint(13, 0));
+    const std::vector<XK::CPathPoint> left = PagePoints(object);
+    EXPECT_EQ(Subpaths(object), 2);
+    for (const XK::CPathPoint& p : left) {
+        const QPointF d = PageView(0)->PagePointToDevice(p.x, p.y);
+        EXPECT_GT(std::abs(static_cast<int>(d.x()) - device.x()), 12) << p.x;
+    }
+}
+
+// ---- soft-pen pictures ------------------------------------------------------------------------
+
+class PictureEraserTest : public EraserTest {
+protected:
+    CQD_SoftPen_ToolHandler* Pen() {
+        return dynamic_cast<CQD_SoftPen_ToolHandler*>(m_provider->GetToolHandler(QStringLiteral("SoftPen")));
+    }
+    // Red soft-pen strokes between the page points in steps of 16 ms,
+    // committed as one picture: its annotation.
+    XK::CAnnot* Picture(const std::vector<std::pair<QPointF, QPointF>>& strokes) {
+        Style("SoftPen", 0.5f, false);
+        Use("SoftPen");
+        Pen()->SetClock([this] { return m_clock; });
+        for (const auto& [from, to] : strokes) {
+            Press(At(from.x(), from.y()));
+            for (int i = 1; i <= 12; ++i) {
+                m_clock += 16;
+                const QPointF p = from + (to - from) * i / 12;
+                Move(At(p.x(), p.y()));
+            }
+            m_clock += 16;
+            Release(At(to.x(), to.y()));
+        }
+        Pen()->CommitStroke();
+        Use("Eraser");
+        std::vector<XK::CAnnot*> pens = SoftPens();
+        return pens.empty() ? nullptr : pens.back();
+    }
+    std::vector<XK::CAnnot*> SoftPens() {
+        std::vector<XK::CAnnot*> out;
+        XK::CDocument* document = Document()->GetSdkDocument();
+        for (XK::CAnnots* list : document->GetPageAnnotLists(document->GetPage(0)))
+            for (int j = 0; j < list->GetAnnotCount(); ++j)
+                if (list->GetAnnot(j)->GetSubtype() == L"SoftPen") out.push_back(list->GetAnnot(j));
+        return out;
+    }
+    static XK::CImageObject* Image(XK::CAnnot* annot) {
+        XK::CPageBlockObject* appearance = annot ? annot->GetAppearance() : nullptr;
+        if (!appearance || appearance->GetObjectCount() != 1) return nullptr;
+        return dynamic_cast<XK::CImageObject*>(appearance->GetObject(0));
+    }
+    // The picture of a resource of the document, straight ARGB.
+    static QImage Stored(XK::CDocument* document, uint32_t id) {
+        auto media = std::dynamic_pointer_cast<XK::CMultimedia>(document->GetResources()->GetResourceByID(id));
+        XK::CStreamRef stream = media ? media->GetMediaFileStream() : XK::CStreamRef();
+        std::string bytes;
+        if (!stream || !XK::ReadWholeStream(stream.Get(), bytes)) return {};
+        return QImage::fromData(QByteArray::fromStdString(bytes)).convertToFormat(QImage::Format_ARGB32);
+    }
+    // Whether the page drawn at 4 pixels per millimetre shows red near the
+    // page point.
+    static bool Red(const QImage& page, float x, float y) {
+        return NearColour(page, QPoint(static_cast<int>(x * 4), static_cast<int>(y * 4)), QColor(255, 0, 0), 1);
+    }
+    QImage Page() { return RenderPage(Document()->GetSdkDocument(), 0, 4.0f); }
+    // A press, moves of at most 5 pixels through the page points, a release.
+    void Rub(const std::vector<QPointF>& path) {
+        Press(At(path[0].x(), path[0].y()));
+        for (size_t i = 1; i < path.size(); ++i) {
+            const QPoint from = At(path[i - 1].x(), path[i - 1].y()), to = At(path[i].x(), path[i].y());
+            const int steps = std::max(1, (std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) + 4) / 5);
+            for (int k = 1; k <= steps; ++k) Move(from + (to - from) * k / steps);
+        }
+        Release(At(path.back().x(), path.back().y()));
+    }
+
+    int64_t m_clock = 1000;
+};
+
+TEST_F(PictureEraserTest, TheDragClearsItsPixelsWhichUndoBringsBack) {
+    XK::CAnnot* annot = Picture({{{30, 40}, {100, 40}}, {{30, 60}, {100, 60}}});
+    ASSERT_NE(annot, nullptr);
+    XK::CImageObject* image = Image(annot);
+    ASSERT_NE(image, nullptr);
+    const uint32_t prior = image->GetResourceID();
+    XK::CDocument* document = Document()->GetSdkDocument();
+    const QImage before = Stored(document, prior);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(Red(Page(), 65, 40) && Red(Page(), 65, 60));
+
+    // While the button is held the view shows the cleared pixels.
+    Press(At(65, 30));
+    for (float y = 31; y <= 50; y += 1) Move(At(65, y));
+    Paint();
+    const QImage shown = View()->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    EXPECT_FALSE(NearColour(shown, At(65, 40) * ratio, QColor(255, 0, 0), 1));
+    EXPECT_TRUE(NearColour(shown, At(40, 40) * ratio, QColor(255, 0, 0), 1));
+    EXPECT_TRUE(NearColour(shown, At(65, 60) * ratio, QColor(255, 0, 0), 1));
+    for (float y = 51; y <= 70; y += 1) Move(At(65, y));
+    Release(At(65, 70));
+
+    // A new picture: clear under the drag, as it was elsewhere.
+    ASSERT_EQ(SoftPens().size(), 1u);
+    const uint32_t edited = image->GetResourceID();
+    EXPECT_NE(edited, prior);
+    EXPECT_NE(edited, 0u);
+    const QImage after = Stored(document, edited);
+    ASSERT_EQ(after.size(), before.size());
+    float bx, by, bw, bh;
+    annot->GetBoundary(bx, by, bw, bh);
+    const double perMm = after.width() / bw;
+    const double half = 12 / (96 / 25.4);  // the square's half side in millimetres
+    const int cutLeft = static_cast<int>((65 - half - bx) * perMm), cutRight = static_cast<int>((65 + half - bx) * perMm);
+    int cleared = 0, kept = 0;
+    for (int py = 0; py < after.height(); ++py)
+        for (int px = 0; px < after.width(); ++px) {
+            if (px > cutLeft + 1 && px < cutRight - 1) {
+                ASSERT_EQ(qAlpha(after.pixel(px, py)), 0) << px << "," << py;
+                cleared += qAlpha(before.pixel(px, py)) > 0;
+            } else if (px < cutLeft - 1 || px > cutRight + 1) {
+                ASSERT_EQ(after.pixel(px, py), before.pixel(px, py)) << px << "," << py;
+                kept += qAlpha(after.pixel(px, py)) > 0;
+            }
+        }
+    EXPECT_GT(cleared, 0);
+    EXPECT_GT(kept, cleared);
+    QImage page = Page();
+    EXPECT_FALSE(Red(page, 65, 40));
+    EXPECT_FALSE(Red(page, 65, 60));
+    EXPECT_TRUE(Red(page, 40, 40) && Red(page, 90, 60));
+    EXPECT_TRUE(Document()->IsModified());
+
+    // One undo step: the picture it had; redo: the edited one.
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    ASSERT_EQ(SoftPens().size(), 1u);
+    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), prior);
+    EXPECT_TRUE(Red(Page(), 65, 40));
+    ASSERT_TRUE(Undo()->Redo(Document()));
+    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), edited);
+    EXPECT_FALSE(Red(Page(), 65, 40));
+
+    // Saved, reopened and drawn as edited.
+    const uint32_t id = SoftPens()[0]->GetID();
+    std::unique_ptr<XK::CParser> parser = SaveAndReopen("erased.ofd");
+    XK::CDocument* reread = parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr;
+    ASSERT_NE(reread, nullptr);
+    XK::CAnnot* saved = FindAnnot(reread, 0, id);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(Image(saved), nullptr);
+    EXPECT_EQ(Stored(reread, Image(saved)->GetResourceID()), after);
+    page = RenderPage(reread, 0, 4.0f);
+    EXPECT_FALSE(Red(page, 65, 40));
+    EXPECT_TRUE(Red(page, 40, 40) && Red(page, 90, 60));
+}
+
+TEST_F(PictureEraserTest, APictureRubbedCleanIsDeleted) {
+    XK::CAnnot* annot = Picture({{{60, 50}, {70, 50}}});
+    ASSERT_NE(annot, nullptr);
+    const uint32_t id = annot->GetID();
+    const uint32_t prior = Image(annot)->GetResourceID();
+    ASSERT_TRUE(Red(Page(), 65, 50));
+    Rub({{50, 47}, {80, 47}, {80, 53}, {50, 53}});
+    EXPECT_TRUE(SoftPens().empty());
+    EXPECT_FALSE(Red(Page(), 65, 50));
+    // Undone, the annotation is back with the picture it had.
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    ASSERT_EQ(SoftPens().size(), 1u);
+    EXPECT_EQ(SoftPens()[0]->GetID(), id);
+    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), prior);
+    EXPECT_TRUE(Red(Page(), 65, 50));
+    ASSERT_TRUE(Undo()->Redo(Document()));
+    EXPECT_TRUE(SoftPens().empty());
+}
+
+TEST_F(PictureEraserTest, OneUndoStepForAStrokeAndAPictureInOneDrag) {
+    XK::CAnnot* pencil = PencilStroke(80);
+    ASSERT_NE(pencil, nullptr);
+    const size_t points = PagePoints(PageView(0)->FindAnnotObject(pencil)).size();
+    XK::CAnnot* annot = Picture({{{30, 50}, {100, 50}}});
+    ASSERT_NE(annot, nullptr);
+    const uint32_t prior = Image(annot)->GetResourceID();
+    Rub({{65, 40}, {65, 90}});
+    EXPECT_NE(Image(annot)->GetResourceID(), prior);
+    EXPECT_EQ(Subpaths(PageView(0)->FindAnnotObject(pencil)), 2);
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), prior);
+    EXPECT_EQ(PagePoints(PageView(0)->FindAnnotObject(pencil)).size(), points);
+}
+
+TEST_F(PictureEraserTest, ATurnedPageClearsThePixelsUnderTheSquare) {
+    ASSERT_TRUE(Open(CorpusFile(kHelloCorpus)));
+    Document()->GetSdkDocument()->GetPage(0)->SetRotate(90);
+    const QString turned = TempPath(QStringLiteral("turned.ofd"));
+    ASSERT_TRUE(Document()->SaveAs(turned));
+    m_window->CloseAllChildFrames();
+    ASSERT_TRUE(Open(turned));
+    ASSERT_NE(Picture({{{40, 55}, {90, 55}}}), nullptr);
+    ASSERT_TRUE(Red(Page(), 65, 55));
+    Click(At(65, 55));
+    // The square is 6.35 mm on the page.
+    const QImage page = Page();
+    EXPECT_FALSE(Red(page, 65, 55));
+    EXPECT_FALSE(Red(page, 63, 55));
+    EXPECT_FALSE(Red(page, 67, 55));
+    EXPECT_TRUE(Red(page, 50, 55));
+    EXPECT_TRUE(Red(page, 80, 55));
+}
+
+TEST_F(PictureEraserTest, APictureDrawnAt200PercentLosesTheSquareItShowsAt100) {
+    ActiveFrame()->SetZoom(0, 2.0f);
+    Paint();
+    XK::CAnnot* annot = Picture({{{40, 50}, {90, 50}}});
+    ASSERT_NE(annot, nullptr);
+    const uint32_t prior = Image(annot)->GetResourceID();
+    ActiveFrame()->SetZoom(0, 1.0f);
+    Paint();
+    Click(At(65, 50));
+    XK::CDocument* document = Document()->GetSdkDocument();
+    const QImage before = Stored(document, prior), after = Stored(document, Image(annot)->GetResourceID());
+    ASSERT_FALSE(after.isNull());
+    ASSERT_EQ(after.size(), before.size());
+    float bx, by, bw, bh;
+    annot->GetBoundary(bx, by, bw, bh);
+    // The cleared square: 24 view pixels, 48 picture pixels on each side.
+    int left = after.width(), right = -1, top = after.height(), bottom = -1;
+    for (int py = 0; py < after.height(); ++py)
+        for (int px = 0; px < after.width(); ++px)
+            if (qAlpha(before.pixel(px, py)) > 0 && qAlpha(after.pixel(px, py)) == 0) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+    const double perMm = after.width() / bw;
+    EXPECT_NEAR(perMm, 2 * 96 / 25.4, 0.1);
+    EXPECT_NEAR(right - left + 1, 48, 1);
+    EXPECT_NEAR((left + right + 1) / 2.0 / perMm + bx, 65, 0.3);
+    EXPECT_LE(bottom - top + 1, 49);
+}
+
+TEST_F(PictureEraserTest, BrokenPictureBytesAreLeftLinkedAndUntouched) {
+    XK::CAnnot* annot = Picture({{{30, 50}, {100, 50}}});
+    ASSERT_NE(annot, nullptr);
+    const uint32_t prior = Image(annot)->GetResourceID();
+    XK::CDocument* document = Document()->GetSdkDocument();
+    auto media = std::dynamic_pointer_cast<XK::CMultimedia>(document->GetResources()->GetResourceByID(prior));
+    ASSERT_NE(media, nullptr);
+    const char broken[] = "\x89PNG\r\n\x1a\n not a picture";
+    ASSERT_TRUE(media->SetMediaFileData(XK::CreateMemoryStreamCopy(broken, sizeof broken), L"Image", L"png"));
+    const std::string xml = AnnotXml(annot);
+    Rub({{65, 40}, {65, 60}});
+    ASSERT_EQ(SoftPens().size(), 1u);
+    EXPECT_EQ(Image(annot)->GetResourceID(), prior);
+    EXPECT_EQ(AnnotXml(annot), xml);
+}
+
+TEST_F(PictureEraserTest, StampsAreNotErased) {
+    IQD_StampAnnot* service = m_provider->GetStampService();
+    ASSERT_NE(service, nullptr);
+    QImage red(200, 200, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    ASSERT_TRUE(service->AddStampData(Document()->GetSdkDocument()->GetPage(0)->GetID(), png, QStringLiteral("png"),
+                                      {50, 40, 30, 20}, {}, false, QStringLiteral("Stamp")));
+    XK::CAnnot* stamp = PageView(0)->GetAnnotObjects().back()->GetXKAnnot();
+    ASSERT_EQ(stamp->GetType(), XK::kAnnotStamp);
+    const std::string xml = AnnotXml(stamp);
+    ASSERT_TRUE(Red(Page(), 65, 50));
+    Use("Eraser");
+    Rub({{65, 35}, {65, 65}});
+    EXPECT_EQ(AnnotXml(stamp), xml);
+    EXPECT_TRUE(Red(Page(), 65, 50));
 }
 
 }  // namespace
