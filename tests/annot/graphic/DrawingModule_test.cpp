@@ -13,6 +13,10 @@
 #include "annot/graphic/CQD_Graphical_Instance.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "app/CQD_App.h"
+#include "app/CQD_InstanceFactory.h"
+#include "app/CQD_MainWindow.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
 #include "app/helpers/AppDirs.h"
 #include "app/ui/CQD_UIMgr.h"
@@ -136,6 +140,66 @@ TEST_F(DrawingCommandsTest, EnabledOnlyWithAnnotateAndEdit) {
         EXPECT_FALSE(Checked(id)) << id;
         EXPECT_FALSE(GraphicIsCommandEnabled(m_app.get(), id)) << id;
     }
+}
+
+TEST_F(DrawingCommandsTest, SizeCommandsWithoutACurrentPageViewAnswerFalse) {
+    // A copy without pages: its document is active, with no page view.
+    Document()->GetSdkDocument()->DeletePage(0, true, true);
+    const QString empty = TempPath(QStringLiteral("nopages.ofd"));
+    ASSERT_TRUE(Document()->SaveAs(empty));
+    m_window->CloseAllChildFrames();
+    ASSERT_TRUE(m_window->OpenDocument(empty));
+    Paint();
+    ASSERT_NE(m_app->GetActiveDocument(), nullptr);
+    ASSERT_EQ(m_app->GetActiveDocument()->GetCurrentPageView(), nullptr);
+    Use("Hand");
+    m_messages.clear();
+    for (int id : {10539, 10540, 10541}) {
+        EXPECT_FALSE(Command(id)) << id;
+        EXPECT_FALSE(Checked(id)) << id;
+    }
+    EXPECT_EQ(Current(), "Hand");
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The reader without the annotation module, which files the line tool.
+class NoLineToolTest : public apptest::ReaderWindowTest {
+protected:
+    void SetUp() override {
+        CQD_AppParts parts;
+        parts.registry = [this] {
+            auto store = std::make_unique<apptest::MemoryRegistry>();
+            m_settings = store.get();
+            return store;
+        };
+        parts.instanceFactory = [](const QString& name, IQD_App* app) -> IQD_Instance* {
+            return name == QLatin1String("OFD_BaseAnnot") ? nullptr : CreateInstanceByName(name, app);
+        };
+        m_app = std::make_unique<CQD_App>(std::move(parts));
+        m_window = std::make_unique<CQD_MainWindow>(m_app.get());
+        m_window->InitMainFrame();
+        m_window->SetMessageBox([this](QWidget*, const QString& text, int, const QStringList&, const QList<int>&) {
+            m_messages.append(text);
+            return kMessageBoxNo;
+        });
+        m_window->resize(m_windowSize);
+        m_window->show();
+    }
+};
+
+TEST_F(NoLineToolTest, LineCommandAnswersFalse) {
+    const QString file = CorpusFile(kHelloCorpus);
+    if (file.isEmpty()) GTEST_SKIP() << "the corpus is not there";
+    ASSERT_TRUE(m_window->OpenDocument(file));
+    IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider();
+    ASSERT_EQ(provider->GetToolHandler(QStringLiteral("Line")), nullptr);
+    provider->SetCurrentTool(QStringLiteral("Hand"));
+    EXPECT_FALSE(GraphicOnCommand(m_app.get(), 10501));
+    EXPECT_EQ(provider->GetCurrentToolName(), "Hand");
+    // The other tool commands name their tool without asking for it.
+    EXPECT_TRUE(GraphicOnCommand(m_app.get(), 10503));
+    EXPECT_EQ(provider->GetCurrentToolName(), "Rectangle");
+    provider->SetCurrentTool(QStringLiteral("Hand"));
 }
 
 // ---- the soft pen -----------------------------------------------------------------------------
@@ -296,6 +360,37 @@ TEST_F(SoftPenTest, CancelLeavesNothing) {
     EXPECT_FALSE(Pen()->HasPendingStrokes());
     EXPECT_TRUE(SoftPens(Document()->GetSdkDocument(), 0).empty());
     EXPECT_EQ(Pen()->Canvas(), nullptr);
+}
+
+TEST_F(SoftPenTest, AResizeTo2MillimetresOrLessIsIgnored) {
+    Stroke(0, {40, 40}, {90, 60});
+    Pen()->CommitStroke();
+    std::vector<XK::CAnnot*> pens = SoftPens(Document()->GetSdkDocument(), 0);
+    ASSERT_EQ(pens.size(), 1u);
+    IQD_Annot* annot = PageView(0)->FindAnnotObject(pens[0]);
+    ASSERT_NE(annot, nullptr);
+    Use("Hand");
+    const XK::CFX_RectF box = annot->GetBoundary();
+    auto resize = [&](const QPoint& to) {
+        Click(Device(0, box.left + box.width / 2, box.top + box.height / 2));
+        ASSERT_TRUE(annot->IsSelected());
+        const QRect r = PageBoxToDevice(PageView(0), annot->GetBoundary());
+        Move(r.bottomRight());
+        Drag(r.bottomRight(), to);
+    };
+    // The bottom-right handle next to the left edge, then next to the top
+    // edge (the frame about 2 mm): ignored.
+    const QRect r = PageBoxToDevice(PageView(0), box);
+    resize(QPoint(r.left() + 1, r.bottom()));
+    EXPECT_NEAR(annot->GetBoundary().width, box.width, 1e-4);
+    EXPECT_NEAR(annot->GetBoundary().height, box.height, 1e-4);
+    resize(QPoint(r.right(), r.top() + 1));
+    EXPECT_NEAR(annot->GetBoundary().width, box.width, 1e-4);
+    EXPECT_NEAR(annot->GetBoundary().height, box.height, 1e-4);
+    // About 10 mm wide: stretched.
+    resize(QPoint(r.left() + 32, r.bottom()));
+    EXPECT_NEAR(annot->GetBoundary().width, 10, 2);
+    EXPECT_NEAR(annot->GetBoundary().height, box.height, 2);
 }
 
 TEST_F(SoftPenTest, RefusedWithoutAnnotatePermission) {
