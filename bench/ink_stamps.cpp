@@ -2,18 +2,30 @@
 // offscreen over a generated one-page A4 package at 400 %:
 //
 //   SoftPenMove     one pointer move of a stroke under way: the tool's
-//                   AddStrokePoint into the canvas and the repaint of the
-//                   view with the preview segments. Counter ms per move.
+//                   AddStrokePoint into the canvas and the paint it asks for
+//                   (the new segments' part of the view), run at once, with
+//                   a pointer event every 8 ms. Counters ms per move, paints
+//                   per move, painting_ms (the moves that added segments).
 //   SoftPenCommit   the commit of a drawing that covers the whole page
 //                   (zigzag strokes from corner to corner): TakeBitmap, the
 //                   PNG made in memory and the annotation with its
 //                   resource. Counters ms, canvas_mb (the canvas bitmap).
 //   StampPlace      the stamp service laying a 600 × 200-pixel PNG on the
 //                   page (decode check, annotation, resource). Counter ms.
+//   EraserMove      one pointer move of an eraser drag across 20 pencil
+//                   annotations of 10 000 points each at 100 %: the points
+//                   under the square taken out, and the paint it asks for
+//                   (the page drawn again where points went). Counters ms,
+//                   erase_ms (the tool's move alone).
+//   EraserApply     the release of an eraser drag over a soft-pen picture of
+//                   3000 × 4500 pixels: the edited picture made a PNG in a
+//                   new resource, the undo step. Counters ms, decode_ms (the
+//                   picture decoded at the drag's first touch).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +36,10 @@
 
 #include "bench/BenchChildren.h"
 #include "bench/BenchFiles.h"
+#include "annot/AnnotToolStyle.h"
+#include "annot/CBA_Undo.h"
+#include "annot/graphic/CQD_EraserToolHandler.h"
+#include "annot/graphic/CQD_Pencil_ToolHandler.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
@@ -32,10 +48,12 @@
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
+#include "docview/IQD_Annot.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_StampAnnot.h"
 #include "ofd/package/Library.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CPathData.h"
 #include "ofd/render/CInkCanvas.h"
 #include "support/OfdFixture.h"
 
@@ -81,6 +99,12 @@ struct Window {
                       r.top() + 2 + static_cast<int>(v * (r.height() - 4)));
     }
     CQD_OFD_Document* Document() { return dynamic_cast<CQD_OFD_Document*>(app.GetActiveDocument()); }
+    // The paints asked for so far, now: the window's update request paints
+    // what is dirty, and only that.
+    void PaintNow() {
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(&window, &request);
+    }
 
     static inline int serial = 0;
     int64_t clock = 1000;
@@ -100,18 +124,27 @@ void SoftPenMove(benchmark::State& state) {
         return;
     }
     w.pen->OnLButtonDown(w.page, w.Visible(0, 0.5));
+    QApplication::processEvents();
+    int paints = 0;
+    QObject::connect(w.view, &CQD_OFD_DisplayView::Painted, [&paints] { ++paints; });
     int i = 0;
-    double total = 0;
+    double total = 0, painting = 0;
     for (auto _ : state) {
         w.clock += 8;
         const QPoint at = w.Visible((i % 400) / 400.0, 0.5 + 0.3 * ((i / 400) % 2 ? -1 : 1) * (i % 400) / 400.0);
         ++i;
+        const int before = paints;
         const Clock::time_point start = Clock::now();
         w.pen->OnMouseMove(w.page, at);
-        w.view->repaint();
-        total += Ms(start, Clock::now());
+        w.PaintNow();
+        const double ms = Ms(start, Clock::now());
+        total += ms;
+        if (paints > before) painting += ms;
     }
     state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["paints"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    // The moves that added segments (the pen keeps a point per 50 ms).
+    state.counters["painting_ms"] = paints ? painting / paints : 0.0;
     w.pen->OnLButtonUp(w.page, w.Visible(0.5, 0.5));
 }
 
@@ -179,9 +212,116 @@ void StampPlace(benchmark::State& state) {
     state.counters["ms"] = total / static_cast<double>(state.iterations());
 }
 
+void EraserMove(benchmark::State& state) {
+    Window w(1.0f);
+    if (!w.page) {
+        state.SkipWithError("no window");
+        return;
+    }
+    // Twenty wavy strokes across the page, 10 000 points each.
+    AnnotToolStyle style;
+    style.LineWidth = 0.5f;
+    for (int k = 0; k < 20; ++k) {
+        IQD_Annot* annot = w.page->CreateAnnotObject(QStringLiteral("Pencil"));
+        if (!annot) {
+            state.SkipWithError("no pencil annotation");
+            return;
+        }
+        XK::CPathData path;
+        const float y = 20 + k * 13.0f;
+        path.MoveTo(10, y);
+        for (int i = 1; i < 10000; ++i)
+            path.LineTo(10 + 190.0f * i / 9999, y + 3 * std::sin(static_cast<float>(i) * 0.05f));
+        AppendPencilStroke(w.page, annot, &path, style);
+    }
+    w.view->repaint();
+    w.provider->SetCurrentTool(QStringLiteral("Eraser"));
+    auto* eraser = dynamic_cast<CQD_EraserToolHandler*>(w.provider->GetCurrentToolHandler());
+    if (!eraser) {
+        state.SkipWithError("no eraser");
+        return;
+    }
+    // Down the visible part of the page in steps of 4 pixels, column after
+    // column.
+    XK::CFX_RectF area;
+    w.page->GetVisibleArea(area);
+    const QRect visible = w.page->PageRectToDevice(area);
+    QPoint at(visible.left() + 20, visible.top() + 20);
+    eraser->OnLButtonDown(w.page, at);
+    double total = 0, erasing = 0;
+    for (auto _ : state) {
+        at.ry() += 4;
+        if (at.y() > visible.bottom() - 20) at = QPoint(at.x() + 30, visible.top() + 20);
+        const Clock::time_point start = Clock::now();
+        eraser->OnMouseMove(w.page, at);
+        const Clock::time_point moved = Clock::now();
+        w.PaintNow();
+        const Clock::time_point end = Clock::now();
+        total += Ms(start, end);
+        erasing += Ms(start, moved);
+    }
+    eraser->OnLButtonUp(w.page, at);
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["erase_ms"] = erasing / static_cast<double>(state.iterations());
+}
+
+void EraserApply(benchmark::State& state) {
+    double total = 0, decoding = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window w(1.0f);
+        if (!w.pen || !w.page) {
+            state.SkipWithError("no window");
+            return;
+        }
+        // A soft-pen picture of 3000 × 4500 pixels over the page (a drawing
+        // at 400 %): bands of strokes, clear between them.
+        std::unique_ptr<XK::CFX_DIBitmap> picture = XK::CFX_DIBitmap::Create(3000, 4500, XK::DibFormat::kBgra);
+        for (int y = 0; y < picture->GetHeight(); ++y) {
+            if (y % 60 >= 12) continue;
+            uint8_t* row = picture->GetScanline(y);
+            for (int x = (y * 7) % 40; x < picture->GetWidth(); x += 3) {
+                row[4 * x] = 30;
+                row[4 * x + 1] = 20;
+                row[4 * x + 2] = 200;
+                row[4 * x + 3] = 255;
+            }
+        }
+        IQD_Annot* annot = w.pen->CreateSoftPenAnnot(w.page, *picture, XK::FX_RECT{5, 0, 205, 297});
+        if (!annot) {
+            state.SkipWithError("no soft-pen picture");
+            return;
+        }
+        const std::string before = AnnotXml(annot->GetXKAnnot());
+        w.view->repaint();
+        w.provider->SetCurrentTool(QStringLiteral("Eraser"));
+        auto* eraser = dynamic_cast<CQD_EraserToolHandler*>(w.provider->GetCurrentToolHandler());
+        if (!eraser) {
+            state.SkipWithError("no eraser");
+            return;
+        }
+        const Clock::time_point touch = Clock::now();
+        eraser->OnLButtonDown(w.page, w.Visible(0.3, 0.3));
+        decoding += Ms(touch, Clock::now());
+        for (int k = 1; k <= 20; ++k) eraser->OnMouseMove(w.page, w.Visible(0.3 + k * 0.02, 0.3 + k * 0.01));
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        eraser->OnLButtonUp(w.page, w.Visible(0.7, 0.5));
+        total += Ms(start, Clock::now());
+        state.PauseTiming();
+        const bool replaced = AnnotXml(w.page->GetAnnotObjects().back()->GetXKAnnot()) != before;
+        state.ResumeTiming();
+        if (!replaced) state.SkipWithError("nothing erased");
+    }
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = decoding / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(SoftPenMove)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoftPenCommit)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(StampPlace)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(EraserMove)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(EraserApply)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

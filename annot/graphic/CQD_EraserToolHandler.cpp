@@ -202,6 +202,8 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& squa
     float bx, by, bw, bh;
     annot->GetBoundary(bx, by, bw, bh);
     bool removed = false;
+    // Page millimetres to view pixels, once for all the records.
+    const XK::CFX_Matrix display = view->GetDisplayMatrix();
     for (int i = 0; i < appearance->GetObjectCount(); ++i) {
         XK::CGraphicObject* object = appearance->GetObject(i);
         if (!object || object->GetObjectKind() != XK::kObjectPath) continue;
@@ -212,8 +214,9 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& squa
         std::vector<XK::CPathPoint> kept;
         bool split = false, here = false;
         for (const XK::CPathPoint& p : data->GetPoints()) {
-            const QPointF d = view->PagePointToDevice(bx + own.x + p.x, by + own.y + p.y);
-            if (square.contains(QPoint(static_cast<int>(d.x()), static_cast<int>(d.y())))) {
+            float dx = bx + own.x + p.x, dy = by + own.y + p.y;
+            display.TransformPoint(dx, dy);
+            if (square.contains(QPoint(static_cast<int>(dx), static_cast<int>(dy)))) {
                 split = here = true;
                 continue;
             }

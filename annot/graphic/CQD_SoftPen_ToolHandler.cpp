@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -210,7 +211,20 @@ bool CQD_SoftPen_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& poin
         std::vector<XK::InkPoint> added;
         m_canvas->AddStrokePoint(ToPage(view, point), added);
         m_current.insert(m_current.end(), added.begin(), added.end());
-        RepaintView(view);
+        // Only the new segments are painted again.
+        if (QWidget* widget = view->GetDisplayView(); widget && !added.empty()) {
+            const XK::CFX_Matrix display = view->GetDisplayMatrix();
+            QRectF dirty;
+            float widest = 0;
+            for (const XK::InkPoint& p : added) {
+                float x = p.x, y = p.y;
+                display.TransformPoint(x, y);
+                dirty = dirty.isNull() ? QRectF(x, y, 0, 0) : dirty.united(QRectF(x, y, 0, 0));
+                widest = std::max(widest, p.width * m_previewFactor);
+            }
+            const double grow = widest / 2 + 2;
+            widget->update(dirty.adjusted(-grow, -grow, grow, grow).toAlignedRect());
+        }
     }
     return false;
 }
@@ -284,12 +298,31 @@ bool CQD_SoftPen_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaint
     const uint32_t rgb = PenColor(false);
     QPen pen(QColor::fromRgb(rgb));
     pen.setCapStyle(Qt::RoundCap);
+    // A paint of part of the view (a move's new segments) draws only the
+    // segments that reach into it.
+    // The paint's region is in device pixels.
+    const QPaintEngine* engine = painter->paintEngine();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QRectF clip = engine ? QRectF(engine->systemClip().boundingRect()) : QRectF();
+    const QRectF area(clip.topLeft() / ratio, clip.size() / ratio);
+    const XK::CFX_Matrix display = view->GetDisplayMatrix();
+    auto toDevice = [&display](const XK::InkPoint& p) {
+        float x = p.x, y = p.y;
+        display.TransformPoint(x, y);
+        return QPointF(x, y);
+    };
     auto drawRun = [&](const std::vector<XK::InkPoint>& run) {
+        QPointF from = run.empty() ? QPointF() : toDevice(run[0]);
         for (size_t i = 1; i < run.size(); ++i) {
-            pen.setWidthF(run[i - 1].width * m_previewFactor);
-            painter->setPen(pen);
-            painter->drawLine(view->PagePointToDevice(run[i - 1].x, run[i - 1].y),
-                              view->PagePointToDevice(run[i].x, run[i].y));
+            const QPointF to = toDevice(run[i]);
+            const double width = run[i - 1].width * m_previewFactor;
+            const double reach = width / 2 + 1;
+            if (area.isEmpty() || QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach).intersects(area)) {
+                pen.setWidthF(width);
+                painter->setPen(pen);
+                painter->drawLine(from, to);
+            }
+            from = to;
         }
     };
     for (const auto& stroke : m_strokes) drawRun(stroke);
