@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QTransform>
 #include <QWidget>
 
 #include "app/IQD_App.h"
@@ -31,63 +30,18 @@ void Repaint(IQD_PageView* view) {
 
 }  // namespace
 
-bool IsPointOnSealPage(const XK::CFX_RectF& page, const QPoint& point) {
-    const float x = static_cast<float>(point.x());
-    const float y = static_cast<float>(point.y());
-    return page.left <= x && x < page.left + page.width && page.top <= y && y < page.top + page.height;
-}
-
-QPoint ClampSealPointer(const QPoint& point, const XK::CFX_RectF& page, const QSize& sealSize) {
-    const int hw = sealSize.width() / 2;
-    const int hh = sealSize.height() / 2;
-    int x = point.x();
-    int y = point.y();
-    if (static_cast<float>(point.x()) < page.left + static_cast<float>(hw)) x = static_cast<int>(page.left + hw);
-    if (static_cast<float>(point.x()) > page.left + page.width - static_cast<float>(hw))
-        x = static_cast<int>(page.left + page.width - static_cast<float>(hw));
-    if (static_cast<float>(point.y()) < page.top + static_cast<float>(hh)) y = static_cast<int>(page.top + hh);
-    if (static_cast<float>(point.y()) > page.top + page.height - static_cast<float>(hh))
-        y = static_cast<int>(page.top + page.height - static_cast<float>(hh));
-    return {x, y};
-}
-
-QImage SealPreviewImage(const QImage& picture, const QSize& size, int degrees) {
-    if (picture.isNull() || size.isEmpty()) return {};
-    const QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (degrees % 360 == 0) return scaled;
-    return scaled.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
-}
-
-void DrawSealPreview(QPainter* painter, const QImage& picture, const QSize& size, int degrees,
-                     const QPoint& pointer) {
-    const QImage preview = SealPreviewImage(picture, size, degrees);
-    if (preview.isNull() || !painter) return;
-    const QPoint corner(static_cast<int>(pointer.x() - size.width() / 2.0),
-                        static_cast<int>(pointer.y() - size.height() / 2.0));
-    painter->drawImage(QRect(corner, size), preview);
-}
-
 CQD_Seal_OFD_ToolHandler::CQD_Seal_OFD_ToolHandler(IQD_App* app, CQD_Seal_Instance* module)
-    : m_app(app), m_module(module) {}
+    : CQD_SealToolBase(app, module) {}
 
 QSize CQD_Seal_OFD_ToolHandler::SealDeviceSize(IQD_PageView* view) const {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
     if (!seal || !view) return {};
     const QRect device = view->PageRectToDevice(
         {0, 0, static_cast<float>(seal->imageInfo.width), static_cast<float>(seal->imageInfo.height)});
     return device.size();
 }
 
-void CQD_Seal_OFD_ToolHandler::Deactivate() {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    if (!sign || !sign->GetCurrentSeal()) return;
-    sign->ClearCurrentSeal();
-    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!document) return;
-    document->UpdateView(true);
-    Repaint(document->GetCurrentPageView());
-}
+void CQD_Seal_OFD_ToolHandler::Deactivate() { DropSeal(true); }
 
 void CQD_Seal_OFD_ToolHandler::ForgetDocument(IQD_Base_Document* document) {
     m_adjustProviders.erase(document);
@@ -99,41 +53,19 @@ bool CQD_Seal_OFD_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& p
         document->ClearAnnotSelection();
         document->RefreshPages();
     }
-    if (!view || !IsPointOnSealPage(view->GetPageRect(), point)) return false;
-    m_tracking = true;
-    m_pointer = point;
-    return true;
-}
-
-bool CQD_Seal_OFD_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
-    if (!view || view->GetPageIndex() < 0) return false;
-    const XK::CFX_RectF page = view->GetPageRect();
-    if (!IsPointOnSealPage(page, point)) return false;
-    m_pointer = point;
-    if (m_hold) return true;
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    if (sign && sign->GetCurrentSeal()) {
-        m_tracking = true;
-        m_pointer = ClampSealPointer(point, page, SealDeviceSize(view));
-    }
-    Repaint(view);
-    return true;
+    return StartTracking(view, point);
 }
 
 bool CQD_Seal_OFD_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* /*device*/) {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
-    if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return true;
     auto* ofdView = dynamic_cast<IQD_OFD_PageView*>(view);
     XK::CPage* page = ofdView ? ofdView->GetSdkPage() : nullptr;
-    DrawSealPreview(painter, seal->imageInfo.pImage, SealDeviceSize(view), page ? page->GetRotate() : 0, m_pointer);
-    m_hold = false;
+    DrawPreview(view, painter, page ? page->GetRotate() : 0);
     return true;
 }
 
 bool CQD_Seal_OFD_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    CSeal_Sign* sign = Signer();
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
     if (!view || !IsPointOnSealPage(view->GetPageRect(), point) || !seal || seal->imageInfo.pImage.isNull())
         return false;
     if (sign->IsFineAdjust()) return AddAdjustableSeal(view, point);
@@ -151,24 +83,12 @@ bool CQD_Seal_OFD_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& poi
 }
 
 bool CQD_Seal_OFD_ToolHandler::OnRButtonUp(IQD_PageView* /*view*/, const QPoint& /*point*/) {
-    if (CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr) {
-        sign->ClearCurrentSeal();
-        sign->SetSigning(false);
-    }
-    m_hold = true;
-    if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) {
-        document->UpdateView(true);
-        Repaint(document->GetCurrentPageView());
-    }
-    EndPlacement();
-    m_pointer = QPoint();
+    CancelPlacement(true);
     return true;
 }
 
-void CQD_Seal_OFD_ToolHandler::EndPlacement() {
+void CQD_Seal_OFD_ToolHandler::MakeHandCurrent() {
     if (IQD_OFD_Provider* provider = OfdProvider(m_app)) provider->SetCurrentTool(QStringLiteral("Hand"));
-    m_tracking = false;
-    m_hold = false;
 }
 
 bool CQD_Seal_OFD_ToolHandler::AddSeal(IQD_PageView* view, const QPoint& point) {
@@ -190,8 +110,8 @@ bool CQD_Seal_OFD_ToolHandler::SealAt(int pageIndex, const XK::CFX_RectF& bounda
 }
 
 bool CQD_Seal_OFD_ToolHandler::AddSeal(int pageIndex, const QRectF& rect) {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    CSeal_Sign* sign = Signer();
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!seal || !document || pageIndex < 0 || pageIndex >= document->GetPageCount() || rect.isEmpty())
         return false;
@@ -239,7 +159,7 @@ bool CQD_Seal_OFD_ToolHandler::AddAdjustableSeal(IQD_PageView* view, const QPoin
 
 bool CQD_Seal_OFD_ToolHandler::ApplyAdjustedSeal(IQD_PageView* view, const XK::CFX_RectF& boundary) {
     auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr);
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
+    CSeal_Sign* sign = Signer();
     if (!document || !sign || !view) return false;
     const auto provider = m_adjustProviders.find(document);
     const auto seal = m_adjustSeals.find(document);

@@ -18,32 +18,12 @@
 #include <QSize>
 #include <QString>
 
-#include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/CFX_RectF.h"
+#include "seal/CQD_SealToolBase.h"
 
-class CQD_Seal_Instance;
-class IQD_App;
 class IQD_Base_Document;
-class QImage;
 
-// ---- geometry shared by the seal tools --------------------------------------
-
-// Whether the point lies on the page rectangle (left and top inclusive).
-bool IsPointOnSealPage(const XK::CFX_RectF& page, const QPoint& point);
-// The pointer moved so that a seal of that device size centred on it stays
-// on the page: x raised to int(left + half width) when below it and lowered
-// to int(left + width - half width) when above it (halves are integer
-// halves), each test on the unclamped x; y the same.
-QPoint ClampSealPointer(const QPoint& point, const XK::CFX_RectF& page, const QSize& sealSize);
-// The preview picture: scaled to size ignoring the aspect ratio (smooth),
-// then turned by degrees (fast).
-QImage SealPreviewImage(const QImage& picture, const QSize& size, int degrees);
-// Draws the preview of the picture at that device size, turned by degrees,
-// centred on the pointer. Both seal tools draw their seal with it.
-void DrawSealPreview(QPainter* painter, const QImage& picture, const QSize& size, int degrees,
-                     const QPoint& pointer);
-
-class CQD_Seal_OFD_ToolHandler : public IQD_ToolHandler {
+class CQD_Seal_OFD_ToolHandler : public CQD_SealToolBase {
 public:
     CQD_Seal_OFD_ToolHandler(IQD_App* app, CQD_Seal_Instance* module);
 
@@ -52,25 +32,16 @@ public:
     void Deactivate() override;
     // The document's remembered seal goes.
     void ForgetDocument(IQD_Base_Document* document) override;
-    bool HasCapture() override { return m_tracking; }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
-    bool OnLButtonDblClk(IQD_PageView*, const QPoint&) override { return true; }
-    bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
     bool OnRButtonDown(IQD_PageView*, const QPoint&) override { return true; }
     // Cancels the placement.
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
     // The preview at the pointer.
     bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
-    // The module goes before the provider that owns the tool: from then on
-    // the tool has no seal to place.
-    void DetachModule() { m_module = nullptr; }
-
-    // Where the preview stands (device pixels of the page views' widget).
-    void SetPointerPos(const QPoint& point) { m_pointer = point; }
-    QPoint GetPointerPos() const { return m_pointer; }
-    bool IsTracking() const { return m_tracking; }
+    // The seal, millimetres of the page, in device pixels on the view.
+    QSize SealDeviceSize(IQD_PageView* view) const override;
 
     // The seal remembered for the active document when its "SignAdjust"
     // stamp was laid, applied at boundary (page millimetres) on the view's
@@ -90,16 +61,8 @@ private:
     // again.
     bool SealAt(int pageIndex, const XK::CFX_RectF& boundary);
     bool AddAdjustableSeal(IQD_PageView* view, const QPoint& point);
-    // The seal's size in device pixels on the view.
-    QSize SealDeviceSize(IQD_PageView* view) const;
-    // Leaves the placement: "Hand" current, the flags cleared.
-    void EndPlacement();
+    void MakeHandCurrent() override;
 
-    IQD_App* m_app;
-    CQD_Seal_Instance* m_module;
-    QPoint m_pointer;
-    bool m_tracking = false;
-    bool m_hold = false;
     std::map<IQD_Base_Document*, QString> m_adjustProviders;
     std::map<IQD_Base_Document*, QString> m_adjustSeals;
 };

@@ -22,7 +22,6 @@
 #include "ofd/package/SafeSave.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "seal/CQD_Seal_Instance.h"
-#include "seal/CQD_Seal_OFD_ToolHandler.h"
 #include "seal/CSeal_Sign.h"
 #include "seal/ReplaceDocumentFile.h"
 
@@ -62,59 +61,29 @@ XK::CFX_RectF PdfSealRect(const QPointF& centre, int widthMm, int heightMm) {
 }
 
 CQD_Seal_PDF_ToolHandler::CQD_Seal_PDF_ToolHandler(IQD_App* app, CQD_Seal_Instance* module)
-    : m_app(app), m_module(module) {}
+    : CQD_SealToolBase(app, module) {}
 
 QSize CQD_Seal_PDF_ToolHandler::SealDeviceSize(IQD_PageView* view) const {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
     if (!seal || !view) return {};
     return view->PageRectToDevice({0, 0, Points(seal->imageInfo.width), Points(seal->imageInfo.height)}).size();
 }
 
-void CQD_Seal_PDF_ToolHandler::Deactivate() {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    if (!sign || !sign->GetCurrentSeal()) return;
-    sign->ClearCurrentSeal();
-    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!document) return;
-    document->UpdateView(false);
-    Repaint(document->GetCurrentPageView());
-}
+void CQD_Seal_PDF_ToolHandler::Deactivate() { DropSeal(false); }
 
 bool CQD_Seal_PDF_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!view || !IsPointOnSealPage(view->GetPageRect(), point)) return false;
-    m_tracking = true;
-    m_pointer = point;
-    return true;
-}
-
-bool CQD_Seal_PDF_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
-    if (!view || view->GetPageIndex() < 0) return false;
-    const XK::CFX_RectF page = view->GetPageRect();
-    if (!IsPointOnSealPage(page, point)) return false;
-    m_pointer = point;
-    if (m_hold) return true;
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    if (sign && sign->GetCurrentSeal()) {
-        m_tracking = true;
-        m_pointer = ClampSealPointer(point, page, SealDeviceSize(view));
-    }
-    Repaint(view);
-    return true;
+    return StartTracking(view, point);
 }
 
 bool CQD_Seal_PDF_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* /*device*/) {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
-    if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return true;
-    DrawSealPreview(painter, seal->imageInfo.pImage, SealDeviceSize(view), -sign->GetRotation(), m_pointer);
-    m_hold = false;
+    CSeal_Sign* sign = Signer();
+    DrawPreview(view, painter, sign ? -sign->GetRotation() : 0);
     return true;
 }
 
 bool CQD_Seal_PDF_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
+    CSeal_Sign* sign = Signer();
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
     if (!view || !IsPointOnSealPage(view->GetPageRect(), point) || !seal || seal->imageInfo.pImage.isNull())
         return false;
     m_hold = true;
@@ -128,24 +97,12 @@ bool CQD_Seal_PDF_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& poi
 }
 
 bool CQD_Seal_PDF_ToolHandler::OnRButtonUp(IQD_PageView* /*view*/, const QPoint& /*point*/) {
-    if (CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr) {
-        sign->ClearCurrentSeal();
-        sign->SetSigning(false);
-    }
-    m_hold = true;
-    if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) {
-        document->UpdateView(false);
-        Repaint(document->GetCurrentPageView());
-    }
-    EndPlacement();
-    m_pointer = QPoint();
+    CancelPlacement(false);
     return false;
 }
 
-void CQD_Seal_PDF_ToolHandler::EndPlacement() {
+void CQD_Seal_PDF_ToolHandler::MakeHandCurrent() {
     if (IQD_PDF_Provider* provider = PdfProvider(m_app)) provider->SetCurrentTool(QStringLiteral("Hand"));
-    m_tracking = false;
-    m_hold = false;
 }
 
 bool CQD_Seal_PDF_ToolHandler::AddSeal(IQD_PageView* view, const QPoint& point) {

@@ -1,0 +1,121 @@
+#include "seal/CQD_SealToolBase.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <QWidget>
+
+#include "app/IQD_App.h"
+#include "docview/IQD_Base_Document.h"
+#include "docview/IQD_PageView.h"
+#include "seal/CQD_Seal_Instance.h"
+#include "seal/CSeal_Sign.h"
+
+namespace {
+
+void Repaint(IQD_PageView* view) {
+    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
+}
+
+}  // namespace
+
+bool IsPointOnSealPage(const XK::CFX_RectF& page, const QPoint& point) {
+    const float x = static_cast<float>(point.x());
+    const float y = static_cast<float>(point.y());
+    return page.left <= x && x < page.left + page.width && page.top <= y && y < page.top + page.height;
+}
+
+QPoint ClampSealPointer(const QPoint& point, const XK::CFX_RectF& page, const QSize& sealSize) {
+    const int hw = sealSize.width() / 2;
+    const int hh = sealSize.height() / 2;
+    int x = point.x();
+    int y = point.y();
+    if (static_cast<float>(point.x()) < page.left + static_cast<float>(hw)) x = static_cast<int>(page.left + hw);
+    if (static_cast<float>(point.x()) > page.left + page.width - static_cast<float>(hw))
+        x = static_cast<int>(page.left + page.width - static_cast<float>(hw));
+    if (static_cast<float>(point.y()) < page.top + static_cast<float>(hh)) y = static_cast<int>(page.top + hh);
+    if (static_cast<float>(point.y()) > page.top + page.height - static_cast<float>(hh))
+        y = static_cast<int>(page.top + page.height - static_cast<float>(hh));
+    return {x, y};
+}
+
+QImage SealPreviewImage(const QImage& picture, const QSize& size, int degrees) {
+    if (picture.isNull() || size.isEmpty()) return {};
+    const QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (degrees % 360 == 0) return scaled;
+    return scaled.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
+}
+
+void DrawSealPreview(QPainter* painter, const QImage& picture, const QSize& size, int degrees,
+                     const QPoint& pointer) {
+    const QImage preview = SealPreviewImage(picture, size, degrees);
+    if (preview.isNull() || !painter) return;
+    const QPoint corner(static_cast<int>(pointer.x() - size.width() / 2.0),
+                        static_cast<int>(pointer.y() - size.height() / 2.0));
+    painter->drawImage(QRect(corner, size), preview);
+}
+
+CSeal_Sign* CQD_SealToolBase::Signer() const { return m_module ? m_module->GetSealSign() : nullptr; }
+
+std::shared_ptr<SealInfo> CQD_SealToolBase::CurrentSeal() const {
+    CSeal_Sign* sign = Signer();
+    return sign ? sign->GetCurrentSeal() : nullptr;
+}
+
+bool CQD_SealToolBase::StartTracking(IQD_PageView* view, const QPoint& point) {
+    if (!view || !IsPointOnSealPage(view->GetPageRect(), point)) return false;
+    m_tracking = true;
+    m_pointer = point;
+    return true;
+}
+
+bool CQD_SealToolBase::OnMouseMove(IQD_PageView* view, const QPoint& point) {
+    if (!view || view->GetPageIndex() < 0) return false;
+    const XK::CFX_RectF page = view->GetPageRect();
+    if (!IsPointOnSealPage(page, point)) return false;
+    m_pointer = point;
+    if (m_hold) return true;
+    if (CurrentSeal()) {
+        m_tracking = true;
+        m_pointer = ClampSealPointer(point, page, SealDeviceSize(view));
+    }
+    Repaint(view);
+    return true;
+}
+
+void CQD_SealToolBase::DrawPreview(IQD_PageView* view, QPainter* painter, int degrees) {
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
+    if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return;
+    DrawSealPreview(painter, seal->imageInfo.pImage, SealDeviceSize(view), degrees, m_pointer);
+    m_hold = false;
+}
+
+void CQD_SealToolBase::DropSeal(bool refresh) {
+    CSeal_Sign* sign = Signer();
+    if (!sign || !sign->GetCurrentSeal()) return;
+    sign->ClearCurrentSeal();
+    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!document) return;
+    document->UpdateView(refresh);
+    Repaint(document->GetCurrentPageView());
+}
+
+void CQD_SealToolBase::CancelPlacement(bool refresh) {
+    if (CSeal_Sign* sign = Signer()) {
+        sign->ClearCurrentSeal();
+        sign->SetSigning(false);
+    }
+    m_hold = true;
+    if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) {
+        document->UpdateView(refresh);
+        Repaint(document->GetCurrentPageView());
+    }
+    EndPlacement();
+    m_pointer = QPoint();
+}
+
+void CQD_SealToolBase::EndPlacement() {
+    MakeHandCurrent();
+    m_tracking = false;
+    m_hold = false;
+}
