@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 
 #include "app/AppDialogs.h"
@@ -19,6 +21,7 @@
 #include "app/helpers/AppLog.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_StampAnnot.h"
@@ -30,6 +33,15 @@
 #include "ofd/package/CParser.h"
 #include "ofd/package/CSigns.h"
 #include "ofd/package/CStamp.h"
+#include "ofd/page/CClips.h"
+#include "ofd/page/CContent.h"
+#include "ofd/page/CImageObject.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CMultimedia.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CPathData.h"
+#include "ofd/page/CPathObject.h"
+#include "ofd/page/CResources.h"
 #include "ofd/seal/SealImageData.h"
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PdfSignatures.h"
@@ -80,6 +92,54 @@ bool FindSignatureWidget(const XK::PdfDocument& document, int pageIndex, const X
         }
     }
     return false;
+}
+
+// The seal picture for the page content, as PNG: its near-white pixels
+// (every channel above 250) transparent, as the seal drawing leaves them,
+// so that the image does not cover what lies under the seal. Empty when
+// the picture does not decode.
+QByteArray FlattenedPicture(const QByteArray& picture) {
+    QImage image;
+    if (!image.loadFromData(picture)) return {};
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(line[x]) > 250 && qGreen(line[x]) > 250 && qBlue(line[x]) > 250) line[x] = 0;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+// The page's last layer; a new one when the page has none.
+XK::CLayer* LastLayer(XK::CPage* page) {
+    const int count = page->GetLayerCount();
+    if (count > 0) return page->GetLayer(count - 1);
+    XK::CContent* content = page->GetContent();
+    if (!content) content = page->CreateContent();
+    return content ? content->AddLayer(-1) : nullptr;
+}
+
+// The clip of a stamp: the clip box, in the image's own millimetres.
+void ClipImage(XK::CImageObject* image, const XK::OfdBox& boundary, const XK::OfdBox& clip) {
+    XK::CClips* clips = image->CreateClips();
+    XK::CClip* one = clips ? clips->InsertClip(-1) : nullptr;
+    XK::CClipArea* area = one ? one->InsertArea(-1) : nullptr;
+    XK::CPathObject* path = area ? area->NewPath() : nullptr;
+    if (!path) return;
+    clips->SetTransFlag(false);
+    path->SetBoundary(XK::OfdBox{0, 0, boundary.width, boundary.height});
+    XK::CPathData* data = XK::CPathData::Create();
+    data->MoveTo(clip.x, clip.y);
+    data->LineTo(clip.x, clip.y + clip.height);
+    data->LineTo(clip.x + clip.width, clip.y + clip.height);
+    data->LineTo(clip.x + clip.width, clip.y);
+    data->ClosePath();
+    path->SetPathData(data);
+    path->SetFill(true);
+    path->SetStroke(false);
 }
 
 }  // namespace
@@ -298,5 +358,72 @@ bool CQD_SealTransition::VerifyActiveDocument(int unused) {
 
 bool CQD_SealTransition::VerifyAllSignatures() {
     if (CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app)) module->GetSealVerify()->VerifyAllOfdSignatures();
+    return true;
+}
+
+bool CQD_SealTransition::FlattenSignature(IQD_Base_Document* document, XK::CDocument* model, XK::CSign* sign) {
+    const QByteArray picture = FlattenedPicture(GetSealPictureBytes(sign));
+    XK::CResources* resources = model->GetResources();
+    if (picture.isEmpty() || !resources) return false;
+    XK::CMultimedia* media = nullptr;
+    bool laid = false;
+    for (int i = 0; i < sign->GetStampAnnotCount(); ++i) {
+        const XK::CStamp* stamp = sign->GetStampAnnot(i);
+        XK::CPage* page = stamp ? model->GetPageByID(stamp->GetPageRef()) : nullptr;
+        XK::CLayer* layer = page ? LastLayer(page) : nullptr;
+        if (!layer) continue;
+        // One resource for all stamps of the signature, made with the
+        // first image that uses it.
+        if (!media) {
+            media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
+            if (!media) return false;
+            media->SetMediaType(L"Image");
+            if (!media->SetMediaFileData(
+                    XK::CreateMemoryStreamCopy(picture.constData(), static_cast<size_t>(picture.size())), L"Image",
+                    L"png")) {
+                resources->RemoveResource(std::to_string(media->GetID()), true);
+                return false;
+            }
+        }
+        auto* image = dynamic_cast<XK::CImageObject*>(layer->AddObject(XK::kObjectImage, -1));
+        if (!image) continue;
+        const XK::OfdBox& b = stamp->GetBoundary();
+        const XK::OfdBox& c = stamp->GetClip();
+        image->SetCTM(XK::OfdMatrix{b.width, 0, 0, b.height, 0, 0});
+        image->SetBoundary(b);
+        image->SetResourceID(media->GetID());
+        image->SetAlpha(255);
+        if (c.width > 0 || c.height > 0) ClipImage(image, b, c);
+        laid = true;
+        const int index = model->GetPageIndex(page);
+        if (auto* view = dynamic_cast<IQD_OFD_PageView*>(index >= 0 ? document->GetPageView(index) : nullptr))
+            view->CreatePageObject(image);
+    }
+    if (media && !laid) resources->RemoveResource(std::to_string(media->GetID()), true);
+    return laid;
+}
+
+bool CQD_SealTransition::PlaceSealImages() {
+    IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
+    auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
+    XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
+    XK::CSigns* signs = model ? model->GetSignatures() : nullptr;
+    if (!signs) return false;
+    std::vector<XK::CSign*> flattened;
+    for (int i = 0; i < signs->GetSignCount(); ++i)
+        if (XK::CSign* sign = signs->GetSign(i); sign && FlattenSignature(document, model, sign))
+            flattened.push_back(sign);
+    // Only the signatures now drawn by the page content go: one whose
+    // picture could not be had keeps showing its seal.
+    CSeal_Verify* verify = m_module ? m_module->GetSealVerify() : nullptr;
+    for (XK::CSign* sign : flattened) {
+        if (verify) verify->ForgetResult(sign);
+        signs->DeleteSign(signs->IndexOf(sign), true);
+    }
+    if (!flattened.empty()) {
+        document->SetModified(true);
+        Redraw(document);
+    }
+    RefreshSignaturePanel(m_app);
     return true;
 }

@@ -19,6 +19,7 @@ class IQD_App;
 class IQD_Base_Document;
 
 namespace XK {
+class CDocument;
 class CSign;
 class IFileStream;
 class PdfDocument;
@@ -61,6 +62,17 @@ public:
     bool IsSigning() override;
     bool VerifyActiveDocument(int unused) override;
     bool VerifyAllSignatures() override;
+    // Flattens the seals of the active OFD document into its pages: for
+    // each signature whose seal picture can be had and whose stamps lie on
+    // pages of the document, one PNG image resource (the picture with its
+    // near-white pixels transparent, as the seal drawing leaves them), and
+    // on each such page an image object of the stamp's Boundary (clipped to
+    // the stamp's clip box when it has a size) at the end of the page's
+    // last layer; those signatures are then removed, the document marked
+    // modified and the signature panel updated. A signature without a
+    // picture stays, as does one whose stamps name no page. False without
+    // an OFD document with a signature list.
+    bool PlaceSealImages() override;
     // Whether the signature the menu opened over last has a seal picture
     // (the seal module enables 11293 only then).
     bool IsSealPictureAvailable() override { return m_pictureAvailable; }
@@ -99,6 +111,8 @@ private:
     // 11293: a stamp of the seal picture for each stamp of the signature,
     // then the signature removed. Nothing without a picture.
     bool TurnIntoStamps(IQD_Base_Document* document, XK::CSign* sign);
+    // PlaceSealImages for one signature: whether an image was laid.
+    bool FlattenSignature(IQD_Base_Document* document, XK::CDocument* model, XK::CSign* sign);
 
     IQD_App* m_app;
     CQD_Seal_Instance* m_module;

@@ -41,7 +41,7 @@ QString UnverifiedTime() { return Tr("验证时间：未知"); }
 bool IsPdfKind(int kind) { return kind == kSignItemPdf || kind == kSignItemOpgPdf; }
 
 QString ResultText(bool valid, int status) {
-    if (valid) return status == kSealSignerUnknown ? Tr("验证成功，签名者身份未知") : Tr("验证成功，文档未修改");
+    if (valid) return status == kSealSignerUnknown ? SignerUnknownText() : Tr("验证成功，文档未修改");
     if (status == kSealUnsigned || status == kSealNoValue) return Tr("验证失败，签名数据存在异常，文档状态未知");
     return Tr("验证失败，文档有修改");
 }

@@ -603,6 +603,8 @@ int CSeal_Verify::VerifyOfdSignature(XK::CSign* sign, QString& sealId, QString& 
 
 // ---- commands ---------------------------------------------------------------
 
+QString SignerUnknownText() { return QCoreApplication::translate("CSeal_Verify", "验证成功，签名者身份未知"); }
+
 namespace {
 
 int StatusOf(int result, bool trusted) {
@@ -623,6 +625,7 @@ int CSeal_Verify::VerifyAllOfdSignatures() {
 
     std::map<XK::CSign*, std::unique_ptr<SealVerifyInfo>> records;
     bool allVerified = true;
+    bool signerUnknown = false;
     for (int i = 0; i < signs->GetSignCount(); ++i) {
         XK::CSign* sign = signs->GetSign(i);
         if (!sign) continue;
@@ -640,10 +643,14 @@ int CSeal_Verify::VerifyAllOfdSignatures() {
             sign->SetStampsGrey(false);
         }
         m_status[sign] = StatusOf(result, record->signerTrusted);
+        signerUnknown = signerUnknown || m_status[sign] == kSealSignerUnknown;
         Presenter()->UpdateOfdItem(sign, result == 0, m_status[sign]);
         records[sign] = std::move(record);
     }
-    const QString summary = allVerified ? Tr("全部验证成功，文档在签章后未修改。") : Tr("验证失败，文档被修改。");
+    // A signer nobody trusted makes no plain success of the whole document.
+    const QString summary = !allVerified   ? Tr("验证失败，文档被修改。")
+                            : signerUnknown ? SignerUnknownText()
+                                            : Tr("全部验证成功，文档在签章后未修改。");
     if (!allVerified) {
         document->UpdateView(true);
         if (IQD_PageView* view = document->GetCurrentPageView())
@@ -718,8 +725,8 @@ bool CSeal_Verify::VerifyOneSignature(XK::CSign* sign, int& status, bool show) {
         return result == 0;
     }
     if (result != 3) {
-        const bool details = Presenter()->ShowOneResult(result == 0, IsSealType(sign), false,
-                                                        result == 0 ? QString() : message);
+        const QString shown = result != 0 ? message : v == kSealSignerUnknown ? SignerUnknownText() : QString();
+        const bool details = Presenter()->ShowOneResult(result == 0, IsSealType(sign), false, shown);
         if (details) Presenter()->ShowInfo(record, result == 0);
     }
     PostSealEvent(result == 0, sealId);
@@ -819,19 +826,24 @@ bool CSeal_Verify::VerifyPdfDocumentSignatures(IQD_Base_Document* document) {
     // signature must not pass because its page was scrolled away. A field
     // without a value is not signed and has nothing to verify.
     bool allVerified = true;
+    bool signerUnknown = false;
     for (const XK::PdfSignatureWidget& widget : XK::ListPdfSignatureWidgets(*model)) {
         const XK::PdfSignatureValue value = XK::ReadPdfSignatureValue(*model, widget);
         if (!value.hasValue) continue;
-        if (VerifyPdfSealBuiltIn(file, value, PdfSignatureKey(widget), false)) continue;
-        if (VerifyPdfSignatureFull(file, *model, widget, false)) continue;
-        allVerified = false;
-        break;
+        const bool verified = VerifyPdfSealBuiltIn(file, value, PdfSignatureKey(widget), false) ||
+                              VerifyPdfSignatureFull(file, *model, widget, false);
+        if (!verified) {
+            allVerified = false;
+            break;
+        }
+        signerUnknown = signerUnknown || GetStatus(PdfSignatureKey(widget)) == kSealSignerUnknown;
     }
-    ShowMessageBox(m_app->GetMainWindow(),
-                   allVerified ? (m_libraries ? m_libraries->GetErrorMessage(QString(), 0)
-                                              : Tr("全部验证成功，文档在签章后未修改。"))
-                               : Tr("验证失败，文档被修改。"),
-                   kIconInformation);
+    QString summary = Tr("验证失败，文档被修改。");
+    if (allVerified && signerUnknown)
+        summary = SignerUnknownText();
+    else if (allVerified)
+        summary = m_libraries ? m_libraries->GetErrorMessage(QString(), 0) : Tr("全部验证成功，文档在签章后未修改。");
+    ShowMessageBox(m_app->GetMainWindow(), summary, kIconInformation);
     RefreshSignaturePanel(m_app);
     return true;
 }

@@ -74,6 +74,13 @@ enum SealStatus {
     kSealSignerUnknown = 4,
 };
 
+// The one rule of what a valid result shows: only a signer the user trusts
+// (or one chaining to a built-in root) reads as plain success; a valid
+// signature of any other signer (status 4) reads this text wherever a
+// result is shown: the signature panel's line, the result dialogs and the
+// summary of a document's verification.
+QString SignerUnknownText();
+
 class CSeal_Verify {
 public:
     // The manager is the seal module's (not owned).

@@ -10,7 +10,13 @@ CSeal_VerifyInfoDlg::CSeal_VerifyInfoDlg(IQD_App* app, const SealVerifyInfo* rec
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_ui->tabWidget->setStyleSheet(QString::fromUtf8(kSealTabStyleSheet));
-    m_ui->label_result->setText(valid ? tr("验证成功，文档在签章后并未进行修改") : tr("验证失败"));
+    // A signer the user does not trust is never shown as plain success.
+    if (!valid)
+        m_ui->label_result->setText(tr("验证失败"));
+    else if (record && !record->signerTrusted)
+        m_ui->label_result->setText(SignerUnknownText());
+    else
+        m_ui->label_result->setText(tr("验证成功，文档在签章后并未进行修改"));
     InitSealDetailTables(m_ui->tableWidget_sign, m_ui->tableWidget_seal);
     if (record) FillSealDetailTables(m_ui->tableWidget_sign, m_ui->tableWidget_seal, *record);
     connect(m_ui->tableWidget_sign, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {

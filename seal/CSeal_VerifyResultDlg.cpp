@@ -170,7 +170,7 @@ void CSeal_VerifyResultAllDlg::ShowCurrentSign() {
         FillSealDetailTables(m_ui->tableWidget_sign, m_ui->tableWidget_seal, *m_record);
         if (m_record->result == 0) {
             m_valid = true;
-            m_ui->label_verifyinfo->setText(tr("验证成功"));
+            m_ui->label_verifyinfo->setText(m_record->signerTrusted ? tr("验证成功") : SignerUnknownText());
         } else {
             m_valid = false;
             QString line = m_record->message;

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/ExportRendering.h"
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/helpers/AppLog.h"
@@ -25,17 +27,33 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_HandToolHandler.h"
 #include "docview/CQD_PageView.h"
+#include "docview/tools/ViewToolRendering.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CSigns.h"
 #include "ofd/package/CSign.h"
 #include "ofd/package/CSignRef.h"
 #include "ofd/package/CStamp.h"
+#include "ofd/page/CClips.h"
+#include "ofd/page/CImageObject.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CPathData.h"
+#include "ofd/page/CPathObject.h"
+#include "ofd/page/CResources.h"
 #include "panels/CQD_PanelProxyBase.h"
 #include "seal/CQD_Seal_Instance.h"
+#include "app/ui/UiCommandSet.h"
+#include "seal/CQD_SignPanelWidget.h"
+#include "seal/CQD_SignTreeWidget.h"
 #include "seal/CSeal_Verify.h"
+#include "seal/TrustedCertStore.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
 #include "tests/seal/SignedPackageFixture.h"
+#include "support/OfdFixture.h"
 
 namespace {
 
@@ -73,10 +91,13 @@ protected:
         std::optional<std::string> bytes = sealtest::ReadCorpus(k999);
         if (!bytes) return false;
         if (edit) bytes = sealtest::Edited(*bytes, entry, edit);
+        return OpenBytes(*bytes);
+    }
+    bool OpenBytes(const std::string& package) {
         const QString path = m_dir.filePath(QStringLiteral("signed%1.ofd").arg(++m_opened));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes->data(), static_cast<qint64>(bytes->size()));
+        file.write(package.data(), static_cast<qint64>(package.size()));
         file.close();
         m_settings->SetValue("PageLayout", 1, "prefersetting");
         EXPECT_TRUE(m_window->OpenDocument(path)) << m_messages.join('\n').toStdString();
@@ -155,8 +176,9 @@ TEST_F(SealTransitionTest, AClickVerifiesOnlyWhenTheUserAskedForIt) {
     m_settings->SetValue("bClickVerify", true, "prefersetting");
     Click(Qt::LeftButton);
     EXPECT_TRUE(IsVerified(Status())) << Status();
-    // The result dialog with the fixed valid text.
-    EXPECT_EQ(TakeBoxes(), QStringList{"签章有效\n\n-文档在签章后并未进行修改"});
+    // The result dialog: valid, its signer not trusted by this user.
+    EXPECT_EQ(TakeBoxes(), QStringList{Status() == kSealVerified ? "签章有效\n\n-文档在签章后并未进行修改"
+                                                                 : "验证成功，签名者身份未知"});
     EXPECT_TRUE(Seal()->VerifyOnClick(Page(), Stamp(), Sign()));
     EXPECT_FALSE(Grey());
 }
@@ -303,6 +325,65 @@ TEST_F(SealTransitionTest, RevokingTheOnlySignatureLeavesAnEmptyListAModifiedDoc
     EXPECT_LT(RedAround(ActiveView(), stamp), redBefore / 10 + 1);
 }
 
+// The ribbon's verify command, the signature panel's "验证" and the
+// signature menu's result weigh the signer by one rule: a signer the user
+// has not trusted never reads as plain success.
+TEST_F(SealTransitionTest, TheRibbonThePanelAndTheMenuWeighTheSignerAlike) {
+    const std::optional<std::string> corpus = sealtest::ReadCorpus(k999);
+    if (!corpus) GTEST_SKIP() << "no corpus";
+    CQD_Seal_Instance* module = CQD_Seal_Instance::From(m_app.get());
+    module->SetCertificateHolder(std::make_unique<TrustedCertStore>(m_dir.filePath(QStringLiteral("store.dat"))));
+    const XK::test::SealKey& signer = sealtest::Pki().signer;
+    ASSERT_TRUE(module->GetCertificateHolder()->Add(signer.der.data(), signer.der.size()));
+    sealtest::SignedPackageSpec spec;
+    spec.value = sealtest::SealOver(sealtest::Pki().maker, signer);
+    const QString unknown = QStringLiteral("验证成功，签名者身份未知");
+    struct Case {
+        const char* name;
+        std::string package;
+        int status;
+        QString summary, line, menu;
+    };
+    const Case cases[] = {
+        {"999.ofd, its signer trusted nowhere", *corpus, kSealSignerUnknown, unknown, unknown, unknown},
+        {"a signer in the user's trusted certificates", sealtest::SignedPackage(spec), kSealVerified,
+         "全部验证成功，文档在签章后未修改。", "验证成功，文档未修改", "签章有效\n\n-文档在签章后并未进行修改"},
+    };
+    IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
+    const QString key = TranslatedPanelKey(kSignaturePanel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenBytes(c.package));
+        TakeBoxes();
+        // The ribbon's "验证": the summary, and the status kept.
+        ASSERT_TRUE(DispatchUiTrigger(m_app.get(), "OFD_Seal", kCmdSealVerifyAll));
+        EXPECT_EQ(TakeBoxes(), QStringList{c.summary});
+        EXPECT_EQ(Status(), c.status);
+        // The panel shows that result, and its own "验证" finds the same.
+        panels->ShowPage(ActiveFrame(), key);
+        auto* panel = dynamic_cast<CQD_SignPanelWidget*>(panels->FindPageWidget(ActiveFrame(), key));
+        ASSERT_NE(panel, nullptr);
+        CQD_SignTreeWidget* tree = panel->Tree();
+        ASSERT_EQ(tree->GetTopLevelCount(), 1);
+        auto line = [tree] {
+            QStandardItem* item = tree->GetTopLevelItem(0);
+            return item && item->hasChildren() ? item->child(0)->text().section(QLatin1Char('\n'), 0, 0) : QString();
+        };
+        EXPECT_EQ(line(), c.line);
+        tree->SetCurrentItem(tree->GetTopLevelItem(0));
+        panel->OnPanelAction(kSignPanelVerify);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(line(), c.line);
+        // The signature menu's "验证" shows its result dialog.
+        TakeBoxes();
+        m_choice = "verifyseal";
+        EXPECT_TRUE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
+        EXPECT_EQ(TakeBoxes(), QStringList{c.menu});
+        EXPECT_EQ(Status(), c.status);
+        m_window->CloseAllChildFrames();
+    }
+}
+
 // A stamp service that records what it is asked to lay.
 struct RecordingStamps : IQD_StampAnnot {
     struct Call {
@@ -367,6 +448,171 @@ TEST_F(SealTransitionTest, ASignatureWithoutValueHasNoPictureAndIsNotTurnedIntoS
     m_choice = "sealtostamp";
     EXPECT_FALSE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
     EXPECT_EQ(Signs()->GetSignCount(), 1);
+}
+
+// The red of page 0 drawn at 96 pixels per inch, seals shown: each
+// pixel's red above the mean of its green and blue, summed. A sum, not a
+// count of pixels past a threshold, so that the two ways of drawing a
+// picture (the seal blend, an image object) which resample its edges a
+// little differently give the same amount of red.
+double RedOnPage(XK::CDocument* document, int pageIndex = 0) {
+    const PageBitmap bitmap = RenderOfdPageAtDpi(document, pageIndex, 96, false, true, true, true);
+    if (!bitmap) return -1;
+    const QImage image = BitmapToImage(bitmap.get());
+    double red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += std::max(0, qRed(p) - (qGreen(p) + qBlue(p)) / 2);
+        }
+    return red;
+}
+
+// Pixels of page 0 drawn as above that are neither near white nor the seal's
+// red, inside a box of the page (millimetres): what shows under a seal.
+int InkUnder(XK::CDocument* document, const XK::OfdBox& box) {
+    const PageBitmap bitmap = RenderOfdPageAtDpi(document, 0, 96, false, true, true, true);
+    if (!bitmap) return -1;
+    const QImage image = BitmapToImage(bitmap.get());
+    XK::CFX_RectF visible;
+    document->GetPage(0)->GetVisibleBox(visible);
+    const double px = image.width() / visible.width;
+    const QRect area(static_cast<int>((box.x - visible.left) * px), static_cast<int>((box.y - visible.top) * px),
+                     static_cast<int>(box.width * px), static_cast<int>(box.height * px));
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const bool red = qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110;
+            if (!red && (qRed(p) < 200 || qGreen(p) < 200 || qBlue(p) < 200)) ++ink;
+        }
+    return ink;
+}
+
+// The image objects of a page's last layer, in order.
+std::vector<XK::CImageObject*> ImagesOfLastLayer(XK::CPage* page) {
+    std::vector<XK::CImageObject*> images;
+    XK::CLayer* layer = page->GetLayerCount() > 0 ? page->GetLayer(page->GetLayerCount() - 1) : nullptr;
+    for (int i = 0; layer && i < layer->GetObjectCount(); ++i)
+        if (auto* image = dynamic_cast<XK::CImageObject*>(layer->GetObject(i))) images.push_back(image);
+    return images;
+}
+
+struct StampPlace {
+    uint32_t pageId;
+    XK::OfdBox boundary, clip;
+};
+
+TEST_F(SealTransitionTest, FlatteningDrawsEachStampAsAPageImageAndRemovesTheSignature) {
+    const QString key = TranslatedPanelKey(kSignaturePanel);
+    IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
+    panels->RegisterPanelProxyFactory(key, [this, key](CQD_App*) { return new apptest::FakePanelProxy(key, &m_panelLog); });
+    // Without a clip box, and with one over the seal's left half.
+    for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped);
+        if (!Open()) GTEST_SKIP() << "no corpus";
+        panels->ShowPage(ActiveFrame(), key);
+        m_panelLog.clear();
+        XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
+        std::vector<StampPlace> places;
+        for (int i = 0; i < Sign()->GetStampAnnotCount(); ++i) {
+            XK::CStamp* stamp = Sign()->GetStampAnnot(i);
+            if (clipped) {
+                const XK::OfdBox b = stamp->GetBoundary();
+                stamp->SetClip(XK::OfdBox{0, 0, b.width / 2, b.height});
+            }
+            places.push_back({stamp->GetPageRef(), stamp->GetBoundary(), stamp->GetClip()});
+        }
+        ASSERT_FALSE(places.empty());
+        const double redBefore = RedOnPage(model);
+        const int inkBefore = InkUnder(model, places[0].boundary);
+        const size_t imagesBefore = ImagesOfLastLayer(model->GetPage(0)).size();
+
+        ASSERT_TRUE(Seal()->PlaceSealImages());
+        EXPECT_EQ(Signs()->GetSignCount(), 0);
+        EXPECT_TRUE(ActiveFrame()->GetOFDDocument()->IsModified());
+        EXPECT_EQ(m_panelLog, apptest::EventLog{"update " + key.toStdString()});
+        // One image per stamp at the end of its page's last layer.
+        const std::vector<XK::CImageObject*> images = ImagesOfLastLayer(model->GetPage(0));
+        ASSERT_EQ(images.size(), imagesBefore + places.size());
+        uint32_t resource = 0;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const XK::CImageObject* image = images[imagesBefore + i];
+            const XK::OfdBox& b = places[i].boundary;
+            EXPECT_EQ(places[i].pageId, model->GetPage(0)->GetID());
+            const XK::OfdMatrix ctm = image->GetCTM();
+            EXPECT_EQ(ctm.a, b.width);
+            EXPECT_EQ(ctm.b, 0);
+            EXPECT_EQ(ctm.c, 0);
+            EXPECT_EQ(ctm.d, b.height);
+            EXPECT_EQ(ctm.e, 0);
+            EXPECT_EQ(ctm.f, 0);
+            const XK::OfdBox shown = image->GetBoundary();
+            EXPECT_EQ(shown.x, b.x);
+            EXPECT_EQ(shown.y, b.y);
+            EXPECT_EQ(shown.width, b.width);
+            EXPECT_EQ(shown.height, b.height);
+            EXPECT_EQ(image->GetAlpha(), 255);
+            // One resource serves every stamp of the signature.
+            if (i == 0) resource = image->GetResourceID();
+            EXPECT_EQ(image->GetResourceID(), resource);
+            const XK::CClips* clips = image->GetClips();
+            if (!clipped) {
+                EXPECT_EQ(clips, nullptr);
+                continue;
+            }
+            ASSERT_NE(clips, nullptr);
+            EXPECT_FALSE(clips->GetTransFlag());
+            ASSERT_EQ(clips->GetClipCount(), 1);
+            ASSERT_EQ(clips->GetClip(0)->GetAreaCount(), 1);
+            const XK::CPathObject* path = clips->GetClip(0)->GetArea(0)->GetPath();
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(path->GetBoundary().width, b.width);
+            EXPECT_TRUE(path->IsFill());
+            EXPECT_FALSE(path->IsStroke());
+            const XK::CPathData* data = path->GetPathData();
+            ASSERT_NE(data, nullptr);
+            ASSERT_GE(data->GetPointCount(), 4u);
+            EXPECT_EQ(data->GetPoint(2)->x, places[i].clip.width);
+            EXPECT_EQ(data->GetPoint(2)->y, places[i].clip.height);
+        }
+        auto media = std::dynamic_pointer_cast<XK::CMultimedia>(model->GetResources()->GetResourceByID(resource));
+        ASSERT_TRUE(media);
+        EXPECT_EQ(media->GetMediaType(), L"Image");
+        EXPECT_TRUE(QString::fromStdWString(media->GetMediaFileName()).endsWith(".png"));
+        std::string bytes;
+        ASSERT_TRUE(XK::ReadWholeStream(media->GetMediaFileStream().Get(), bytes));
+        EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(bytes), "PNG").isNull());
+        if (!clipped) {
+            // The seal's red is still there, now drawn by the page.
+            const double redAfter = RedOnPage(model);
+            ASSERT_GT(redBefore, 100000);
+            EXPECT_NEAR(redAfter, redBefore, redBefore / 100.0);
+            // What lies under the seal still shows through its picture.
+            EXPECT_GT(InkUnder(model, places[0].boundary), inkBefore * 9 / 10) << inkBefore;
+            // Saved and read again: the images stay, no signature.
+            QByteArray saved;
+            ASSERT_TRUE(ActiveFrame()->GetOFDDocument()->SaveToBuffer(saved));
+            std::unique_ptr<XK::CParser> parser = XK::test::OpenPackage(saved.toStdString());
+            ASSERT_TRUE(parser);
+            XK::CDocument* reread = parser->GetDocument(XK::DocRef{0, -1});
+            ASSERT_NE(reread, nullptr);
+            EXPECT_TRUE(!reread->GetSignatures() || reread->GetSignatures()->GetSignCount() == 0);
+            EXPECT_EQ(ImagesOfLastLayer(reread->GetPage(0)).size(), imagesBefore + places.size());
+            EXPECT_NEAR(RedOnPage(reread), redBefore, redBefore / 100.0);
+        }
+        m_window->CloseAllChildFrames();
+    }
+}
+
+TEST_F(SealTransitionTest, FlatteningKeepsASignatureWhosePictureCannotBeHad) {
+    if (!Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); })) GTEST_SKIP() << "no corpus";
+    XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
+    const size_t imagesBefore = ImagesOfLastLayer(model->GetPage(0)).size();
+    EXPECT_TRUE(Seal()->PlaceSealImages());
+    EXPECT_EQ(Signs()->GetSignCount(), 1);
+    EXPECT_EQ(ImagesOfLastLayer(model->GetPage(0)).size(), imagesBefore);
+    EXPECT_FALSE(ActiveFrame()->GetOFDDocument()->IsModified());
 }
 
 // A seal whose picture is an OFD package of 40 x 40 mm: its first page at

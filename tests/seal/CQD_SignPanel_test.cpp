@@ -196,7 +196,8 @@ TEST_F(SignPanelTest, VerifyShowsTheDialogOnlyWhenAskedAndResultsReachTheTree) {
     EXPECT_TRUE(tree->isExpanded(tree->IndexFromItem(tree->GetTopLevelItem(0))));
     // "查看属性" always shows it; "验证" too once the preference is on.
     EXPECT_EQ(Act(panel, 0, kSignPanelProperties), 1);
-    EXPECT_EQ(m_boxes[0].text, QStringLiteral("签章有效\n\n-文档在签章后并未进行修改"));
+    EXPECT_EQ(m_boxes[0].text, status == kSealVerified ? QStringLiteral("签章有效\n\n-文档在签章后并未进行修改")
+                                                       : QStringLiteral("验证成功，签名者身份未知"));
     m_settings->SetValue("bShowVerifySealDlg", true, "prefersetting");
     EXPECT_EQ(Act(panel, 0, kSignPanelVerify), 1);
 

@@ -406,7 +406,9 @@ TEST(SealVerify, StatusesPanelAndEvents) {
         ModalScript script;
         EXPECT_TRUE(DispatchUiTrigger(&rig.app, "OFD_Seal", kCmdSealVerifyAll));
         ASSERT_EQ(script.boxes.size(), 1u);
-        EXPECT_EQ(script.boxes[0].text, "全部验证成功，文档在签章后未修改。");
+        EXPECT_EQ(script.boxes[0].text, rig.Verify()->GetStatus(sign) == kSealVerified
+                                            ? "全部验证成功，文档在签章后未修改。"
+                                            : "验证成功，签名者身份未知");
     }
     EXPECT_NE(rig.Verify()->GetStatus(sign), -1);
     rig.ofd->BroadcastDocumentClosed(document);
@@ -705,7 +707,7 @@ TEST_F(SealVerifyFixtureRouting, CertificateSignaturesGoToTheInstalledCheck) {
 }
 
 // A valid signature whose signer does not chain to a trusted root is
-// status 4, which counts as verified in the summary.
+// status 4: verified, and the summary says that the signer is unknown.
 TEST_F(SealVerifyFixtureRouting, StatusFourForASignerNotEstablished) {
     SignedPackageSpec spec;
     spec.value = sealtest::SealOver(Pki().maker, Pki().signer);
@@ -735,7 +737,7 @@ TEST_F(SealVerifyFixtureRouting, StatusFourForASignerNotEstablished) {
         ModalScript script;
         EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
         ASSERT_EQ(script.boxes.size(), 1u);
-        EXPECT_EQ(script.boxes[0].text, "全部验证成功，文档在签章后未修改。");
+        EXPECT_EQ(script.boxes[0].text, trusted ? "全部验证成功，文档在签章后未修改。" : "验证成功，签名者身份未知");
         bool found = false;
         EXPECT_EQ(rig.Verify()->GetStatus(sign, &found), want);
         EXPECT_TRUE(found);

@@ -445,7 +445,8 @@ TEST_F(PdfVerifyWindowTest, TheCommandChecksFieldsOfPagesOutOfView) {
     ASSERT_FALSE(view->GetPageViewAt(5) && view->GetPageViewAt(5)->IsVisible());
     // No field on a page in view: the command is not offered.
     EXPECT_FALSE(VerifyEnabled());
-    EXPECT_EQ(RunVerify(), "全部验证成功，文档在签章后未修改。");
+    // Valid, its signer trusted nowhere: no plain success.
+    EXPECT_EQ(RunVerify(), "验证成功，签名者身份未知");
     CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
     const XK::PdfObjectId value{3 + 6 + 1, 0};
     EXPECT_EQ(verify->GetStatus(value), kSealSignerUnknown);

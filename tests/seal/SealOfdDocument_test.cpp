@@ -37,6 +37,7 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/page/CPage.h"
 #include "ofd/seal/Oes.h"
+#include "ofd/seal/SealReaders.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CSeal_Sign.h"
 #include "seal/CSeal_Verify.h"
@@ -218,6 +219,13 @@ TEST(SealOfdDocument, OneSealOnAGeneratedPackageShowsAndVerifiesAfterReload) {
     ModalScript script;
     rig.Open(PagesPackage(1), 0640);
     CSeal_Sign* sign = rig.Sign();
+    // The picture bytes inside the chosen seal, which the signed value
+    // carries.
+    const std::vector<uint8_t> sealData = sign->GetCurrentSeal()->sealData;
+    const std::unique_ptr<XK::CDerNode> sealTree = XK::ParseDer(sealData.data(), sealData.size());
+    ASSERT_TRUE(sealTree);
+    const XK::SealPicture sealPicture = XK::ReadSealPicture(sealTree.get());
+    ASSERT_GT(sealPicture.length, 0u);
     ASSERT_TRUE(sign->SealOfdDocument(0, XK::CFX_RectF{50, 60, 40, 40}, false));
     EXPECT_TRUE(script.boxes.empty());
     EXPECT_EQ(FolderNames(rig.Folder()), std::vector<std::string>{"doc.ofd"});
@@ -242,7 +250,11 @@ TEST(SealOfdDocument, OneSealOnAGeneratedPackageShowsAndVerifiesAfterReload) {
     EXPECT_FLOAT_EQ(stamp->GetBoundary().y, 60);
     EXPECT_FLOAT_EQ(stamp->GetBoundary().width, 40);
     XK::CStreamRef picture;
-    EXPECT_TRUE(rig.module->GetSealImage(picture, signature));
+    ASSERT_TRUE(rig.module->GetSealImage(picture, signature));
+    std::string pictureBytes;
+    ASSERT_TRUE(picture && XK::ReadWholeStream(picture.Get(), pictureBytes));
+    EXPECT_TRUE(pictureBytes == std::string(reinterpret_cast<const char*>(sealPicture.data), sealPicture.length))
+        << pictureBytes.size() << " bytes against " << sealPicture.length;
     EXPECT_EQ(rig.VerifyAll(), std::vector<int>{0});
 
     // A fresh reader of the file, with and without the provider.

@@ -256,7 +256,10 @@ TEST(SealResultAllDialog, ValidCorpusSignatureAndTheFirstSignatureInFilePage) {
     ASSERT_EQ(rig.shown.begin()->second->result, 0);
     CSeal_VerifyResultAllDlg dialog(&rig.app, true, QStringLiteral("全部验证成功，文档在签章后未修改。"), rig.shown);
     dialog.show();
-    EXPECT_EQ(Child<QLabel>(&dialog, "label_verifyinfo")->text(), QStringLiteral("验证成功"));
+    // Valid; a signer the user has not trusted is said to be unknown.
+    EXPECT_EQ(Child<QLabel>(&dialog, "label_verifyinfo")->text(),
+              rig.shown.begin()->second->signerTrusted ? QStringLiteral("验证成功")
+                                                       : QStringLiteral("验证成功，签名者身份未知"));
     EXPECT_TRUE(IsGreen(IconColour(dialog)));
     auto* sign = Child<QTableWidget>(&dialog, "tableWidget_sign");
     EXPECT_EQ(Cell(sign, 4, 2), rig.shown.begin()->second->checkMethod);
@@ -485,9 +488,10 @@ TEST(SealVerifyPresenter, ThePropertyButtonLeadsToTheDetails) {
         DialogRig one(*corpus);
         const std::vector<Step> steps = run(one);
         ASSERT_EQ(steps.size(), 2u);
-        EXPECT_EQ(steps[0].text, QStringLiteral("全部验证成功，文档在签章后未修改。"));
+        // Its signer is in no trusted certificate: valid, signer unknown.
+        EXPECT_EQ(steps[0].text, QStringLiteral("验证成功，签名者身份未知"));
         EXPECT_EQ(steps[1].dialog, QStringLiteral("info"));
-        EXPECT_EQ(steps[1].text, QStringLiteral("验证成功，文档在签章后并未进行修改"));
+        EXPECT_EQ(steps[1].text, QStringLiteral("验证成功，签名者身份未知"));
     }
     sealtest::PackageSpec spec;
     spec.pages = 2;

@@ -15,19 +15,26 @@
 #include <QDir>
 #include <QTest>
 
+#include "app/ExportRendering.h"
+#include "app/IQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/IQD_UIMgr.h"
 #include "app/helpers/AppDirs.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "docview/tools/ViewToolRendering.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CSign.h"
 #include "ofd/package/CSigns.h"
 #include "ofd/package/CStamp.h"
 #include "ofd/page/CPage.h"
+#include "panels/CQD_PanelProxyBase.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CSeal_Sign.h"
+#include "seal/CQD_SignPanelWidget.h"
+#include "seal/CQD_SignTreeWidget.h"
 #include "seal/CSeal_Verify.h"
 #include "support/SealProviderFixture.h"
 #include "tests/docview/FindWindowFixture.h"
@@ -100,6 +107,13 @@ protected:
         return ActiveView()->GetPageView(page)->PageRectToDevice({0, 0, 40, 40}).size();
     }
     QImage Grab() { return View()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The signature panel of the active window, shown.
+    CQD_SignPanelWidget* Panel() {
+        IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
+        const QString key = TranslatedPanelKey(kSignaturePanel);
+        panels->ShowPage(m_window->GetActiveChildFrame(), key);
+        return dynamic_cast<CQD_SignPanelWidget*>(panels->FindPageWidget(m_window->GetActiveChildFrame(), key));
+    }
 
     CSealProviderFolder m_scratch;
     EnvScope m_home, m_v2;
@@ -172,6 +186,9 @@ TEST_F(SealToolTest, AReleaseOffThePageDoesNothingAndARightClickCancels) {
 TEST_F(SealToolTest, AReleaseOnThePageSealsThere) {
     findtest::MessageAnswerer answers;
     OpenPages(1);
+    CQD_SignPanelWidget* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Tree()->GetTopLevelCount(), 0);
     ChooseSeal();
     const QPoint at = PageRect().center() + QPoint(-30, 40);
     QTest::mouseMove(View(), at + QPoint(3, 5));
@@ -179,6 +196,8 @@ TEST_F(SealToolTest, AReleaseOnThePageSealsThere) {
     const std::string original = ReadBytes(m_file.toStdString());
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
+    // The panel was refreshed: it lists the new seal.
+    EXPECT_EQ(panel->Tree()->GetTopLevelCount(), 1);
     EXPECT_EQ(Provider()->GetCurrentToolName(), QStringLiteral("Hand"));
     ASSERT_EQ(SignCount(), 1);
     EXPECT_FALSE(Document()->IsModified());
@@ -278,7 +297,29 @@ TEST_F(SealToolTest, ACrossPageSealSpreadsOverElevenPagesAndVerifies) {
     EXPECT_EQ(CQD_Seal_Instance::From(m_app.get())->GetSealVerify()->VerifyOfdSignature(sign, id, message, false,
                                                                                        nullptr),
               0);
-    // Page 0 shows its slice against its right edge, inside the stamp.
+    // Every page drawn shows its slice of the seal at its right edge, inside
+    // the stamp's clip, and no red to the left of it.
+    XK::CDocument* model = Document()->GetSdkDocument();
+    for (int i = 0; i < sign->GetStampAnnotCount(); ++i) {
+        const XK::CStamp* stamp = sign->GetStampAnnot(i);
+        XK::CPage* sealed = model->GetPageByID(stamp->GetPageRef());
+        ASSERT_NE(sealed, nullptr);
+        const int index = model->GetPageIndex(sealed);
+        SCOPED_TRACE(index);
+        const PageBitmap bitmap = RenderOfdPageAtDpi(model, index, 96, false, true, true, true);
+        ASSERT_TRUE(bitmap);
+        const QImage image = BitmapToImage(bitmap.get());
+        const double px = image.width() / 210.0;
+        const XK::OfdBox b = stamp->GetBoundary();
+        const XK::OfdBox c = stamp->GetClip();
+        const QRect slice(static_cast<int>((b.x + c.x) * px + 1), static_cast<int>((b.y + c.y) * px + 1),
+                          static_cast<int>(c.width * px) - 2, static_cast<int>(c.height * px) - 2);
+        EXPECT_NEAR((b.x + c.x + c.width) * px, image.width(), 2.0);
+        EXPECT_GT(RedShare(image, slice), 0.02);
+        EXPECT_LT(RedShare(image, QRect(0, slice.top(), slice.left() - 2, slice.height())), 0.005);
+    }
+    // Page 0 shows its slice against its right edge on screen, inside the
+    // stamp.
     IQD_PageView* view = ActiveView()->GetPageView(0);
     const XK::CStamp* first = sign->GetStampAnnot(0);
     const XK::OfdBox b = first->GetBoundary();
