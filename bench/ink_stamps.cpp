@@ -9,7 +9,9 @@
 //   SoftPenCommit   the commit of a drawing that covers the whole page
 //                   (zigzag strokes from corner to corner): TakeBitmap, the
 //                   PNG made in memory and the annotation with its
-//                   resource. Counters ms, canvas_mb (the canvas bitmap).
+//                   resource. Counters ms, canvas_mb (the canvas bitmap),
+//                   qt_png_ms (the same canvas made straight ARGB and encoded
+//                   by Qt's PNG writer, for comparison).
 //   StampPlace      the stamp service laying a 600 × 200-pixel PNG on the
 //                   page (decode check, annotation, resource). Counter ms.
 //   EraserMove      one pointer move of an eraser drag across 20 pencil
@@ -20,7 +22,9 @@
 //   EraserApply     the release of an eraser drag over a soft-pen picture of
 //                   3000 × 4500 pixels: the edited picture made a PNG in a
 //                   new resource, the undo step. Counters ms, decode_ms (the
-//                   picture decoded at the drag's first touch).
+//                   picture decoded at the drag's first touch), move_ms (a
+//                   move of the drag with its paint: the page drawn again
+//                   with the edited picture over it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -149,7 +153,7 @@ void SoftPenMove(benchmark::State& state) {
 }
 
 void SoftPenCommit(benchmark::State& state) {
-    double total = 0, canvasMb = 0;
+    double total = 0, canvasMb = 0, qtPng = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Window w(4.0f);
@@ -175,6 +179,19 @@ void SoftPenCommit(benchmark::State& state) {
         w.pen->OnLButtonUp(w.page, w.Visible(0.5, 0.5));
         const XK::CFX_DIBitmap* bitmap = canvas->GetBitmap();
         canvasMb += bitmap ? static_cast<double>(bitmap->GetPitch()) * bitmap->GetHeight() / (1024.0 * 1024.0) : 0;
+        if (bitmap) {
+            // For comparison: the same canvas through straight ARGB words
+            // and Qt's PNG writer, as the commit encoded it before.
+            const Clock::time_point qtStart = Clock::now();
+            std::vector<uint32_t> pixels = XK::CInkCanvas::GetStraightArgb(*bitmap);
+            const QImage image(reinterpret_cast<const uchar*>(pixels.data()), bitmap->GetWidth(), bitmap->GetHeight(),
+                               bitmap->GetWidth() * 4, QImage::Format_ARGB32);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            qtPng += Ms(qtStart, Clock::now());
+        }
         state.ResumeTiming();
         const Clock::time_point start = Clock::now();
         w.pen->CommitStroke();
@@ -186,6 +203,7 @@ void SoftPenCommit(benchmark::State& state) {
     }
     state.counters["ms"] = total / static_cast<double>(state.iterations());
     state.counters["canvas_mb"] = canvasMb / static_cast<double>(state.iterations());
+    state.counters["qt_png_ms"] = qtPng / static_cast<double>(state.iterations());
 }
 
 void StampPlace(benchmark::State& state) {
@@ -266,7 +284,7 @@ void EraserMove(benchmark::State& state) {
 }
 
 void EraserApply(benchmark::State& state) {
-    double total = 0, decoding = 0;
+    double total = 0, decoding = 0, moving = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Window w(1.0f);
@@ -303,7 +321,12 @@ void EraserApply(benchmark::State& state) {
         const Clock::time_point touch = Clock::now();
         eraser->OnLButtonDown(w.page, w.Visible(0.3, 0.3));
         decoding += Ms(touch, Clock::now());
-        for (int k = 1; k <= 20; ++k) eraser->OnMouseMove(w.page, w.Visible(0.3 + k * 0.02, 0.3 + k * 0.01));
+        const Clock::time_point moves = Clock::now();
+        for (int k = 1; k <= 20; ++k) {
+            eraser->OnMouseMove(w.page, w.Visible(0.3 + k * 0.02, 0.3 + k * 0.01));
+            w.PaintNow();
+        }
+        moving += Ms(moves, Clock::now()) / 20;
         state.ResumeTiming();
         const Clock::time_point start = Clock::now();
         eraser->OnLButtonUp(w.page, w.Visible(0.7, 0.5));
@@ -315,6 +338,7 @@ void EraserApply(benchmark::State& state) {
     }
     state.counters["ms"] = total / static_cast<double>(state.iterations());
     state.counters["decode_ms"] = decoding / static_cast<double>(state.iterations());
+    state.counters["move_ms"] = moving / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(SoftPenMove)->Iterations(400)->Unit(benchmark::kMillisecond);
