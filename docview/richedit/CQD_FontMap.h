@@ -44,6 +44,8 @@ public:
     CQD_FontMap(const CQD_FontMap&) = delete;
     CQD_FontMap& operator=(const CQD_FontMap&) = delete;
 
+    CQD_SystemHandler* GetSystemHandler() const { return m_system; }
+
     // The entry of the name, added when missing (an empty name stands for
     // "Helvetica"); null when no face at all can be had for it.
     const CQD_FontMapEntry* AddFontByName(const QString& name, int charset = 0);

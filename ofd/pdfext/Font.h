@@ -45,6 +45,11 @@ struct FontSubstitute {
     // No installed family answered: the face is the catalogue's general
     // fallback (the caller usually asks for SimSun's stand-in instead).
     bool generic = false;
+    // The installed file of the face and its index in the file; empty for
+    // MuPDF's built-in faces. Editors register the same file with their
+    // own text layout so that what they lay out is what the page draws.
+    std::string file;
+    int faceIndex = 0;
 };
 
 // A glyph box in units of 1/1000 em, y upwards.

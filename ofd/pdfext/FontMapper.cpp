@@ -276,6 +276,8 @@ fz_font* FindSubstFont(fz_context* ctx, const std::string& faceName, bool trueTy
         if (fz_font* font = OpenInstalledFace(ctx, psFace->file, psFace->index)) {
             record.family = psFace->families.front();
             record.charset = psFace->charset;
+            record.file = psFace->file;
+            record.faceIndex = psFace->index;
             return font;
         }
     }
@@ -322,6 +324,8 @@ fz_font* FindSubstFont(fz_context* ctx, const std::string& faceName, bool trueTy
     if (match.found) {
         if (fz_font* font = OpenInstalledFace(ctx, match.file, match.index)) {
             record.family = match.family;
+            record.file = match.file;
+            record.faceIndex = match.index;
             return font;
         }
     }

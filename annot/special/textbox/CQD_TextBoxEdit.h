@@ -70,7 +70,7 @@ public:
 
     // The edit rectangle on the page (width and height exchanged for
     // quarters 1 and 3).
-    XK::CFX_RectF GetEditRect();
+    XK::CFX_RectF GetEditRect() const;
     // 0..3: the page's Rotate for an empty box, else the first text object's
     // CTM (RotationQuarterOfCtm).
     int GetRotationQuarter() const;
@@ -126,7 +126,7 @@ private:
     TextBoxTextState m_state;
     bool m_emptyText = true;
     bool m_callout = false;
-    XK::CFX_RectF m_editBox;  // unturned, cached
+    mutable XK::CFX_RectF m_editBox;  // unturned, cached
     QString m_currentFontName;
     QColor m_currentColor;
     float m_lastFontSize = 0.0f;
