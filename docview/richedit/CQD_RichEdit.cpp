@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTextBlock>
@@ -62,7 +63,25 @@ bool RichCharFormat::SameRun(const RichCharFormat& other) const {
            std::fabs(hScale - other.hScale) < 1e-3f;
 }
 
+// The drawn picture of one paragraph, kept while what it shows stays: its
+// text and formats (dropped on every change the document reports), where
+// it lies, the transform to the painter, its part of the selection and the
+// preedit. A keystroke then redraws one paragraph, not the whole box.
+struct BlockPicture {
+    bool valid = false;
+    QRectF layoutRect;
+    QTransform toPainter;
+    qreal dpr = 1;
+    int selectionStart = -1;
+    int selectionEnd = -1;
+    QString preedit;
+    int preeditAt = -1;
+    QImage image;
+    QPoint origin;
+};
+
 struct CQD_RichEdit::Impl {
+    std::vector<BlockPicture> pictures;
     QTextCursor cursor;
     // The format typed text takes when the caret has no character to take it from.
     RichCharFormat currentFormat;
@@ -85,6 +104,14 @@ CQD_RichEdit::CQD_RichEdit(IQD_App* app, const RichEditOptions& options)
     option.setWrapMode(m_options.autoReturn ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     m_document->setDefaultTextOption(option);
     m_impl->cursor = QTextCursor(m_document.get());
+    QObject::connect(m_document.get(), &QTextDocument::contentsChange, [this](int from, int, int added) {
+        std::vector<BlockPicture>& pictures = m_impl->pictures;
+        const int first = m_document->findBlock(from).blockNumber();
+        QTextBlock lastBlock = m_document->findBlock(from + added);
+        const int last = lastBlock.isValid() ? lastBlock.blockNumber() : m_document->blockCount() - 1;
+        for (int n = std::max(0, first); n <= last && n < static_cast<int>(pictures.size()); ++n)
+            pictures[static_cast<size_t>(n)].valid = false;
+    });
     m_blink.setInterval(500);
     QObject::connect(&m_blink, &QTimer::timeout, [this] {
         m_caretOn = !m_caretOn;
@@ -746,6 +773,7 @@ std::vector<RichLaidOutChar> CQD_RichEdit::GetLaidOutChars() const {
             const QTextLine line = layout->lineAt(l);
             const int end = line.textStart() + line.textLength();
             const float baseline = static_cast<float>(origin.y() + line.y() + line.ascent());
+            float nextX = -1.0f;
             for (int position = line.textStart(); position < end;) {
                 const QChar c = text.at(position);
                 int width = 1;
@@ -756,6 +784,7 @@ std::vector<RichLaidOutChar> CQD_RichEdit::GetLaidOutChars() const {
                 }
                 if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
                     position += width;
+                    nextX = -1.0f;
                     continue;
                 }
                 while (piece + 1 < pieces.size() && pieces[piece].end <= position) ++piece;
@@ -764,8 +793,9 @@ std::vector<RichLaidOutChar> CQD_RichEdit::GetLaidOutChars() const {
                 laid.character = code;
                 laid.paragraph = paragraph;
                 laid.line = lineNumber;
-                const float x = static_cast<float>(origin.x() + line.cursorToX(position));
+                const float x = nextX >= 0 ? nextX : static_cast<float>(origin.x() + line.cursorToX(position));
                 const float next = static_cast<float>(origin.x() + line.cursorToX(position + width));
+                nextX = next;
                 laid.x = x;
                 laid.advance = next - x;
                 laid.baseline = baseline;
@@ -792,21 +822,7 @@ void CQD_RichEdit::Paint(QPainter* painter, const QTransform& displayMatrix) {
     if (!painter) return;
     const QTransform editToDevice = GetWindowMatrix() * displayMatrix;
     const QTransform layoutToEdit(1.0 / kUnitsPerMm, 0, 0, -1.0 / kUnitsPerMm, 0, m_areaHeight);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setRenderHint(QPainter::TextAntialiasing, true);
-    painter->setWorldTransform(layoutToEdit * editToDevice, true);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.cursorPosition = -1;
-    context.palette.setColor(QPalette::Text, QColor(0, 0, 0));
-    if (HasSelection()) {
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = m_impl->cursor;
-        selection.format.setBackground(kSelectionBackground);
-        context.selections.append(selection);
-    }
-    m_document->documentLayout()->draw(painter, context);
-    painter->restore();
+    PaintText(painter, layoutToEdit * editToDevice);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -831,6 +847,86 @@ void CQD_RichEdit::Paint(QPainter* painter, const QTransform& displayMatrix) {
         painter->drawPolygon(area);
     }
     painter->restore();
+}
+
+void CQD_RichEdit::PaintText(QPainter* painter, const QTransform& layoutToPainter) {
+    m_document->documentLayout()->documentSize();
+    const QTransform current = painter->worldTransform();
+    // Pictures are kept in the painter's pixels; under a painter that scales
+    // or turns, the text is drawn directly.
+    const bool keep = current.type() <= QTransform::TxTranslate;
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+    const int selectionStart = HasSelection() ? GetSelectionStart() : -1;
+    const int selectionEnd = HasSelection() ? GetSelectionEnd() : -1;
+    std::vector<BlockPicture>& pictures = m_impl->pictures;
+    if (pictures.size() != static_cast<size_t>(m_document->blockCount())) {
+        pictures.clear();
+        pictures.resize(static_cast<size_t>(m_document->blockCount()));
+    }
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) continue;
+        const QRectF rect = layout->boundingRect().translated(layout->position());
+        const QRectF device = layoutToPainter.mapRect(rect).adjusted(-2, -2, 2, 2);
+        if (clip.isValid() && !clip.intersects(device)) continue;
+        QList<QTextLayout::FormatRange> selections;
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length();
+        int from = -1, to = -1;
+        if (selectionStart >= 0 && selectionStart < blockEnd && selectionEnd > blockStart) {
+            from = std::max(selectionStart, blockStart) - blockStart;
+            to = std::min(selectionEnd, blockEnd) - blockStart;
+            QTextCharFormat highlight;
+            highlight.setBackground(kSelectionBackground);
+            selections.append({from, to - from, highlight});
+        }
+        const bool preedit = !m_preedit.isEmpty() && m_impl->preeditBlock == block;
+        const double pixels = device.width() * device.height() * dpr * dpr;
+        if (!keep || pixels > 16.0 * 1024 * 1024) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setRenderHint(QPainter::TextAntialiasing, true);
+            painter->setWorldTransform(layoutToPainter, true);
+            layout->draw(painter, QPointF(), selections);
+            painter->restore();
+            continue;
+        }
+        BlockPicture& picture = pictures[static_cast<size_t>(block.blockNumber())];
+        const QTransform toPainter = layoutToPainter * current;
+        const QString preeditText = preedit ? m_preedit + QChar(m_impl->preeditCursor) : QString();
+        const int preeditAt = preedit ? GetCaret() - blockStart : -1;
+        if (!picture.valid || picture.layoutRect != rect || picture.toPainter != toPainter || picture.dpr != dpr ||
+            picture.selectionStart != from || picture.selectionEnd != to || picture.preedit != preeditText ||
+            picture.preeditAt != preeditAt) {
+            const QRect target = current.mapRect(device).toAlignedRect();
+            QImage image((QSizeF(target.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            {
+                QPainter inner(&image);
+                inner.setRenderHint(QPainter::Antialiasing, true);
+                inner.setRenderHint(QPainter::TextAntialiasing, true);
+                inner.translate(-target.topLeft());
+                inner.setWorldTransform(toPainter, true);
+                layout->draw(&inner, QPointF(), selections);
+            }
+            picture.valid = true;
+            picture.layoutRect = rect;
+            picture.toPainter = toPainter;
+            picture.dpr = dpr;
+            picture.selectionStart = from;
+            picture.selectionEnd = to;
+            picture.preedit = preeditText;
+            picture.preeditAt = preeditAt;
+            picture.image = std::move(image);
+            picture.origin = target.topLeft();
+        }
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(picture.origin, picture.image);
+        painter->restore();
+    }
 }
 
 void CQD_RichEdit::Invalidate() { m_system->Invalidate(); }

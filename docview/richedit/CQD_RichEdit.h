@@ -260,6 +260,7 @@ protected:
 
 private:
     struct Impl;
+    void PaintText(QPainter* painter, const QTransform& layoutToPainter);
     void Relayout();
     void MoveCaret(int operation, bool extend);
     void MoveByPage(int direction, bool extend);

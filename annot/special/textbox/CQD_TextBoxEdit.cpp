@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "annot/CQD_BaseAnnot.h"
@@ -95,7 +97,13 @@ CQD_TextBoxEdit::CQD_TextBoxEdit(IQD_App* app, IQD_PageView* view, IQD_Annot* an
     SetCurrentFormat(format);
     m_lastFontSize = m_state.fontSize;
     if (m_state.hasStrokeColor) SetTextStrokeColor(ColorOfRgb(m_state.strokeColor));
-    if (!m_emptyText) LoadText();
+    if (!m_emptyText) {
+        // One layout pass for the whole text, not one per paragraph.
+        QTextCursor batch(GetDocument());
+        batch.beginEditBlock();
+        LoadText();
+        batch.endEditBlock();
+    }
     SetCaret(GetLength() - 1);
 }
 

@@ -390,4 +390,40 @@ TEST_F(RichEditTest, PaintShowsTextCaretSelectionAndTheOutline) {
         for (int x = 0; x < 20; ++x) EXPECT_EQ(tiny.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
+// Paragraphs are drawn from kept pictures; after every kind of change the
+// paint equals a fresh engine's paint of the same state.
+TEST_F(RichEditTest, KeptParagraphPicturesNeverShowAStaleState) {
+    auto paint = [](TestEdit& e) {
+        QImage image(300, 160, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        e.Paint(&painter, e.GetDisplayMatrix());
+        return image;
+    };
+    auto same = [&](TestEdit& kept, const char* step) {
+        TestEdit fresh;
+        fresh.InsertText(kept.GetText());
+        for (int i = 0; i + 1 < kept.GetLength(); ++i) fresh.SetCharFormat(i, i + 1, kept.GetCharFormat(i));
+        fresh.SetSelection(kept.GetAnchor(), kept.GetCaret());
+        EXPECT_EQ(paint(kept), paint(fresh)) << step;
+    };
+    edit.InsertText(QStringLiteral("first line\nsecond line\nthird"));
+    paint(edit);
+    edit.SetCaret(15);
+    edit.Type(QStringLiteral("XY"));
+    same(edit, "typed on the second line");
+    edit.SetSelection(2, 20);
+    same(edit, "selected over two lines");
+    edit.SetCaret(3);
+    same(edit, "selection gone");
+    edit.OnQtKeyDown(Qt::Key_Return, {});
+    same(edit, "paragraph split");
+    edit.SetTextColor(QColor(0, 0, 200));
+    same(edit, "colour");
+    edit.SetFontSize(3);
+    same(edit, "size");
+    edit.OnQtKeyDown(Qt::Key_Backspace, {});
+    same(edit, "paragraphs joined");
+}
+
 }  // namespace

@@ -1,0 +1,232 @@
+// The in-place text editor as a user waits for it, in the reader's main
+// window shown offscreen over helloworld.ofd at 100 %, with a text box of
+// 2000 characters in 40 lines (one text object per line, mixed Chinese and
+// Latin, 宋体 at 3 mm) hosted by a tool of the benchmark's own, so that the
+// display view paints the editor as it paints a text tool's:
+//
+//   OpenAndWrite2000   the editor opened over the box (state, text,
+//                      layout) and the text written back (every text
+//                      object removed and one written per line run).
+//                      Counters ms (each run), open_ms (its opening part),
+//                      first_ms (the first of the process: the face
+//                      registered with Qt).
+//   Keystroke2000      one typed character in the middle of the text, the
+//                      relayout and the display view's repaint (every
+//                      other keystroke a Backspace). Counter ms.
+//   ImeCommit10        a QInputMethodEvent committing ten Chinese
+//                      characters, relayout and repaint (the ten taken out
+//                      again, untimed). Counter ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+
+#include "annot/special/textbox/CQD_TextBox.h"
+#include "annot/special/textbox/CQD_TextBoxEdit.h"
+#include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/helpers/DocHelpers.h"
+#include "bench/WindowBench.h"
+#include "docview/CQD_OFD_ChildFrame.h"
+#include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_PageView.h"
+#include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_ToolHandler.h"
+#include "ofd/document/CDocument.h"
+#include "ofd/package/Library.h"
+#include "ofd/package/XmlLayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+fs::path Folder() {
+    static const fs::path folder = [] {
+        fs::path f = fs::temp_directory_path() / ("kr_bench_inplace_" + std::to_string(getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+fs::path Corpus(const char* relative) { return fs::path(KR_CORPUS_DIR) / relative; }
+
+// A tool that only hosts the editor and draws it, as the text tools do.
+struct EditHostTool : IQD_ToolHandler {
+    explicit EditHostTool(IQD_App* app) : host(app) {}
+    QString GetName() override { return QStringLiteral("BenchInplaceEdit"); }
+    bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override {
+        return host.Draw(view, painter, device);
+    }
+    CQD_TextBox host;
+};
+
+struct Window {
+    explicit Window(const fs::path& file) : app(), window(&app) {
+        window.InitMainFrame();
+        window.resize(1280, 900);
+        window.show();
+        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + file.extension().string());
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+        window.OpenDocument(QString::fromStdString(copy.string()));
+        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
+        if (frame) frame->SetZoom(4, 1.0f);
+        QApplication::processEvents();
+        view = frame ? frame->GetOFDDisplayView() : nullptr;
+        page = view ? view->GetPageView(0) : nullptr;
+        provider = app.GetProviderMgr()->GetOFDProvider();
+        tool = new EditHostTool(&app);
+        provider->RegisterToolHandler(tool);
+        provider->SetCurrentTool(tool->GetName());
+    }
+    ~Window() { window.CloseAllChildFrames(); }
+
+    // The text box of 40 lines of 50 characters each.
+    IQD_Annot* AddBox() {
+        auto* document = dynamic_cast<CQD_OFD_Document*>(page->GetDocument());
+        const uint32_t font = GetFontResourceId(document->GetSdkDocument()->GetResources(), QStringLiteral("宋体"));
+        std::string texts;
+        for (int line = 0; line < 40; ++line) {
+            std::string text;
+            for (int i = 0; i < 25; ++i) text += (i % 2) ? "文" : "a";
+            for (int i = 0; i < 25; ++i) text += (i % 3) ? "b" : "字";
+            texts += "<ofd:TextObject Boundary=\"3 " + std::to_string(3 + line * 4) + " 180 4\" Font=\"" +
+                     std::to_string(font) + "\" Size=\"3\"><ofd:FillColor Value=\"0 0 0\"/><ofd:TextCode X=\"0\" Y=\"3\">" +
+                     text + "</ofd:TextCode></ofd:TextObject>";
+        }
+        const std::string xml =
+            "<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Path\" Subtype=\"TextBox\" Creator=\"b\" "
+            "LastModDate=\"2024-01-01T00:00:00\"><ofd:Appearance Boundary=\"7 7 196 176\"><ofd:PathObject "
+            "Boundary=\"0 0 196 176\"><ofd:AbbreviatedData>M 3 3 L 193 3 L 193 173 L 3 173 C</ofd:AbbreviatedData>"
+            "</ofd:PathObject>" +
+            texts + "</ofd:Appearance></ofd:Annot>";
+        XK::XmlDocumentPtr parsed(XK::XmlParseMemory(xml.data(), xml.size()));
+        XK::CAnnot* annot = page->CreateSdkAnnot(XK::XmlGetRootElement(parsed.get()), 1, L"TextBox");
+        return annot ? page->FindAnnotObject(annot) : nullptr;
+    }
+    void Repaint() { view->repaint(); }
+
+    static inline int serial = 0;
+    CQD_App app;
+    CQD_MainWindow window;
+    CQD_OFD_ChildFrame* frame = nullptr;
+    CQD_OFD_DisplayView* view = nullptr;
+    CQD_PageView* page = nullptr;
+    IQD_OFD_Provider* provider = nullptr;
+    EditHostTool* tool = nullptr;
+};
+
+const fs::path kHello = "ofd/ofdrw/ofdrw-reader/src/test/resources/helloworld.ofd";
+
+void OpenAndWrite2000(benchmark::State& state) {
+    const fs::path file = Corpus(kHello.c_str());
+    if (!fs::exists(file)) return state.SkipWithError("the corpus is not there");
+    Window w(file);
+    IQD_Annot* box = w.page ? w.AddBox() : nullptr;
+    if (!box) return state.SkipWithError("the box was not made");
+    double total = 0, first = -1, openMs = 0;
+    int length = 0, written = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        CQD_TextBoxEdit edit(&w.app, w.page, box);
+        const Clock::time_point opened = Clock::now();
+        written = edit.WriteBack();
+        openMs += Ms(start, opened);
+        const double ms = Ms(start, Clock::now());
+        if (first < 0) first = ms;
+        total += ms;
+        length = edit.GetLength() - 1;
+    }
+    if (length < 2000 || written != 40) state.SkipWithError("the box did not hold 40 lines of 2000 characters");
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    state.counters["first_ms"] = first;
+    state.counters["objects"] = written;
+    state.counters["open_ms"] = openMs / static_cast<double>(state.iterations());
+}
+
+void Keystroke2000(benchmark::State& state) {
+    const fs::path file = Corpus(kHello.c_str());
+    if (!fs::exists(file)) return state.SkipWithError("the corpus is not there");
+    Window w(file);
+    IQD_Annot* box = w.page ? w.AddBox() : nullptr;
+    if (!box || !w.tool->host.BeginEdit(box, w.page)) return state.SkipWithError("no editor");
+    CQD_TextBoxEdit* edit = w.tool->host.GetEdit();
+    edit->SetCaret(1000);
+    w.Repaint();
+    double total = 0;
+    bool type = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (type) w.tool->host.OnChar(U'字');
+        else w.tool->host.OnKeyDown(Qt::Key_Backspace, {});
+        w.Repaint();
+        total += Ms(start, Clock::now());
+        type = !type;
+    }
+    if (edit->GetLength() < 2000) state.SkipWithError("the text shrank");
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    w.tool->host.Discard();
+}
+
+void ImeCommit10(benchmark::State& state) {
+    const fs::path file = Corpus(kHello.c_str());
+    if (!fs::exists(file)) return state.SkipWithError("the corpus is not there");
+    Window w(file);
+    IQD_Annot* box = w.page ? w.AddBox() : nullptr;
+    if (!box || !w.tool->host.BeginEdit(box, w.page)) return state.SkipWithError("no editor");
+    CQD_TextBoxEdit* edit = w.tool->host.GetEdit();
+    edit->SetCaret(1000);
+    w.Repaint();
+    QInputMethodEvent preedit(QStringLiteral("zhongwen"), {});
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中文输入法测试一二三"));
+    double total = 0;
+    const int length = edit->GetLength();
+    for (auto _ : state) {
+        w.tool->host.OnInputMethod(preedit);
+        w.Repaint();
+        const Clock::time_point start = Clock::now();
+        w.tool->host.OnInputMethod(commit);
+        w.Repaint();
+        total += Ms(start, Clock::now());
+        edit->SetSelection(edit->GetCaret() - 10, edit->GetCaret());
+        edit->DeleteSelection();
+    }
+    if (edit->GetLength() != length) state.SkipWithError("the commit was not inserted as ten characters");
+    state.counters["ms"] = total / static_cast<double>(state.iterations());
+    w.tool->host.Discard();
+}
+
+
+BENCHMARK(OpenAndWrite2000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Keystroke2000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(ImeCommit10)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    windowbench::UseRunHome("kr_bench_inplace");
+    QApplication qt(argc, argv);
+    if (!XK::InitLibrary()) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    XK::DestroyLibrary();
+    return 0;
+}
