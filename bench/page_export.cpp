@@ -13,9 +13,13 @@
 //   FirstPageFresh/<doc> a fresh process per run (this program started again)
 //                       that starts the library, opens the package and draws
 //                       its first page at 200 dpi: what a user waits for
-//                       before the first page shows (fonts and caches cold).
+//                       before the first page shows (fonts and caches cold),
+//                       in a program linked with Qt and the reader.
+//   FirstPageFreshLibrary/<doc> the same through the library alone: the
+//                       child is first_page_child, which links no Qt.
 // Corpus cases skip cleanly without the corpus.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,17 +216,26 @@ int DrawFirstPage(const char* path) {
     return code;
 }
 
-void FirstPageFresh(benchmark::State& state, const fs::path& path) {
+// One child per run: program [mode] path.
+void RunFirstPageChildren(benchmark::State& state, std::string program, const char* mode, const fs::path& path) {
     if (path.empty() || !fs::exists(path)) {
         state.SkipWithError("the package is not there");
         return;
     }
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(g_self.c_str(), g_self.c_str(), "--draw-first-page", path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+        // posix_spawn, not fork: this process holds the generated packages,
+        // and copying its page tables would be timed as the child's start.
+        std::string modeText = mode ? mode : "";
+        std::string file = path.string();
+        std::vector<char*> arguments = {program.data()};
+        if (mode) arguments.push_back(modeText.data());
+        arguments.push_back(file.data());
+        arguments.push_back(nullptr);
+        pid_t child = -1;
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+            state.SkipWithError("the child did not start");
+            break;
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -232,6 +245,14 @@ void FirstPageFresh(benchmark::State& state, const fs::path& path) {
             break;
         }
     }
+}
+
+void FirstPageFresh(benchmark::State& state, const fs::path& path) {
+    RunFirstPageChildren(state, g_self, "--draw-first-page", path);
+}
+
+void FirstPageFreshLibrary(benchmark::State& state, const fs::path& path) {
+    RunFirstPageChildren(state, KR_FIRST_PAGE_CHILD, nullptr, path);
 }
 
 }  // namespace
@@ -246,6 +267,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FirstPageFresh/ofd999", FirstPageFresh, CorpusFile("999.ofd"))
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("FirstPageFresh/pages10000", FirstPageFresh, many)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("FirstPageFreshLibrary/ofd999", FirstPageFreshLibrary, CorpusFile("999.ofd"))
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("FirstPageFreshLibrary/pages10000", FirstPageFreshLibrary, many)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     const fs::path most = MakePackage(80000);
     benchmark::RegisterBenchmark("FirstPageFresh/pages80000", FirstPageFresh, most)

@@ -15,10 +15,17 @@ namespace XK {
 
 namespace {
 
-// The font-mapper lock: fontconfig's configuration, its matching and the
-// catalogue's state.
+// The font-mapper lock: the catalogue's references to fontconfig, its
+// matching and the catalogue's state.
 std::mutex g_mapperLock;
+// The process's fontconfig configuration (the one Qt and every other user
+// in the process share), referenced while the catalogue uses it.
 FcConfig* g_config = nullptr;
+// A configuration that holds only the Chinese stand-in rules: a request is
+// substituted by the process configuration first, then by these rules, which
+// is what one configuration with the rules loaded after the system's does,
+// without loading the system's configuration and font caches a second time.
+FcConfig* g_standIns = nullptr;
 bool g_configFailed = false;
 std::shared_ptr<const std::vector<InstalledFace>> g_faces;
 // Leading families of the generic expansions, per style and language.
@@ -67,23 +74,28 @@ bool SameFamily(const std::string& a, const std::string& b) {
     }
 }
 
-// The configuration, made on first use; null when fontconfig fails. The
-// mapper lock is held.
+// The configuration, referenced on first use; null when fontconfig fails.
+// The mapper lock is held.
 FcConfig* ConfigLocked() {
     if (g_config || g_configFailed) return g_config;
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = FcConfigReference(nullptr);
     if (!config) {
         g_configFailed = true;
         std::clog << "fonts: fontconfig could not load its configuration\n";
         return nullptr;
     }
+    FcConfig* standIns = FcConfigCreate();
     const std::string rules = FontAliasConfigXml();
-    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue) !=
-        FcTrue) {
+    if (!standIns ||
+        FcConfigParseAndLoadFromMemory(standIns, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue) !=
+            FcTrue) {
         // The catalogue still works, only without the Chinese stand-ins.
         std::clog << "fonts: the stand-in rules for Chinese fonts were not loaded\n";
+        if (standIns) FcConfigDestroy(standIns);
+        standIns = nullptr;
     }
     g_config = config;
+    g_standIns = standIns;
     return g_config;
 }
 
@@ -189,10 +201,17 @@ FcPattern* NewRequest(const std::vector<std::string>& families, bool bold, bool 
     return pattern;
 }
 
+// A request substituted as for matching: the process rules, the stand-in
+// rules, the defaults. The mapper lock is held.
+void SubstituteRequestLocked(FcConfig* config, FcPattern* pattern) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    if (g_standIns) FcConfigSubstitute(g_standIns, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+}
+
 // The substituted family list of a request.
 std::vector<std::string> SubstitutedFamilies(FcConfig* config, FcPattern* pattern) {
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    SubstituteRequestLocked(config, pattern);
     return FamiliesOf(pattern);
 }
 
@@ -293,6 +312,23 @@ FontMatch MatchInstalledFont(const std::vector<std::string>& families, bool bold
     return match;
 }
 
+std::string DescribeSubstitutedRequest(const std::vector<std::string>& families, bool bold, bool italic,
+                                       const std::string& lang) {
+    std::lock_guard lock(g_mapperLock);
+    FcConfig* config = ConfigLocked();
+    if (!config) return {};
+    FcPattern* pattern = NewRequest(families, bold, italic, lang);
+    if (!pattern) return {};
+    SubstituteRequestLocked(config, pattern);
+    std::string text;
+    if (FcChar8* unparsed = FcNameUnparse(pattern)) {
+        text = reinterpret_cast<const char*>(unparsed);
+        FcStrFree(unparsed);
+    }
+    FcPatternDestroy(pattern);
+    return text;
+}
+
 std::string ResolveInstalledFamily(const std::string& name) {
     if (name.empty()) return {};
     FontMatch match = MatchInstalledFont({name}, false, false, {});
@@ -335,8 +371,12 @@ void ReleaseFontCatalog() {
     std::lock_guard lock(g_mapperLock);
     g_faces.reset();
     g_genericHeads.clear();
+    // Drops the catalogue's reference; the process configuration stays for
+    // its other users.
     if (g_config) FcConfigDestroy(g_config);
+    if (g_standIns) FcConfigDestroy(g_standIns);
     g_config = nullptr;
+    g_standIns = nullptr;
     g_configFailed = false;
 }
 

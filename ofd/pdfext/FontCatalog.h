@@ -1,6 +1,7 @@
-// The catalogue of installed fonts: fontconfig over a configuration of the
-// library's own (the system's rules plus the Chinese stand-in rules of
-// FontAliases.h), listed once and matched on request.
+// The catalogue of installed fonts: fontconfig's process configuration (the
+// one the rest of the process, Qt included, uses; loaded once) with the
+// Chinese stand-in rules of FontAliases.h applied after the system's to the
+// catalogue's own requests, listed once and matched on request.
 //
 // Threads: every function may be called from any thread. All fontconfig
 // calls run under one process-wide mutex, the font-mapper lock; the face
@@ -66,6 +67,12 @@ struct FontMatch {
 // whether it answers the request or is the general fallback.
 FontMatch MatchInstalledFont(const std::vector<std::string>& families, bool bold, bool italic,
                              const std::string& lang);
+
+// The request as fontconfig sees it after substitution (fontconfig's text
+// form of the pattern, every element), for comparing configurations; empty
+// when fontconfig cannot start.
+std::string DescribeSubstitutedRequest(const std::vector<std::string>& families, bool bold, bool italic,
+                                       const std::string& lang);
 
 // The installed family that the request resolves to through the alias rules
 // (a stand-in or a metric alias, or the family itself); empty when only a
