@@ -156,7 +156,8 @@ CDocument::~CDocument() = default;
 void CDocument::SetDocumentKey(const std::string& key) {
     m_key = key;
     m_documentKey = key;
-    for (auto& page : m_pages) page->SetDocumentKey(key);
+    for (const PageSlot& slot : m_pages)
+        if (CPage* page = slot.page.load(std::memory_order_acquire)) page->SetDocumentKey(key);
     for (auto& page : m_templates) page->SetDocumentKey(key);
     if (m_resources) m_resources->SetDocumentKey(key);
 }
@@ -372,20 +373,15 @@ std::wstring CDocument::StreamedPageLists::Text(Span span) const {
 
 void CDocument::BeginPages(size_t count) {
     m_pages.reserve(m_pages.size() + count);
-    m_pageById.reserve(m_pageById.size() + count);
+    PagesChanged();
 }
 
-void CDocument::AddReadPage(const std::wstring& idText, std::wstring baseLoc, CReadPageList& list) {
-    std::unique_ptr<CPage> page(CPage::Create());
-    const uint32_t id = ParseU32Text(idText);
-    page->SetID(id);
-    page->SetDocumentKey(m_key);
-    list.Add(id, baseLoc);
-    RaiseCounter(m_pageFileCounter, baseLoc, false);
-    page->SetBaseLoc(std::move(baseLoc));
-    page->SetLoadPending(true);
-    m_pageById.emplace(id, page.get());
-    m_pages.push_back(std::move(page));
+// The page just added to the list joins the page list; its object is made
+// on first use.
+void CDocument::AddReadPage(uint32_t id, CReadPageList& list) {
+    const size_t record = list.GetCount() - 1;
+    RaiseCounter(m_pageFileCounter, list.GetBaseLoc(record), false);
+    m_pages.emplace_back(id, static_cast<uint32_t>(record), nullptr);
 }
 
 // A new list: a running scan keeps reading the one it was given.
@@ -410,7 +406,9 @@ bool CDocument::ReadPages(XmlNodePtr pages) {
         if (XmlGetNodeType(element) != kXmlElementNode || XmlGetNodeName(element) != "Page") continue;
         XmlGetAttribute(element, "ID", id);
         XmlGetAttribute(element, "BaseLoc", baseLoc);
-        AddReadPage(id, std::move(baseLoc), *list);
+        const uint32_t pageId = ParseU32Text(id);
+        list->Add(pageId, baseLoc);
+        AddReadPage(pageId, *list);
     }
     m_readPages = std::move(list);
     return true;
@@ -421,9 +419,11 @@ bool CDocument::ReadPages(const StreamedPageLists& streamed, size_t list) {
     const std::vector<StreamedPageLists::Record>& records = streamed.lists[list];
     BeginPages(records.size());
     auto pages = NewReadPageList(records.size());
-    for (const StreamedPageLists::Record& record : records)
-        AddReadPage(record.hasId ? streamed.Text(record.id) : std::wstring(),
-                    record.hasBaseLoc ? streamed.Text(record.baseLoc) : std::wstring(), *pages);
+    for (const StreamedPageLists::Record& record : records) {
+        const uint32_t id = ParseU32Text(record.hasId ? streamed.Text(record.id) : std::wstring());
+        pages->Add(id, record.hasBaseLoc ? streamed.Text(record.baseLoc) : std::wstring());
+        AddReadPage(id, *pages);
+    }
     m_readPages = std::move(pages);
     return true;
 }
@@ -585,14 +585,71 @@ CResources* CDocument::GetResources() {
     return m_resources.get();
 }
 
+// ---- the page list -------------------------------------------------------------
+
+CDocument::PageSlot::PageSlot(PageSlot&& other) noexcept
+    : id(other.id), record(other.record), page(other.page.exchange(nullptr)) {}
+
+CDocument::PageSlot& CDocument::PageSlot::operator=(PageSlot&& other) noexcept {
+    if (this != &other) {
+        delete page.exchange(other.page.exchange(nullptr));
+        id = other.id;
+        record = other.record;
+    }
+    return *this;
+}
+
+CDocument::PageSlot::~PageSlot() { delete page.load(); }
+
+CPage* CDocument::MakePageLocked(const PageSlot& slot) const {
+    if (CPage* made = slot.page.load(std::memory_order_relaxed)) return made;
+    std::unique_ptr<CPage> page(CPage::Create());
+    page->SetID(slot.id);
+    page->SetDocumentKey(m_key);
+    if (m_readPages && slot.record < m_readPages->GetCount())
+        page->SetBaseLoc(std::wstring(m_readPages->GetBaseLoc(slot.record)));
+    page->SetLoadPending(true);
+    CPage* made = page.release();
+    slot.page.store(made, std::memory_order_release);
+    return made;
+}
+
+CPage* CDocument::PageOf(const PageSlot& slot) const {
+    if (CPage* made = slot.page.load(std::memory_order_acquire)) return made;
+    std::lock_guard<std::mutex> guard(m_pageMutex);
+    return MakePageLocked(slot);
+}
+
+const std::vector<CDocument::PageSlot>& CDocument::AllPages() {
+    std::lock_guard<std::mutex> guard(m_pageMutex);
+    for (const PageSlot& slot : m_pages) MakePageLocked(slot);
+    return m_pages;
+}
+
+void CDocument::PagesChanged() {
+    std::lock_guard<std::mutex> guard(m_pageMutex);
+    m_pageIdIndex.clear();
+    m_pageIndexCache.clear();
+}
+
 CPage* CDocument::GetPage(int index) const {
     if (index < 0 || index >= GetPageCount()) return nullptr;
-    return m_pages[static_cast<size_t>(index)].get();
+    return PageOf(m_pages[static_cast<size_t>(index)]);
 }
 
 CPage* CDocument::GetPageByID(uint32_t id) const {
-    auto it = m_pageById.find(id);
-    return it == m_pageById.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> guard(m_pageMutex);
+    if (m_pageIdIndex.empty() && !m_pages.empty()) {
+        m_pageIdIndex.reserve(m_pages.size());
+        for (size_t i = 0; i < m_pages.size(); ++i) m_pageIdIndex.emplace_back(m_pages[i].id, static_cast<uint32_t>(i));
+        // Stable: of pages that share an ID, the first in the list answers.
+        std::stable_sort(m_pageIdIndex.begin(), m_pageIdIndex.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    auto it = std::lower_bound(m_pageIdIndex.begin(), m_pageIdIndex.end(), id,
+                               [](const auto& entry, uint32_t value) { return entry.first < value; });
+    if (it == m_pageIdIndex.end() || it->first != id) return nullptr;
+    return MakePageLocked(m_pages[it->second]);
 }
 
 int CDocument::GetPageIndex(const CPage* page) const {
@@ -601,16 +658,18 @@ int CDocument::GetPageIndex(const CPage* page) const {
     // is made again from the page list (pages were added, moved or
     // deleted), so a save that asks for every annotated page walks the list
     // once, not once per page.
-    std::lock_guard<std::mutex> guard(m_pageIndexMutex);
+    // Pages not made yet cannot be the one asked for.
+    std::lock_guard<std::mutex> guard(m_pageMutex);
     auto valid = [&](int index) {
         return index >= 0 && static_cast<size_t>(index) < m_pages.size() &&
-               m_pages[static_cast<size_t>(index)].get() == page;
+               m_pages[static_cast<size_t>(index)].page.load(std::memory_order_relaxed) == page;
     };
     auto cached = m_pageIndexCache.find(page);
     if (cached != m_pageIndexCache.end() && valid(cached->second)) return cached->second;
     m_pageIndexCache.clear();
-    m_pageIndexCache.reserve(m_pages.size());
-    for (size_t i = 0; i < m_pages.size(); ++i) m_pageIndexCache.emplace(m_pages[i].get(), static_cast<int>(i));
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (const CPage* made = m_pages[i].page.load(std::memory_order_relaxed))
+            m_pageIndexCache.emplace(made, static_cast<int>(i));
     cached = m_pageIndexCache.find(page);
     return cached == m_pageIndexCache.end() ? -1 : cached->second;
 }
@@ -693,7 +752,8 @@ XmlNodePtr CDocument::BuildCommonData() {
 
 XmlNodePtr CDocument::BuildPages() {
     XmlNodePtr pages = NewOfdElement("Pages");
-    for (const auto& page : m_pages) {
+    for (const PageSlot& slot : AllPages()) {
+        const CPage* page = slot.page.load(std::memory_order_relaxed);
         XmlNodePtr element = NewOfdElement("Page");
         XmlSetAttribute(element, "ID", DecimalText(page->GetID()));
         XmlSetAttribute(element, "BaseLoc", page->GetBaseLoc());
@@ -762,7 +822,7 @@ void CDocument::WriteFileParts(CSaveContext* context) {
     // The annotation indexes; each page writes its own lists.
     WriteAnnotationIndexes(context);
     for (const auto& page : m_templates) page->WritePart(context);
-    for (const auto& page : m_pages) page->WritePart(context);
+    for (const PageSlot& slot : AllPages()) slot.page.load(std::memory_order_relaxed)->WritePart(context);
     // Custom tags and attachments with the files they list.
     WriteCustomTagParts(context);
     WriteAttachmentParts(context);
@@ -813,8 +873,8 @@ bool CDocument::WritePart(CSaveContext* context) {
         CEncrypterMgr* manager = context->GetEncrypterMgr();
         CEncrypter* encrypter = manager ? manager->GetDefaultEncrypter() : nullptr;
         if (encrypter && !encrypter->IsActivated() && !m_pages.empty()) {
-            const std::wstring firstPage = GetPageLocationAsRead(m_pages.front()->GetID());
-            if (!firstPage.empty()) context->WriteCoverDocument(m_pages.front()->GetFilePath());
+            const std::wstring firstPage = GetPageLocationAsRead(m_pages.front().id);
+            if (!firstPage.empty()) context->WriteCoverDocument(GetPage(0)->GetFilePath());
         }
         WriteFlags flags;
         flags.writeEntry = outcome == Outcome::kRewrite;
@@ -845,9 +905,10 @@ void CDocument::ListPartPaths(std::vector<std::wstring>& paths) {
     ListSignaturePaths(paths);
     for (const auto& page : m_templates) page->ListPartPaths(paths);
     ListAnnotationIndexPaths(paths);
-    for (const auto& page : m_pages) {
+    for (const PageSlot& slot : AllPages()) {
+        CPage* page = slot.page.load(std::memory_order_relaxed);
         page->ListPartPaths(paths);
-        ListPageAnnotationPaths(page.get(), paths);
+        ListPageAnnotationPaths(page, paths);
     }
     ListAttachmentPaths(paths);
     ListCustomTagPaths(paths);

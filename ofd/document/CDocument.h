@@ -769,7 +769,7 @@ private:
     bool ReadPages(XmlNodePtr pages);
     bool ReadPages(const StreamedPageLists& streamed, size_t list);
     void BeginPages(size_t count);
-    void AddReadPage(const std::wstring& idText, std::wstring baseLoc, CReadPageList& list);
+    void AddReadPage(uint32_t id, CReadPageList& list);
     std::shared_ptr<CReadPageList> NewReadPageList(size_t more);
     void ReadTemplatePage(XmlNodePtr element);
     XmlNodePtr BuildCommonData();
@@ -788,8 +788,38 @@ private:
     int m_versionIndex = -1;
     std::wstring m_docRootPath;
 
-    std::vector<std::unique_ptr<CPage>> m_pages;
-    std::unordered_map<uint32_t, CPage*> m_pageById;
+    // One page of the page list: its ID and, for a page read from
+    // Document.xml, its record in m_readPages; the page object is made on
+    // first use (GetPage, GetPageByID, the walks over every page) and owned
+    // by the slot. Drawing threads may ask for pages at once: objects are
+    // made under m_pageMutex and published through the atomic pointer.
+    // Slots move only while the list is edited, which no other thread does
+    // at the same time.
+    struct PageSlot {
+        static constexpr uint32_t kNoRecord = UINT32_MAX;
+        uint32_t id = 0;
+        uint32_t record = kNoRecord;
+        mutable std::atomic<CPage*> page{nullptr};
+
+        PageSlot(uint32_t pageId, uint32_t recordIndex, CPage* made) : id(pageId), record(recordIndex), page(made) {}
+        PageSlot(PageSlot&& other) noexcept;
+        PageSlot& operator=(PageSlot&& other) noexcept;
+        ~PageSlot();
+    };
+    // The page of the slot, made when it is not yet.
+    CPage* MakePageLocked(const PageSlot& slot) const;
+    CPage* PageOf(const PageSlot& slot) const;
+    // Every page made; the list of slots.
+    const std::vector<PageSlot>& AllPages();
+    // The page list changed: the lookups by ID and by page start again.
+    void PagesChanged();
+
+    std::vector<PageSlot> m_pages;
+    // Guards making page objects and the two lookups below.
+    mutable std::mutex m_pageMutex;
+    // GetPageByID's index: (ID, position) sorted by ID, the first page of
+    // an ID first; made on the first lookup after a change.
+    mutable std::vector<std::pair<uint32_t, uint32_t>> m_pageIdIndex;
     // The pages as read, shared with the page-area scans, which read it on
     // their own threads: replaced, never changed in place.
     std::shared_ptr<const CReadPageList> m_readPages;
@@ -800,8 +830,8 @@ private:
     uint32_t m_maxUnitId = 0;
     CPageArea m_pageArea;
     std::vector<ResourceFileEntry> m_resourceFiles;
-    // GetPageIndex's answers by page, checked against the list on use.
-    mutable std::mutex m_pageIndexMutex;
+    // GetPageIndex's answers by page, checked against the list on use
+    // (guarded by m_pageMutex).
     mutable std::unordered_map<const CPage*, int> m_pageIndexCache;
     std::unique_ptr<CResources> m_resources;
     // The resource list read on first request, also by renderers on several

@@ -106,7 +106,8 @@ uint32_t CDocument::CalcMaxUsedID() {
     // 2. Pages: ID, content part, own resources. Graphic objects held in
     // memory are walked by the page (CPage::FindMaxUsedID) once the content
     // model exists.
-    for (const auto& page : m_pages) highest = std::max(highest, page->FindMaxUsedID());
+    for (const PageSlot& slot : AllPages())
+        highest = std::max(highest, slot.page.load(std::memory_order_relaxed)->FindMaxUsedID());
 
     // 3. Annotations: every list of the index and of the directory, held in
     // memory or stored, appearances included.

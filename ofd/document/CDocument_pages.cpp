@@ -64,38 +64,28 @@ CPage* CDocument::InsertPage(int index) {
     page->SetDocumentKey(m_key);
     page->SetModifiedFlag(true);
     page->SetBaseLoc(NextPageLocation());
-    CPage* raw = page.get();
+    CPage* raw = page.release();
+    PageSlot slot(raw->GetID(), PageSlot::kNoRecord, raw);
     if (IndexBelow(index, m_pages.size()))
-        m_pages.insert(m_pages.begin() + index, std::move(page));
+        m_pages.insert(m_pages.begin() + index, std::move(slot));
     else
-        m_pages.push_back(std::move(page));
-    m_pageById[raw->GetID()] = raw;
+        m_pages.push_back(std::move(slot));
+    PagesChanged();
     MarkChanged();
     return raw;
 }
 
 bool CDocument::DeletePage(int index, bool deleteFiles, bool deleteSignatures) {
     if (!IndexBelow(index, m_pages.size())) return false;
-    auto it = m_pages.begin() + index;
-    CPage* page = it->get();
+    CPage* page = GetPage(index);
     if (page->IsLoadPending() && deleteFiles) MarkPartDeleted(page->GetFilePath());
     // The page's annotation lists go while the page is still at its index,
     // and the signatures whose stamps all lie on the page with their files.
     RemovePageAnnotations(index);
     if (deleteSignatures) DeletePageSignatures(page->GetID());
-    auto byId = m_pageById.find(page->GetID());
-    if (byId != m_pageById.end() && byId->second == page) m_pageById.erase(byId);
-    const uint32_t id = page->GetID();
-    m_pages.erase(it);
-    // A page read with a duplicate ID may now be the only one of its ID:
-    // the first one left takes the ID's entry.
-    if (m_pageById.find(id) == m_pageById.end()) {
-        for (const auto& other : m_pages)
-            if (other->GetID() == id) {
-                m_pageById.emplace(id, other.get());
-                break;
-            }
-    }
+    // A page read with a duplicate ID leaves the ID to the first one left.
+    m_pages.erase(m_pages.begin() + index);
+    PagesChanged();
     MarkChanged();
     return true;
 }
@@ -105,9 +95,10 @@ bool CDocument::MovePage(uint32_t pageId, int newIndex) {
     const int from = GetPageIndex(GetPageByID(pageId));
     if (from < 0) return false;
     if (from == newIndex) return true;
-    std::unique_ptr<CPage> page = std::move(m_pages[static_cast<size_t>(from)]);
+    PageSlot slot = std::move(m_pages[static_cast<size_t>(from)]);
     m_pages.erase(m_pages.begin() + from);
-    m_pages.insert(m_pages.begin() + newIndex, std::move(page));
+    m_pages.insert(m_pages.begin() + newIndex, std::move(slot));
+    PagesChanged();
     MarkChanged();
     return true;
 }
@@ -115,6 +106,7 @@ bool CDocument::MovePage(uint32_t pageId, int newIndex) {
 bool CDocument::SwapPages(int index1, int index2) {
     if (!IndexBelow(index1, m_pages.size()) || !IndexBelow(index2, m_pages.size())) return false;
     std::swap(m_pages[static_cast<size_t>(index1)], m_pages[static_cast<size_t>(index2)]);
+    PagesChanged();
     MarkChanged();
     return true;
 }

@@ -422,15 +422,66 @@ zip_int64_t LocateRaw(zip_t* archive, const std::string& raw) {
     return -1;
 }
 
-zip_int64_t LocateWide(zip_t* archive, const std::wstring& name) {
+// FNV-1a over a stored name's bytes.
+uint64_t RawNameHash(const char* name) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char* p = name; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    return hash;
+}
+
+// The read archive's index of stored names (ZipArchiveCore::rawNames); the
+// caller holds the archive's word.
+const std::vector<std::pair<uint64_t, uint64_t>>& RawNamesLocked(ZipArchiveCore& core) {
+    if (core.rawNamesMade) return core.rawNames;
+    core.rawNamesMade = true;
+    const zip_int64_t count = zip_get_num_entries(core.archive, 0);
+    core.rawNames.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* raw = zip_get_name(core.archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
+            core.rawNames.emplace_back(RawNameHash(raw), static_cast<uint64_t>(i));
+    // Stable: of names that share a hash, the lower entry comes first, as a
+    // scan from the first entry finds it.
+    std::stable_sort(core.rawNames.begin(), core.rawNames.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return core.rawNames;
+}
+
+// LocateRaw through the read archive's index of stored names.
+zip_int64_t LocateRawIndexed(ZipArchiveCore& core, const std::string& raw) {
+    const auto& names = RawNamesLocked(core);
+    const uint64_t hash = RawNameHash(raw.c_str());
+    auto it = std::lower_bound(names.begin(), names.end(), hash,
+                               [](const auto& entry, uint64_t value) { return entry.first < value; });
+    for (; it != names.end() && it->first == hash; ++it) {
+        const char* name = zip_get_name(core.archive, it->second, ZIP_FL_ENC_RAW);
+        if (name && raw == name) return static_cast<zip_int64_t>(it->second);
+    }
+    return -1;
+}
+
+// The entry of a name: its UTF-8 form, else (Windows tools store names in
+// their code page without the UTF-8 flag) its GB18030 bytes, looked up by
+// rawLookup.
+template <class RawLookup>
+zip_int64_t LocateWideWith(zip_t* archive, const std::wstring& name, RawLookup rawLookup) {
     if (name.empty() || name.find(L'\0') != std::wstring::npos) return -1;
     zip_int64_t index = LocateUtf8(archive, WideToUtf8(name));
     if (index >= 0) return index;
     if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0 && c < 0x80; }))
         return -1;
-    // Windows tools store names in their code page without the UTF-8 flag.
     std::string local = WideToGb18030(name);
-    return local.empty() ? -1 : LocateRaw(archive, local);
+    return local.empty() ? -1 : rawLookup(local);
+}
+
+// For an archive being written, whose entries change: a scan.
+zip_int64_t LocateWide(zip_t* archive, const std::wstring& name) {
+    return LocateWideWith(archive, name, [archive](const std::string& raw) { return LocateRaw(archive, raw); });
+}
+
+// For a read archive: through its index.
+zip_int64_t LocateWide(ZipArchiveCore& core, const std::wstring& name) {
+    return LocateWideWith(core.archive, name,
+                          [&core](const std::string& raw) { return LocateRawIndexed(core, raw); });
 }
 
 // ---- read handle helpers -------------------------------------------------------------
@@ -681,7 +732,7 @@ const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring&
     if (!handle || !handle->core || name.empty()) return nullptr;
     ZipArchiveCore& core = *handle->core;
     CArchiveLockGuard guard(core.lock.get());
-    zip_int64_t index = LocateWide(core.archive, name);
+    zip_int64_t index = LocateWide(core, name);
     return index < 0 ? nullptr : RecordFor(core, static_cast<uint64_t>(index));
 }
 
@@ -689,7 +740,7 @@ int64_t ZipLocateEntry(ZipArchiveHandle* handle, const std::wstring& name) {
     if (!handle || !handle->core || name.empty()) return -1;
     ZipArchiveCore& core = *handle->core;
     CArchiveLockGuard guard(core.lock.get());
-    return LocateWide(core.archive, name);
+    return LocateWide(core, name);
 }
 
 bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
@@ -698,29 +749,22 @@ bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
     CArchiveLockGuard guard(core.lock.get());
     if (core.duplicateNames < 0) {
         core.duplicateNames = 0;
-        const zip_int64_t count = zip_get_num_entries(core.archive, 0);
-        // The stored names by hash, sorted: only names of one hash are
-        // compared, and no set of them is built (a package may hold tens of
-        // thousands of entries).
-        std::vector<std::pair<uint64_t, const char*>> names;
-        names.reserve(count > 0 ? static_cast<size_t>(count) : 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char* raw = zip_get_name(core.archive, static_cast<uint64_t>(i), ZIP_FL_ENC_RAW);
-            if (!raw) continue;
-            uint64_t hash = 14695981039346656037ull;
-            for (const char* p = raw; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
-            names.emplace_back(hash, raw);
-        }
-        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Only names of one hash are compared, and no set of them is built
+        // (a package may hold tens of thousands of entries).
+        const auto& names = RawNamesLocked(core);
         for (size_t group = 0; group < names.size() && core.duplicateNames == 0;) {
             size_t end = group + 1;
             while (end < names.size() && names[end].first == names[group].first) ++end;
-            for (size_t a = group; a + 1 < end && core.duplicateNames == 0; ++a)
-                for (size_t b = a + 1; b < end; ++b)
-                    if (std::strcmp(names[a].second, names[b].second) == 0) {
+            for (size_t a = group; a + 1 < end && core.duplicateNames == 0; ++a) {
+                const char* first = zip_get_name(core.archive, names[a].second, ZIP_FL_ENC_RAW);
+                for (size_t b = a + 1; first && b < end; ++b) {
+                    const char* second = zip_get_name(core.archive, names[b].second, ZIP_FL_ENC_RAW);
+                    if (second && std::strcmp(first, second) == 0) {
                         core.duplicateNames = 1;
                         break;
                     }
+                }
+            }
             group = end;
         }
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "ofd/package/ArchiveLock.h"
 #include "ofd/package/ZipArchive.h"
@@ -35,6 +36,11 @@ struct ZipArchiveCore {
     // Whether two entries share a stored name: -1 not looked at yet, else
     // 0 or 1.
     int duplicateNames = -1;
+    // The stored names' hashes with their entries, sorted by hash: made on
+    // the first lookup of a name in its stored bytes or the duplicate
+    // check; a read archive never changes, so it stays true.
+    std::vector<std::pair<uint64_t, uint64_t>> rawNames;
+    bool rawNamesMade = false;
 };
 
 }  // namespace XK

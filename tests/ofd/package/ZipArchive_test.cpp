@@ -128,6 +128,34 @@ TEST(ZipArchive, FindsCodePageNamesWithoutTheUtf8Flag) {
     ZipCloseArchive(archive);
 }
 
+// Code-page names are looked up through an index of the stored names: each
+// of many is found at its own entry, and names that are not there (another
+// code-page name, a name that only differs in its last byte) are not.
+TEST(ZipArchive, ManyCodePageNamesAreFoundThroughTheIndex) {
+    constexpr int kNames = 300;
+    std::vector<test::FixtureEntry> entries = {{"OFD.xml", "<ofd/>"}};
+    for (int i = 0; i < kNames; ++i)
+        entries.push_back({Gb(L"文档/页_" + std::to_wstring(i) + L".xml"), "page " + std::to_string(i),
+                           ZIP_CM_STORE, ZIP_FL_ENC_CP437});
+    CStreamRef package = StreamOf(test::MakeZip(entries));
+    ZipArchiveHandle* archive = ZipOpenArchive(package.Get());
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(ZipGetEntryCount(archive), static_cast<uint64_t>(kNames + 1));
+    for (int i = kNames - 1; i >= 0; --i) {
+        const ZipEntryRecord* record = ZipFindEntry(archive, L"文档/页_" + std::to_wstring(i) + L".xml");
+        ASSERT_NE(record, nullptr) << i;
+        EXPECT_EQ(record->index, static_cast<uint64_t>(i + 1));
+        EXPECT_EQ(ZipLocateEntry(archive, L"文档/页_" + std::to_wstring(i) + L".xml"), i + 1);
+        CStreamRef stream = CStreamRef::Adopt(ZipOpenEntryStream(archive, record, nullptr));
+        EXPECT_EQ(BytesOf(stream.Get()), "page " + std::to_string(i));
+    }
+    EXPECT_EQ(ZipFindEntry(archive, L"文档/页_" + std::to_wstring(kNames) + L".xml"), nullptr);
+    EXPECT_EQ(ZipFindEntry(archive, L"文档/页_1.xmm"), nullptr);
+    EXPECT_EQ(ZipLocateEntry(archive, L"图片/页_1.xml"), -1);
+    EXPECT_FALSE(ZipHasDuplicateNames(archive));
+    ZipCloseArchive(archive);
+}
+
 TEST(ZipArchive, OpensPackagesWithBytesBeforeTheFirstHeader) {
     const std::string zip = test::MakeZip({{"OFD.xml", "<ofd/>"},
                                            {"Doc_0/Document.xml", test::Pattern(3000, 1), ZIP_CM_DEFLATE}});
