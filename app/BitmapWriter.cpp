@@ -199,6 +199,8 @@ bool EncodePng(const XK::CFX_DIBitmap& bitmap, bool alpha, QByteArray& out) {
     // One zlib stream of filtered rows must fit one IDAT chunk's 31-bit size.
     if (rowBytes + 1 > (size_t{1} << 30) / kPngStripRows) return false;
 
+    const size_t sourceRowBytes = static_cast<size_t>(width) * static_cast<size_t>(bitmap.GetBytesPerPixel());
+
     PngScratch& scratch = ThreadPngScratch();
     for (std::vector<uint8_t>& row : scratch.rows) row.assign(rowBytes, 0);
     scratch.strip.resize((rowBytes + 1) * kPngStripRows);
@@ -220,13 +222,20 @@ bool EncodePng(const XK::CFX_DIBitmap& bitmap, bool alpha, QByteArray& out) {
         const int rows = std::min(kPngStripRows, height - y0);
         uint8_t* filtered = scratch.strip.data();
         for (int y = y0; y < y0 + rows; ++y, filtered += rowBytes + 1) {
+            filtered[0] = kPngFilterUp;
+            // A row that repeats the one above (most of a page: white
+            // margins, gaps between lines) filters to zeros, and its
+            // converted bytes are the row above's.
+            if (y > 0 && std::memcmp(bitmap.GetScanline(y), bitmap.GetScanline(y - 1), sourceRowBytes) == 0) {
+                std::memset(filtered + 1, 0, rowBytes);
+                continue;
+            }
             const uint8_t* above = scratch.rows[current ^ 1].data();  // zeros above the first row
             uint8_t* rgb = scratch.rows[current].data();
             if (alpha)
                 RowToRgba(bitmap.GetScanline(y), width, rgb);
             else
                 RowToRgb(bitmap, bitmap.GetScanline(y), width, rgb);
-            filtered[0] = kPngFilterUp;
             for (size_t i = 0; i < rowBytes; ++i) filtered[i + 1] = static_cast<uint8_t>(rgb[i] - above[i]);
             current ^= 1;
         }

@@ -191,8 +191,10 @@ TEST(BitmapWriter, PngHoldsExactlyThePixelsOfEverySourceFormat) {
             uint8_t* row = bitmap->GetScanline(y);
             for (int x = 0; x < kW; ++x) {
                 uint8_t* p = row + static_cast<size_t>(x) * c.bytes;
-                // The lower half is smooth (it deflates), the upper half noise.
-                for (int i = 0; i < c.bytes; ++i) p[i] = y < kH / 2 ? next() : static_cast<uint8_t>(x + i * 40);
+                // The upper half is noise, the lower half smooth (it
+                // deflates) in runs of equal rows, each run unlike the last.
+                for (int i = 0; i < c.bytes; ++i)
+                    p[i] = y < kH / 2 ? next() : static_cast<uint8_t>(x + i * 40 + y / 7 * 3);
                 if (c.format == XK::DibFormat::kBgra) {
                     // Premultiplied: no channel above alpha; some pixels opaque.
                     if (x % 3 == 0) p[3] = 255;
