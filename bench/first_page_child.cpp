@@ -6,6 +6,7 @@
 //   first_page_child FILE
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "ofd/document/CDocument.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: first_page_child FILE\n");
         return 2;
     }
+    // The reader pins the time zone at its start (app/ReaderMain.cpp), so
+    // that the zip entries' dates do not make glibc read the zone file
+    // again for each entry; so does this child.
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 1);
     if (!XK::InitLibrary()) return 3;
     const bool drawn = DrawFirstPage(argv[1]);
     XK::DestroyLibrary();

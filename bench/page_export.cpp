@@ -39,6 +39,7 @@
 
 #include "app/BitmapWriter.h"
 #include "app/ExportRendering.h"
+#include "app/ReaderMain.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
@@ -258,6 +259,9 @@ void FirstPageFreshLibrary(benchmark::State& state, const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the reader's start does: without it glibc reads the time zone file
+    // again for every zip entry's date while a package opens.
+    PinLocalTimeZone();
     if (argc == 3 && std::strcmp(argv[1], "--draw-first-page") == 0) return DrawFirstPage(argv[2]);
     g_self = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
