@@ -341,10 +341,9 @@ bool CQD_EraserToolHandler::EraseImageAnnot(IQD_PageView* view, const QPoint& po
         const QRect pixels = PicturePixels(picture->placement, bitmap->GetWidth(), bitmap->GetHeight(), corners);
         if (pixels.isEmpty()) continue;
         if (!picture->erased) {
-            // First clearing: the annotation's state before the drag is
-            // kept for the undo step, and the stored picture stops drawing
-            // (the edited pixels are drawn over the page instead).
-            if (!m_before.count(annot)) m_before[annot] = AnnotXml(annot);
+            // First clearing: the stored picture stops drawing (the edited
+            // pixels are drawn over the page instead). A picture's edit
+            // records no undo item.
             image->SetResourceID(0);
             picture->erased = true;
         }

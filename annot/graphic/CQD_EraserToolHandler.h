@@ -16,11 +16,12 @@
 // Boundary origin) and the page view's device mapping, so page rotation and
 // the zoom the picture was drawn at both count.
 //
-// One drag is one undo step: a change item for each annotation it split or
-// whose picture it replaced (its XML before the first touch and after the
-// release) and a deletion item for each it deleted. The pictures a drag
-// replaces stay among the document's resources, so that undoing the step,
-// or an older step of the same annotation, shows them again. A press on a
+// One drag is one undo step: a change item for each annotation it split
+// (its XML before the first touch and after the release) and a deletion item
+// for each it deleted. A picture's edit itself is not undone. The pictures a
+// drag replaces stay among the document's resources, so that undoing the
+// deletion of a picture rubbed clean, or an older step of the same
+// annotation, never names a resource that is gone. A press on a
 // document without annotate and edit permission erases nothing. The square
 // is drawn in green wherever the pointer is. GUI thread only; owned by the
 // OFD provider.

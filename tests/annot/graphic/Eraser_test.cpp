@@ -236,7 +236,7 @@ protected:
     int64_t m_clock = 1000;
 };
 
-TEST_F(PictureEraserTest, TheDragClearsItsPixelsWhichUndoBringsBack) {
+TEST_F(PictureEraserTest, TheDragClearsItsPixelsWithoutAnUndoStep) {
     XK::CAnnot* annot = Picture({{{30, 40}, {100, 40}}, {{30, 60}, {100, 60}}});
     ASSERT_NE(annot, nullptr);
     XK::CImageObject* image = Image(annot);
@@ -290,14 +290,6 @@ TEST_F(PictureEraserTest, TheDragClearsItsPixelsWhichUndoBringsBack) {
     EXPECT_TRUE(Red(page, 40, 40) && Red(page, 90, 60));
     EXPECT_TRUE(Document()->IsModified());
 
-    // One undo step: the picture it had; redo: the edited one.
-    ASSERT_TRUE(Undo()->Undo(Document()));
-    ASSERT_EQ(SoftPens().size(), 1u);
-    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), prior);
-    EXPECT_TRUE(Red(Page(), 65, 40));
-    ASSERT_TRUE(Undo()->Redo(Document()));
-    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), edited);
-    EXPECT_FALSE(Red(Page(), 65, 40));
 
     // Saved, reopened and drawn as edited.
     const uint32_t id = SoftPens()[0]->GetID();
@@ -311,6 +303,11 @@ TEST_F(PictureEraserTest, TheDragClearsItsPixelsWhichUndoBringsBack) {
     page = RenderPage(reread, 0, 4.0f);
     EXPECT_FALSE(Red(page, 65, 40));
     EXPECT_TRUE(Red(page, 40, 40) && Red(page, 90, 60));
+
+    // A picture's edit is no undo step: the next undo takes away the drawing
+    // made before it.
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    EXPECT_TRUE(SoftPens().empty());
 }
 
 TEST_F(PictureEraserTest, APictureRubbedCleanIsDeleted) {
@@ -332,7 +329,7 @@ TEST_F(PictureEraserTest, APictureRubbedCleanIsDeleted) {
     EXPECT_TRUE(SoftPens().empty());
 }
 
-TEST_F(PictureEraserTest, OneUndoStepForAStrokeAndAPictureInOneDrag) {
+TEST_F(PictureEraserTest, UndoOfADragOverAStrokeAndAPictureBringsBackTheStrokeOnly) {
     XK::CAnnot* pencil = PencilStroke(80);
     ASSERT_NE(pencil, nullptr);
     const size_t points = PagePoints(PageView(0)->FindAnnotObject(pencil)).size();
@@ -340,10 +337,11 @@ TEST_F(PictureEraserTest, OneUndoStepForAStrokeAndAPictureInOneDrag) {
     ASSERT_NE(annot, nullptr);
     const uint32_t prior = Image(annot)->GetResourceID();
     Rub({{65, 40}, {65, 90}});
-    EXPECT_NE(Image(annot)->GetResourceID(), prior);
+    const uint32_t edited = Image(annot)->GetResourceID();
+    EXPECT_NE(edited, prior);
     EXPECT_EQ(Subpaths(PageView(0)->FindAnnotObject(pencil)), 2);
     ASSERT_TRUE(Undo()->Undo(Document()));
-    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), prior);
+    EXPECT_EQ(Image(SoftPens()[0])->GetResourceID(), edited);
     EXPECT_EQ(PagePoints(PageView(0)->FindAnnotObject(pencil)).size(), points);
 }
 
