@@ -403,6 +403,12 @@ bool CQD_AnnotHandlerMgr::DoDeleteAnnot(IQD_Annot* annot, bool bypassChecks) {
         if (handler && !handler->IsEnabled(2)) handler = nullptr;
     }
     if (!handler) return false;
+    // An in-place edit of the annotation ends first: its text is written
+    // back before the deletion records the annotation, and no editor stays
+    // open over it.
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    if (IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr)
+        provider->OnAnnotDeleting(document, annot->GetXKAnnot());
     if (annot->HasPopup())
         if (IQD_PopupMgr* popups = PopupMgr()) popups->ClosePopup(document, annot);
     const bool seal = annot->GetSubtype() == L"SignAdjust";

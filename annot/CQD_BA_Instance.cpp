@@ -9,7 +9,6 @@
 #include "annot/CQD_BA_DocEventHandler.h"
 #include "annot/IQD_PopupMgr.h"
 #include "annot/graphic/GraphicAnnotRegistration.h"
-#include "annot/special/textbox/TextBoxRegistration.h"
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
@@ -85,8 +84,6 @@ CQD_BA_Instance::CQD_BA_Instance(IQD_App* app) : m_app(app), m_seams(AnnotUiSeam
     RegisterCommandSet(AnnotCommandSet());
     // The drawing annotations' handlers and tools.
     RegisterGraphicAnnots(app, m_handlers.get());
-    // The text boxes' handler (their tools come with the text module).
-    RegisterTextBoxAnnots(app, m_handlers.get());
 }
 
 CQD_BA_Instance::~CQD_BA_Instance() {

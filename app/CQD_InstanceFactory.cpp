@@ -5,6 +5,7 @@
 #include "annot/popup/CQD_Popup_Instance.h"
 #include "annot/special/stamp/CQD_Stamp_Instance.h"
 #include "annot/special/link/CQD_Link_Instance.h"
+#include "annot/special/textbox/CQD_TextEditAnnotInstance.h"
 #include "annot/textsel/CQD_TextAnnot_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
@@ -48,6 +49,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_MultiDoc", &Create<CQD_MultiDocInstance>},
     {"Doc_Encrypt", &Create<CQD_Encrypt_Instance>},
     {"OFD_LinkAnnot", &Create<CQD_Link_Instance>},
+    {"OFD_TextAnnot", &Create<CQD_TextEditAnnotInstance>},
     // Made on first request, never at start-up.
     {"OFD_Find", &Create<CQD_Find_Instance>},
 };

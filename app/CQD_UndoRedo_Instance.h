@@ -2,7 +2,7 @@
 // application when made (IQD_App::GetUndoMgr) and offers the two commands
 // that undo and redo the active document's steps: 10020 "撤销" and 10021
 // "重做", each enabled while the active document has a step to undo or
-// redo. GUI thread only.
+// redo and no in-place text editor is open. GUI thread only.
 #pragma once
 
 #include <QString>

@@ -41,7 +41,7 @@ CQD_OFD_DisplayView::~CQD_OFD_DisplayView() {
     m_pageViews.clear();
 }
 
-IQD_OFD_Provider* CQD_OFD_DisplayView::Provider() {
+IQD_OFD_Provider* CQD_OFD_DisplayView::Provider() const {
     IQD_ProviderMgr* providers = GetApp() ? GetApp()->GetProviderMgr() : nullptr;
     return providers ? providers->GetOFDProvider() : nullptr;
 }
@@ -470,6 +470,22 @@ void CQD_OFD_DisplayView::inputMethodEvent(QInputMethodEvent* event) {
     // One character per code point of the committed text.
     for (const char32_t c : event->commitString().toUcs4()) RouteChar(c);
     event->accept();
+}
+
+bool CQD_OFD_DisplayView::event(QEvent* event) {
+    // Under an open text editor the undo and redo shortcuts are the
+    // editor's keys (which ignore them), not the document's commands.
+    if (event->type() == QEvent::ShortcutOverride) {
+        IQD_OFD_Provider* provider = Provider();
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (provider && provider->IsTextEditing() && mods == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Z || key->key() == Qt::Key_Y)) {
+            event->accept();
+            return true;
+        }
+    }
+    return CQD_DisplayViewBase::event(event);
 }
 
 void CQD_OFD_DisplayView::focusOutEvent(QFocusEvent* event) {

@@ -12,6 +12,10 @@
 // the current tool's marks, the pages' annotation and page-object marks,
 // then their text selections.
 //
+// While an in-place text editor is open (the provider's text-editing flag)
+// the undo and redo shortcuts (Ctrl+Z, Ctrl+Y) are taken as keys of the
+// editor, so that they never undo document steps under it.
+//
 // GUI thread only. Owned by its view area; the document belongs to the
 // window and outlives the view.
 #pragma once
@@ -91,6 +95,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
     void SelectHandTool() override;
@@ -99,7 +104,7 @@ protected:
     void OnLayoutChanged() override;
 
 private:
-    IQD_OFD_Provider* Provider();
+    IQD_OFD_Provider* Provider() const;
     IQD_AnnotHandlerMgr* AnnotMgr();
     IQD_PageObjectHandlerMgr* ObjectMgr();
     void CheckScan();
