@@ -22,6 +22,7 @@
 #include "docview/IQD_PageObjectHandlerMgr.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_ChildFrame.h"
+#include "docview/IQD_InputMethodClient.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
 
@@ -466,10 +467,28 @@ void CQD_OFD_DisplayView::keyReleaseEvent(QKeyEvent* event) {
     QWidget::keyReleaseEvent(event);
 }
 
+IQD_InputMethodClient* CQD_OFD_DisplayView::TextEditingClient() const {
+    IQD_OFD_Provider* provider = Provider();
+    if (!provider || !provider->IsTextEditing()) return nullptr;
+    return dynamic_cast<IQD_InputMethodClient*>(provider->GetCurrentToolHandler());
+}
+
 void CQD_OFD_DisplayView::inputMethodEvent(QInputMethodEvent* event) {
+    if (IQD_InputMethodClient* client = TextEditingClient(); client && client->OnInputMethod(*event)) {
+        event->accept();
+        return;
+    }
     // One character per code point of the committed text.
     for (const char32_t c : event->commitString().toUcs4()) RouteChar(c);
     event->accept();
+}
+
+QVariant CQD_OFD_DisplayView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (IQD_InputMethodClient* client = TextEditingClient()) {
+        const QVariant answer = client->InputMethodQuery(query);
+        if (answer.isValid()) return answer;
+    }
+    return CQD_DisplayViewBase::inputMethodQuery(query);
 }
 
 bool CQD_OFD_DisplayView::event(QEvent* event) {

@@ -13,8 +13,11 @@
 // then their text selections.
 //
 // While an in-place text editor is open (the provider's text-editing flag)
-// the undo and redo shortcuts (Ctrl+Z, Ctrl+Y) are taken as keys of the
-// editor, so that they never undo document steps under it.
+// and the current tool is an IQD_InputMethodClient, composed input and the
+// input method's queries go to that tool; otherwise each committed code
+// point goes down the chain as a character. The undo and redo shortcuts
+// (Ctrl+Z, Ctrl+Y) are then taken as keys of the editor, so that they never
+// undo document steps under it.
 //
 // GUI thread only. Owned by its view area; the document belongs to the
 // window and outlives the view.
@@ -34,6 +37,7 @@ class CQD_OFD_RenderProxy;
 class CQD_PageView;
 class IQD_Annot;
 class IQD_AnnotHandlerMgr;
+class IQD_InputMethodClient;
 class IQD_OFD_Provider;
 class IQD_PageObjectHandlerMgr;
 class IQD_PageView;
@@ -95,6 +99,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -105,6 +110,9 @@ protected:
 
 private:
     IQD_OFD_Provider* Provider() const;
+    // The current tool while it edits text in place and takes composed
+    // input; null otherwise.
+    IQD_InputMethodClient* TextEditingClient() const;
     IQD_AnnotHandlerMgr* AnnotMgr();
     IQD_PageObjectHandlerMgr* ObjectMgr();
     void CheckScan();
