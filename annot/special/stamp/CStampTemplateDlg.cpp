@@ -47,8 +47,8 @@ StampTemplateTexts CStampTemplateDlg::Texts() const {
     return texts;
 }
 
-void CStampTemplateDlg::Say(const QString& text) const {
-    if (m_seams.message) m_seams.message(const_cast<CStampTemplateDlg*>(this), text);
+void CStampTemplateDlg::Say(const QString& text) {
+    if (m_seams.message) m_seams.message(this, text);
 }
 
 void CStampTemplateDlg::RenderStamp(const QString& path, bool save) {

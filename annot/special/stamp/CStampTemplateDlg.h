@@ -61,7 +61,7 @@ protected:
     virtual StampTemplateTexts Texts() const;
     // "请选择一个日期章" or "请选择一个文号章".
     virtual QString NoTemplateMessage() const = 0;
-    void Say(const QString& text) const;
+    void Say(const QString& text);
 
     IQD_App* m_app;
     StampUiSeams m_seams;
