@@ -3,36 +3,30 @@
 #include "annot/AnnotToolStyle.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/special/textbox/CQD_CallOutAnnotHandler.h"
+#include "annot/special/textbox/CQD_CallOutToolHandler.h"
 #include "annot/special/textbox/CalloutGeometry.h"
 #include "annot/special/textbox/CalloutRecord.h"
-#include "annot/special/textbox/IQD_AnnotEditTool.h"
 #include "app/CQD_App.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
-#include "docview/IQD_ToolHandler.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/page/CPageBlockObject.h"
 
 namespace annottest {
-namespace {
-
-// The callout tool's stand-in: edits the annotation it is told.
-struct CalloutToolStandIn : IQD_ToolHandler, IQD_AnnotEditTool {
-    QString GetName() override { return QStringLiteral("CalloutBox"); }
-    bool IsEditingAnnot(IQD_Annot* annot) override { return annot && annot == editing; }
-    IQD_Annot* editing = nullptr;
-};
-
-}  // namespace
 
 void CalloutWindow::SetUp() {
     DrawingWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!Manager()->FindHandler(QStringLiteral("CallOut")))
         Manager()->RegisterHandler(new CQD_CallOutAnnotHandler(m_app.get()));
-    if (!m_provider->GetToolHandler(QStringLiteral("CalloutBox"))) m_provider->RegisterToolHandler(new CalloutToolStandIn);
+    if (!m_provider->GetToolHandler(QStringLiteral("CalloutBox")))
+        m_provider->RegisterToolHandler(new CQD_CallOutToolHandler(m_app.get()));
     Use(QStringLiteral("CalloutBox"));
+}
+
+CQD_CallOutToolHandler* CalloutWindow::Tool() {
+    return dynamic_cast<CQD_CallOutToolHandler*>(m_provider->GetToolHandler(QStringLiteral("CalloutBox")));
 }
 
 CQD_CallOutAnnotHandler* CalloutWindow::Handler() {
@@ -73,10 +67,13 @@ IQD_Annot* CalloutWindow::FindObject(uint32_t id) {
 }
 
 bool CalloutWindow::SetEditing(IQD_Annot* annot) {
-    auto* tool = dynamic_cast<CalloutToolStandIn*>(m_provider->GetToolHandler(QStringLiteral("CalloutBox")));
+    CQD_CallOutToolHandler* tool = Tool();
     if (!tool) return false;
-    tool->editing = annot;
-    return true;
+    if (!annot) {
+        tool->EndTextEditing();
+        return false;
+    }
+    return tool->BeginTextEditing(annot);
 }
 
 }  // namespace annottest

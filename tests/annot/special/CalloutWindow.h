@@ -1,7 +1,7 @@
 // The annotation test window on helloworld.ofd at 100 % with the callout
-// handler registered (and a "CalloutBox" stand-in where no callout tool is
-// registered), and callouts laid out and stored as the callout tool makes
-// them. Tests skip when the corpus is missing.
+// handler and the callout tool registered (where the text module has not
+// filed them) and the tool current, and callouts laid out and stored as the
+// tool makes them. Tests skip when the corpus is missing.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "tests/annot/graphic/DrawingWindow.h"
 
 class CQD_CallOutAnnotHandler;
+class CQD_CallOutToolHandler;
 class IQD_Annot;
 
 namespace annottest {
@@ -23,6 +24,7 @@ protected:
     void SetUp() override;
 
     CQD_CallOutAnnotHandler* Handler();
+    CQD_CallOutToolHandler* Tool();
     // A new callout on page 0 from the device anchor to the device end
     // point in the default style, nothing selected; with texts, its text
     // objects get those boxes (relative to the Boundary), one each.
@@ -31,8 +33,8 @@ protected:
     static XK::CFX_RectF Frame(IQD_Annot* annot);
     // The object of page 0 over the record of that ID.
     IQD_Annot* FindObject(uint32_t id);
-    // The stand-in tool edits that annotation (null: none); false without
-    // the stand-in.
+    // The tool opens its editor over the annotation, or (null) ends the
+    // edit; false when no edit opened.
     bool SetEditing(IQD_Annot* annot);
 };
 
