@@ -1,6 +1,7 @@
 #include "annot/special/textbox/CQD_TextEditAnnotInstance.h"
 
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/special/textbox/CQD_CallOutToolHandler.h"
 #include "annot/special/textbox/CQD_TextBoxToolHandler.h"
 #include "annot/special/textbox/CQD_TextEditAnnot_DocEventHandler.h"
 #include "annot/special/textbox/TextBoxRegistration.h"
@@ -31,6 +32,7 @@ CQD_TextEditAnnotInstance::CQD_TextEditAnnotInstance(IQD_App* app)
         // The annotation module comes earlier in the start-up order.
         RegisterTextBoxAnnots(app, provider->GetAnnotModule());
         RegisterTextTool(app, provider, new CQD_TextBoxToolHandler(app));
+        RegisterTextTool(app, provider, new CQD_CallOutToolHandler(app));
         provider->RegisterDocEventHandler(m_events.get());
     }
     RegisterCommandSet(TextAnnotCommandSet());
