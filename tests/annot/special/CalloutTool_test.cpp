@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
@@ -28,6 +30,7 @@
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathData.h"
 #include "ofd/page/CPathObject.h"
+#include "ofd/page/CTextCode.h"
 #include "ofd/page/CTextObject.h"
 #include "tests/annot/special/CalloutWindow.h"
 
@@ -280,6 +283,32 @@ TEST_F(CalloutToolTest, SaveAndReopenKeepsVerticesAndPath) {
     // The text objects are visible in the file.
     ASSERT_GE(appearance->GetObjectCount(), 2);
     EXPECT_TRUE(static_cast<XK::CGraphicUnit*>(appearance->GetObject(1))->IsVisible());
+}
+
+// A callout edit ends when its document is deactivated, whether the main
+// window or a dialog has the focus (a text box edit stays open under a
+// dialog).
+TEST_F(CalloutToolTest, DeactivationEndsTheEditAlsoUnderADialog) {
+    Drag(At(30, 60), At(60, 60));
+    ASSERT_TRUE(Tool()->IsEditing());
+    QTest::keyClicks(View(), QStringLiteral("Hi"));
+    QDialog dialog(m_window.get());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::qWait(20);
+    ASSERT_EQ(QGuiApplication::focusWindow(), dialog.windowHandle());
+    m_provider->BroadcastDocumentDeactivated(Document());
+    EXPECT_FALSE(Tool()->IsEditing());
+    EXPECT_FALSE(m_provider->IsTextEditing());
+    const std::vector<XK::CTextObject*> texts = Texts(Last());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0]->IsVisible());
+    std::wstring text;
+    for (int i = 0; i < texts[0]->GetTextCodeGroupCount(); ++i)
+        if (XK::CTextCode* code = texts[0]->GetTextCodeGroup(i)->GetTextCode()) text += code->GetText();
+    EXPECT_EQ(text, L"Hi");
+    dialog.close();
 }
 
 }  // namespace
