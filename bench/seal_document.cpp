@@ -152,18 +152,29 @@ CSeal_Sign* ChooseSeal(CQD_App& app) {
     return sign->SelectSeal(kSealName) ? sign : nullptr;
 }
 
-// A copy of the file beside it, so that every run seals an unsealed file.
-fs::path WorkingCopy(const char* path) {
-    const fs::path copy = fs::path(path).string() + ".run" + std::to_string(getpid()) + fs::path(path).extension().string();
-    std::error_code ec;
-    fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
-    return ec ? fs::path() : copy;
-}
+// A copy of the file beside it, so that every run seals an unsealed file;
+// removed when the run ends, also when it fails early.
+struct WorkingCopy {
+    explicit WorkingCopy(const char* path)
+        : copy(fs::path(path).string() + ".run" + std::to_string(getpid()) + fs::path(path).extension().string()) {
+        std::error_code ec;
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) copy.clear();
+    }
+    ~WorkingCopy() {
+        std::error_code ec;
+        if (!copy.empty()) fs::remove(copy, ec);
+    }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+    fs::path copy;
+};
 
 // ---- the children's runs --------------------------------------------------------
 
 int ChildOfd(const char* path) {
-    const fs::path copy = WorkingCopy(path);
+    const WorkingCopy working(path);
+    const fs::path& copy = working.copy;
     if (copy.empty()) return 1;
     int code = 0;
     {
@@ -194,12 +205,12 @@ int ChildOfd(const char* path) {
         else
             std::printf("%f %f\n", ms, sealMs);
     }
-    fs::remove(copy);
     return code;
 }
 
 int ChildPdf(const char* path) {
-    const fs::path copy = WorkingCopy(path);
+    const WorkingCopy working(path);
+    const fs::path& copy = working.copy;
     if (copy.empty()) return 1;
     int code = 0;
     {
@@ -228,7 +239,6 @@ int ChildPdf(const char* path) {
         else
             std::printf("%f %f\n", ms, sealMs);
     }
-    fs::remove(copy);
     return code;
 }
 
