@@ -211,7 +211,20 @@ void CQD_RibbonBar::RestorePageArea() {
 
 void CQD_RibbonBar::UpdateTabs() {
     m_updatingTabs = true;
-    for (size_t i = 0; i < m_tabs.size(); ++i) m_tabBar->setTabVisible(static_cast<int>(i), m_tabs[i]->IsTabVisible());
+    // Only tabs whose state changes are set: QTabBar::setTabVisible with an
+    // unchanged state clears the bar's pending relayout, so a tab shown
+    // earlier in the same pass would keep an empty place and never draw.
+    bool changed = false;
+    for (size_t i = 0; i < m_tabs.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const bool visible = m_tabs[i]->IsTabVisible();
+        if (m_tabBar->isTabVisible(index) == visible) continue;
+        m_tabBar->setTabVisible(index, visible);
+        changed = true;
+    }
+    // The bar's width follows its tabs; setTabVisible does not ask the
+    // layout again by itself.
+    if (changed) m_tabBar->updateGeometry();
     m_updatingTabs = false;
     ShowCurrentPage();
 }

@@ -217,6 +217,30 @@ TEST(CQD_RibbonBar, OnlyItemsOfRegisteredSetsShow) {
     SetCommandRunner(kCmdPrint, {});
 }
 
+TEST(CQD_RibbonBar, APageShownLaterGetsItsTab) {
+    // The reader's start: the window is on screen before the modules'
+    // first state update shows the annotation page, and the Format page
+    // stays hidden after it in the same pass.
+    UnregisterCommandSet("OFD_Graphic");
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    ASSERT_FALSE(host.bar->FindTab("Ribbon_Page_Annot")->IsTabVisible());
+    ScopedCommandSets sets;
+    sets.Add("OFD_Graphic");
+    host.engine.UpdateStates();
+    QTabBar* tabs = host.bar->findChild<QTabBar*>("RibbonTabBar");
+    ASSERT_EQ(tabs->tabText(1), QStringLiteral("注释"));
+    ASSERT_TRUE(tabs->isTabVisible(1));
+    const QRect home = tabs->tabRect(0), annot = tabs->tabRect(1);
+    ASSERT_FALSE(annot.isEmpty());
+    EXPECT_GE(annot.left(), home.right());
+    EXPECT_LE(annot.right(), tabs->width());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, annot.center());
+    EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Annot");
+    EXPECT_TRUE(host.bar->FindItem("Ribbon_Item_Line")->isVisible());
+}
+
 // The share of pixels in r that differ from the background colour.
 double InkShare(const QImage& image, const QRect& r, QRgb background) {
     int ink = 0, all = 0;
