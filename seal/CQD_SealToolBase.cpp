@@ -11,14 +11,6 @@
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CSeal_Sign.h"
 
-namespace {
-
-void Repaint(IQD_PageView* view) {
-    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
-}
-
-}  // namespace
-
 bool IsPointOnSealPage(const XK::CFX_RectF& page, const QPoint& point) {
     const float x = static_cast<float>(point.x());
     const float y = static_cast<float>(point.y());
@@ -62,6 +54,33 @@ std::shared_ptr<SealInfo> CQD_SealToolBase::CurrentSeal() const {
     return sign ? sign->GetCurrentSeal() : nullptr;
 }
 
+bool CQD_SealToolBase::HasSealPicture() const {
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
+    return seal && !seal->imageInfo.pImage.isNull();
+}
+
+QSize CQD_SealToolBase::MillimetreSealSize(IQD_PageView* view) const {
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
+    if (!seal || !view) return {};
+    const QRect device = view->PageRectToDevice(
+        {0, 0, static_cast<float>(seal->imageInfo.width), static_cast<float>(seal->imageInfo.height)});
+    return device.size();
+}
+
+XK::CFX_RectF CQD_SealToolBase::MillimetreSealRect(IQD_PageView* view, const QPoint& point) const {
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
+    if (!seal || !view) return {};
+    const QPointF centre = view->DevicePointToPage(point.x(), point.y());
+    const float width = static_cast<float>(seal->imageInfo.width);
+    const float height = static_cast<float>(seal->imageInfo.height);
+    return {static_cast<float>(centre.x()) - width * 0.5f, static_cast<float>(centre.y()) - height * 0.5f, width,
+            height};
+}
+
+void CQD_SealToolBase::RepaintView(IQD_PageView* view) {
+    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
+}
+
 bool CQD_SealToolBase::StartTracking(IQD_PageView* view, const QPoint& point) {
     if (!view || !IsPointOnSealPage(view->GetPageRect(), point)) return false;
     m_tracking = true;
@@ -79,7 +98,7 @@ bool CQD_SealToolBase::OnMouseMove(IQD_PageView* view, const QPoint& point) {
         m_tracking = true;
         m_pointer = ClampSealPointer(point, page, SealDeviceSize(view));
     }
-    Repaint(view);
+    RepaintView(view);
     return true;
 }
 
@@ -97,7 +116,7 @@ void CQD_SealToolBase::DropSeal(bool refresh) {
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!document) return;
     document->UpdateView(refresh);
-    Repaint(document->GetCurrentPageView());
+    RepaintView(document->GetCurrentPageView());
 }
 
 void CQD_SealToolBase::CancelPlacement(bool refresh) {
@@ -108,7 +127,7 @@ void CQD_SealToolBase::CancelPlacement(bool refresh) {
     m_hold = true;
     if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) {
         document->UpdateView(refresh);
-        Repaint(document->GetCurrentPageView());
+        RepaintView(document->GetCurrentPageView());
     }
     EndPlacement();
     m_pointer = QPoint();

@@ -1,8 +1,8 @@
-// What the OFD and PDF seal tools share: the seal the seal command chose in
-// the signing service, its preview under the pointer (held inside the
-// page), the tracking and hold flags, and cancelling or leaving a
-// placement. Each tool adds its units (the seal's size on its views), the
-// preview's turn and what a left release does.
+// What the seal tools (OFD, PDF and the XKJ tool) share: the seal the seal
+// command chose in the signing service, its preview under the pointer
+// (held inside the page), the tracking and hold flags, and cancelling or
+// leaving a placement. Each tool adds its units (the seal's size on its
+// views), the preview's turn and what a left release does.
 //
 // GUI thread only.
 #pragma once
@@ -64,6 +64,16 @@ protected:
     CSeal_Sign* Signer() const;
     // The chosen seal; null without one (or without the module).
     std::shared_ptr<SealInfo> CurrentSeal() const;
+    // Whether a seal with a picture is chosen.
+    bool HasSealPicture() const;
+    // The chosen seal, millimetres of an OFD page, in device pixels on the
+    // view; empty without one.
+    QSize MillimetreSealSize(IQD_PageView* view) const;
+    // The chosen seal's rectangle in page millimetres of an OFD page,
+    // centred on the device point; empty without a seal.
+    XK::CFX_RectF MillimetreSealRect(IQD_PageView* view, const QPoint& point) const;
+    // Asks the view's display view for a paint.
+    static void RepaintView(IQD_PageView* view);
     // A press on the page starts tracking at the point; false off the page.
     bool StartTracking(IQD_PageView* view, const QPoint& point);
     // The preview at the pointer, turned by degrees; then moves are shown

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
 
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
@@ -24,22 +23,12 @@ IQD_OFD_Provider* OfdProvider(IQD_App* app) {
     return providers ? providers->GetOFDProvider() : nullptr;
 }
 
-void Repaint(IQD_PageView* view) {
-    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
-}
-
 }  // namespace
 
 CQD_Seal_OFD_ToolHandler::CQD_Seal_OFD_ToolHandler(IQD_App* app, CQD_Seal_Instance* module)
     : CQD_SealToolBase(app, module) {}
 
-QSize CQD_Seal_OFD_ToolHandler::SealDeviceSize(IQD_PageView* view) const {
-    const std::shared_ptr<SealInfo> seal = CurrentSeal();
-    if (!seal || !view) return {};
-    const QRect device = view->PageRectToDevice(
-        {0, 0, static_cast<float>(seal->imageInfo.width), static_cast<float>(seal->imageInfo.height)});
-    return device.size();
-}
+QSize CQD_Seal_OFD_ToolHandler::SealDeviceSize(IQD_PageView* view) const { return MillimetreSealSize(view); }
 
 void CQD_Seal_OFD_ToolHandler::Deactivate() { DropSeal(true); }
 
@@ -75,7 +64,7 @@ bool CQD_Seal_OFD_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& poi
     sign->SetSigning(false);
     if (sealed) {
         if (IQD_Base_Document* document = m_app->GetActiveDocument()) document->UpdateView(true);
-        Repaint(view);
+        RepaintView(view);
     }
     EndPlacement();
     RefreshSignaturePanel(m_app);
@@ -92,14 +81,7 @@ void CQD_Seal_OFD_ToolHandler::MakeHandCurrent() {
 }
 
 bool CQD_Seal_OFD_ToolHandler::AddSeal(IQD_PageView* view, const QPoint& point) {
-    CSeal_Sign* sign = m_module->GetSealSign();
-    const std::shared_ptr<SealInfo> seal = sign->GetCurrentSeal();
-    const QPointF centre = view->DevicePointToPage(point.x(), point.y());
-    const float width = static_cast<float>(seal->imageInfo.width);
-    const float height = static_cast<float>(seal->imageInfo.height);
-    const XK::CFX_RectF boundary{static_cast<float>(centre.x()) - width * 0.5f,
-                                 static_cast<float>(centre.y()) - height * 0.5f, width, height};
-    return SealAt(view->GetPageIndex(), boundary);
+    return SealAt(view->GetPageIndex(), MillimetreSealRect(view, point));
 }
 
 bool CQD_Seal_OFD_ToolHandler::SealAt(int pageIndex, const XK::CFX_RectF& boundary) {
@@ -122,7 +104,7 @@ bool CQD_Seal_OFD_ToolHandler::AddSeal(int pageIndex, const QRectF& rect) {
     sign->SetSigning(false);
     if (sealed) {
         document->UpdateView(true);
-        Repaint(document->GetCurrentPageView());
+        RepaintView(document->GetCurrentPageView());
         RefreshSignaturePanel(m_app);
     }
     return sealed;
@@ -139,11 +121,7 @@ bool CQD_Seal_OFD_ToolHandler::AddAdjustableSeal(IQD_PageView* view, const QPoin
     if (!seal || seal->imageInfo.pImage.isNull() || !document || !page || !stamps) return false;
     m_adjustProviders[document] = sign->GetProvider();
     m_adjustSeals[document] = seal->name;
-    const QPointF centre = view->DevicePointToPage(point.x(), point.y());
-    const float width = static_cast<float>(seal->imageInfo.width);
-    const float height = static_cast<float>(seal->imageInfo.height);
-    const XK::CFX_RectF boundary{static_cast<float>(centre.x()) - width * 0.5f,
-                                 static_cast<float>(centre.y()) - height * 0.5f, width, height};
+    const XK::CFX_RectF boundary = MillimetreSealRect(view, point);
     // The picture goes to the stamp from memory: a seal picture left in a
     // file could be lifted to forge a stamp.
     QByteArray png;
@@ -170,7 +148,7 @@ bool CQD_Seal_OFD_ToolHandler::ApplyAdjustedSeal(IQD_PageView* view, const XK::C
     sign->SetSigning(false);
     if (!sealed) return false;
     document->UpdateView(true);
-    Repaint(view);
+    RepaintView(view);
     document->ClearModified();
     if (IQD_OFD_Provider* ofd = OfdProvider(m_app)) ofd->SetCurrentTool(QStringLiteral("Hand"));
     RefreshSignaturePanel(m_app);

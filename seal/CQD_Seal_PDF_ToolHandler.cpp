@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
@@ -38,10 +37,6 @@ IQD_PDF_Provider* PdfProvider(IQD_App* app) {
 IQD_OFD_Provider* OfdProvider(IQD_App* app) {
     IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
     return providers ? providers->GetOFDProvider() : nullptr;
-}
-
-void Repaint(IQD_PageView* view) {
-    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
 }
 
 float Points(int millimetres) { return static_cast<float>(millimetres) / 25.4f * 72.0f; }
@@ -91,7 +86,7 @@ bool CQD_Seal_PDF_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& poi
     const bool sealed = AddSeal(view, m_pointer);
     sign->SetSigning(false);
     if (IQD_Base_Document* document = m_app->GetActiveDocument()) document->UpdateView(false);
-    Repaint(view);
+    RepaintView(view);
     EndPlacement();
     return sealed;
 }

@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
@@ -60,10 +59,6 @@ IQD_OFD_Provider* OfdProvider(IQD_App* app) {
     return providers ? providers->GetOFDProvider() : nullptr;
 }
 
-void Repaint(IQD_PageView* view) {
-    if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->update();
-}
-
 void Inform(IQD_App* app, const char* text) { ShowMessageBox(app->GetMainWindow(), Tr(text), kIconInformation); }
 
 XK::CDocument* ModelOf(IQD_App* app) {
@@ -110,7 +105,7 @@ CQD_Seal_OFD_ToolHandler* CQD_XKJ_ToolHandler::SealTool() const {
 
 void CQD_XKJ_ToolHandler::Deactivate() {
     m_tracking = false;
-    m_busy = false;
+    m_hold = false;
     if (CQD_Seal_OFD_ToolHandler* tool = SealTool()) tool->Deactivate();
 }
 
@@ -126,45 +121,31 @@ bool CQD_XKJ_ToolHandler::OnRButtonDown(IQD_PageView* view, const QPoint& point)
 
 bool CQD_XKJ_ToolHandler::OnRButtonUp(IQD_PageView* view, const QPoint& point) {
     m_tracking = false;
-    m_busy = false;
+    m_hold = false;
     CQD_Seal_OFD_ToolHandler* tool = SealTool();
     return tool && tool->OnRButtonUp(view, point);
 }
 
-QSize CQD_XKJ_ToolHandler::SealDeviceSize(IQD_PageView* view) const {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
-    if (!seal || !view) return {};
-    return view
-        ->PageRectToDevice({0, 0, static_cast<float>(seal->imageInfo.width), static_cast<float>(seal->imageInfo.height)})
-        .size();
+QSize CQD_XKJ_ToolHandler::SealDeviceSize(IQD_PageView* view) const { return MillimetreSealSize(view); }
+
+void CQD_XKJ_ToolHandler::MakeHandCurrent() {
+    if (IQD_OFD_Provider* provider = OfdProvider(m_app)) provider->SetCurrentTool(QStringLiteral("Hand"));
 }
 
 bool CQD_XKJ_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
-    if (!view || view->GetPageIndex() < 0) return false;
-    const XK::CFX_RectF page = view->GetPageRect();
-    if (!IsPointOnSealPage(page, point)) return false;
-    m_pointer = point;
-    if (m_busy) return true;
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
-    if (!seal || seal->imageInfo.pImage.isNull()) return false;
-    m_tracking = true;
-    // Held inside the page by half the seal's size on screen, as the
-    // preview is drawn.
-    m_pointer = ClampSealPointer(point, page, SealDeviceSize(view));
-    Repaint(view);
-    return true;
+    // While busy, and with a seal picture, the seal tools' move: the point
+    // kept and, with the picture, held inside the page by half the seal's
+    // size on screen, as the preview is drawn.
+    if (m_hold || HasSealPicture()) return CQD_SealToolBase::OnMouseMove(view, point);
+    if (view && view->GetPageIndex() >= 0 && IsPointOnSealPage(view->GetPageRect(), point)) m_pointer = point;
+    return false;
 }
 
 bool CQD_XKJ_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* /*device*/) {
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
-    if (!seal || seal->imageInfo.pImage.isNull() || !view || !painter) return false;
+    if (!HasSealPicture() || !view || !painter) return false;
     auto* ofdView = dynamic_cast<IQD_OFD_PageView*>(view);
     XK::CPage* page = ofdView ? ofdView->GetSdkPage() : nullptr;
-    DrawSealPreview(painter, seal->imageInfo.pImage, SealDeviceSize(view), page ? page->GetRotate() : 0, m_pointer);
-    m_busy = false;
+    DrawPreview(view, painter, page ? page->GetRotate() : 0);
     return true;
 }
 
@@ -173,15 +154,12 @@ bool CQD_XKJ_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
         RunFirstStage(CanSign(view, point) ? view : nullptr);
     else if (m_mode == kSecondStage)
         RunSecondStage(CanSign(view, point) ? view : nullptr);
-    if (IQD_OFD_Provider* provider = OfdProvider(m_app)) provider->SetCurrentTool(QStringLiteral("Hand"));
+    MakeHandCurrent();
     return true;
 }
 
 bool CQD_XKJ_ToolHandler::CanSign(IQD_PageView* view, const QPoint& point) {
-    if (!view || !IsPointOnSealPage(view->GetPageRect(), point)) return false;
-    CSeal_Sign* sign = m_module ? m_module->GetSealSign() : nullptr;
-    const std::shared_ptr<SealInfo> seal = sign ? sign->GetCurrentSeal() : nullptr;
-    if (!seal || seal->imageInfo.pImage.isNull()) return false;
+    if (!view || !IsPointOnSealPage(view->GetPageRect(), point) || !HasSealPicture()) return false;
     IQD_Base_Document* active = m_app->GetActiveDocument();
     auto* document = dynamic_cast<IQD_OFD_Document*>(active);
     if (!document || !document->GetSdkDocument()) return false;
@@ -219,8 +197,8 @@ bool CQD_XKJ_ToolHandler::RunFirstStage(IQD_PageView* view) {
             font->SetCharset(1);
         }
     }
-    CSeal_Sign* sign = m_module->GetSealSign();
-    m_busy = true;
+    CSeal_Sign* sign = Signer();
+    m_hold = true;
     sign->SetSigning(true);
     bool signedOk = SignAtPoint(view, QStringLiteral("Seal"), false, 1);
     // A failed "Sign" signature is already gone again; the seal stays.
@@ -247,8 +225,8 @@ bool CQD_XKJ_ToolHandler::RunSecondStage(IQD_PageView* view) {
         WriteLog(QStringLiteral("加注件失败"), QStringLiteral("OFD_Seal"));
         return false;
     }
-    CSeal_Sign* sign = m_module->GetSealSign();
-    m_busy = true;
+    CSeal_Sign* sign = Signer();
+    m_hold = true;
     sign->SetSigning(true);
     XK::CSign* last = signs->GetSign(signs->GetSignCount() - 1);
     if (last && last->GetType() == L"Sign") signs->DeleteSign(signs->GetSignCount() - 1, true);
@@ -262,31 +240,21 @@ bool CQD_XKJ_ToolHandler::RunSecondStage(IQD_PageView* view) {
 void CQD_XKJ_ToolHandler::EndStage(IQD_PageView* view, bool signedOk) {
     if (signedOk) {
         if (IQD_Base_Document* document = m_app->GetActiveDocument()) document->UpdateView(true);
-        Repaint(view);
+        RepaintView(view);
     }
-    if (IQD_OFD_Provider* provider = OfdProvider(m_app)) provider->SetCurrentTool(QStringLiteral("Hand"));
-    m_tracking = false;
-    m_busy = false;
+    EndPlacement();
     RefreshSignaturePanel(m_app);
-}
-
-XK::CFX_RectF CQD_XKJ_ToolHandler::SealRectAtPointer(IQD_PageView* view) const {
-    const std::shared_ptr<SealInfo> seal = m_module->GetSealSign()->GetCurrentSeal();
-    const QPointF centre = view->DevicePointToPage(m_pointer.x(), m_pointer.y());
-    const float width = static_cast<float>(seal->imageInfo.width);
-    const float height = static_cast<float>(seal->imageInfo.height);
-    return {static_cast<float>(centre.x()) - width / 2, static_cast<float>(centre.y()) - height / 2, width, height};
 }
 
 bool CQD_XKJ_ToolHandler::SignAtPoint(IQD_PageView* view, const QString& signType, bool listReferenced,
                                       int protection) {
-    return ApplySeal(view->GetPageIndex(), SealRectAtPointer(view), signType, listReferenced, protection);
+    return ApplySeal(view->GetPageIndex(), MillimetreSealRect(view, m_pointer), signType, listReferenced, protection);
 }
 
 bool CQD_XKJ_ToolHandler::ApplySeal(int pageIndex, const XK::CFX_RectF& rect, const QString& signType,
                                     bool listReferenced, int protection) {
-    CSeal_Sign* sign = m_module->GetSealSign();
-    const std::shared_ptr<SealInfo> seal = sign->GetCurrentSeal();
+    CSeal_Sign* sign = Signer();
+    const std::shared_ptr<SealInfo> seal = CurrentSeal();
     IQD_Base_Document* document = m_app->GetActiveDocument();
     if (!seal || !document) return false;
     const QString path = document->GetSourceFileName();
@@ -340,7 +308,7 @@ bool CQD_XKJ_ToolHandler::SignAddition(IQD_PageView* view, const QString& signTy
         return false;
     }
     signs->SetIncludeListInReferences(true);
-    const bool signedOk = ApplySeal(pageIndex, SealRectAtPointer(view), signType, true, 2);
+    const bool signedOk = ApplySeal(pageIndex, MillimetreSealRect(view, m_pointer), signType, true, 2);
     model->EndIDRange();
     if (!signedOk) {
         RemoveAnnot(model, pageIndex, annot);

@@ -19,54 +19,55 @@
 #include <cstdint>
 
 #include <QPoint>
-#include <QRectF>
 #include <QSize>
 #include <QString>
 
-#include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/CFX_RectF.h"
+#include "seal/CQD_SealToolBase.h"
 
-class CQD_Seal_Instance;
 class CQD_Seal_OFD_ToolHandler;
-class IQD_App;
 
 namespace XK {
 class CAnnot;
 class CDocument;
 }  // namespace XK
 
-class CQD_XKJ_ToolHandler : public IQD_ToolHandler {
+class CQD_XKJ_ToolHandler : public CQD_SealToolBase {
 public:
     // The modes: which stage a release runs.
     static constexpr int kFirstStage = 0;
     static constexpr int kSecondStage = 1;
 
-    CQD_XKJ_ToolHandler(IQD_App* app, CQD_Seal_Instance* module) : m_app(app), m_module(module) {}
+    CQD_XKJ_ToolHandler(IQD_App* app, CQD_Seal_Instance* module) : CQD_SealToolBase(app, module) {}
 
     QString GetName() override { return QStringLiteral("XKJ Tool"); }
     // The seal tool's: the chosen seal goes.
     void Deactivate() override;
+    // Unlike the seal tools, the tool never holds the pointer and leaves
+    // double clicks to the view.
+    bool HasCapture() override { return false; }
+    bool OnLButtonDblClk(IQD_PageView*, const QPoint&) override { return false; }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     // Runs the stage of the mode at the pointer, then "Hand" is current.
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
+    // The seal tools' move, except that without a seal picture to place
+    // the move is not taken (the pointer is still noted over the page).
     bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
     // The seal tool's: the right button cancels, without a context menu.
     bool OnRButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
-    // The preview at the pointer.
+    // The preview at the pointer, turned with the page; false without a
+    // seal picture.
     bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
-    // The module goes before the provider that owns the tool: from then on
-    // the tool has no seal to place.
-    void DetachModule() { m_module = nullptr; }
+    // The seal, millimetres of the page, in device pixels on the view.
+    QSize SealDeviceSize(IQD_PageView* view) const override;
 
     void SetMode(int mode) { m_mode = mode; }
     int GetMode() const { return m_mode; }
     // The text of the second stage's annotation.
     void SetText(const QString& text) { m_text = text; }
     QString GetText() const { return m_text; }
-    QPoint GetPointerPos() const { return m_pointer; }
-    bool IsTracking() const { return m_tracking; }
 
     // The ID of the first font resource named "宋体" of the document's
     // resource parts, in order; 0 when there is none.
@@ -94,18 +95,13 @@ private:
     // failed replacement the message, and the new signature goes again.
     bool ApplySeal(int pageIndex, const XK::CFX_RectF& rect, const QString& signType, bool listReferenced,
                    int protection);
-    // The seal's rectangle centred on the pointer, in page millimetres.
-    XK::CFX_RectF SealRectAtPointer(IQD_PageView* view) const;
-    QSize SealDeviceSize(IQD_PageView* view) const;
     // After a stage: the views drawn again when signed; "Hand", the flags
     // cleared and the signature panel refreshed in every case.
     void EndStage(IQD_PageView* view, bool signedOk);
+    void MakeHandCurrent() override;
 
-    IQD_App* m_app;
-    CQD_Seal_Instance* m_module;
-    QPoint m_pointer;
-    bool m_tracking = false;
-    bool m_busy = false;
+    // The base's hold flag is the tool's busy flag: set while a stage
+    // signs, cleared by the next paint.
     int m_mode = kFirstStage;
     QString m_text;
 };
