@@ -16,25 +16,15 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
 #include "annot/CBA_Undo.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/CQD_BA_Instance.h"
-#include "app/CQD_App.h"
-#include "app/CQD_InstanceFactory.h"
-#include "app/CQD_MainWindow.h"
+#include "bench/DocumentWindow.h"
 #include "bench/GeneratedViewPackage.h"
-#include "bench/WindowBench.h"
-#include "docview/CQD_OFD_ChildFrame.h"
-#include "docview/CQD_OFD_DisplayView.h"
-#include "docview/CQD_OFD_Document.h"
-#include "docview/CQD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnotations.h"
 #include "ofd/document/CAnnots.h"
@@ -58,39 +48,19 @@ std::string BoxXml(int i, float x, float y, const std::string& path = {}) {
            "<ofd:AbbreviatedData>" + data + "</ofd:AbbreviatedData></ofd:PathObject></ofd:Appearance></ofd:Annot>";
 }
 
-// The reader with a one-page generated document open and 1000 boxes on it.
-struct Window {
-    Window() {
-        path = fs::temp_directory_path() / ("kr_bench_annot_" + std::to_string(getpid()) + ".ofd");
-        XK::CStreamRef package = MakeViewBenchPackage(1);
-        QByteArray bytes(static_cast<qsizetype>(package->GetSize()), 0);
-        XK::ReadExact(package.Get(), bytes.data(), 0, static_cast<size_t>(bytes.size()));
-        QFile file(QString::fromStdString(path.string()));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        file.close();
-        CQD_AppParts parts;
-        parts.instanceFactory = &CreateInstanceByName;
-        app = std::make_unique<CQD_App>(std::move(parts));
-        window = std::make_unique<CQD_MainWindow>(app.get());
-        window->InitMainFrame();
-        window->resize(1024, 768);
-        window->show();
-        window->OpenDocument(QString::fromStdString(path.string()));
-        auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window->GetActiveChildFrame());
-        frame->SetZoom(4, 1.0f);
-        view = frame->GetOFDDisplayView();
+// A one-page generated document, as a file of the run.
+fs::path PagePackage() {
+    return windowbench::RunFile("annot.ofd", [] { return windowbench::StreamText(MakeViewBenchPackage(1)); });
+}
+
+// The reader with a one-page generated document open at 100 % and the test
+// box handler filed, ready for 1000 boxes.
+struct Window : windowbench::DocumentWindow {
+    Window() : DocumentWindow(PagePackage(), windowbench::kActualSize, 1024, 768) {
         view->repaint();
-        manager = FindAnnotModule(app.get())->GetHandlerMgr();
+        manager = FindAnnotModule(&app)->GetHandlerMgr();
         manager->RegisterHandler(new annottest::TestBoxHandler);
-        page = view->GetPageView(0);
-        document = dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument());
-    }
-    ~Window() {
-        window->CloseAllChildFrames();
-        window.reset();
-        app.reset();
-        fs::remove(path);
+        document = Document();
     }
     XK::CAnnot* Add(const std::string& xml) {
         XK::XmlDocumentPtr parsed(XK::XmlParseMemory(xml.data(), xml.size()));
@@ -104,11 +74,6 @@ struct Window {
         document->SetCurrentAnnot(objects[0]);
     }
 
-    fs::path path;
-    std::unique_ptr<CQD_App> app;
-    std::unique_ptr<CQD_MainWindow> window;
-    CQD_OFD_DisplayView* view = nullptr;
-    CQD_PageView* page = nullptr;
     CQD_AnnotHandlerMgr* manager = nullptr;
     CQD_OFD_Document* document = nullptr;
 };
@@ -148,7 +113,7 @@ void SnapshotRestore(benchmark::State& state) {
     for (auto _ : state) {
         const std::string before = AnnotXml(record);
         object->SetRemark(L"changed");
-        auto* item = new CBA_Undo(w.app.get(), object, before, AnnotXml(record), CBA_Undo::kChanged);
+        auto* item = new CBA_Undo(&w.app, object, before, AnnotXml(record), CBA_Undo::kChanged);
         item->Undo();
         item->Release();
     }
@@ -217,16 +182,4 @@ BENCHMARK(ExchangeThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The reader's settings of this run only.
-    windowbench::UseRunHome("kr_bench_annot");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    XK::DestroyLibrary();
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::WindowBenchMain(argc, argv, "kr_bench_annot", {}); }

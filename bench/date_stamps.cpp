@@ -14,8 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include <QApplication>
@@ -23,22 +21,14 @@
 
 #include "annot/special/stamp/CStamp_DateDlg.h"
 #include "annot/special/stamp/CStamp_WenHaoDlg.h"
-#include "bench/BenchChildren.h"
-#include "bench/BenchFiles.h"
-#include "ofd/package/Library.h"
+#include "bench/WindowBench.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using benchchildren::Ms;
 
 constexpr const char* kFirstMode = "--first-date-stamp";
-
-fs::path Folder() {
-    static const fs::path folder = benchfiles::ProcessFolder("kr_bench_date_stamps_");
-    return folder;
-}
 
 // Shows the dialog with the preview at 200 × 150 and times RenderStamp
 // of its template (save: the PNG as well, as at OK).
@@ -69,12 +59,23 @@ void NumberStampRender(benchmark::State& state) { Render<CStamp_WenHaoDlg>(state
 
 void DateStampFirst(benchmark::State& state) {
     double total = 0;
-    benchchildren::ForEachChildRun(state, benchchildren::SelfPath(), kFirstMode, Folder(), "child failed",
+    // The child shares the run's settings folder; the path is not used.
+    benchchildren::ForEachChildRun(state, benchchildren::SelfPath(), kFirstMode,
+                                   qEnvironmentVariable("KR_BENCH_HOME").toStdString(), "child failed",
                                    [&](const std::vector<double>& numbers) {
                                        total += numbers[0];
                                        return numbers[0] > 0;
                                    });
     state.counters["ms"] = total / static_cast<double>(state.iterations());
+}
+
+// The user's first date stamp of a session, in a fresh process: the dialog
+// is open, the template is clicked.
+int ChildFirstDateStamp(const char* /*path*/) {
+    CStamp_DateDlg dialog(nullptr, nullptr, StampUiSeams::Defaults(nullptr));
+    const double ms = TimeRender(dialog, kDateStampTemplate, true);
+    std::printf("%.3f\n", dialog.GetStampImageData().isEmpty() ? -1.0 : ms);
+    return 0;
 }
 
 BENCHMARK(DateStampRender)->Iterations(40)->Unit(benchmark::kMillisecond);
@@ -84,27 +85,5 @@ BENCHMARK(DateStampFirst)->Iterations(5)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool child = argc >= 2 && std::strcmp(argv[1], kFirstMode) == 0;
-    const fs::path home = (child && argc >= 3 ? fs::path(argv[2]) : Folder()) / "home";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    if (child) {
-        // The user's first date stamp of a session: the dialog is open,
-        // the template is clicked.
-        CStamp_DateDlg dialog(nullptr, nullptr, StampUiSeams::Defaults(nullptr));
-        const double ms = TimeRender(dialog, kDateStampTemplate, true);
-        std::printf("%.3f\n", dialog.GetStampImageData().isEmpty() ? -1.0 : ms);
-        XK::DestroyLibrary();
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    XK::DestroyLibrary();
-    return 0;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_date_stamps", {{kFirstMode, ChildFirstDateStamp}});
 }

@@ -18,7 +18,6 @@
 //                       100-vertex polygon (800 samples), with logging off
 //                       and on. Counters off_ms, on_ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,26 +28,16 @@
 #include <QApplication>
 #include <QFile>
 
-#include "bench/BenchChildren.h"
-#include "bench/BenchFiles.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/CQD_BA_Instance.h"
 #include "annot/graphic/CQD_Pencil_AnnotHandler.h"
 #include "annot/graphic/CQD_Pencil_ToolHandler.h"
 #include "annot/graphic/DrawingGeometry.h"
 #include "annot/graphic/GraphicRoutines.h"
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
-#include "app/IQD_ProviderMgr.h"
 #include "app/helpers/AppLog.h"
-#include "docview/CQD_OFD_ChildFrame.h"
-#include "docview/CQD_OFD_DisplayView.h"
-#include "docview/CQD_OFD_Document.h"
-#include "docview/CQD_PageView.h"
-#include "docview/IQD_OFD_Provider.h"
-#include "ofd/package/Library.h"
+#include "bench/BenchFiles.h"
+#include "bench/DocumentWindow.h"
 #include "ofd/page/CPathData.h"
-#include "support/OfdFixture.h"
 
 namespace {
 
@@ -57,33 +46,20 @@ using Clock = std::chrono::steady_clock;
 
 using benchchildren::Ms;
 
-fs::path Folder() {
-    static const fs::path folder = benchfiles::ProcessFolder("kr_bench_drawing_");
-    return folder;
-}
+// The run's folder.
+fs::path Folder() { return windowbench::RunFolder(); }
 
 // A one-page A4 package.
-fs::path PagePackage() { return benchfiles::BlankA4Package(Folder() / "page.ofd"); }
+fs::path PagePackage() {
+    return windowbench::RunFile("page.ofd", [] { return windowbench::StreamText(benchfiles::BlankA4Package()); });
+}
 
-// The window with the package open and the pencil current.
-struct Window {
-    Window() : app(), window(&app) {
-        window.InitMainFrame();
-        window.resize(1280, 900);
-        window.show();
-        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + ".ofd");
-        fs::copy_file(PagePackage(), copy, fs::copy_options::overwrite_existing);
-        window.OpenDocument(QString::fromStdString(copy.string()));
-        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
-        if (frame) frame->SetZoom(4, 1.0f);
-        QApplication::processEvents();
-        view = frame ? frame->GetOFDDisplayView() : nullptr;
-        page = view ? view->GetPageView(0) : nullptr;
-        provider = app.GetProviderMgr()->GetOFDProvider();
+// The window with the package open at 100 % and the pencil current.
+struct Window : windowbench::DocumentWindow {
+    Window() : DocumentWindow(PagePackage()) {
         provider->SetCurrentTool(QStringLiteral("Pencil"));
         pencil = dynamic_cast<CQD_Pencil_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Pencil")));
     }
-    ~Window() { window.CloseAllChildFrames(); }
     // The i-th point of a zigzag inside the page's top-left 600 × 600 pixels.
     QPoint Point(int i) const {
         const XK::CFX_RectF r = page->GetPageRect();
@@ -97,15 +73,7 @@ struct Window {
         for (int i = 1; i < count; ++i) pencil->OnMouseMove(page, Point(offset + i));
         pencil->OnLButtonUp(page, Point(offset + count - 1));
     }
-    CQD_OFD_Document* Document() { return dynamic_cast<CQD_OFD_Document*>(app.GetActiveDocument()); }
 
-    static inline int serial = 0;
-    CQD_App app;
-    CQD_MainWindow window;
-    CQD_OFD_ChildFrame* frame = nullptr;
-    CQD_OFD_DisplayView* view = nullptr;
-    CQD_PageView* page = nullptr;
-    IQD_OFD_Provider* provider = nullptr;
     CQD_Pencil_ToolHandler* pencil = nullptr;
 };
 
@@ -247,19 +215,4 @@ BENCHMARK(Cloud100)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The reader's settings go to a folder of this run.
-    const fs::path home = Folder() / "home";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    XK::DestroyLibrary();
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::WindowBenchMain(argc, argv, "kr_bench_drawing", {}); }

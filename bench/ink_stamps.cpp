@@ -26,7 +26,6 @@
 //                   move of the drag with its paint: the page drawn again
 //                   with the edited picture over it).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -38,28 +37,18 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "bench/BenchChildren.h"
-#include "bench/BenchFiles.h"
 #include "annot/AnnotToolStyle.h"
 #include "annot/CBA_Undo.h"
 #include "annot/graphic/CQD_EraserToolHandler.h"
 #include "annot/graphic/CQD_Pencil_ToolHandler.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
-#include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_ChildFrame.h"
-#include "docview/CQD_OFD_DisplayView.h"
-#include "docview/CQD_OFD_Document.h"
-#include "docview/CQD_PageView.h"
+#include "bench/BenchFiles.h"
+#include "bench/DocumentWindow.h"
 #include "docview/IQD_Annot.h"
-#include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_StampAnnot.h"
-#include "ofd/package/Library.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CPathData.h"
 #include "ofd/render/CInkCanvas.h"
-#include "support/OfdFixture.h"
 
 namespace {
 
@@ -68,32 +57,18 @@ using Clock = std::chrono::steady_clock;
 
 using benchchildren::Ms;
 
-fs::path Folder() {
-    static const fs::path folder = benchfiles::ProcessFolder("kr_bench_ink_");
-    return folder;
+fs::path PagePackage() {
+    return windowbench::RunFile("page.ofd", [] { return windowbench::StreamText(benchfiles::BlankA4Package()); });
 }
 
-fs::path PagePackage() { return benchfiles::BlankA4Package(Folder() / "page.ofd"); }
-
-struct Window {
-    explicit Window(float zoom) : app(), window(&app) {
-        window.InitMainFrame();
-        window.resize(1280, 900);
-        window.show();
-        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + ".ofd");
-        fs::copy_file(PagePackage(), copy, fs::copy_options::overwrite_existing);
-        window.OpenDocument(QString::fromStdString(copy.string()));
-        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
-        if (frame) frame->SetZoom(0, zoom);
-        QApplication::processEvents();
-        view = frame ? frame->GetOFDDisplayView() : nullptr;
-        page = view ? view->GetPageView(0) : nullptr;
-        provider = app.GetProviderMgr()->GetOFDProvider();
+// The window with the package open at the zoom factor and the soft pen
+// current, on a clock of the benchmark's.
+struct Window : windowbench::DocumentWindow {
+    explicit Window(float zoom) : DocumentWindow(PagePackage(), {0, zoom}) {
         provider->SetCurrentTool(QStringLiteral("SoftPen"));
         pen = dynamic_cast<CQD_SoftPen_ToolHandler*>(provider->GetToolHandler(QStringLiteral("SoftPen")));
         if (pen) pen->SetClock([this] { return clock; });
     }
-    ~Window() { window.CloseAllChildFrames(); }
     // A device point of the page's visible part at (u, v) in 0..1.
     QPoint Visible(double u, double v) const {
         XK::CFX_RectF area;
@@ -102,7 +77,6 @@ struct Window {
         return QPoint(r.left() + 2 + static_cast<int>(u * (r.width() - 4)),
                       r.top() + 2 + static_cast<int>(v * (r.height() - 4)));
     }
-    CQD_OFD_Document* Document() { return dynamic_cast<CQD_OFD_Document*>(app.GetActiveDocument()); }
     // The paints asked for so far, now: the window's update request paints
     // what is dirty, and only that.
     void PaintNow() {
@@ -110,14 +84,7 @@ struct Window {
         QApplication::sendEvent(&window, &request);
     }
 
-    static inline int serial = 0;
     int64_t clock = 1000;
-    CQD_App app;
-    CQD_MainWindow window;
-    CQD_OFD_ChildFrame* frame = nullptr;
-    CQD_OFD_DisplayView* view = nullptr;
-    CQD_PageView* page = nullptr;
-    IQD_OFD_Provider* provider = nullptr;
     CQD_SoftPen_ToolHandler* pen = nullptr;
 };
 
@@ -349,18 +316,4 @@ BENCHMARK(EraserApply)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const fs::path home = Folder() / "home";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    XK::DestroyLibrary();
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::WindowBenchMain(argc, argv, "kr_bench_ink", {}); }

@@ -17,7 +17,6 @@
 //                      characters, relayout and repaint (the ten taken out
 //                      again, untimed). Counter ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,37 +27,18 @@
 
 #include "annot/special/textbox/CQD_TextBox.h"
 #include "annot/special/textbox/CQD_TextBoxEdit.h"
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
-#include "app/IQD_ProviderMgr.h"
 #include "app/helpers/DocHelpers.h"
-#include "bench/WindowBench.h"
-#include "docview/CQD_OFD_ChildFrame.h"
-#include "docview/CQD_OFD_DisplayView.h"
-#include "docview/CQD_OFD_Document.h"
-#include "docview/CQD_PageView.h"
+#include "bench/DocumentWindow.h"
 #include "docview/IQD_Annot.h"
-#include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/document/CDocument.h"
-#include "ofd/package/Library.h"
 #include "ofd/package/XmlLayer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-fs::path Folder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("kr_bench_inplace_" + std::to_string(getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
-}
+using benchchildren::Ms;
 
 fs::path Corpus(const char* relative) { return fs::path(KR_CORPUS_DIR) / relative; }
 
@@ -72,26 +52,13 @@ struct EditHostTool : IQD_ToolHandler {
     CQD_TextBox host;
 };
 
-struct Window {
-    explicit Window(const fs::path& file) : app(), window(&app) {
-        window.InitMainFrame();
-        window.resize(1280, 900);
-        window.show();
-        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + file.extension().string());
-        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
-        window.OpenDocument(QString::fromStdString(copy.string()));
-        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
-        if (frame) frame->SetZoom(4, 1.0f);
-        QApplication::processEvents();
-        view = frame ? frame->GetOFDDisplayView() : nullptr;
-        page = view ? view->GetPageView(0) : nullptr;
-        provider = app.GetProviderMgr()->GetOFDProvider();
+// The window with a copy of file open at 100 % and the hosting tool current.
+struct Window : windowbench::DocumentWindow {
+    explicit Window(const fs::path& file) : DocumentWindow(file) {
         tool = new EditHostTool(&app);
         provider->RegisterToolHandler(tool);
         provider->SetCurrentTool(tool->GetName());
     }
-    ~Window() { window.CloseAllChildFrames(); }
 
     // The text box of 40 lines of 50 characters each.
     IQD_Annot* AddBox() {
@@ -118,13 +85,6 @@ struct Window {
     }
     void Repaint() { view->repaint(); }
 
-    static inline int serial = 0;
-    CQD_App app;
-    CQD_MainWindow window;
-    CQD_OFD_ChildFrame* frame = nullptr;
-    CQD_OFD_DisplayView* view = nullptr;
-    CQD_PageView* page = nullptr;
-    IQD_OFD_Provider* provider = nullptr;
     EditHostTool* tool = nullptr;
 };
 
@@ -209,24 +169,10 @@ void ImeCommit10(benchmark::State& state) {
     w.tool->host.Discard();
 }
 
-
 BENCHMARK(OpenAndWrite2000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(Keystroke2000)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(ImeCommit10)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    windowbench::UseRunHome("kr_bench_inplace");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    XK::DestroyLibrary();
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::WindowBenchMain(argc, argv, "kr_bench_inplace", {}); }

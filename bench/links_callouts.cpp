@@ -13,7 +13,6 @@
 //                       page at a point none of them holds (each tried).
 //                       Counter ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,67 +23,23 @@
 #include <QWindow>
 
 #include "annot/CQD_AnnotHandlerMgr.h"
-#include "bench/WindowBench.h"
 #include "annot/CQD_BA_Instance.h"
 #include "annot/special/link/ViewDocDlg.h"
 #include "annot/special/textbox/CalloutGeometry.h"
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
-#include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_ChildFrame.h"
-#include "docview/CQD_OFD_DisplayView.h"
-#include "docview/CQD_OFD_Document.h"
-#include "docview/CQD_PageView.h"
+#include "bench/DocumentWindow.h"
 #include "docview/IQD_AnnotHandler.h"
-#include "docview/IQD_OFD_Provider.h"
-#include "ofd/package/Library.h"
 #include "ofd/package/XmlLayer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-fs::path Folder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("kr_bench_links_" + std::to_string(getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
-}
+using benchchildren::Ms;
 
 fs::path Corpus(const char* relative) { return fs::path(KR_CORPUS_DIR) / relative; }
 
 // The window with a copy of file open at 100 %.
-struct Window {
-    explicit Window(const fs::path& file) : app(), window(&app) {
-        window.InitMainFrame();
-        window.resize(1280, 900);
-        window.show();
-        const fs::path copy = Folder() / ("open_" + std::to_string(++serial) + file.extension().string());
-        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
-        window.OpenDocument(QString::fromStdString(copy.string()));
-        frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
-        if (frame) frame->SetZoom(4, 1.0f);
-        QApplication::processEvents();
-        view = frame ? frame->GetOFDDisplayView() : nullptr;
-        page = view ? view->GetPageView(0) : nullptr;
-        provider = app.GetProviderMgr()->GetOFDProvider();
-    }
-    ~Window() { window.CloseAllChildFrames(); }
-
-    static inline int serial = 0;
-    CQD_App app;
-    CQD_MainWindow window;
-    CQD_OFD_ChildFrame* frame = nullptr;
-    CQD_OFD_DisplayView* view = nullptr;
-    CQD_PageView* page = nullptr;
-    IQD_OFD_Provider* provider = nullptr;
-};
+using Window = windowbench::DocumentWindow;
 
 void PreviewPaintKept(benchmark::State& state) {
     const fs::path file = Corpus("ofd/ofdrw/ofdrw-reader/src/test/resources/helloworld.ofd");
@@ -203,18 +158,4 @@ BENCHMARK(LinkHitTest1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The reader's settings of this run only.
-    windowbench::UseRunHome("kr_bench_links");
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    XK::DestroyLibrary();
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::WindowBenchMain(argc, argv, "kr_bench_links", {}); }

@@ -14,11 +14,9 @@
 //   Merge3000Rects       the merge of the 3,000 character rectangles of one
 //                        page into line rectangles; should stay under 1 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,49 +26,37 @@
 #include "annot/markup/MarkupGeometry.h"
 #include "annot/textsel/CQD_MarkupToolHandlers.h"
 #include "annot/textsel/CQD_TS_ToolHandler.h"
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
 #include "app/IUndoMgr.h"
+#include "bench/TextPagePackage.h"
+#include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
-#include "ofd/package/Library.h"
-#include "bench/TextPagePackage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+using benchchildren::Ms;
 
 // Pages of lines x 50 letters of the tiny test font at Size 3.5 on 4 mm
 // baselines, one text object per line, as a file of this run.
 fs::path PackageFile(int pages, int lines) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("kr_bench_text_markup_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd");
-    if (fs::exists(path)) return path;
-    std::vector<std::string> texts;
-    for (int i = 0; i < lines; ++i) {
-        std::string text;
-        for (int k = 0; k < 50; ++k) text += static_cast<char>('A' + (i + k) % 8);
-        texts.push_back(text);
-    }
-    const std::string bytes = TextPagePackage(pages, texts, 8, 4.5, "g 49 1.75");
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return windowbench::RunFile("text_markup_" + std::to_string(pages) + ".ofd", [pages, lines] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < lines; ++i) {
+            std::string text;
+            for (int k = 0; k < 50; ++k) text += static_cast<char>('A' + (i + k) % 8);
+            texts.push_back(text);
+        }
+        return TextPagePackage(pages, texts, 8, 4.5, "g 49 1.75");
+    });
 }
 
 // The reader with its main window shown offscreen and one document open.
-struct Reader {
-    Reader() : window(&app) {
-        window.InitMainFrame();
-        window.resize(1920, 1080);
-        window.show();
-        QApplication::processEvents();
-    }
-    ~Reader() { window.CloseAllChildFrames(); }
+struct Reader : windowbench::ReaderWindow {
+    Reader() : ReaderWindow(1920, 1080) {}
     bool Open(const fs::path& path) {
         if (!window.OpenDocument(QString::fromStdString(path.string()))) return false;
         QApplication::processEvents();
@@ -89,8 +75,6 @@ struct Reader {
         const QPointF p = view->PagePointToDevice(b.left + b.width / 2, b.top + b.height / 2);
         return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
     }
-    CQD_App app;
-    CQD_MainWindow window;
 };
 
 // The tools with their page selection open to the benchmarks.
@@ -205,23 +189,4 @@ BENCHMARK(Merge3000Rects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const fs::path home = fs::temp_directory_path() / ("kr_bench_text_markup_home_" + std::to_string(getpid()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
-    for (int pages : {50, 5000})
-        fs::remove(fs::temp_directory_path() /
-                       ("kr_bench_text_markup_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd"),
-                   ignored);
-    XK::DestroyLibrary();
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::WindowBenchMain(argc, argv, "kr_bench_text_markup", {}); }
