@@ -1,7 +1,11 @@
 // Files the in-process benchmarks make for themselves: a blank one-page A4
-// package, zipped in memory with the library's own writer.
+// package, zipped in memory with the library's own writer, and bytes of
+// noise that no compression shrinks.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "bench/GeneratedViewPackage.h"
@@ -9,6 +13,18 @@
 #include "ofd/package/ZipArchive.h"
 
 namespace benchfiles {
+
+// size bytes from a Mersenne twister started at seed (the last size % 4
+// bytes stay 0).
+inline std::string Noise(size_t size, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string out(size, '\0');
+    for (size_t i = 0; i + 4 <= size; i += 4) {
+        const uint32_t value = random();
+        std::memcpy(&out[i], &value, 4);
+    }
+    return out;
+}
 
 // A one-page A4 package without content, in memory.
 inline XK::CStreamRef BlankA4Package() {

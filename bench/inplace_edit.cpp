@@ -84,6 +84,16 @@ struct Window : windowbench::DocumentWindow {
         return annot ? page->FindAnnotObject(annot) : nullptr;
     }
     void Repaint() { view->repaint(); }
+    // The editor opened over a new box with the caret in the middle of the
+    // text, painted; null when the box or the editor was not made.
+    CQD_TextBoxEdit* EditBox() {
+        IQD_Annot* box = page ? AddBox() : nullptr;
+        if (!box || !tool->host.BeginEdit(box, page)) return nullptr;
+        CQD_TextBoxEdit* edit = tool->host.GetEdit();
+        edit->SetCaret(1000);
+        Repaint();
+        return edit;
+    }
 
     EditHostTool* tool = nullptr;
 };
@@ -120,11 +130,8 @@ void Keystroke2000(benchmark::State& state) {
     const fs::path file = Corpus(kHello.c_str());
     if (!fs::exists(file)) return state.SkipWithError("the corpus is not there");
     Window w(file);
-    IQD_Annot* box = w.page ? w.AddBox() : nullptr;
-    if (!box || !w.tool->host.BeginEdit(box, w.page)) return state.SkipWithError("no editor");
-    CQD_TextBoxEdit* edit = w.tool->host.GetEdit();
-    edit->SetCaret(1000);
-    w.Repaint();
+    CQD_TextBoxEdit* edit = w.EditBox();
+    if (!edit) return state.SkipWithError("no editor");
     double total = 0;
     bool type = true;
     for (auto _ : state) {
@@ -144,11 +151,8 @@ void ImeCommit10(benchmark::State& state) {
     const fs::path file = Corpus(kHello.c_str());
     if (!fs::exists(file)) return state.SkipWithError("the corpus is not there");
     Window w(file);
-    IQD_Annot* box = w.page ? w.AddBox() : nullptr;
-    if (!box || !w.tool->host.BeginEdit(box, w.page)) return state.SkipWithError("no editor");
-    CQD_TextBoxEdit* edit = w.tool->host.GetEdit();
-    edit->SetCaret(1000);
-    w.Repaint();
+    CQD_TextBoxEdit* edit = w.EditBox();
+    if (!edit) return state.SkipWithError("no editor");
     QInputMethodEvent preedit(QStringLiteral("zhongwen"), {});
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("中文输入法测试一二三"));

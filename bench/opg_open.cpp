@@ -32,6 +32,7 @@
 
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
+#include "bench/BenchFiles.h"
 #include "bench/WindowBench.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/multidoc/CQD_MultiDoc_ChildFrame.h"
@@ -54,16 +55,6 @@ using windowbench::Ms;
 constexpr size_t kPadding = size_t{10} << 20;
 constexpr int kPages = 20;
 
-std::string Noise(size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (size_t i = 0; i + 4 <= size; i += 4) {
-        const uint32_t value = random();
-        std::memcpy(&out[i], &value, 4);
-    }
-    return out;
-}
-
 // A 20-page text package with a stored part of noise nobody draws.
 std::string PaddedOfd(uint32_t seed) {
     XK::test::PageLines pages;
@@ -72,7 +63,7 @@ std::string PaddedOfd(uint32_t seed) {
     XK::CStreamRef in = XK::CreateMemoryStreamCopy(text.data(), text.size());
     XK::ZipWriterHandle* writer = XK::ZipOpenForUpdate(in.Get());
     XK::CStreamRef out = XK::CreateNamedMemoryStreamShared(L"padded.ofd");
-    const std::string noise = Noise(kPadding, seed);
+    const std::string noise = benchfiles::Noise(kPadding, seed);
     XK::CStreamRef part = XK::CreateMemoryStreamCopy(noise.data(), noise.size());
     if (!writer || !XK::ZipAddEntry(writer, part.Get(), L"Doc_0/Res/padding.bin", XK::kZipMethodStore) ||
         !XK::ZipSetOutput(writer, out.Get()) || !XK::ZipCommit(writer)) {
@@ -98,7 +89,7 @@ std::string PaddedPdf(uint32_t seed) {
             "", "BT /F1 24 Tf 72 760 Td (Page " + std::to_string(i + 1) + ") Tj ET"));
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
-    objects.push_back(XK::test::PdfStreamObject("", Noise(kPadding, seed)));
+    objects.push_back(XK::test::PdfStreamObject("", benchfiles::Noise(kPadding, seed)));
     return XK::test::BuildPdfText(objects);
 }
 

@@ -25,17 +25,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 
 #include "app/CQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "bench/BenchFiles.h"
 #include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
@@ -59,6 +60,7 @@
 #include "support/OfdFixture.h"
 #include "support/SealProviderFixture.h"
 #include "support/ZipFixture.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
 #include "tests/seal/SealPlacementFixture.h"
 
 namespace {
@@ -83,16 +85,6 @@ XK::test::CSealProviderFolder& ProviderFolder() {
     return folder;
 }
 
-std::string Noise(size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (size_t i = 0; i + 4 <= size; i += 4) {
-        const uint32_t value = random();
-        std::memcpy(&out[i], &value, 4);
-    }
-    return out;
-}
-
 // One A4 page with a grey square and 100 stored parts of noise.
 std::string LargeOfd() {
     const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
@@ -111,36 +103,19 @@ std::string LargeOfd() {
                        ZIP_CM_DEFLATE});
     for (int i = 0; i < kOfdParts; ++i)
         entries.push_back({"Doc_0/Res/part_" + std::to_string(i) + ".bin",
-                           Noise(kPartSize, static_cast<uint32_t>(i + 1)), ZIP_CM_STORE});
+                           benchfiles::Noise(kPartSize, static_cast<uint32_t>(i + 1)), ZIP_CM_STORE});
     return XK::test::MakeZip(entries);
 }
 
 // A PDF of one A4 page and a stream of 50 MB of noise that nothing draws.
 std::string LargePdf() {
-    const std::string noise = Noise(kPdfNoise, 7);
-    const std::string content = "0.5 g 100 100 200 200 re f\n";
-    const std::vector<std::string> objects = {
+    return XK::test::BuildPdfText({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Length " + std::to_string(noise.size()) + " >>\nstream\n" + noise + "\nendstream",
-    };
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        const std::string number = std::to_string(offset);
-        out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+        XK::test::PdfStreamObject("", "0.5 g 100 100 200 200 re f\n"),
+        XK::test::PdfStreamObject("", benchfiles::Noise(kPdfNoise, 7)),
+    });
 }
 
 // The current seal of the seal module chosen as the seal command leaves it.
@@ -172,74 +147,85 @@ struct WorkingCopy {
 
 // ---- the children's runs --------------------------------------------------------
 
-int ChildOfd(const char* path) {
+// What a child's run does by the kind of document.
+struct SealKind {
+    // The display view of the window's active frame; null without one.
+    std::function<CQD_DisplayViewBase*(CQD_MainWindow&)> view;
+    // Makes the kind's seal tool current: the tool and the first page's
+    // view, null without them.
+    std::function<std::pair<IQD_ToolHandler*, IQD_PageView*>(windowbench::ReaderWindow&)> arm;
+    // Whether the release left the seal in the document (copy: its file).
+    std::function<bool(windowbench::ReaderWindow&, const fs::path& copy)> sealed;
+};
+
+// A child's run: a working copy of the file at path opened in the reader's
+// window and painted, the seal chosen, the kind's tool current and the
+// pointer moved to the middle of the first page; then the left release is
+// timed to the view's next paint. Prints the milliseconds to the paint and
+// those of the release handler; 0 when sealed, else the failed step.
+int TimeSealRelease(const char* path, const SealKind& kind) {
     const WorkingCopy working(path);
     const fs::path& copy = working.copy;
     if (copy.empty()) return 1;
-    int code = 0;
-    {
-        windowbench::ReaderWindow w(1280, 900);
-        if (!w.window.OpenDocument(QString::fromStdString(copy.string()))) return 2;
-        auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(w.window.GetActiveChildFrame());
-        CQD_OFD_DisplayView* view = frame ? frame->GetOFDDisplayView() : nullptr;
-        if (!windowbench::WaitForPaint(view)) return 3;
-        CSeal_Sign* sign = ChooseSeal(w.app);
+    windowbench::ReaderWindow w(1280, 900);
+    if (!w.window.OpenDocument(QString::fromStdString(copy.string()))) return 2;
+    if (!windowbench::WaitForPaint(kind.view(w.window))) return 3;
+    if (!ChooseSeal(w.app)) return 4;
+    const auto [tool, page] = kind.arm(w);
+    if (!tool || !page) return 5;
+    const XK::CFX_RectF r = page->GetPageRect();
+    const QPoint at(static_cast<int>(r.left + r.width / 2), static_cast<int>(r.top + r.height / 2));
+    tool->OnMouseMove(page, at);
+    const Clock::time_point start = Clock::now();
+    const bool sealed = tool->OnLButtonUp(page, at);
+    const double sealMs = Ms(start, Clock::now());
+    const bool painted = windowbench::WaitForPaint(kind.view(w.window));
+    const double ms = Ms(start, Clock::now());
+    if (!sealed || !painted || !kind.sealed(w, copy)) return 6;
+    std::printf("%f %f\n", ms, sealMs);
+    return 0;
+}
+
+int ChildOfd(const char* path) {
+    SealKind ofd;
+    ofd.view = [](CQD_MainWindow& window) -> CQD_DisplayViewBase* {
+        auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
+        return frame ? frame->GetOFDDisplayView() : nullptr;
+    };
+    ofd.arm = [](windowbench::ReaderWindow& w) -> std::pair<IQD_ToolHandler*, IQD_PageView*> {
         IQD_OFD_Provider* provider = w.app.GetProviderMgr()->GetOFDProvider();
-        if (!sign) return 4;
+        auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(w.window.GetActiveChildFrame());
+        if (!provider || !frame) return {};
         provider->SetCurrentTool(QStringLiteral("Seal Tool"));
-        auto* tool = dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool")));
-        CQD_PageView* page = view->GetPageView(0);
-        if (!tool || !page) return 5;
-        const XK::CFX_RectF r = page->GetPageRect();
-        const QPoint at(static_cast<int>(r.left + r.width / 2), static_cast<int>(r.top + r.height / 2));
-        tool->OnMouseMove(page, at);
-        const Clock::time_point start = Clock::now();
-        const bool sealed = tool->OnLButtonUp(page, at);
-        const double sealMs = Ms(start, Clock::now());
-        const bool painted = windowbench::WaitForPaint(frame->GetOFDDisplayView());
-        const double ms = Ms(start, Clock::now());
+        return {dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool"))),
+                frame->GetOFDDisplayView()->GetPageView(0)};
+    };
+    ofd.sealed = [](windowbench::ReaderWindow& w, const fs::path&) {
         auto* document = dynamic_cast<CQD_OFD_Document*>(w.app.GetActiveDocument());
         XK::CSigns* signs = document ? document->GetSdkDocument()->GetSignatures() : nullptr;
-        if (!sealed || !painted || !signs || signs->GetSignCount() != 1)
-            code = 6;
-        else
-            std::printf("%f %f\n", ms, sealMs);
-    }
-    return code;
+        return signs && signs->GetSignCount() == 1;
+    };
+    return TimeSealRelease(path, ofd);
 }
 
 int ChildPdf(const char* path) {
-    const WorkingCopy working(path);
-    const fs::path& copy = working.copy;
-    if (copy.empty()) return 1;
-    int code = 0;
-    {
-        windowbench::ReaderWindow w(1280, 900);
-        if (!w.window.OpenDocument(QString::fromStdString(copy.string()))) return 2;
-        auto* frame = dynamic_cast<CQD_PDF_ChildFrame*>(w.window.GetActiveChildFrame());
-        CQD_PDF_DisplayView* view = frame ? frame->GetPDFDisplayView() : nullptr;
-        if (!windowbench::WaitForPaint(view)) return 3;
-        CSeal_Sign* sign = ChooseSeal(w.app);
+    SealKind pdf;
+    pdf.view = [](CQD_MainWindow& window) -> CQD_DisplayViewBase* {
+        auto* frame = dynamic_cast<CQD_PDF_ChildFrame*>(window.GetActiveChildFrame());
+        return frame ? frame->GetPDFDisplayView() : nullptr;
+    };
+    pdf.arm = [](windowbench::ReaderWindow& w) -> std::pair<IQD_ToolHandler*, IQD_PageView*> {
         IQD_PDF_Provider* provider = w.app.GetProviderMgr()->GetPDFProvider();
-        if (!sign || !provider) return 4;
+        auto* frame = dynamic_cast<CQD_PDF_ChildFrame*>(w.window.GetActiveChildFrame());
+        if (!provider || !frame) return {};
         provider->SetCurrentTool(QStringLiteral("PDF Seal Tool"));
-        auto* tool = dynamic_cast<CQD_Seal_PDF_ToolHandler*>(provider->GetToolHandler(QStringLiteral("PDF Seal Tool")));
-        IQD_PageView* page = frame->GetPDFDocument()->GetPageViewAt(0);
-        if (!tool || !page) return 5;
-        const XK::CFX_RectF r = page->GetPageRect();
-        const QPoint at(static_cast<int>(r.left + r.width / 2), static_cast<int>(r.top + r.height / 2));
-        tool->OnMouseMove(page, at);
-        const Clock::time_point start = Clock::now();
-        const bool sealed = tool->OnLButtonUp(page, at);
-        const double sealMs = Ms(start, Clock::now());
-        const bool painted = windowbench::WaitForPaint(frame->GetPDFDisplayView());
-        const double ms = Ms(start, Clock::now());
-        if (!sealed || !painted || fs::file_size(copy) <= fs::file_size(path))
-            code = 6;
-        else
-            std::printf("%f %f\n", ms, sealMs);
-    }
-    return code;
+        return {dynamic_cast<CQD_Seal_PDF_ToolHandler*>(provider->GetToolHandler(QStringLiteral("PDF Seal Tool"))),
+                frame->GetPDFDocument()->GetPageViewAt(0)};
+    };
+    pdf.sealed = [path](windowbench::ReaderWindow&, const fs::path& copy) {
+        return fs::file_size(copy) > fs::file_size(path);
+    };
+    return TimeSealRelease(path, pdf);
 }
 
 // ---- the benchmarks -----------------------------------------------------------------
