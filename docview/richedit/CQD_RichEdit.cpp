@@ -281,18 +281,29 @@ bool CQD_RichEdit::IsEmpty() const { return m_document->characterCount() <= 1; }
 
 // ---- box-wide formats ------------------------------------------------------------------
 
+void CQD_RichEdit::MergeBoxWide(const QTextCharFormat& change) {
+    QTextCursor all(m_document.get());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(change);
+    // Each paragraph's own format too, so that an empty paragraph types in it.
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        QTextCursor blockCursor(block);
+        blockCursor.mergeBlockCharFormat(change);
+    }
+    // Qt keeps the first paragraph's own format before the text, at
+    // position -1, and reports that change to nobody: the paragraph's lines
+    // are cleared and never laid out again, so its characters would vanish
+    // from the layout (and from the text objects written from it). The
+    // whole text is laid out anew.
+    m_document->markContentsDirty(0, m_document->characterCount());
+}
+
 void CQD_RichEdit::SetFontSize(float size) {
     if (!(size > 0)) return;
     QTextCharFormat change;
     change.setFontPointSize(PointSizeOf(size));
     change.setProperty(kSizeProperty, static_cast<double>(size));
-    QTextCursor all(m_document.get());
-    all.select(QTextCursor::Document);
-    all.mergeCharFormat(change);
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        QTextCursor blockCursor(block);
-        blockCursor.mergeBlockCharFormat(change);
-    }
+    MergeBoxWide(change);
     m_impl->currentFormat.size = size;
     m_impl->cursor.mergeCharFormat(change);
     RestartBlink();
@@ -305,13 +316,7 @@ void CQD_RichEdit::SetTextColor(const QColor& color) {
     if (!color.isValid()) return;
     QTextCharFormat change;
     change.setForeground(color);
-    QTextCursor all(m_document.get());
-    all.select(QTextCursor::Document);
-    all.mergeCharFormat(change);
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        QTextCursor blockCursor(block);
-        blockCursor.mergeBlockCharFormat(change);
-    }
+    MergeBoxWide(change);
     m_impl->currentFormat.color = color;
     m_impl->cursor.mergeCharFormat(change);
     Invalidate();

@@ -261,6 +261,9 @@ protected:
 private:
     struct Impl;
     void PaintText(QPainter* painter, const QTransform& layoutToPainter);
+    // Merges a change into every character and every paragraph's own
+    // format, and lays the text out again.
+    void MergeBoxWide(const QTextCharFormat& change);
     void Relayout();
     void MoveCaret(int operation, bool extend);
     void MoveByPage(int direction, bool extend);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include "annot/CBA_Undo.h"
@@ -18,7 +20,11 @@
 #include "annot/special/textbox/CalloutGeometry.h"
 #include "annot/special/textbox/CalloutRecord.h"
 #include "app/CQD_App.h"
+#include "app/CQD_MainWindow.h"
 #include "app/IUndoMgr.h"
+#include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_UIMgr.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
@@ -27,6 +33,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CPage.h"
 #include "ofd/package/CParser.h"
+#include "ofd/page/CColor.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathData.h"
 #include "ofd/page/CPathObject.h"
@@ -309,6 +316,125 @@ TEST_F(CalloutToolTest, DeactivationEndsTheEditAlsoUnderADialog) {
         if (XK::CTextCode* code = texts[0]->GetTextCodeGroup(i)->GetTextCode()) text += code->GetText();
     EXPECT_EQ(text, L"Hi");
     dialog.close();
+}
+
+// The pixels of a rectangle that look like text of the colour (black: dark
+// in every channel; a colour: its strongest channel well above the others,
+// which antialiased strokes keep), their count and bounding box.
+struct Ink {
+    int count = 0;
+    QRect box;
+};
+Ink InkOf(const QImage& image, const QRect& area, const QColor& colour) {
+    Ink ink;
+    const QRect box = area.intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool like = colour == QColor(0, 0, 0)
+                                  ? std::max({c.red(), c.green(), c.blue()}) < 128
+                                  : c.green() - c.red() > 40 && c.green() - c.blue() > 40;
+            if (!like) continue;
+            ++ink.count;
+            ink.box |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+QString TextOf(XK::CTextObject* object) {
+    std::wstring text;
+    for (int i = 0; i < object->GetTextCodeGroupCount(); ++i)
+        if (XK::CTextCode* code = object->GetTextCodeGroup(i)->GetTextCode()) text += code->GetText();
+    return QString::fromStdWString(text);
+}
+
+// Text typed into a callout keeps through a box-wide change made on the
+// ribbon's Format page (the size typed into its size box and Enter, or a
+// colour from its colour button): written back with the change, shown on
+// the page, saved and read again. A size change alone once left the editor
+// with nothing laid out, and the callout got only the empty placeholder.
+TEST_F(CalloutToolTest, TypedTextKeepsThroughABoxWideChangeOnTheFormatPage) {
+    struct Case {
+        const char* name;
+        bool size;
+        QColor ink;
+    };
+    const Case cases[] = {{"size 16", true, QColor(0, 0, 0)}, {"colour", false, QColor(0, 160, 0)}};
+    CQD_RibbonBar* bar = m_window->UIMgr()->GetRibbonBar();
+    CQD_RibbonItem* sizeItem = bar->FindItem(QStringLiteral("Ribbon_Item_Format_Font_FontSize"));
+    CQD_RibbonItem* colourItem = bar->FindItem(QStringLiteral("Ribbon_Item_Format_Font_TextColor"));
+    ASSERT_TRUE(sizeItem && sizeItem->GetComboBox() && sizeItem->GetComboBox()->lineEdit() && colourItem);
+    QLineEdit* sizeBox = sizeItem->GetComboBox()->lineEdit();
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float y = 40.0f + 40.0f * static_cast<float>(row++);
+        Drag(At(30, y), At(60, y));
+        ASSERT_TRUE(Tool()->IsEditing());
+        IQD_Annot* callout = Tool()->EditedAnnot();
+        const uint32_t id = callout->GetXKAnnot()->GetID();
+        QTest::keyClicks(View(), QStringLiteral("Hi"));
+        Paint();
+        if (c.size) {
+            sizeBox->selectAll();
+            QTest::keyClicks(sizeBox, QStringLiteral("16"));
+            QTest::keyClick(sizeBox, Qt::Key_Return);
+        } else {
+            emit colourItem->colorChanged(c.ink);
+        }
+        Paint();
+        ASSERT_TRUE(Tool()->IsEditing());
+        Click(At(150, 120));
+        ASSERT_FALSE(Tool()->IsEditing());
+
+        callout = FindObject(id);
+        ASSERT_NE(callout, nullptr);
+        std::vector<XK::CTextObject*> texts = Texts(callout);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(TextOf(texts[0]), QStringLiteral("Hi"));
+        EXPECT_FLOAT_EQ(texts[0]->GetSize(), c.size ? 16.0f : 5.0f);
+        ASSERT_NE(texts[0]->GetFillColor(false), nullptr);
+        EXPECT_EQ(texts[0]->GetFillColor(false)->GetRGB(true), c.ink.rgb() & 0xFFFFFF);
+        EXPECT_TRUE(texts[0]->IsVisible());
+
+        // The view shows the text in the frame, at its size ("Hi" at 16 mm
+        // is over 10 mm wide, at 5 mm under 5 mm; the height of a 16 mm
+        // text is cut by the callout's Boundary).
+        const XK::CFX_RectF frame = Frame(callout);
+        const QRect inside = PageView(0)->PageRectToDevice(frame).adjusted(3, 3, -3, 0);
+        const float pixelsPerMm = static_cast<float>(inside.width() + 6) / frame.width;
+        const Ink shown = InkOf(Shot(), inside, c.ink);
+        EXPECT_GT(shown.count, 20) << shown.count;
+        if (c.size) EXPECT_GT(shown.box.width(), 10.0f * pixelsPerMm) << shown.box.width();
+        else EXPECT_LT(shown.box.width(), 5.0f * pixelsPerMm) << shown.box.width();
+
+        // Saved and read again: the same text object, drawn in the frame.
+        std::unique_ptr<XK::CParser> reopened = SaveAndReopen(QStringLiteral("callout-%1.ofd").arg(row));
+        ASSERT_NE(reopened, nullptr);
+        XK::CDocument* saved = reopened->GetDocument({0, -1});
+        XK::CAnnot* stored = FindAnnot(saved, 0, id);
+        ASSERT_NE(stored, nullptr);
+        XK::CPageBlockObject* appearance = stored->GetAppearance();
+        ASSERT_NE(appearance, nullptr);
+        ASSERT_EQ(appearance->GetObjectCount(), 2);
+        ASSERT_EQ(appearance->GetObject(1)->GetObjectKind(), XK::kObjectText);
+        auto* back = static_cast<XK::CTextObject*>(appearance->GetObject(1));
+        EXPECT_EQ(TextOf(back), QStringLiteral("Hi"));
+        EXPECT_FLOAT_EQ(back->GetSize(), c.size ? 16.0f : 5.0f);
+        EXPECT_TRUE(back->IsVisible());
+        const float scale = 4.0f;
+        const QImage page = RenderPage(saved, 0, scale);
+        ASSERT_FALSE(page.isNull());
+        XK::CFX_RectF area;
+        saved->GetPage(0)->GetVisibleBox(area);
+        const QRect drawn(static_cast<int>((frame.left - area.left + 1) * scale),
+                          static_cast<int>((frame.top - area.top + 1) * scale),
+                          static_cast<int>((frame.width - 2) * scale), static_cast<int>(frame.height * scale));
+        const Ink ink = InkOf(page, drawn, c.ink);
+        EXPECT_GT(ink.count, 40) << ink.count;
+        if (c.size) EXPECT_GT(ink.box.width(), 10.0f * scale) << ink.box.width();
+        else EXPECT_LT(ink.box.width(), 5.0f * scale) << ink.box.width();
+    }
 }
 
 }  // namespace

@@ -312,6 +312,7 @@ TEST_F(RichEditTest, BoxWideSizeAndColourAndPerCharacterFormats) {
     EXPECT_FALSE(edit.GetCharFormat(0).SameRun(edit.GetCharFormat(1)));
     edit.SetFontSize(8);
     edit.SetTextColor(QColor(200, 0, 0));
+    ASSERT_EQ(edit.GetLaidOutChars().size(), 4u);
     for (const RichLaidOutChar& c : edit.GetLaidOutChars()) {
         EXPECT_FLOAT_EQ(c.format.size, 8.0f);
         EXPECT_EQ(c.format.color, QColor(200, 0, 0));
@@ -333,6 +334,49 @@ TEST_F(RichEditTest, BoxWideSizeAndColourAndPerCharacterFormats) {
     edit.SetCaret(0);
     EXPECT_EQ(edit.SetFontNameOnSelection(QStringLiteral("楷体")), 0);
     EXPECT_EQ(edit.GetCharFormat(0).fontName, QStringLiteral("宋体"));
+}
+
+// A box-wide size or colour change alone, on one paragraph or two: every
+// character is still laid out (the first paragraph's lines were once left
+// cleared, and its text written back as nothing), and the caret follows
+// the new size.
+TEST_F(RichEditTest, ABoxWideChangeLeavesEveryCharacterLaidOut) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool size;
+    };
+    const Case cases[] = {
+        {"size, one paragraph", QStringLiteral("Hi"), true},
+        {"size, two paragraphs", QStringLiteral("ab\ncd"), true},
+        {"colour, one paragraph", QStringLiteral("Hi"), false},
+        {"colour, two paragraphs", QStringLiteral("ab\ncd"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEdit box;
+        box.InsertText(c.text);
+        const size_t count = static_cast<size_t>(QString(c.text).remove(QLatin1Char('\n')).size());
+        const std::vector<RichLaidOutChar> before = box.GetLaidOutChars();
+        ASSERT_EQ(before.size(), count);
+        const float caretBefore = static_cast<float>(box.GetCaretRect().height());
+        if (c.size) box.SetFontSize(16);
+        else box.SetTextColor(QColor(0, 128, 0));
+        const std::vector<RichLaidOutChar> after = box.GetLaidOutChars();
+        ASSERT_EQ(after.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(after[i].character, before[i].character);
+            if (c.size) {
+                EXPECT_FLOAT_EQ(after[i].format.size, 16.0f);
+                EXPECT_GT(after[i].advance, before[i].advance * 2);
+            } else {
+                EXPECT_EQ(after[i].format.color, QColor(0, 128, 0));
+                EXPECT_FLOAT_EQ(after[i].advance, before[i].advance);
+            }
+        }
+        if (c.size) EXPECT_GT(box.GetCaretRect().height(), caretBefore * 2);
+        else EXPECT_FLOAT_EQ(static_cast<float>(box.GetCaretRect().height()), caretBefore);
+    }
 }
 
 TEST_F(RichEditTest, CaretBlinksEvery500MillisecondsWhileFocused) {
