@@ -1,6 +1,7 @@
 #include "docview/CQD_OFD_DisplayView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -150,6 +151,13 @@ void CQD_OFD_DisplayView::UpdateView(bool refresh) {
     if (!GetEngine()) return;
     GetEngine()->MarkDirty(refresh);
     update();
+}
+
+void CQD_OFD_DisplayView::UpdateViewRect(const QRect& rect) {
+    const QRect shown = rect.intersected(this->rect());
+    if (!GetEngine() || shown.isEmpty()) return;
+    GetEngine()->MarkDirtyRect(shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1);
+    update(shown);
 }
 
 void CQD_OFD_DisplayView::ClearTextSelections() {
@@ -310,6 +318,7 @@ void CQD_OFD_DisplayView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     CQD_PageView* view = GetPageView(page);
+    const std::pair<int, int> scrolled = GetEngine()->GetScrollPos();
     bool taken = tool && tool->HasCapture() && tool->OnMouseMove(view, point);
     if (!taken) {
         if (IQD_AnnotHandlerMgr* annots = AnnotMgr()) {
@@ -330,7 +339,9 @@ void CQD_OFD_DisplayView::mouseMoveEvent(QMouseEvent* event) {
     }
     if (InCornerSquare(point)) setCursor(m_pointingHand);
     if (IsFullScreenView()) setCursor(m_fullScreenHand);
-    if (m_leftButton) UpdateScrollBars();
+    // The bars follow what a drag scrolled, and the view is painted again
+    // only then: a tool repaints what it changes itself.
+    if (m_leftButton) UpdateScrollBars(GetEngine()->GetScrollPos() == scrolled);
 }
 
 void CQD_OFD_DisplayView::mouseReleaseEvent(QMouseEvent* event) {

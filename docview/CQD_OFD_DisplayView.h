@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+#include <QRect>
 #include <QTimer>
 
 #include "docview/CQD_DisplayViewBase.h"
@@ -80,6 +81,9 @@ public:
     // Marks the view dirty and repaints; with refresh the pages are drawn
     // again from scratch.
     void UpdateView(bool refresh);
+    // Draws the pages again inside the device rectangle only and repaints
+    // it; the rest of the picture is kept.
+    void UpdateViewRect(const QRect& rect);
     // Clears the text selection of every page view, then repaints.
     void ClearTextSelections();
     void OnPageReloaded(int pageIndex);

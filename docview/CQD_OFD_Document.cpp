@@ -456,6 +456,10 @@ void CQD_OFD_Document::UpdateView(bool refresh) {
     if (CQD_OFD_DisplayView* view = View()) view->UpdateView(refresh);
 }
 
+void CQD_OFD_Document::UpdateViewRect(const QRect& rect) {
+    if (CQD_OFD_DisplayView* view = View()) view->UpdateViewRect(rect);
+}
+
 IQD_PageView* CQD_OFD_Document::GetCurrentPageView() {
     CQD_OFD_DisplayView* view = View();
     return view ? view->GetCurrentPageView() : nullptr;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include "app/CQD_SealProxy.h"
@@ -134,6 +135,8 @@ public:
     bool IsContentChanged() override { return m_contentChanged; }
     void SetContentChanged(bool changed) override { m_contentChanged = changed; }
     void UpdateView(bool refresh) override;
+    // The pages drawn again inside the view's device rectangle only.
+    void UpdateViewRect(const QRect& rect);
     IQD_PageView* GetCurrentPageView() override;
     IQD_PageView* GetPageView(int pageIndex) override;
 

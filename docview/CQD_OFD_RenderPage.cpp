@@ -85,8 +85,8 @@ XK::CFX_DIBitmap* CQD_OFD_RenderPage::Render(int left, int top, int right, int b
     }
     const RenderRect view = m_engine->GetModel()->GetPageViewRect(m_pageIndex);
     XK::CFX_Matrix matrix;
-    XK::CPage::GetDisplayMatrix(matrix, m_box, static_cast<int>(view.left - static_cast<float>(left)),
-                                static_cast<int>(view.top - static_cast<float>(top)), static_cast<int>(view.width),
+    const auto [originX, originY] = StripOrigin(view, left, top);
+    XK::CPage::GetDisplayMatrix(matrix, m_box, originX, originY, static_cast<int>(view.width),
                                 static_cast<int>(view.height), QuarterTurns());
     // One drawing budget per strip, so that a hostile page cannot hold the
     // view for ever.

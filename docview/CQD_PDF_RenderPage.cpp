@@ -74,10 +74,10 @@ XK::CFX_DIBitmap* CQD_PDF_RenderPage::Render(int left, int top, int right, int b
         return strip;
     }
     const RenderRect view = m_engine->GetModel()->GetPageViewRect(m_pageIndex);
-    const XK::CFX_Matrix matrix = XK::PdfDisplayMatrix(
-        page->GetGeometry(), static_cast<int>(view.left - static_cast<float>(left)),
-        static_cast<int>(view.top - static_cast<float>(top)), static_cast<int>(view.width),
-        static_cast<int>(view.height), m_engine->GetSettings().rotation / 90);
+    const auto [originX, originY] = StripOrigin(view, left, top);
+    const XK::CFX_Matrix matrix =
+        XK::PdfDisplayMatrix(page->GetGeometry(), originX, originY, static_cast<int>(view.width),
+                             static_cast<int>(view.height), m_engine->GetSettings().rotation / 90);
     page->Render(matrix, strip);
     proxy->DrawOverlay(m_pageIndex, page, strip);
     return strip;

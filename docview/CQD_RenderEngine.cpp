@@ -130,19 +130,38 @@ void ViewportComposer::DrawRect(CQD_RenderPage& page, XK::CFX_DIBitmap& target, 
     }
 }
 
+std::array<int, 4> ViewportComposer::PageRect(CQD_RenderPage* page) const {
+    IQD_RenderModel* model = m_engine->GetModel();
+    const RenderRect vf = model->GetViewportRect();
+    const RenderRect rect = model->GetPageViewRect(page->GetPageIndex());
+    const float left = std::max(rect.left, vf.left);
+    const float top = std::max(rect.top, vf.top);
+    const float right = std::min(rect.right(), vf.right());
+    const float bottom = std::min(rect.bottom(), vf.bottom());
+    return {static_cast<int>(left + 0.5f), static_cast<int>(top + 0.5f), static_cast<int>(right + 0.5f),
+            static_cast<int>(bottom + 0.5f)};
+}
+
+void ViewportComposer::Redraw(XK::CFX_DIBitmap& target, const std::vector<CQD_RenderPage*>& visible, int left,
+                              int top, int right, int bottom) {
+    const IntRect D = IntRect{left, top, right, bottom}.Intersect({0, 0, target.GetWidth(), target.GetHeight()});
+    for (CQD_RenderPage* page : visible) {
+        const auto [l, t, r, b] = PageRect(page);
+        const IntRect P = IntRect{l, t, r, b}.Intersect(D);
+        if (!P.Empty()) {
+            DrawRect(*page, target, P.l, P.t, P.r, P.b);
+        }
+    }
+}
+
 void ViewportComposer::Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_RenderPage*>& visible) {
     IQD_RenderModel* model = m_engine->GetModel();
     const RenderRect vf = model->GetViewportRect();
     const IntRect V{static_cast<int>(vf.left), static_cast<int>(vf.top), static_cast<int>(vf.left + vf.width),
                     static_cast<int>(vf.top + vf.height)};
     auto pageRect = [&](CQD_RenderPage* page) {
-        const RenderRect rect = model->GetPageViewRect(page->GetPageIndex());
-        const float left = std::max(rect.left, vf.left);
-        const float top = std::max(rect.top, vf.top);
-        const float right = std::min(rect.right(), vf.right());
-        const float bottom = std::min(rect.bottom(), vf.bottom());
-        return IntRect{static_cast<int>(left + 0.5f), static_cast<int>(top + 0.5f), static_cast<int>(right + 0.5f),
-                       static_cast<int>(bottom + 0.5f)};
+        const auto [l, t, r, b] = PageRect(page);
+        return IntRect{l, t, r, b};
     };
     if (m_saved) {
         // The target still holds the last picture: it moves by the deltas in
@@ -312,8 +331,33 @@ bool CQD_RenderEngine::Dominates(CQD_RenderPage* page, const std::vector<CQD_Ren
 
 XK::CFX_DIBitmap* CQD_RenderEngine::GetBitmap() {
     CallLock lock(*this);
+    const std::array<int, 4> rect = m_dirtyRect;
+    m_dirtyRect = {0, 0, 0, 0};
+    const bool partial = rect[0] < rect[2] && rect[1] < rect[3];
     if (!m_dirty && m_bitmap) {
-        return m_bitmap.get();
+        if (!partial) {
+            return m_bitmap.get();
+        }
+        const RenderRect viewport = m_model->GetViewportRect();
+        if (m_composer.HasSaved() && m_bitmap->GetWidth() == static_cast<int>(viewport.width) &&
+            m_bitmap->GetHeight() == static_cast<int>(viewport.height)) {
+            // Only the rectangle is drawn again, into the kept picture, over
+            // the pages the last rebuild found visible.
+            std::vector<CQD_RenderPage*> visible;
+            for (const auto& page : m_pages) {
+                if (page && page->m_visible) {
+                    page->FreeStripBitmaps();
+                    visible.push_back(page.get());
+                }
+            }
+            m_composer.Redraw(*m_bitmap, visible, rect[0], rect[1], rect[2], rect[3]);
+            return m_bitmap.get();
+        }
+    }
+    if (partial && m_composer.GetDelta() != std::make_pair(0, 0)) {
+        // A scroll moves the kept picture and draws only what it exposes,
+        // which would keep the old pixels of the rectangle.
+        m_composer.Drop(false);
     }
     m_dirty = false;
     std::vector<CQD_RenderPage*> all;
@@ -601,6 +645,19 @@ void CQD_RenderEngine::MarkDirty(bool dropSaved) {
     m_dirty = true;
     if (dropSaved) {
         m_composer.Drop(false);
+    }
+}
+
+void CQD_RenderEngine::MarkDirtyRect(int left, int top, int right, int bottom) {
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    CallLock lock(*this);
+    auto& r = m_dirtyRect;
+    if (r[0] < r[2] && r[1] < r[3]) {
+        r = {std::min(r[0], left), std::min(r[1], top), std::max(r[2], right), std::max(r[3], bottom)};
+    } else {
+        r = {left, top, right, bottom};
     }
 }
 

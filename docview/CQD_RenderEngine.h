@@ -8,6 +8,7 @@
 // public call, guards the page sizes the two threads share; the sizing
 // thread takes it page by page and lets a waiting call in first.
 #pragma once
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -40,11 +41,17 @@ public:
     void Drop(bool keep);
     // Composes into target, which holds the last picture while HasSaved.
     void Compose(XK::CFX_DIBitmap& target, const std::vector<CQD_RenderPage*>& visible);
+    // Draws the visible pages again inside the device rectangle (right and
+    // bottom exclusive) of the kept picture; the rest stays as it is.
+    void Redraw(XK::CFX_DIBitmap& target, const std::vector<CQD_RenderPage*>& visible, int left, int top, int right,
+                int bottom);
     bool HasSaved() const { return m_saved; }
     std::pair<int, int> GetDelta() const { return {m_dx, m_dy}; }
 
 private:
     void DrawRect(CQD_RenderPage& page, XK::CFX_DIBitmap& target, int l, int t, int r, int b);
+    // The page's part of the viewport, in whole device pixels.
+    std::array<int, 4> PageRect(CQD_RenderPage* page) const;
     int m_dx = 0;
     int m_dy = 0;
     CQD_RenderEngine* m_engine;
@@ -92,6 +99,9 @@ public:
     uint8_t GetCoverPageAlone() override;
     void UpdatePages(int kind, int first, int count) override;
     void MarkDirty(bool dropSaved) override;
+    // Kept as one rectangle around all that were marked since the last
+    // picture.
+    void MarkDirtyRect(int left, int top, int right, int bottom) override;
     // Lays the pages out again at the sizes that arrived since the last
     // layout (area records, the sizing thread's pages), keeping the page
     // point at the view's top left.
@@ -113,6 +123,8 @@ public:
     ViewportComposer& GetComposer() { return m_composer; }
     float GetDpi() const { return m_dpi; }
     bool IsDirty() const { return m_dirty; }
+    // Whether a rectangle waits to be drawn again in the kept picture.
+    bool HasDirtyRect() const { return m_dirtyRect[0] < m_dirtyRect[2] && m_dirtyRect[1] < m_dirtyRect[3]; }
     bool IsThumbnail() const { return m_kind == 1; }
     // The pages whose own area record has not arrived yet.
     void NoteAreaPending(int index, bool pending);
@@ -141,6 +153,8 @@ private:
     int m_pageCount = 0;
     std::atomic<bool> m_stop{false};
     bool m_dirty = false;
+    // left, top, right, bottom; empty when none waits.
+    std::array<int, 4> m_dirtyRect{0, 0, 0, 0};
     RenderViewSettings m_settings;
     std::unique_ptr<IQD_RenderModel> m_model;
     IQD_RenderProxy* m_proxy;

@@ -1,5 +1,7 @@
 #include "docview/CQD_RenderPage.h"
 
+#include <algorithm>
+
 #include "docview/CQD_RenderEngine.h"
 
 CQD_RenderPage::CQD_RenderPage(CQD_RenderEngine* engine, int pageIndex)
@@ -38,4 +40,14 @@ XK::CFX_DIBitmap* CQD_RenderPage::NewStrip(int width, int height) {
     bitmap->Clear(0xFFFFFFFF);
     m_strips.push_back(std::move(bitmap));
     return m_strips.back().get();
+}
+
+std::pair<int, int> CQD_RenderPage::StripOrigin(const RenderRect& view, int left, int top) const {
+    // The whole strip starts at the page's rounded edge inside the viewport
+    // and puts the origin at that edge plus the truncated rest.
+    const RenderRect viewport = m_engine->GetModel()->GetViewportRect();
+    const int wholeLeft = static_cast<int>(std::max(view.left, viewport.left) + 0.5f);
+    const int wholeTop = static_cast<int>(std::max(view.top, viewport.top) + 0.5f);
+    return {wholeLeft + static_cast<int>(view.left - static_cast<float>(wholeLeft)) - left,
+            wholeTop + static_cast<int>(view.top - static_cast<float>(wholeTop)) - top};
 }

@@ -5,6 +5,7 @@
 // it keeps until the engine frees the strips of the last build.
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "docview/RenderTypes.h"
@@ -68,6 +69,11 @@ protected:
     // which unitsPerInch make an inch; the sides swap at exactly 90 and 270
     // degrees (any other angle counts as unrotated).
     void SetPixelSizeForRotation(int degrees, float unitsPerInch);
+    // Where a strip at device (left, top) puts the page's origin, given the
+    // page's view rectangle: the place the page's whole strip in the
+    // viewport puts it, so that the strips of one picture line up with it
+    // to the pixel also when the rectangle lies between pixels.
+    std::pair<int, int> StripOrigin(const RenderRect& view, int left, int top) const;
     // A new opaque white kBgra bitmap of the rectangle's size, kept in the
     // strip list; null for an empty or too large size.
     XK::CFX_DIBitmap* NewStrip(int width, int height);

@@ -56,6 +56,10 @@ public:
     // kind 0 inserted, 1 removed, 2 changed: count pages at first.
     virtual void UpdatePages(int kind, int first, int count) = 0;
     virtual void MarkDirty(bool dropSaved) = 0;
+    // Draws the device rectangle (right and bottom exclusive) again at the
+    // next GetBitmap and keeps the rest of the picture; a rebuild already
+    // due draws it anyway. An engine that keeps no picture rebuilds.
+    virtual void MarkDirtyRect(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) { MarkDirty(false); }
     // Re-reads the areas of pages whose record arrived since the last call,
     // lays out again and keeps the page point at the view's top left.
     virtual void RefreshPageSizes() = 0;

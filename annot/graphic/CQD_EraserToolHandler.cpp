@@ -72,6 +72,36 @@ XK::CFX_Matrix ImagePlacement(XK::CAnnot* annot, XK::CImageObject* image) {
     return XK::CFX_Matrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e + own.x + x, ctm.f + own.y + y);
 }
 
+// The device pixels a page rectangle touches under the display matrix, with
+// a margin of two pixels for the edge smoothing.
+QRect DeviceReach(const XK::CFX_Matrix& display, const XK::CFX_RectF& box) {
+    const XK::CFX_RectF device = display.TransformRect(box);
+    const int left = static_cast<int>(std::floor(device.left)) - 2;
+    const int top = static_cast<int>(std::floor(device.top)) - 2;
+    const int right = static_cast<int>(std::ceil(device.left + device.width)) + 2;
+    const int bottom = static_cast<int>(std::ceil(device.top + device.height)) + 2;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Whether taking records out of the path changes its drawing only near
+// them: plain lines and moves, undashed, with no own CTM.
+bool ChangesLocally(const XK::CPathObject* path) {
+    const XK::OfdMatrix ctm = path->GetCTM();
+    if (ctm.a != 1 || ctm.b != 0 || ctm.c != 0 || ctm.d != 1 || ctm.e != 0 || ctm.f != 0) return false;
+    if (!path->GetDashPattern(true).empty()) return false;
+    for (const XK::CPathPoint& p : path->GetPathData()->GetPoints())
+        if (p.type != XK::kPathStart && p.type != XK::kPathMoveTo && p.type != XK::kPathLineTo) return false;
+    return true;
+}
+
+// How far the stroke's drawing reaches beyond its points: half the line
+// width, times the miter limit at miter joins (square caps reach √2).
+float StrokeReach(const XK::CPathObject* path) {
+    const float half = std::max(path->GetLineWidth(true), 0.0f) * 0.5f;
+    const float factor = path->GetJoin(true) == XK::kJoinMiter ? std::max(path->GetMiterLimit(true), 1.5f) : 1.5f;
+    return half * factor;
+}
+
 }  // namespace
 
 CQD_EraserToolHandler::CQD_EraserToolHandler(IQD_App* app)
@@ -89,15 +119,24 @@ void CQD_EraserToolHandler::ForgetDocument(IQD_Base_Document* document) {
     // The drag's records go with their document.
     m_before.clear();
     m_pictures.clear();
+    m_bounds.clear();
     m_button = m_sampled = false;
     m_document = nullptr;
     m_view = nullptr;
     m_page = nullptr;
 }
 
+void CQD_EraserToolHandler::RepaintSquare(IQD_PageView* view, const QPoint& from, const QPoint& to) {
+    QWidget* widget = view ? view->GetDisplayView() : nullptr;
+    if (!widget) return;
+    // The square's pen is 2 pixels wide.
+    widget->update(EraserSquare(from).adjusted(-2, -2, 2, 2));
+    widget->update(EraserSquare(to).adjusted(-2, -2, 2, 2));
+}
+
 bool CQD_EraserToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
+    RepaintSquare(view, m_position, point);
     m_position = point;
-    RepaintView(view);
     if (!view || !CanDrawOn(view)) return true;
     if (m_button) FinishDrag(m_view);
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
@@ -107,17 +146,18 @@ bool CQD_EraserToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& poin
     m_page = page ? page->GetSdkPage() : nullptr;
     m_before.clear();
     m_pictures.clear();
+    m_bounds.clear();
     m_sampled = true;
     m_sample = point;
     if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) undo->BeginGroup(m_document);
-    if (EraseAtPoint(view, point, true)) RepaintView(view);
+    EraseAtPoint(view, point, true);
     return true;
 }
 
 bool CQD_EraserToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(m_cursor);
+    RepaintSquare(view, m_position, point);
     m_position = point;
-    RepaintView(view);
     if (!m_button || !view || view != m_view) return true;
     // Pictures are rubbed at samples more than 4 pixels apart, paths at
     // every move.
@@ -127,15 +167,15 @@ bool CQD_EraserToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point)
         m_sampled = true;
         m_sample = point;
     }
-    if (EraseAtPoint(view, point, sampled)) RepaintView(view);
+    EraseAtPoint(view, point, sampled);
     return true;
 }
 
 bool CQD_EraserToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
+    RepaintSquare(view, m_position, point);
     m_position = point;
     if (m_button) FinishDrag(m_view);
     m_button = false;
-    RepaintView(view);
     return true;
 }
 
@@ -167,6 +207,7 @@ void CQD_EraserToolHandler::FinishDrag(IQD_PageView* view) {
         undo->EndGroup(document);
     }
     m_before.clear();
+    m_bounds.clear();
     m_document = nullptr;
     m_view = nullptr;
     m_page = nullptr;
@@ -178,32 +219,65 @@ bool CQD_EraserToolHandler::EraseAtPoint(IQD_PageView* view, const QPoint& point
     std::vector<XK::CAnnot*> annots;
     page->LoadAnnots(annots);
     const QRect square = EraserSquare(point);
+    // Page millimetres to view pixels, once for the move.
+    const XK::CFX_Matrix display = view->GetDisplayMatrix();
+    Damage damage;
     bool erased = false;
     for (auto it = annots.rbegin(); it != annots.rend(); ++it) {
         XK::CAnnot* annot = *it;
         if (annot->GetType() != XK::kAnnotPath || !annot->GetAppearance()) continue;
         const std::wstring subtype = annot->GetSubtype();
         if (subtype == L"Pencil" || subtype == L"Ink")
-            erased = ErasePathAnnot(view, square, annot) || erased;
+            erased = ErasePathAnnot(view, display, square, annot, damage) || erased;
         else if (subtype == L"SoftPen" && sampled)
-            erased = EraseImageAnnot(view, point, annot) || erased;
+            erased = EraseImageAnnot(view, display, point, annot, damage) || erased;
     }
     if (erased)
         if (CQD_OFD_Document* document = OfdDocumentOf(view)) {
             document->SetModified(true);
-            document->UpdateView(true);
+            // Only what changed is drawn again.
+            if (damage.all || damage.rect.isEmpty())
+                document->UpdateView(true);
+            else
+                document->UpdateViewRect(damage.rect);
         }
     return erased;
 }
 
-bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& square, XK::CAnnot* annot) {
+const CQD_EraserToolHandler::RecordBounds& CQD_EraserToolHandler::BoundsOf(XK::CPathObject* path) {
+    const XK::CPathData* data = path->GetPathData();
+    RecordBounds& known = m_bounds[path];
+    if (known.data == data && known.count == data->GetPointCount()) return known;
+    known = RecordBounds{data, data->GetPointCount()};
+    bool first = true;
+    for (const XK::CPathPoint& p : data->GetPoints()) {
+        known.left = first ? p.x : std::min(known.left, p.x);
+        known.right = first ? p.x : std::max(known.right, p.x);
+        known.top = first ? p.y : std::min(known.top, p.y);
+        known.bottom = first ? p.y : std::max(known.bottom, p.y);
+        first = false;
+    }
+    return known;
+}
+
+bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const XK::CFX_Matrix& display, const QRect& square,
+                                           XK::CAnnot* annot, Damage& damage) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     XK::CPageBlockObject* appearance = annot->GetAppearance();
     float bx, by, bw, bh;
     annot->GetBoundary(bx, by, bw, bh);
+    // The page box whose points can land in the square: a device point
+    // counts by its truncated position, and a pixel more on each side
+    // covers the rounding.
+    XK::CFX_Matrix inverse;
+    const bool invertible = display.GetInverse(inverse);
+    const XK::CFX_RectF reach =
+        invertible ? inverse.TransformRect(XK::CFX_RectF{static_cast<float>(square.left() - 1),
+                                                         static_cast<float>(square.top() - 1),
+                                                         static_cast<float>(square.width() + 3),
+                                                         static_cast<float>(square.height() + 3)})
+                   : XK::CFX_RectF{};
     bool removed = false;
-    // Page millimetres to view pixels, once for all the records.
-    const XK::CFX_Matrix display = view->GetDisplayMatrix();
     for (int i = 0; i < appearance->GetObjectCount(); ++i) {
         XK::CGraphicObject* object = appearance->GetObject(i);
         if (!object || object->GetObjectKind() != XK::kObjectPath) continue;
@@ -211,13 +285,38 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& squa
         XK::CPathData* data = path->GetPathData();
         if (!data) continue;
         const XK::OfdBox own = path->GetBoundary();
+        const float ox = bx + own.x, oy = by + own.y;
+        if (!removed && invertible) {
+            // A path whose records all lie away from the square keeps them.
+            const RecordBounds& b = BoundsOf(path);
+            if (b.count == 0 || b.right + ox < reach.left || b.left + ox > reach.left + reach.width ||
+                b.bottom + oy < reach.top || b.top + oy > reach.top + reach.height)
+                continue;
+        }
+        const std::vector<XK::CPathPoint>& points = data->GetPoints();
         std::vector<XK::CPathPoint> kept;
+        kept.reserve(points.size());
         bool split = false, here = false;
-        for (const XK::CPathPoint& p : data->GetPoints()) {
-            float dx = bx + own.x + p.x, dy = by + own.y + p.y;
+        // The records taken out and their neighbours, whose segments and
+        // joins with them go: page millimetres.
+        float left = 0, top = 0, right = 0, bottom = 0;
+        auto touch = [&](size_t k) {
+            const float x = points[k].x + ox, y = points[k].y + oy;
+            left = here ? std::min(left, x) : x;
+            right = here ? std::max(right, x) : x;
+            top = here ? std::min(top, y) : y;
+            bottom = here ? std::max(bottom, y) : y;
+        };
+        for (size_t k = 0; k < points.size(); ++k) {
+            const XK::CPathPoint& p = points[k];
+            float dx = ox + p.x, dy = oy + p.y;
             display.TransformPoint(dx, dy);
             if (square.contains(QPoint(static_cast<int>(dx), static_cast<int>(dy)))) {
-                split = here = true;
+                for (size_t n = k >= 3 ? k - 3 : 0; n <= std::min(points.size() - 1, k + 3); ++n) {
+                    touch(n);
+                    here = true;
+                }
+                split = true;
                 continue;
             }
             XK::CPathPoint q = p;
@@ -227,10 +326,23 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const QRect& squa
         }
         if (!here && !removed) continue;
         if (here && !removed && !m_before.count(annot)) m_before[annot] = AnnotXml(annot);
+        if (here) {
+            if (ChangesLocally(path)) {
+                const float grow = StrokeReach(path);
+                damage.Add(DeviceReach(display, {left - grow, top - grow, right - left + 2 * grow,
+                                                 bottom - top + 2 * grow}));
+            } else {
+                damage.all = true;
+            }
+        }
         removed = removed || here;
+        const size_t untidy = kept.size();
         kept = Tidy(kept);
+        // Lone points an earlier path of the annotation left here.
+        if (!here && kept.size() != untidy) damage.all = true;
         if (kept.size() < 2) {
             DeleteErasedAnnot(view, annot);
+            damage.all = true;
             return true;
         }
         data->Clear();
@@ -316,7 +428,8 @@ QRect CQD_EraserToolHandler::PicturePixels(const XK::CFX_Matrix& placement, int 
     return QRect(l, t, r - l, b - t);
 }
 
-bool CQD_EraserToolHandler::EraseImageAnnot(IQD_PageView* view, const QPoint& point, XK::CAnnot* annot) {
+bool CQD_EraserToolHandler::EraseImageAnnot(IQD_PageView* view, const XK::CFX_Matrix& display, const QPoint& point,
+                                            XK::CAnnot* annot, Damage& damage) {
     XK::CPageBlockObject* appearance = annot ? annot->GetAppearance() : nullptr;
     if (!view || !appearance) return false;
     const QRect square = EraserSquare(point);
@@ -346,8 +459,19 @@ bool CQD_EraserToolHandler::EraseImageAnnot(IQD_PageView* view, const QPoint& po
             // records no undo item.
             image->SetResourceID(0);
             picture->erased = true;
+            // The whole picture is drawn from the overlay from now on.
+            damage.Add(DeviceReach(display, picture->placement.TransformRect(XK::CFX_RectF{0, 0, 1, 1})));
         }
-        cleared = kPixelCanvas.EraseRect(bitmap, pixels.x(), pixels.y(), pixels.width(), pixels.height()) || cleared;
+        if (kPixelCanvas.EraseRect(bitmap, pixels.x(), pixels.y(), pixels.width(), pixels.height())) {
+            cleared = true;
+            // The cleared pixels and one more around them (the picture's
+            // smoothing reaches a pixel further) on the page.
+            const QRect around = pixels.adjusted(-1, -1, 1, 1);
+            const float w = static_cast<float>(bitmap->GetWidth()), h = static_cast<float>(bitmap->GetHeight());
+            const XK::CFX_RectF unit{static_cast<float>(around.x()) / w, static_cast<float>(around.y()) / h,
+                                     static_cast<float>(around.width()) / w, static_cast<float>(around.height()) / h};
+            damage.Add(DeviceReach(display, picture->placement.TransformRect(unit)));
+        }
     }
     return cleared;
 }

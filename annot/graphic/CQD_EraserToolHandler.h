@@ -48,6 +48,8 @@ namespace XK {
 class CAnnot;
 class CImageObject;
 class CPage;
+class CPathData;
+class CPathObject;
 class CRipContext;
 }  // namespace XK
 
@@ -71,9 +73,6 @@ public:
     // Erases under the square at the device point; whether anything went.
     // Pictures are erased only when sampled (the point is a new sample).
     bool EraseAtPoint(IQD_PageView* view, const QPoint& point, bool sampled = true);
-    // Clears the pixels of the soft-pen annotation's pictures under the
-    // square at the device point; whether any were cleared.
-    bool EraseImageAnnot(IQD_PageView* view, const QPoint& point, XK::CAnnot* annot);
     // The picture of the annotation's image object as decoded for this
     // drag (kBgra, premultiplied), decoded on the first call; null when its
     // resource cannot be read or decoded.
@@ -107,7 +106,33 @@ private:
         bool erased = false;
     };
 
-    bool ErasePathAnnot(IQD_PageView* view, const QRect& square, XK::CAnnot* annot);
+    // What a move changed on screen: a device rectangle, or everything
+    // (a deletion, or a stroke whose change does not stay near the points
+    // taken out).
+    struct Damage {
+        QRect rect;
+        bool all = false;
+        void Add(const QRect& more) { rect = rect.united(more); }
+    };
+    // The records' bounds of a path object's data (its own coordinates),
+    // kept for the drag: taking points out never makes them larger.
+    struct RecordBounds {
+        const XK::CPathData* data = nullptr;
+        size_t count = 0;
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+
+    // Takes the records under the square out of the pencil or ink
+    // annotation's paths; whether any went.
+    bool ErasePathAnnot(IQD_PageView* view, const XK::CFX_Matrix& display, const QRect& square, XK::CAnnot* annot,
+                        Damage& damage);
+    // Clears the pixels of the soft-pen annotation's pictures under the
+    // square at the device point; whether any were cleared.
+    bool EraseImageAnnot(IQD_PageView* view, const XK::CFX_Matrix& display, const QPoint& point,
+                         XK::CAnnot* annot, Damage& damage);
+    const RecordBounds& BoundsOf(XK::CPathObject* path);
+    // The square drawn where the pointer was and where it is now.
+    void RepaintSquare(IQD_PageView* view, const QPoint& from, const QPoint& to);
     Picture* FindPicture(XK::CImageObject* image);
     // The undo item of an annotation the drag deletes, then the deletion.
     void DeleteErasedAnnot(IQD_PageView* view, XK::CAnnot* annot);
@@ -128,4 +153,5 @@ private:
     // The XML of each annotation the drag changed, before its first change.
     std::map<XK::CAnnot*, std::string> m_before;
     std::vector<std::unique_ptr<Picture>> m_pictures;
+    std::map<XK::CPathObject*, RecordBounds> m_bounds;
 };

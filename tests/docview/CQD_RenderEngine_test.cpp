@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "RenderFakes.h"
 
@@ -186,6 +188,111 @@ TEST(RenderEngine, AMovedPictureEqualsAFreshOne) {
             ASSERT_TRUE(SamePixels(*picture, *fresh->GetBitmap())) << c.name << " at " << x << ", " << y;
         }
     }
+}
+
+TEST(RenderEngine, AMarkedRectangleIsAllThatIsDrawnAgain) {
+    FakeEngine f(3, 600, 400);
+    f.Setup(2, 800, 600);
+    const XK::CFX_DIBitmap* first = f.engine->GetBitmap();
+    const RenderRect top = f.engine->GetPageViewRect(0);
+    const RenderRect next = f.engine->GetPageViewRect(1);
+    ASSERT_EQ(top.left, 100.0f);
+    ASSERT_LT(top.bottom(), 450.0f);
+    ASSERT_GT(next.top, 380.0f);
+    f.renders.clear();
+    f.proxy.visibleCalls.clear();
+    // Two rectangles: one around both, across the gap between the pages.
+    f.engine->MarkDirtyRect(50, 380, 300, 450);
+    f.engine->MarkDirtyRect(250, 420, 320, 440);
+    f.engine->MarkDirtyRect(10, 10, 10, 90);  // empty
+    EXPECT_FALSE(f.engine->IsDirty());
+    EXPECT_TRUE(f.engine->HasDirtyRect());
+    EXPECT_EQ(f.engine->GetBitmap(), first);
+    EXPECT_FALSE(f.engine->HasDirtyRect());
+    const int topBottom = static_cast<int>(top.bottom() + 0.5f);
+    const int nextTop = static_cast<int>(next.top + 0.5f);
+    ASSERT_EQ(f.renders.size(), 2u);
+    EXPECT_EQ(f.renders[0], (std::array<int, 5>{0, 100, 380, 320, topBottom}));
+    EXPECT_EQ(f.renders[1], (std::array<int, 5>{1, 100, nextTop, 320, 450}));
+    // Visibility is the last rebuild's; nobody is told again.
+    EXPECT_TRUE(f.proxy.visibleCalls.empty());
+    f.renders.clear();
+    f.engine->GetBitmap();
+    EXPECT_TRUE(f.renders.empty());
+}
+
+TEST(RenderEngine, AMarkedRectangleIsNotLostToAScrollOrARebuild) {
+    struct Case {
+        const char* name;
+        std::function<void(CQD_RenderEngine&)> then;
+        std::array<int, 4> drawn;  // must lie inside what is drawn again
+    };
+    const Case cases[] = {
+        {"scroll", [](CQD_RenderEngine& e) { e.ScrollBy(0, 30, false); }, {150, 70, 250, 170}},
+        {"rebuild", [](CQD_RenderEngine& e) { e.MarkDirty(false); }, {150, 100, 250, 200}},
+        {"resize", [](CQD_RenderEngine& e) { e.SetViewportSize(790, 590); }, {150, 100, 250, 200}},
+    };
+    for (const Case& c : cases) {
+        FakeEngine f(3, 600, 400);
+        f.Setup(2, 800, 600);
+        f.engine->GetBitmap();
+        f.renders.clear();
+        f.engine->MarkDirtyRect(150, 100, 250, 200);
+        c.then(*f.engine);
+        f.engine->GetBitmap();
+        bool covered = false;
+        for (const auto& r : f.renders) {
+            covered = covered || (r[0] == 0 && r[1] <= c.drawn[0] && r[2] <= c.drawn[1] && r[3] >= c.drawn[2] &&
+                                  r[4] >= c.drawn[3]);
+        }
+        EXPECT_TRUE(covered) << c.name;
+    }
+}
+
+// A page drawn where StripOrigin puts it: every pixel tells which page
+// pixel it shows, so that a strip off by one shows.
+struct OriginPage : docviewtest::FakePage {
+    using FakePage::FakePage;
+    XK::CFX_DIBitmap* Render(int l, int t, int r, int b) override {
+        XK::CFX_DIBitmap* strip = NewStrip(r - l, b - t);
+        const auto [ox, oy] = StripOrigin(GetPageViewRect(), l, t);
+        for (int y = 0; strip && y < b - t; ++y) {
+            for (int x = 0; x < r - l; ++x) {
+                const auto px = static_cast<uint32_t>(x - ox), py = static_cast<uint32_t>(y - oy);
+                strip->SetPixel(x, y, 0xFF000000u | ((px * 7 + py * 131) & 0xFFFFFFu));
+            }
+        }
+        return strip;
+    }
+};
+
+TEST(RenderEngine, ARedrawnRectangleLinesUpWithTheWholePicture) {
+    // At 137 % the second page's top lies a fifth of a pixel below a pixel
+    // edge: strips starting lower must put its origin where the whole
+    // page's strip does.
+    auto make = [](docviewtest::FakeProxy& proxy) {
+        proxy.pageCount = 4;
+        auto engine = std::make_unique<CQD_RenderEngine>(&proxy, 0, 96.0f, [](CQD_RenderEngine* e, int i) {
+            return std::make_unique<OriginPage>(e, i, 500.0f, 333.0f, nullptr);
+        });
+        engine->SetViewSettings(0, 0, 2, 0, 1.37f, 0);
+        engine->SetViewportSize(800, 400);
+        engine->SetScrollY(300);
+        return engine;
+    };
+    docviewtest::FakeProxy proxyA;
+    docviewtest::FakeProxy proxyB;
+    auto redrawn = make(proxyA);
+    auto whole = make(proxyB);
+    redrawn->GetBitmap();
+    const RenderRect page = redrawn->GetPageViewRect(1);
+    const float fraction = page.top - std::floor(page.top);
+    ASSERT_GT(fraction, 0.05f);
+    ASSERT_LT(fraction, 0.45f);
+    const int below = static_cast<int>(page.top) + 7;
+    redrawn->MarkDirtyRect(0, below, 800, below + 60);
+    redrawn->MarkDirtyRect(200, below + 100, 230, below + 190);
+    EXPECT_TRUE(SamePixels(*redrawn->GetBitmap(), *whole->GetBitmap()));
 }
 
 TEST(RenderEngine, BitmapIsTheViewportWithGreyBetweenPages) {

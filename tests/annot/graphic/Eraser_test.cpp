@@ -7,7 +7,10 @@
 // picture bytes and stamps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPaintEvent>
+#include <QRegion>
 
 #include "annot/CBA_Undo.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
@@ -18,6 +21,7 @@
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
+#include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_StampAnnot.h"
 #include "ofd/document/CAnnot.h"
@@ -164,6 +168,90 @@ TEST_F(EraserTest, ALonePointLeftBetweenTwoErasuresGoes) {
     for (const XK::CPathPoint& p : left) {
         const QPointF d = PageView(0)->PagePointToDevice(p.x, p.y);
         EXPECT_GT(std::abs(static_cast<int>(d.x()) - device.x()), 12) << p.x;
+    }
+}
+
+// The regions the display view was asked to paint.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintLog() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+
+private:
+    QWidget* m_widget;
+};
+
+TEST_F(EraserTest, AMoveDrawsAgainOnlyWhatItChanged) {
+    // A wide straight stroke and a wide zigzag, in red.
+    Style("Pencil", 2.0f, false);
+    Use("Pencil");
+    Drag(At(30, 60), At(90, 60));
+    Press(At(30, 80));
+    for (int i = 1; i <= 40; ++i) {
+        const float corner = static_cast<float>((i / 4) % 2 ? 6 : 0), step = static_cast<float>(i % 4) * 1.5f;
+        Move(At(30 + 1.5f * static_cast<float>(i), 80 + ((i / 4) % 2 ? corner - step : corner + step)));
+    }
+    Release(At(90, 80));
+    // The pencil may join the second stroke to the first annotation.
+    const size_t count = PageView(0)->GetAnnotObjects().size();
+    ASSERT_GE(count, 1u);
+    auto* engine = dynamic_cast<CQD_RenderEngine*>(View()->GetRenderEngine());
+    ASSERT_NE(engine, nullptr);
+    // At 137 % the page lies between pixels.
+    for (const float zoom : {1.0f, 1.37f}) {
+        SCOPED_TRACE(zoom);
+        ActiveFrame()->SetZoom(0, zoom);
+        Use("Eraser");
+        Paint();
+        Press(At(60, 45));
+        Paint();
+        for (const QPointF& at : {QPointF(60, 59), QPointF(61.5, 61), QPointF(48, 84), QPointF(51, 82.5)}) {
+            SCOPED_TRACE(at.x());
+            QApplication::processEvents();
+            const QImage before = View()->grab().toImage();
+            PaintLog log(View());
+            Move(At(at.x(), at.y()));
+            EXPECT_FALSE(engine->IsDirty());
+            QApplication::processEvents();
+            const QRect painted = log.region.boundingRect();
+            const QImage partial = View()->grab().toImage();
+            EXPECT_NE(partial, before);
+            // Only near the square.
+            EXPECT_FALSE(painted.isEmpty());
+            EXPECT_LT(painted.width() * painted.height(), View()->width() * View()->height() / 20);
+            EXPECT_TRUE(painted.contains(At(at.x(), at.y())));
+            // Drawn again from scratch, the view is the same. Only the
+            // smoothing of a few pixels on the strokes' edges may move a
+            // little: the scan converter cuts edges at the rectangle's sides
+            // and steps them from there.
+            Document()->UpdateView(true);
+            const QImage full = View()->grab().toImage();
+            ASSERT_EQ(partial.size(), full.size());
+            const qreal ratio = partial.devicePixelRatio();
+            int differ = 0, rounded = 0, outside = 0;
+            for (int y = 0; y < partial.height(); ++y)
+                for (int x = 0; x < partial.width(); ++x) {
+                    const QRgb p = partial.pixel(x, y), f = full.pixel(x, y);
+                    const int most = std::max({std::abs(qRed(p) - qRed(f)), std::abs(qGreen(p) - qGreen(f)),
+                                               std::abs(qBlue(p) - qBlue(f))});
+                    differ += most > 16;
+                    rounded += most > 0;
+                    if (!log.region.contains(QPoint(static_cast<int>(x / ratio), static_cast<int>(y / ratio))))
+                        outside += p != before.pixel(x, y);
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_LT(rounded, painted.width() * painted.height() / 100);
+            EXPECT_EQ(outside, 0);
+        }
+        Release(At(51, 82.5));
+        // The drag's one undo step brings both strokes back whole.
+        ASSERT_TRUE(Undo()->Undo(Document()));
+        ASSERT_EQ(PageView(0)->GetAnnotObjects().size(), count);
     }
 }
 
