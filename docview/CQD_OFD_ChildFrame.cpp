@@ -8,6 +8,7 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/IQD_UIMgr.h"
+#include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_RenderProxy.h"
@@ -40,6 +41,10 @@ CQD_OFD_ChildFrame::~CQD_OFD_ChildFrame() {
     if (m_document) m_document->SetFilePath(QString());
     delete m_area;  // the display view goes with it; its tool forgets the document
     m_area = nullptr;
+    // The document's undo steps hold pointers into it; they go before it
+    // does (after the handlers and the tool, which may still record a
+    // last step as the window closes).
+    if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) undo->ForgetDocument(m_document);
     delete m_document;  // stops the scan, releases the parser, then the seal proxy
     m_document = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_RegistryManager.h"
 #include "app/IQD_UIMgr.h"
+#include "app/IUndoMgr.h"
 #include "docview/IQD_ToolHandler.h"
 #include "docview/pdf/CQD_PDF_DisplayView.h"
 #include "docview/pdf/CQD_PDF_Document.h"
@@ -34,6 +35,10 @@ CQD_PDF_ChildFrame::~CQD_PDF_ChildFrame() {
     if (m_document) m_document->SetFilePath(QString());
     delete m_area;  // the display view goes with it, its sizing thread joined first
     m_area = nullptr;
+    // The document's undo steps hold pointers into it; they go before it
+    // does (after the handlers and the tool, which may still record a
+    // last step as the window closes).
+    if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) undo->ForgetDocument(m_document);
     delete m_document;
     m_document = nullptr;
 }

@@ -20,6 +20,7 @@
 #include "app/IQD_Instance.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_RegistryManager.h"
+#include "app/IUndoDataItem.h"
 #include "docview/FileFilterItem.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
@@ -381,6 +382,22 @@ public:
     IQD_PageObjectOperate* objectOperate = nullptr;
     IQD_PrintMgr* print = nullptr;
     IQD_FindMgr* find = nullptr;
+};
+
+// An undo step that records when the service lets it go.
+class ReleaseRecordingItem : public IUndoDataItem {
+public:
+    explicit ReleaseRecordingItem(bool* released) : m_released(released) {}
+    int GetType() override { return 0; }
+    void Undo() override {}
+    void Redo() override {}
+    void Release() override {
+        *m_released = true;
+        delete this;
+    }
+
+private:
+    bool* m_released;
 };
 
 }  // namespace apptest

@@ -22,6 +22,7 @@
 #include "app/CQD_MainWindow.h"
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
+#include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
@@ -436,6 +437,33 @@ TEST_F(OfdWindowTest, TheWindowsLifeFromBuildToClose) {
     EXPECT_FLOAT_EQ(frame->GetZoom(), 1.25f);
     Provider(m_app.get())->RegisterDocEventHandler(nullptr);
     m_window->CloseAllChildFrames();
+}
+
+TEST_F(OfdWindowTest, ClosingTheWindowDropsItsDocumentsUndoSteps) {
+    const QString first = CorpusFile("helloworld.ofd"), second = CorpusFile("999.ofd");
+    if (first.isEmpty() || second.isEmpty()) GTEST_SKIP() << "no corpus";
+    IUndoMgr* undo = m_app->GetUndoMgr();
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(m_window->OpenDocument(first));
+    IQD_Base_Document* staying = m_app->GetActiveDocument();
+    bool stayingReleased = false;
+    undo->Push(staying, new apptest::ReleaseRecordingItem(&stayingReleased));
+    ASSERT_TRUE(m_window->OpenDocument(second));
+    CQD_OFD_ChildFrame* closing = ActiveFrame();
+    IQD_Base_Document* closed = m_app->GetActiveDocument();
+    ASSERT_NE(closed, staying);
+    bool closedReleased = false;
+    undo->Push(closed, new apptest::ReleaseRecordingItem(&closedReleased));
+
+    m_window->CloseChildFrame(closing);
+    QApplication::processEvents();
+    EXPECT_TRUE(closedReleased);
+    EXPECT_FALSE(stayingReleased);
+    EXPECT_EQ(m_app->GetActiveDocument(), staying);
+    EXPECT_TRUE(undo->CanUndo(staying));
+    m_window->CloseAllChildFrames();
+    QApplication::processEvents();
+    EXPECT_TRUE(stayingReleased);
 }
 
 TEST_F(OfdWindowTest, TheTwentySixthWindowIsRefusedAndLeavesNoHistory) {

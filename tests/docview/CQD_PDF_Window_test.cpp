@@ -24,6 +24,7 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
+#include "app/IUndoMgr.h"
 #include "docview/CChildFrmScrollBar.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/CQD_ViewArea.h"
@@ -299,6 +300,17 @@ struct ActivationTool : IQD_ToolHandler {
     QString name;
     std::shared_ptr<QStringList> log;
 };
+
+TEST_F(PdfWindowTest, ClosingTheWindowDropsItsDocumentsUndoSteps) {
+    ASSERT_TRUE(m_window->OpenDocument(Write("one.pdf", SimplePdf({{300, 400}}))));
+    IUndoMgr* undo = m_app->GetUndoMgr();
+    ASSERT_NE(undo, nullptr);
+    bool released = false;
+    undo->Push(m_app->GetActiveDocument(), new apptest::ReleaseRecordingItem(&released));
+    m_window->CloseChildFrame(ActiveFrame());
+    QApplication::processEvents();
+    EXPECT_TRUE(released);
+}
 
 TEST_F(PdfWindowTest, TheProviderKeepsToolsAndTellsHandlersOnce) {
     IQD_PDF_Provider* provider = Provider();
