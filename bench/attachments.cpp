@@ -12,9 +12,7 @@
 //                  click on the side bar's attachments button to the panel
 //                  listing all of them. Counter ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,15 +27,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
 #include "app/CQD_PanelMgr.h"
-#include "bench/BenchChildren.h"
+#include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
-#include "ofd/package/Library.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 #include "support/OfdFixture.h"
@@ -45,13 +40,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using windowbench::Clock;
+using windowbench::Ms;
 
 constexpr size_t kBigAttachment = size_t{200} << 20;
-
-std::string g_self;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // A field of /proc/self/status in kB.
 double StatusKb(const char* field) {
@@ -64,8 +56,9 @@ double StatusKb(const char* field) {
 
 const std::string kNs = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
 
-// A one-page package whose attachment list holds the entries given.
-bool WritePackage(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& files) {
+// A one-page package whose attachment list holds the entries given; empty
+// when it could not be zipped.
+std::string AttachmentPackage(const std::vector<std::pair<std::string, std::string>>& files) {
     std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ofd:Attachments " + kNs + ">";
     std::vector<XK::test::FixtureEntry> entries;
     entries.push_back({"OFD.xml", XK::test::OfdXml({"Doc_0/Document.xml"}), ZIP_CM_DEFLATE});
@@ -89,28 +82,29 @@ bool WritePackage(const fs::path& path, const std::vector<std::pair<std::string,
                        ZIP_CM_DEFLATE});
     entries.push_back({"Doc_0/Attachs/Attachments.xml", list, ZIP_CM_DEFLATE});
     for (const auto& [name, data] : files) entries.push_back({"Doc_0/Attachs/" + name, data, ZIP_CM_DEFLATE});
-    const std::string zip = XK::test::MakeZip(entries);
-    if (zip.empty()) return false;
-    std::ofstream(path, std::ios::binary).write(zip.data(), static_cast<std::streamsize>(zip.size()));
-    return fs::file_size(path) == zip.size();
+    return XK::test::MakeZip(entries);
 }
 
-fs::path BenchFile(const char* name) {
-    return fs::temp_directory_path() / ("kr_bench_attachments_" + std::to_string(getpid()) + "_" + name);
+// The package of the attachments files() gives as a file of the run (made
+// once); empty when it could not be zipped.
+template <class Files>
+fs::path RunPackage(const char* name, Files files) {
+    const fs::path path = windowbench::RunFile(name, [&files] { return AttachmentPackage(files()); });
+    return fs::file_size(path) > 0 ? path : fs::path();
 }
 
 fs::path BigPackage() {
-    const fs::path path = BenchFile("big.ofd");
-    if (fs::exists(path)) return path;
-    return WritePackage(path, {{"big.dat", XK::test::Pattern(kBigAttachment, 7)}}) ? path : fs::path();
+    return RunPackage("big.ofd", [] {
+        return std::vector<std::pair<std::string, std::string>>{{"big.dat", XK::test::Pattern(kBigAttachment, 7)}};
+    });
 }
 
 fs::path ManyPackage() {
-    const fs::path path = BenchFile("many.ofd");
-    if (fs::exists(path)) return path;
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < 1000; ++i) files.push_back({"a" + std::to_string(i) + ".dat", XK::test::Pattern(2000, i)});
-    return WritePackage(path, files) ? path : fs::path();
+    return RunPackage("many.ofd", [] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < 1000; ++i) files.push_back({"a" + std::to_string(i) + ".dat", XK::test::Pattern(2000, i)});
+        return files;
+    });
 }
 
 // ---- the child's runs -------------------------------------------------------------
@@ -134,12 +128,8 @@ int ChildExtract(const char* path) {
 }
 
 int ChildPanel(const char* path) {
-    CQD_App app;
-    CQD_MainWindow window(&app);
-    window.InitMainFrame();
-    window.resize(1280, 800);
-    window.show();
-    QApplication::processEvents();
+    windowbench::ReaderWindow reader(1280, 800);
+    CQD_MainWindow& window = reader.window;
     if (!window.OpenDocument(QString::fromLocal8Bit(path))) return 1;
     QApplication::processEvents();
     auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
@@ -153,7 +143,6 @@ int ChildPanel(const char* path) {
     page->repaint();
     const double ms = Ms(start, Clock::now());
     std::printf("%f\n", ms);
-    window.CloseAllChildFrames();
     return 0;
 }
 
@@ -161,7 +150,7 @@ int ChildPanel(const char* path) {
 
 // Runs this program again with the arguments; its first line of output.
 bool RunChild(const std::string& mode, const fs::path& path, std::string& line) {
-    return benchchildren::RunChild(g_self, mode, path, line);
+    return benchchildren::RunChild(benchchildren::SelfPath(), mode, path, line);
 }
 
 void Extract200MB(benchmark::State& state) {
@@ -216,32 +205,6 @@ BENCHMARK(PanelOf1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The reader's settings go to a folder of this run, which the children
-    // share.
-    if (!qEnvironmentVariableIsSet("KR_BENCH_HOME")) {
-        const fs::path home = fs::temp_directory_path() / ("kr_bench_attachments_home_" + std::to_string(getpid()));
-        qputenv("KR_BENCH_HOME", QByteArray::fromStdString(home.string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    }
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--extract") == 0) code = ChildExtract(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--panel") == 0) code = ChildPanel(argv[2]);
-    if (code < 0) {
-        g_self = fs::canonical("/proc/self/exe").string();
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        std::error_code ignored;
-        fs::remove_all(qEnvironmentVariable("KR_BENCH_HOME").toStdString(), ignored);
-        fs::remove(BenchFile("big.ofd"), ignored);
-        fs::remove(BenchFile("many.ofd"), ignored);
-        code = 0;
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_attachments",
+                                        {{"--extract", ChildExtract}, {"--panel", ChildPanel}});
 }

@@ -24,76 +24,44 @@
 // Corpus cases skip cleanly without the corpus.
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "app/CQD_App.h"
-#include "app/CQD_MainWindow.h"
-#include "app/ReaderMain.h"
-#include "bench/BenchChildren.h"
 #include "bench/GeneratedViewPackage.h"
+#include "bench/WindowBench.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_RenderEngine.h"
-#include "ofd/package/Library.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string g_self;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double ResidentKb() {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
+using windowbench::Clock;
+using windowbench::Ms;
+using windowbench::ResidentKb;
 
 fs::path CorpusFile(const char* name) {
     const fs::path path = fs::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources" / name;
     return fs::exists(path) ? path : fs::path();
 }
 
-// The generated package of n pages as a file (made once per run).
+// The generated package of n pages as a file of the run (made once).
 fs::path PackageFile(int pages) {
-    const fs::path path =
-        fs::temp_directory_path() / ("kr_bench_ofd_window_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd");
-    if (fs::exists(path)) return path;
-    XK::CStreamRef package = MakeViewBenchPackage(pages);
-    const XK::FileSize size = package.Get()->GetSize();
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (!XK::ReadExact(package.Get(), bytes.data(), 0, bytes.size())) return {};
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return windowbench::RunFile("pages_" + std::to_string(pages) + ".ofd",
+                                [pages] { return windowbench::StreamText(MakeViewBenchPackage(pages)); });
 }
 
 // The reader as the program runs it, its main window shown offscreen.
-struct Reader {
-    Reader() : window(&app) {
-        window.InitMainFrame();
-        window.resize(1920, 1080);
-        window.show();
-        QApplication::processEvents();
-    }
-    ~Reader() { window.CloseAllChildFrames(); }
+struct Reader : windowbench::ReaderWindow {
+    Reader() : ReaderWindow(1920, 1080) {}
     CQD_OFD_DisplayView* View() {
         auto* frame = dynamic_cast<CQD_OFD_ChildFrame*>(window.GetActiveChildFrame());
         return frame ? frame->GetOFDDisplayView() : nullptr;
@@ -103,17 +71,8 @@ struct Reader {
     bool OpenAndPaint(const QString& path) {
         if (!window.OpenDocument(path)) return false;
         CQD_OFD_DisplayView* view = View();
-        if (!view) return false;
-        bool painted = false;
-        const QMetaObject::Connection watch =
-            QObject::connect(view, &CQD_DisplayViewBase::Painted, [&painted] { painted = true; });
-        const Clock::time_point until = Clock::now() + std::chrono::seconds(30);
-        while (!painted && Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QObject::disconnect(watch);
-        return painted && view->GetEngine() && view->GetEngine()->IsPageVisible(0);
+        return windowbench::WaitForPaint(view) && view->GetEngine() && view->GetEngine()->IsPageVisible(0);
     }
-    CQD_App app;
-    CQD_MainWindow window;
 };
 
 // ---- the child's runs -------------------------------------------------------------
@@ -158,7 +117,7 @@ int ChildScrollMemory(const char* path) {
 
 // Runs this program again with the arguments; its first line of output.
 bool RunChild(const std::string& mode, const fs::path& path, std::string& line) {
-    return benchchildren::RunChild(g_self, mode, path, line);
+    return benchchildren::RunChild(benchchildren::SelfPath(), mode, path, line);
 }
 
 std::map<int, std::pair<double, double>> g_firstPage;  // pages -> (ms, rss_kb), best of the runs
@@ -269,36 +228,6 @@ BENCHMARK(ScrollMemory10000)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    PinLocalTimeZone();  // as the reader's start does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The reader's settings and recent lists go to a folder of this run,
-    // which the children share.
-    if (!qEnvironmentVariableIsSet("KR_BENCH_HOME")) {
-        const fs::path home = fs::temp_directory_path() / ("kr_bench_ofd_window_home_" + std::to_string(getpid()));
-        qputenv("KR_BENCH_HOME", QByteArray::fromStdString(home.string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / "data").string()));
-    }
-    QApplication qt(argc, argv);
-    if (!XK::InitLibrary()) return 1;
-    int code = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0) code = ChildFirstPage(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--scroll-memory") == 0) code = ChildScrollMemory(argv[2]);
-    if (code < 0) {
-        g_self = fs::canonical("/proc/self/exe").string();
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        std::error_code ignored;
-        fs::remove_all(qEnvironmentVariable("KR_BENCH_HOME").toStdString(), ignored);
-        for (int pages : {100, 1000, 10000}) {
-            fs::remove(fs::temp_directory_path() / ("kr_bench_ofd_window_" + std::to_string(getpid()) + "_" +
-                                                    std::to_string(pages) + ".ofd"),
-                       ignored);
-        }
-        code = 0;
-    }
-    XK::DestroyLibrary();
-    return code;
+    return windowbench::WindowBenchMain(argc, argv, "kr_bench_ofd_window",
+                                        {{"--first-page", ChildFirstPage}, {"--scroll-memory", ChildScrollMemory}});
 }
