@@ -18,7 +18,9 @@
 //                   annotations of 10 000 points each at 100 %: the points
 //                   under the square taken out, and the paint it asks for
 //                   (the page drawn again where points went). Counters ms,
-//                   erase_ms (the tool's move alone).
+//                   erase_ms (the tool's move alone), hits (the moves that
+//                   took points out), hit_ms (such a move with its paint),
+//                   max_ms (the slowest move with its paint).
 //   EraserApply     the release of an eraser drag over a soft-pen picture of
 //                   3000 × 4500 pixels: the edited picture made a PNG in a
 //                   new resource, the undo step. Counters ms, decode_ms (the
@@ -27,6 +29,7 @@
 //                   with the edited picture over it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -47,7 +50,9 @@
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_StampAnnot.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathData.h"
+#include "ofd/page/CPathObject.h"
 #include "ofd/render/CInkCanvas.h"
 
 namespace {
@@ -232,11 +237,25 @@ void EraserMove(benchmark::State& state) {
     w.page->GetVisibleArea(area);
     const QRect visible = w.page->PageRectToDevice(area);
     QPoint at(visible.left() + 20, visible.top() + 20);
+    // The records left on the page: a move that takes some out is a hit.
+    auto records = [&w] {
+        size_t n = 0;
+        for (IQD_Annot* annot : w.page->GetAnnotObjects())
+            if (XK::CPageBlockObject* appearance = annot->GetAppearance())
+                for (int i = 0; i < appearance->GetObjectCount(); ++i)
+                    if (auto* path = dynamic_cast<XK::CPathObject*>(appearance->GetObject(i)))
+                        n += path->GetPathData() ? path->GetPathData()->GetPointCount() : 0;
+        return n;
+    };
     eraser->OnLButtonDown(w.page, at);
-    double total = 0, erasing = 0;
+    double total = 0, erasing = 0, hitting = 0, most = 0;
+    int hits = 0;
     for (auto _ : state) {
         at.ry() += 4;
         if (at.y() > visible.bottom() - 20) at = QPoint(at.x() + 30, visible.top() + 20);
+        state.PauseTiming();
+        const size_t before = records();
+        state.ResumeTiming();
         const Clock::time_point start = Clock::now();
         eraser->OnMouseMove(w.page, at);
         const Clock::time_point moved = Clock::now();
@@ -244,10 +263,20 @@ void EraserMove(benchmark::State& state) {
         const Clock::time_point end = Clock::now();
         total += Ms(start, end);
         erasing += Ms(start, moved);
+        most = std::max(most, Ms(start, end));
+        state.PauseTiming();
+        if (records() != before) {
+            ++hits;
+            hitting += Ms(start, end);
+        }
+        state.ResumeTiming();
     }
     eraser->OnLButtonUp(w.page, at);
     state.counters["ms"] = total / static_cast<double>(state.iterations());
     state.counters["erase_ms"] = erasing / static_cast<double>(state.iterations());
+    state.counters["hits"] = hits;
+    state.counters["hit_ms"] = hits ? hitting / hits : 0.0;
+    state.counters["max_ms"] = most;
 }
 
 void EraserApply(benchmark::State& state) {
