@@ -20,6 +20,7 @@
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/page/CGraphicObject.h"
 #include "ofd/page/CImageObject.h"
@@ -30,6 +31,7 @@
 #include "ofd/page/CPathObject.h"
 #include "ofd/page/CResources.h"
 #include "ofd/pdfext/ImageDecoder.h"
+#include "ofd/render/CDecodedImage.h"
 #include "ofd/render/CInkCanvas.h"
 #include "ofd/render/CRipContext.h"
 
@@ -60,6 +62,22 @@ std::unique_ptr<XK::CFX_DIBitmap> DecodePicture(const std::string& bytes) {
     if (bitmap->IsMask()) return nullptr;
     if (bitmap->GetFormat() != XK::DibFormat::kBgra) bitmap = bitmap->CloneConvert(XK::DibFormat::kBgra);
     return bitmap;
+}
+
+// The picture as the page's drawing decoded it, while the document's bitmap
+// cache keeps it: the pixels DecodePicture would give, without decoding the
+// file again. Null when it is not cached, or cached smaller (a JPEG 2000
+// read at a reduction) or as a mask.
+std::unique_ptr<XK::CFX_DIBitmap> CachedPicture(const std::string& documentKey, uint32_t id) {
+    if (documentKey.empty() || id == 0) return nullptr;
+    const auto image =
+        std::dynamic_pointer_cast<XK::CDecodedImage>(XK::GetDocumentRegistry()->GetBitmap(documentKey, id));
+    const XK::CFX_DIBitmap* bitmap = image && image->GetStatus() == XK::kDecodeFinished ? image->GetBitmap() : nullptr;
+    if (!bitmap || bitmap->IsMask() || bitmap->GetWidth() != image->GetInfo().width ||
+        bitmap->GetHeight() != image->GetInfo().height ||
+        !XK::CFX_DIBitmap::IsSizeAllowed(bitmap->GetWidth(), bitmap->GetHeight()))
+        return nullptr;
+    return bitmap->GetFormat() == XK::DibFormat::kBgra ? bitmap->Clone() : bitmap->CloneConvert(XK::DibFormat::kBgra);
 }
 
 // The image object's unit square to page millimetres: its CTM, its
@@ -398,8 +416,9 @@ XK::CFX_DIBitmap* CQD_EraserToolHandler::GetDecodedBitmap(XK::CAnnot* annot, XK:
     XK::CResources* resources = model ? model->GetResources() : nullptr;
     auto media = resources ? std::dynamic_pointer_cast<XK::CMultimedia>(resources->GetResourceByID(picture->priorId))
                            : nullptr;
+    if (media && m_page) picture->bitmap = CachedPicture(m_page->GetDocumentKey(), picture->priorId);
     std::string bytes;
-    if (XK::CStreamRef stream = media ? media->GetMediaFileStream() : XK::CStreamRef();
+    if (XK::CStreamRef stream = media && !picture->bitmap ? media->GetMediaFileStream() : XK::CStreamRef();
         stream && XK::ReadWholeStream(stream.Get(), bytes))
         picture->bitmap = DecodePicture(bytes);
     m_pictures.push_back(std::move(picture));
@@ -522,7 +541,7 @@ void CQD_EraserToolHandler::DrawErasedPage(int, XK::CRipContext* context) {
         return;
     for (const auto& picture : m_pictures)
         if (picture->erased && picture->bitmap)
-            context->AddImageOverlay(picture->placement, picture->bitmap->Clone(), picture->alpha);
+            context->AddImageOverlay(picture->placement, picture->bitmap, picture->alpha);
 }
 
 bool CQD_EraserToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {

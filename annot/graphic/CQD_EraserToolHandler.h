@@ -74,14 +74,16 @@ public:
     // Pictures are erased only when sampled (the point is a new sample).
     bool EraseAtPoint(IQD_PageView* view, const QPoint& point, bool sampled = true);
     // The picture of the annotation's image object as decoded for this
-    // drag (kBgra, premultiplied), decoded on the first call; null when its
-    // resource cannot be read or decoded.
+    // drag (kBgra, premultiplied), had on the first call: copied from the
+    // page drawing's decode while the bitmap cache keeps it, else decoded;
+    // null when its resource cannot be read or decoded.
     XK::CFX_DIBitmap* GetDecodedBitmap(XK::CAnnot* annot, XK::CImageObject* image);
     // Writes the drag's edited pictures back (new resources, or the
     // annotations deleted when no pixel is left) and empties the cache.
     void ApplyErasure(IQD_PageView* view);
     // Adds the drag's edited pictures of the page being rendered to the
-    // render context as image overlays, in their placement and alpha.
+    // render context as image overlays sharing the drag's bitmaps, in their
+    // placement and alpha.
     void DrawErasedPage(int pageIndex, XK::CRipContext* context);
 
     // The eraser square around a device point.
@@ -101,7 +103,8 @@ private:
         // The unit square to page millimetres.
         XK::CFX_Matrix placement;
         // Null when the picture could not be decoded: it is left alone.
-        std::unique_ptr<XK::CFX_DIBitmap> bitmap;
+        // Shared with the renders of the drag, which draw it as it is.
+        std::shared_ptr<XK::CFX_DIBitmap> bitmap;
         // Unlinked from its resource, the edited pixels shown instead.
         bool erased = false;
     };

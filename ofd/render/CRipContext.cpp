@@ -41,7 +41,7 @@ bool CRipContext::AddImageOverlay(const CFX_Matrix& matrix, const uint8_t* data,
     return AddImageOverlay(matrix, std::move(bitmap), alpha);
 }
 
-bool CRipContext::AddImageOverlay(const CFX_Matrix& matrix, std::unique_ptr<CFX_DIBitmap> bitmap, int alpha) {
+bool CRipContext::AddImageOverlay(const CFX_Matrix& matrix, std::shared_ptr<const CFX_DIBitmap> bitmap, int alpha) {
     if (!bitmap) return false;
     auto overlay = std::make_unique<RipOverlay>();
     overlay->kind = kOverlayImage;

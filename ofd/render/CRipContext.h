@@ -34,12 +34,13 @@ struct RipItem {
 enum RipOverlayKind : int { kOverlayImage = 0, kOverlayText = 1, kOverlayPath = 2 };
 
 // Something drawn over the page after all items. Each overlay owns copies of
-// its payload; only the fields of its kind are used.
+// its payload, except an image overlay's bitmap, which it may share with
+// its caller; only the fields of its kind are used.
 struct RipOverlay {
     int kind = kOverlayImage;
     CFX_Matrix matrix;  // overlay space to page millimetres (image: the unit square)
     // Image.
-    std::unique_ptr<CFX_DIBitmap> bitmap;
+    std::shared_ptr<const CFX_DIBitmap> bitmap;
     int alpha = 255;
     // Text (drawn by the text drawing).
     float x = 0, y = 0, fontSize = 0;
@@ -102,8 +103,9 @@ public:
     // during the call only. False for no bytes or an image that cannot be
     // decoded.
     bool AddImageOverlay(const CFX_Matrix& matrix, const uint8_t* data, size_t size, int alpha);
-    // An image overlay of a decoded bitmap; false for null.
-    bool AddImageOverlay(const CFX_Matrix& matrix, std::unique_ptr<CFX_DIBitmap> bitmap, int alpha);
+    // An image overlay of a decoded bitmap; false for null. A shared bitmap
+    // is drawn as it is when the page renders, without a copy.
+    bool AddImageOverlay(const CFX_Matrix& matrix, std::shared_ptr<const CFX_DIBitmap> bitmap, int alpha);
     // False for an empty text.
     bool AddTextOverlay(float x, float y, const std::wstring& text, const CFX_Matrix& matrix,
                         const std::string& fontName, float fontSize, uint32_t color, int reserved, bool bold,

@@ -7,12 +7,15 @@
 // picture bytes and stamps.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QPaintEvent>
 #include <QRegion>
 
 #include "annot/CBA_Undo.h"
+#include "annot/graphic/CQD_EraserToolHandler.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/IUndoMgr.h"
@@ -27,12 +30,14 @@
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CDocumentRegistry.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/page/CImageObject.h"
 #include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CResources.h"
+#include "ofd/pdfext/ImageDecoder.h"
 #include "tests/annot/graphic/DrawingWindow.h"
 
 namespace annottest {
@@ -482,6 +487,43 @@ TEST_F(PictureEraserTest, APictureDrawnAt200PercentLosesTheSquareItShowsAt100) {
     EXPECT_NEAR(right - left + 1, 48, 1);
     EXPECT_NEAR((left + right + 1) / 2.0 / perMm + bx, 65, 0.3);
     EXPECT_LE(bottom - top + 1, 49);
+}
+
+TEST_F(PictureEraserTest, APictureShownIsTakenFromTheDrawingsDecode) {
+    XK::CAnnot* annot = Picture({{{30, 50}, {100, 50}}, {{40, 70}, {90, 55}}});
+    ASSERT_NE(annot, nullptr);
+    XK::CImageObject* image = Image(annot);
+    ASSERT_NE(image, nullptr);
+    const uint32_t id = image->GetResourceID();
+    XK::CDocument* document = Document()->GetSdkDocument();
+    Paint();
+    ASSERT_NE(XK::GetDocumentRegistry()->GetBitmap(document->GetPage(0)->GetDocumentKey(), id), nullptr);
+    // The file's own decode, as the eraser made it before.
+    auto media = std::dynamic_pointer_cast<XK::CMultimedia>(document->GetResources()->GetResourceByID(id));
+    XK::CStreamRef stream = media ? media->GetMediaFileStream() : XK::CStreamRef();
+    std::string bytes;
+    ASSERT_TRUE(stream && XK::ReadWholeStream(stream.Get(), bytes));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    XK::ImageInfo info;
+    ASSERT_EQ(XK::ReadImageInfo(data, bytes.size(), info), XK::kDecodeFinished);
+    std::unique_ptr<XK::CFX_DIBitmap> decoded;
+    ASSERT_EQ(XK::DecodeImage(data, bytes.size(), info, 0, decoded), XK::kDecodeFinished);
+    ASSERT_EQ(decoded->GetFormat(), XK::DibFormat::kBgra);
+    // A drag pressed where the picture is clear, then its picture asked
+    // for.
+    Press(At(20, 30));
+    auto* eraser = dynamic_cast<CQD_EraserToolHandler*>(m_provider->GetCurrentToolHandler());
+    ASSERT_NE(eraser, nullptr);
+    const XK::CFX_DIBitmap* taken = eraser->GetDecodedBitmap(annot, image);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(taken->GetWidth(), decoded->GetWidth());
+    ASSERT_EQ(taken->GetHeight(), decoded->GetHeight());
+    ASSERT_EQ(taken->GetFormat(), XK::DibFormat::kBgra);
+    int differ = 0;
+    for (int y = 0; y < taken->GetHeight(); ++y)
+        differ += std::memcmp(taken->GetScanline(y), decoded->GetScanline(y), static_cast<size_t>(taken->GetWidth()) * 4) != 0;
+    EXPECT_EQ(differ, 0);
+    Release(At(20, 30));
 }
 
 TEST_F(PictureEraserTest, BrokenPictureBytesAreLeftLinkedAndUntouched) {
