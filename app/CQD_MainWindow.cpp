@@ -1,6 +1,9 @@
 #include "app/CQD_MainWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -157,6 +160,7 @@ void CQD_MainWindow::InitMainFrame() {
     m_uiMgr->SetPanelMgr(m_panelMgr.get());
     m_uiMgr->SetStatusBar(nullptr, m_statusBarMgr.get());
     if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
+    for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
     WriteLog(QStringLiteral("InitMainFrame-step3"), kGeneral);
     if (m_app) m_app->LoadSubInstances();
     WriteLog(QStringLiteral("InitMainFrame-end"), kGeneral);
@@ -332,7 +336,31 @@ QLineEdit* CQD_MainWindow::FindEdit() const {
     return item ? item->GetLineEdit() : nullptr;
 }
 
+std::vector<QComboBox*> CQD_MainWindow::FormatFontBoxes() const {
+    std::vector<QComboBox*> out;
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    for (const char* name : {"Ribbon_Item_Format_Font_FontName", "Ribbon_Item_Format_Font_FontSize"}) {
+        CQD_RibbonItem* item = bar ? bar->FindItem(QLatin1String(name)) : nullptr;
+        if (QComboBox* box = item ? item->GetComboBox() : nullptr) out.push_back(box);
+    }
+    return out;
+}
+
 bool CQD_MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // Enter in the Format page's font boxes takes their value (the size
+        // box lets it go on to its parents once it has). It is not the text
+        // editor's key: forwarded, it would break the edited line or
+        // replace the selected text.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const std::vector<QComboBox*> boxes = FormatFontBoxes();
+            if (std::find(boxes.begin(), boxes.end(), watched) != boxes.end()) {
+                event->accept();
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched == FindEdit()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

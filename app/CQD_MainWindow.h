@@ -38,6 +38,7 @@ class CQD_RibbonBackstagePage;
 class CQD_StatusBar;
 class CQD_StatusBarMgr;
 class CQD_UIMgr;
+class QComboBox;
 class QLineEdit;
 class IQD_FileTypeControl;
 class QMdiArea;
@@ -176,6 +177,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The Format page's font name and size boxes.
+    std::vector<QComboBox*> FormatFontBoxes() const;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 

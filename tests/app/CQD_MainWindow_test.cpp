@@ -431,6 +431,15 @@ TEST_F(MainWindowTest, KeysGoToTheActiveViewWhileTextIsEdited) {
     QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(view.keys, (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_K}));
     EXPECT_EQ(settingsRuns, 0);
+    // Enter in the Format page's font boxes is theirs, not the editor's.
+    CQD_RibbonBar* bar = m_window->UIMgr()->GetRibbonBar();
+    for (const char* item : {"Ribbon_Item_Format_Font_FontSize", "Ribbon_Item_Format_Font_FontName"}) {
+        QComboBox* box = bar->FindItem(QLatin1String(item))->GetComboBox();
+        ASSERT_NE(box, nullptr) << item;
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box, key);
+    }
+    EXPECT_EQ(view.keys, (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_K}));
     // A key the view does not take is not sent round again.
     frame->displayView = frame;
     QTest::keyClick(m_window.get(), Qt::Key_B);

@@ -10,14 +10,19 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 
+#include "annot/CBA_Undo.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/CQD_BA_Instance.h"
 #include "annot/special/textbox/AppearancePathBounds.h"
+#include "annot/special/textbox/CQD_CallOutToolHandler.h"
 #include "annot/special/textbox/CQD_TextBox.h"
 #include "annot/special/textbox/CQD_TextBoxEdit.h"
 #include "annot/special/textbox/CQD_TextBoxToolHandler.h"
+#include "annot/special/textbox/CQD_TextEditAnnotInstance.h"
+#include "annot/special/textbox/CalloutGeometry.h"
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
 #include "app/CQD_UndoMgr.h"
@@ -342,6 +347,128 @@ TEST_F(TextBoxToolTest, RibbonFontControlsReachOnlyTheEditingTool) {
     EXPECT_EQ(names->count(), count + 1);
     EXPECT_EQ(names->currentText(), QStringLiteral("KR Missing Face"));
     EXPECT_EQ(FormatCombo("Ribbon_Item_Format_Font_FontSize")->currentIndex(), -1);  // "10.33" is no list size
+}
+
+// Hears the Format page's changes after the text tools.
+class FontProbe : public IQD_FontSettingNotify {
+public:
+    void OnFontColorChanged(const QColor& color) override { log.append("colour " + color.name()); }
+    void OnFontNameChanged(const QString& name) override { log.append("name " + name); }
+    void OnFontSizeChanged(float size) override { log.append("size " + QString::number(size)); }
+    QStringList log;
+};
+
+class TextToolsTest : public TextBoxToolTest {
+protected:
+    // Kept by the application, so it outlives the window.
+    FontProbe m_probe;
+};
+
+// The module files both text tools as font listeners, the text box's first.
+// Font name, size and colour from the Format page's controls reach both
+// (and a listener after them): the tool whose edit is open changes its box,
+// the other tool's annotation stays as it was, whichever tool edits.
+TEST_F(TextToolsTest, BothToolsHearEveryChangeAndOnlyTheEditingOneActs) {
+    CQD_TextEditAnnotInstance* module = FindTextEditAnnotModule(m_app.get());
+    ASSERT_NE(module, nullptr);
+    CQD_TextEditToolBase* boxTool = module->GetTextBoxTool();
+    CQD_TextEditToolBase* calloutTool = module->GetCalloutTool();
+    ASSERT_TRUE(boxTool && calloutTool);
+    const auto& listeners = m_app->GetFontSettingNotifies();
+    const auto boxAt = std::find(listeners.begin(), listeners.end(), static_cast<IQD_FontSettingNotify*>(boxTool));
+    const auto calloutAt =
+        std::find(listeners.begin(), listeners.end(), static_cast<IQD_FontSettingNotify*>(calloutTool));
+    ASSERT_NE(boxAt, listeners.end());
+    ASSERT_NE(calloutAt, listeners.end());
+    EXPECT_LT(boxAt, calloutAt);
+    m_app->RegisterFontSettingNotify(&m_probe);
+
+    // A text box and a callout, each with its text.
+    IQD_Annot* box = NewBox();
+    ASSERT_NE(box, nullptr);
+    Type(QStringLiteral("Box"));
+    ClickAway();
+    Use(QStringLiteral("CalloutBox"));
+    Drag(At(30, 110), At(60, 110));
+    IQD_Annot* callout = calloutTool->EditedAnnot();
+    ASSERT_NE(callout, nullptr);
+    Type(QStringLiteral("Call"));
+    ClickAway();
+    ASSERT_FALSE(m_provider->IsTextEditing());
+
+    const bool kaiFace = Edit() == nullptr &&
+                         CQD_FontMap(nullptr).AddFontByName(QStringLiteral("楷体")) != nullptr;
+    QComboBox* names = FormatCombo("Ribbon_Item_Format_Font_FontName");
+    QComboBox* sizes = FormatCombo("Ribbon_Item_Format_Font_FontSize");
+    CQD_RibbonItem* colours = Ribbon()->FindItem(QStringLiteral("Ribbon_Item_Format_Font_TextColor"));
+    ASSERT_TRUE(names && sizes && sizes->lineEdit() && colours);
+    struct Case {
+        const char* tool;
+        CQD_TextEditToolBase* editing;
+        CQD_TextEditToolBase* resting;
+        IQD_Annot* edited;
+        IQD_Annot* untouched;
+        QString size;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"TextBox", boxTool, calloutTool, box, callout, QStringLiteral("16"), QColor(0, 0, 255)},
+        {"CalloutBox", calloutTool, boxTool, callout, box, QStringLiteral("12"), QColor(0, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const uint32_t id = c.edited->GetXKAnnot()->GetID();
+        const std::string untouched = AnnotXml(c.untouched->GetXKAnnot());
+        Use(QString::fromLatin1(c.tool));
+        Document()->SetCurrentAnnot(c.edited);
+        DoubleClick(PageView(0)->PageRectToDevice(c.editing->EditPageBox(c.edited)).center());
+        ASSERT_TRUE(c.editing->IsEditingAnnot(c.edited));
+        ASSERT_FALSE(c.resting->IsEditing());
+        Key(Qt::Key_A, Qt::ControlModifier);
+        m_probe.log.clear();
+
+        // The Format page: a name from the list, a size typed and Enter, a
+        // colour from the colour button.
+        int kai = names->findText(QStringLiteral("楷体"), Qt::MatchExactly);
+        if (kai < 0) {
+            names->addItem(QStringLiteral("楷体"));
+            kai = names->count() - 1;
+        }
+        names->setCurrentIndex(kai);
+        emit names->activated(kai);
+        sizes->lineEdit()->selectAll();
+        QTest::keyClicks(sizes->lineEdit(), c.size);
+        QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+        emit colours->colorChanged(c.colour);
+        Paint();
+        EXPECT_EQ(m_probe.log, (QStringList{QStringLiteral("name 楷体"), "size " + c.size, "colour " + c.colour.name()}));
+        // Enter in the size box took the size and left the text alone.
+        EXPECT_EQ(c.editing->Editor()->GetEdit()->GetText(), QString::fromLatin1(c.edited == box ? "Box" : "Call"));
+        EXPECT_TRUE(c.editing->IsEditingAnnot(c.edited));
+        EXPECT_FALSE(c.resting->IsEditing());
+        ClickAway();
+        ASSERT_FALSE(m_provider->IsTextEditing());
+
+        // The edited box took every change.
+        IQD_Annot* edited = nullptr;
+        for (IQD_Annot* object : PageView(0)->GetAnnotObjects())
+            if (object->GetXKAnnot() && object->GetXKAnnot()->GetID() == id) edited = object;
+        ASSERT_NE(edited, nullptr);
+        const std::vector<XK::CTextObject*> texts = TextObjects(edited->GetAppearance());
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(Texts(edited->GetAppearance()).join(QString()),
+                  QString::fromLatin1(c.edited == box ? "Box" : "Call"));
+        for (XK::CTextObject* text : texts) {
+            EXPECT_FLOAT_EQ(text->GetSize(), c.size.toFloat());
+            ASSERT_NE(text->GetFillColor(false), nullptr);
+            EXPECT_EQ(text->GetFillColor(false)->GetRGB(true), c.colour.rgb() & 0xFFFFFF);
+            if (kaiFace) EXPECT_EQ(FontNameOf(Document()->GetSdkDocument(), text), QStringLiteral("楷体"));
+        }
+        // The other tool's annotation is as it was.
+        EXPECT_EQ(AnnotXml(c.untouched->GetXKAnnot()), untouched);
+        box = c.edited == box ? edited : box;
+        callout = c.edited == callout ? edited : callout;
+    }
 }
 
 TEST_F(TextBoxToolTest, DoubleClickReopensOnlyTextBoxesOfAnEditableDocument) {
