@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -24,7 +25,9 @@
 #include "app/IUndoMgr.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_RibbonItem.h"
+#include "app/ui/CQD_RibbonTab.h"
 #include "app/ui/CQD_UIMgr.h"
+#include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
@@ -434,6 +437,79 @@ TEST_F(CalloutToolTest, TypedTextKeepsThroughABoxWideChangeOnTheFormatPage) {
         EXPECT_GT(ink.count, 40) << ink.count;
         if (c.size) EXPECT_GT(ink.box.width(), 10.0f * scale) << ink.box.width();
         else EXPECT_LT(ink.box.width(), 5.0f * scale) << ink.box.width();
+    }
+}
+
+// ---- document events, two windows --------------------------------------------------------
+
+class CalloutTwoWindowsTest : public CalloutToolTest {
+protected:
+    void SetUp() override {
+        CalloutToolTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_a = Document();
+        CQD_OFD_ChildFrame* frameA = ActiveFrame();
+        const QString copy = TempPath(QStringLiteral("second.ofd"));
+        ASSERT_TRUE(QFile::copy(CorpusFile(kHelloCorpus), copy));
+        ASSERT_TRUE(Open(copy));
+        m_b = Document();
+        ASSERT_NE(m_a, m_b);
+        m_window->ActivateChildFrame(frameA);
+        Paint();
+        ASSERT_EQ(Document(), m_a);
+        Use(QStringLiteral("CalloutBox"));
+    }
+    bool FormatPageShown() {
+        CQD_RibbonTab* page = m_window->UIMgr()->GetRibbonBar()->FindTab(QStringLiteral("Ribbon_Page_Format"));
+        return page && !page->GetWidget()->isHidden();
+    }
+
+    CQD_OFD_Document* m_a = nullptr;
+    CQD_OFD_Document* m_b = nullptr;
+};
+
+// Every document event of the text module's list ends a callout edit of its
+// own document, the typed text written back and shown, and leaves an edit
+// of another document open (deactivation here with the main window active;
+// under a dialog, above).
+TEST_F(CalloutTwoWindowsTest, EachDocumentEventEndsOnlyAnEditOfItsDocument) {
+    IQD_OFD_Provider* provider = m_provider;
+    struct Case {
+        const char* name;
+        void (IQD_OFD_Provider::*broadcast)(IQD_Base_Document*);
+    };
+    const Case cases[] = {
+        {"closed", &IQD_OFD_Provider::BroadcastDocumentClosed},
+        {"saving", &IQD_OFD_Provider::BroadcastDocumentSaving},
+        {"deactivated", &IQD_OFD_Provider::BroadcastDocumentDeactivated},
+        {"printing", &IQD_OFD_Provider::BroadcastDocumentPrinting},
+        {"closing", &IQD_OFD_Provider::BroadcastDocumentClosing},
+        {"exporting", &IQD_OFD_Provider::BroadcastDocumentExporting},
+    };
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::qWait(20);
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float y = 30.0f + 20.0f * static_cast<float>(row++);
+        Drag(At(30, y), At(60, y));
+        ASSERT_TRUE(Tool()->IsEditing());
+        IQD_Annot* callout = Tool()->EditedAnnot();
+        QTest::keyClicks(View(), QStringLiteral("Hi"));
+        (provider->*c.broadcast)(m_b);
+        EXPECT_TRUE(Tool()->IsEditingAnnot(callout));
+        EXPECT_TRUE(provider->IsTextEditing());
+        for (XK::CTextObject* text : Texts(callout)) EXPECT_FALSE(text->IsVisible());
+
+        (provider->*c.broadcast)(m_a);
+        EXPECT_FALSE(Tool()->IsEditing());
+        EXPECT_FALSE(provider->IsTextEditing());
+        EXPECT_FALSE(FormatPageShown());
+        const std::vector<XK::CTextObject*> texts = Texts(callout);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(TextOf(texts[0]), QStringLiteral("Hi"));
+        EXPECT_TRUE(texts[0]->IsVisible());
     }
 }
 
