@@ -22,6 +22,7 @@
 #include "app/helpers/GeometryHelpers.h"
 #include "app/helpers/SingleApplication.h"
 #include "ofd/package/Library.h"
+#include "ofd/pdfext/FontAnswerCache.h"
 
 namespace {
 
@@ -118,6 +119,9 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
             << QString::fromStdString(XK::GetLibraryStartError()) << Qt::endl;
         return kExitFailed;
     }
+    // The font answers of the last run, while the installed fonts are the
+    // same, spare starting fontconfig for them.
+    XK::SetFontAnswerFile(XK::DefaultFontAnswerFile());
     auto translator = std::make_unique<QTranslator>();
     const QString translation = GetAppDir(false) + QStringLiteral("/langs/qt_zh_CN.qm");
     if (QFileInfo(translation).isFile() && translator->load(translation))

@@ -16,6 +16,7 @@
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_Matrix.h"
+#include "ofd/pdfext/FontAnswerCache.h"
 #include "ofd/render/RenderPage.h"
 #include "ofd/render/RipOptions.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     // again for each entry; so does this child.
     if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 1);
     if (!XK::InitLibrary()) return 3;
+    // The font answers kept on disk, as the reader keeps them.
+    XK::SetFontAnswerFile(XK::DefaultFontAnswerFile());
     const bool drawn = DrawFirstPage(argv[1]);
     XK::DestroyLibrary();
     return drawn ? 0 : 1;

@@ -17,6 +17,12 @@
 //                       in a program linked with Qt and the reader.
 //   FirstPageFreshLibrary/<doc> the same through the library alone: the
 //                       child is first_page_child, which links no Qt.
+//                       Before the timed runs one child runs untimed, so the
+//                       font answers of an earlier run are on disk, as for a
+//                       user who has run the reader before.
+//   FirstPageFreshLibraryNoAnswers/<doc> the same with an empty cache folder
+//                       for every child: fontconfig answers every font
+//                       request, as in the first run on a machine.
 // Corpus cases skip cleanly without the corpus.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -47,6 +53,7 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/ZipArchive.h"
 #include "ofd/page/CPage.h"
+#include "ofd/pdfext/FontAnswerCache.h"
 
 namespace {
 
@@ -208,6 +215,8 @@ BENCHMARK(OpenPages)->Arg(1)->Arg(10000)->Arg(80000)->Unit(benchmark::kMilliseco
 // The child's work: start, open, draw the first page, stop. 0 when drawn.
 int DrawFirstPage(const char* path) {
     if (!XK::InitLibrary()) return 3;
+    // The font answers kept on disk, as the reader keeps them.
+    XK::SetFontAnswerFile(XK::DefaultFontAnswerFile());
     int code = 1;
     {
         OpenedPackage opened = Open(path);
@@ -217,35 +226,65 @@ int DrawFirstPage(const char* path) {
     return code;
 }
 
-// One child per run: program [mode] path.
-void RunFirstPageChildren(benchmark::State& state, std::string program, const char* mode, const fs::path& path) {
+// Runs program [mode] path once; true when it drew the page. With a cache
+// folder, the child's XDG_CACHE_HOME is that folder.
+bool RunChild(std::string program, const char* mode, const fs::path& path, const std::string& cacheFolder) {
+    // posix_spawn, not fork: this process holds the generated packages, and
+    // copying its page tables would be timed as the child's start.
+    std::string modeText = mode ? mode : "";
+    std::string file = path.string();
+    std::vector<char*> arguments = {program.data()};
+    if (mode) arguments.push_back(modeText.data());
+    arguments.push_back(file.data());
+    arguments.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (cacheFolder.empty() || std::strncmp(*variable, "XDG_CACHE_HOME=", 15) != 0)
+            variables.emplace_back(*variable);
+    if (!cacheFolder.empty()) variables.push_back("XDG_CACHE_HOME=" + cacheFolder);
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environment.data()) != 0)
+        return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One child per run: program [mode] path. Without answers each child gets an
+// empty cache folder of its own.
+void RunFirstPageChildren(benchmark::State& state, const std::string& program, const char* mode,
+                          const fs::path& path, bool withoutAnswers = false) {
     if (path.empty() || !fs::exists(path)) {
         state.SkipWithError("the package is not there");
         return;
     }
+    const fs::path folders = fs::temp_directory_path() / ("kr_bench_first_page_" + std::to_string(getpid()));
+    if (!withoutAnswers && !RunChild(program, mode, path, {})) {
+        state.SkipWithError("the child did not draw the page");
+        return;
+    }
+    int run = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        // posix_spawn, not fork: this process holds the generated packages,
-        // and copying its page tables would be timed as the child's start.
-        std::string modeText = mode ? mode : "";
-        std::string file = path.string();
-        std::vector<char*> arguments = {program.data()};
-        if (mode) arguments.push_back(modeText.data());
-        arguments.push_back(file.data());
-        arguments.push_back(nullptr);
-        pid_t child = -1;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
-            state.SkipWithError("the child did not start");
-            break;
+        std::string cacheFolder;
+        if (withoutAnswers) {
+            state.PauseTiming();
+            cacheFolder = (folders / std::to_string(run++)).string();
+            fs::create_directories(cacheFolder);
+            state.ResumeTiming();
         }
-        int status = 0;
-        waitpid(child, &status, 0);
+        const Clock::time_point start = Clock::now();
+        const bool drawn = RunChild(program, mode, path, cacheFolder);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!drawn) {
             state.SkipWithError("the child did not draw the page");
             break;
         }
     }
+    std::error_code ignored;
+    fs::remove_all(folders, ignored);
 }
 
 void FirstPageFresh(benchmark::State& state, const fs::path& path) {
@@ -254,6 +293,10 @@ void FirstPageFresh(benchmark::State& state, const fs::path& path) {
 
 void FirstPageFreshLibrary(benchmark::State& state, const fs::path& path) {
     RunFirstPageChildren(state, KR_FIRST_PAGE_CHILD, nullptr, path);
+}
+
+void FirstPageFreshLibraryNoAnswers(benchmark::State& state, const fs::path& path) {
+    RunFirstPageChildren(state, KR_FIRST_PAGE_CHILD, nullptr, path, true);
 }
 
 }  // namespace
@@ -273,6 +316,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FirstPageFresh/pages10000", FirstPageFresh, many)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("FirstPageFreshLibrary/ofd999", FirstPageFreshLibrary, CorpusFile("999.ofd"))
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("FirstPageFreshLibraryNoAnswers/ofd999", FirstPageFreshLibraryNoAnswers,
+                                 CorpusFile("999.ofd"))
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("FirstPageFreshLibrary/pages10000", FirstPageFreshLibrary, many)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

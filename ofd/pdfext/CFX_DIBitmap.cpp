@@ -1,5 +1,7 @@
 #include "ofd/pdfext/CFX_DIBitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,40 @@
 namespace XK {
 
 namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// From this size on a buffer is mapped on its own, 2 MiB aligned, and the
+// kernel is asked for huge pages: a page bitmap at 200 dpi is touched for
+// the first time by its white fill, and thousands of 4 KiB page faults cost
+// more than the fill itself. A few huge pages come zeroed like calloc's.
+constexpr size_t kMapFromBytes = 2 * kHugePage;
+
+// Zeroed memory of the size; mapped tells whether it must be unmapped (else
+// freed). Null when memory runs out.
+uint8_t* AllocateZeroed(size_t bytes, bool& mapped) {
+    mapped = false;
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kMapFromBytes) {
+        const size_t page = 4096;
+        const size_t length = (bytes + page - 1) / page * page;
+        void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            auto* start = static_cast<uint8_t*>(raw);
+            auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) &
+                                                       ~(uintptr_t{kHugePage} - 1));
+            // Only the aligned range stays mapped.
+            if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+            uint8_t* end = start + length + kHugePage;
+            if (end > aligned + length) munmap(aligned + length, static_cast<size_t>(end - (aligned + length)));
+            // Advice only: without huge pages the buffer still works.
+            madvise(aligned, length / kHugePage * kHugePage, MADV_HUGEPAGE);
+            mapped = true;
+            return aligned;
+        }
+    }
+#endif
+    return static_cast<uint8_t*>(std::calloc(bytes, 1));
+}
 
 uint8_t GrayOf(int r, int g, int b) { return static_cast<uint8_t>((30 * r + 59 * g + 11 * b) / 100); }
 
@@ -53,14 +89,28 @@ bool CFX_DIBitmap::IsSizeAllowed(int64_t width, int64_t height) {
 std::unique_ptr<CFX_DIBitmap> CFX_DIBitmap::Create(int width, int height, DibFormat format) {
     if (!IsSizeAllowed(width, height)) return nullptr;
     int pitch = width * BytesPerPixel(format);
-    void* buffer = std::calloc(static_cast<size_t>(pitch), static_cast<size_t>(height));
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    bool mapped = false;
+    uint8_t* buffer = AllocateZeroed(bytes, mapped);
     if (!buffer) return nullptr;
-    auto* bitmap = new (std::nothrow) CFX_DIBitmap(width, height, pitch, format, static_cast<uint8_t*>(buffer));
-    if (!bitmap) std::free(buffer);
+    auto* bitmap = new (std::nothrow) CFX_DIBitmap(width, height, pitch, format, buffer);
+    if (!bitmap) {
+        if (mapped)
+            munmap(buffer, (bytes + 4095) / 4096 * 4096);
+        else
+            std::free(buffer);
+        return nullptr;
+    }
+    bitmap->m_mappedBytes = mapped ? (bytes + 4095) / 4096 * 4096 : 0;
     return std::unique_ptr<CFX_DIBitmap>(bitmap);
 }
 
-CFX_DIBitmap::~CFX_DIBitmap() { std::free(m_buffer); }
+CFX_DIBitmap::~CFX_DIBitmap() {
+    if (m_mappedBytes != 0)
+        munmap(m_buffer, m_mappedBytes);
+    else
+        std::free(m_buffer);
+}
 
 void CFX_DIBitmap::Clear(uint32_t argb) {
     switch (m_format) {

@@ -102,7 +102,8 @@ private:
     int m_height;
     int m_pitch;
     DibFormat m_format;
-    uint8_t* m_buffer;  // owned (calloc)
+    uint8_t* m_buffer;         // owned: calloc, or mapped when m_mappedBytes is set
+    size_t m_mappedBytes = 0;  // length of the mapping of a large buffer
 };
 
 // Premultiplies a straight ARGB colour into B, G, R, A bytes and back.

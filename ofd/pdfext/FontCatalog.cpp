@@ -1,6 +1,7 @@
 #include "ofd/pdfext/FontCatalog.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_set>
 
 #include "ofd/pdfext/FontAliases.h"
+#include "ofd/pdfext/FontAnswerCache.h"
 
 namespace XK {
 
@@ -30,6 +33,23 @@ bool g_configFailed = false;
 std::shared_ptr<const std::vector<InstalledFace>> g_faces;
 // Leading families of the generic expansions, per style and language.
 std::map<std::string, std::vector<std::vector<std::string>>> g_genericHeads;
+
+// The answers kept on disk (FontAnswerCache.h). Read on the catalogue's
+// first use; while its key holds, faces and answers come from it and
+// fontconfig is not started. Answers found through fontconfig join it, and
+// the catalogue's release writes it back.
+enum class AnswerFileState { kUnread, kHolds, kNone };
+std::string g_answerFile;  // empty: none
+AnswerFileState g_answerState = AnswerFileState::kUnread;
+FontAnswerData g_answers;
+bool g_answersChanged = false;
+// Answer files whose existence was checked since the answers were read.
+std::unordered_set<std::string> g_checkedFiles;
+// Whether the catalogue started (referenced) fontconfig since its release.
+bool g_askedFontconfig = false;
+// The faces as fontconfig lists them now, with their coverage: built when a
+// face from the answer file is first asked for its coverage.
+std::shared_ptr<const std::vector<InstalledFace>> g_liveFaces;
 
 const char* const kGenericFamilies[] = {"sans-serif", "serif", "monospace"};
 // How many leading families of a generic expansion must line up to say that
@@ -78,6 +98,7 @@ bool SameFamily(const std::string& a, const std::string& b) {
 // The mapper lock is held.
 FcConfig* ConfigLocked() {
     if (g_config || g_configFailed) return g_config;
+    g_askedFontconfig = true;
     FcConfig* config = FcConfigReference(nullptr);
     if (!config) {
         g_configFailed = true;
@@ -188,6 +209,84 @@ std::shared_ptr<const std::vector<InstalledFace>> BuildFacesLocked() {
     return faces;
 }
 
+std::shared_ptr<const IFontCoverage> LiveCoverageOf(const std::string& file, int index);
+FontMatch MatchWithFontconfigLocked(const std::vector<std::string>& families, bool bold, bool italic,
+                                    const std::string& lang);
+
+// The coverage of a face read from the answer file: fontconfig's own
+// charset of the face, fetched on the first question.
+class LiveFaceCoverage final : public IFontCoverage {
+public:
+    LiveFaceCoverage(std::string file, int index) : m_file(std::move(file)), m_index(index) {}
+    bool Covers(uint32_t codePoint) const override {
+        std::call_once(m_once, [this] { m_live = LiveCoverageOf(m_file, m_index); });
+        return m_live && m_live->Covers(codePoint);
+    }
+
+private:
+    const std::string m_file;
+    const int m_index;
+    mutable std::once_flag m_once;
+    mutable std::shared_ptr<const IFontCoverage> m_live;
+};
+
+// Reads the answer file once per catalogue; the mapper lock is held.
+void ReadAnswersLocked() {
+    if (g_answerState != AnswerFileState::kUnread) return;
+    g_answerState = AnswerFileState::kNone;
+    FontAnswerData data;
+    if (!g_answerFile.empty() && ReadFontAnswerFile(g_answerFile, data) && FontAnswerKeyHolds(data.key)) {
+        g_answers = std::move(data);
+        g_answerState = AnswerFileState::kHolds;
+    }
+}
+
+// The file's answers no longer hold (a face file they name is gone): from
+// now on fontconfig answers, and the release writes the file anew.
+void DropAnswersLocked() {
+    g_answerState = AnswerFileState::kNone;
+    g_answers = FontAnswerData{};
+    g_faces.reset();
+    g_answersChanged = true;
+}
+
+bool FaceFileThereLocked(const std::string& file) {
+    if (g_checkedFiles.count(file)) return true;
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    g_checkedFiles.insert(file);
+    return true;
+}
+
+std::shared_ptr<const std::vector<InstalledFace>> FacesFromAnswersLocked() {
+    auto faces = std::make_shared<std::vector<InstalledFace>>(g_answers.faces);
+    for (InstalledFace& face : *faces) face.coverage = std::make_shared<LiveFaceCoverage>(face.file, face.index);
+    return faces;
+}
+
+void KeepFacesLocked(const std::vector<InstalledFace>& faces) {
+    g_answers.faces = faces;
+    for (InstalledFace& face : g_answers.faces) face.coverage.reset();
+    g_answers.hasFaces = true;
+    g_answersChanged = true;
+}
+
+// Writes the answers back when fontconfig added to them and the
+// configuration this process loaded is still the one on disk.
+void WriteAnswersLocked() {
+    if (!g_answersChanged || g_answerFile.empty() || !g_config) return;
+    if (FcConfigUptoDate(g_config) != FcTrue) return;
+    // Answers read from the file hold only while its key does.
+    if (g_answerState == AnswerFileState::kHolds && !FontAnswerKeyHolds(g_answers.key)) return;
+    if (!g_answers.hasFaces) {
+        if (!g_liveFaces) g_liveFaces = BuildFacesLocked();
+        KeepFacesLocked(*g_liveFaces);
+    }
+    g_answers.key = FontAnswerKeyOf(g_config);
+    if (!WriteFontAnswerFile(g_answerFile, g_answers))
+        std::clog << "fonts: the font answers were not written to " << g_answerFile << "\n";
+}
+
 FcPattern* NewRequest(const std::vector<std::string>& families, bool bold, bool italic,
                       const std::string& lang) {
     FcPattern* pattern = FcPatternCreate();
@@ -264,15 +363,44 @@ std::vector<std::string> AcceptedFamilies(const std::vector<std::string>& list, 
 
 std::shared_ptr<const std::vector<InstalledFace>> GetInstalledFaces() {
     std::lock_guard lock(g_mapperLock);
-    if (!g_faces) g_faces = BuildFacesLocked();
+    if (g_faces) return g_faces;
+    ReadAnswersLocked();
+    if (g_answerState == AnswerFileState::kHolds && g_answers.hasFaces) {
+        g_faces = FacesFromAnswersLocked();
+        return g_faces;
+    }
+    g_faces = BuildFacesLocked();
+    g_liveFaces = g_faces;
+    if (!g_configFailed) KeepFacesLocked(*g_faces);
     return g_faces;
 }
 
 FontMatch MatchInstalledFont(const std::vector<std::string>& families, bool bold, bool italic,
                              const std::string& lang) {
-    FontMatch match;
-    if (families.empty()) return match;
+    if (families.empty()) return FontMatch{};
     std::lock_guard lock(g_mapperLock);
+    ReadAnswersLocked();
+    const std::string request = FontRequestText(families, bold, italic, lang);
+    if (g_answerState == AnswerFileState::kHolds) {
+        auto found = g_answers.answers.find(request);
+        if (found != g_answers.answers.end()) {
+            if (!found->second.found || FaceFileThereLocked(found->second.file)) return found->second;
+            DropAnswersLocked();
+        }
+    }
+    FontMatch match = MatchWithFontconfigLocked(families, bold, italic, lang);
+    if (!g_configFailed && g_answers.answers.size() < kMaxFontAnswerCount) {
+        g_answers.answers[request] = match;
+        g_answersChanged = true;
+    }
+    return match;
+}
+
+namespace {
+
+FontMatch MatchWithFontconfigLocked(const std::vector<std::string>& families, bool bold, bool italic,
+                                    const std::string& lang) {
+    FontMatch match;
     FcConfig* config = ConfigLocked();
     if (!config) return match;
     FcPattern* pattern = NewRequest(families, bold, italic, lang);
@@ -311,6 +439,19 @@ FontMatch MatchInstalledFont(const std::vector<std::string>& families, bool bold
     FcPatternDestroy(font);
     return match;
 }
+
+std::shared_ptr<const IFontCoverage> LiveCoverageOf(const std::string& file, int index) {
+    std::lock_guard lock(g_mapperLock);
+    if (!g_liveFaces) g_liveFaces = BuildFacesLocked();
+    const std::vector<InstalledFace>& faces = *g_liveFaces;
+    auto found = std::lower_bound(faces.begin(), faces.end(), 0, [&](const InstalledFace& face, int) {
+        return std::tie(face.file, face.index) < std::tie(file, index);
+    });
+    if (found == faces.end() || found->file != file || found->index != index) return nullptr;
+    return found->coverage;
+}
+
+}  // namespace
 
 std::string DescribeSubstitutedRequest(const std::vector<std::string>& families, bool bold, bool italic,
                                        const std::string& lang) {
@@ -367,8 +508,25 @@ std::string LangForCodePage(int codePageOrCharset) {
     }
 }
 
+void SetFontAnswerFile(const std::string& path) {
+    std::lock_guard lock(g_mapperLock);
+    g_answerFile = path;
+}
+
+bool FontCatalogAskedFontconfig() {
+    std::lock_guard lock(g_mapperLock);
+    return g_askedFontconfig;
+}
+
 void ReleaseFontCatalog() {
     std::lock_guard lock(g_mapperLock);
+    WriteAnswersLocked();
+    g_answerState = AnswerFileState::kUnread;
+    g_answers = FontAnswerData{};
+    g_answersChanged = false;
+    g_checkedFiles.clear();
+    g_askedFontconfig = false;
+    g_liveFaces.reset();
     g_faces.reset();
     g_genericHeads.clear();
     // Drops the catalogue's reference; the process configuration stays for

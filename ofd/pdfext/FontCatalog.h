@@ -3,6 +3,15 @@
 // Chinese stand-in rules of FontAliases.h applied after the system's to the
 // catalogue's own requests, listed once and matched on request.
 //
+// The faces and the match answers can be kept in an answer file between
+// processes (FontAnswerCache.h, SetFontAnswerFile): while the configuration files and font
+// folders fontconfig read are unchanged, a new process answers from it
+// without starting fontconfig. Anything else (no file, a damaged or foreign
+// one, a changed key, a request not answered yet, a face file gone) is
+// answered by fontconfig, and the catalogue's release writes the file anew.
+// A face read from the file takes its coverage from fontconfig on its first
+// question.
+//
 // Threads: every function may be called from any thread. All fontconfig
 // calls run under one process-wide mutex, the font-mapper lock; the face
 // list is built once and then shared read-only.
@@ -87,7 +96,19 @@ bool FaceHasFamily(const InstalledFace& face, const std::string& name);
 // ar; empty for any other (symbol, Latin, none).
 std::string LangForCodePage(int codePageOrCharset);
 
-// Drops the catalogue and its configuration; the next use builds them again.
+// Drops the catalogue and its configuration, writing the answer file first
+// when fontconfig added to its answers; the next use builds them again.
 void ReleaseFontCatalog();
+
+// The answer file (empty, the default: none). Programs that want their
+// answers kept give DefaultFontAnswerFile() (FontAnswerCache.h); tests and
+// fuzzers keep none, so that nothing on disk steers them. Takes effect when
+// the catalogue is next built: before its first use or after
+// ReleaseFontCatalog.
+void SetFontAnswerFile(const std::string& path);
+
+// Whether the catalogue has started fontconfig (or referenced the process's
+// configuration) since it was last released.
+bool FontCatalogAskedFontconfig();
 
 }  // namespace XK

@@ -2,6 +2,8 @@
 // without QT_QPA_PLATFORM, with its data folder in a temporary place.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +25,7 @@ RunResult RunProgram(const QStringList& arguments, const QString& dataHome) {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
     environment.insert("XDG_DATA_HOME", dataHome);
     environment.insert("XDG_CONFIG_HOME", dataHome + "/config");
+    environment.insert("XDG_CACHE_HOME", dataHome + "/cache");
     process.setProcessEnvironment(environment);
     process.start(KR_READER_PROGRAM, arguments);
     RunResult result;
@@ -78,6 +81,38 @@ TEST(ReaderProgram, ExportsTheSampleDocument) {
     // The red disc of page two, centred at (105, 110) mm, and white paper.
     EXPECT_EQ(second.pixel(397, 416), qRgb(200, 40, 40));
     EXPECT_EQ(second.pixel(20, 20), qRgb(255, 255, 255));
+}
+
+// The first run keeps its font answers in the cache folder; the next run
+// answers from them and draws the same bytes. With the corpus, 999.ofd's
+// Chinese stand-ins too.
+TEST(ReaderProgram, FontAnswersKeptByOneRunDrawTheSamePagesInTheNext) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList documents = {KR_SAMPLE_HELLO};
+    const QString invoice = QStringLiteral(KR_CORPUS_DIR "/ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd");
+    if (QFileInfo::exists(invoice)) documents << invoice;
+    const QString answers = dir.filePath("data/cache/KelvaneReaderPer/font-answers-KelvaneReaderPer");
+    for (const QString& document : documents) {
+        SCOPED_TRACE(document.toStdString());
+        QStringList runs;
+        for (const char* run : {"first", "second"}) {
+            const QString out = dir.filePath(QFileInfo(document).baseName() + run);
+            const RunResult result =
+                RunProgram({document, "/e", "dpi=96", "format=png", "dir=" + out}, dir.filePath("data"));
+            ASSERT_EQ(result.code, 0) << result.err.toStdString();
+            EXPECT_TRUE(QFileInfo(answers).isFile());
+            runs << out;
+        }
+        const QStringList pages = apptest::FileNames(runs[0]);
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_EQ(apptest::FileNames(runs[1]), pages);
+        for (const QString& page : pages) {
+            QFile first(runs[0] + "/" + page), second(runs[1] + "/" + page);
+            ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(first.readAll() == second.readAll()) << page.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // groups and the knockout of a fill with a translucent stroke.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/RenderDevice.h"
 #include "tests/ofd/render/RenderFixture.h"
@@ -162,6 +165,31 @@ TEST(CFX_DIBitmap, RefusesSizesAboveTheCapAndConvertsAtTheBorder) {
     EXPECT_PIXEL(*b, 1, 0, 0xFF969696u);
     auto flipped = b->Flipped(true, false);
     EXPECT_PIXEL(*flipped, 0, 0, 0xFF969696u);
+}
+
+TEST(CFX_DIBitmap, LargeBitmapsComeZeroedAndHoldEveryPixel) {
+    // Below and above the size from which buffers are mapped on their own,
+    // with widths that leave a part of a huge page at the end.
+    struct Case {
+        int width, height;
+        DibFormat format;
+    };
+    for (const Case c : {Case{700, 700, DibFormat::kBgra}, Case{1654, 2339, DibFormat::kBgra},
+                         Case{3001, 1999, DibFormat::kBgr}, Case{5003, 1001, DibFormat::kGray}}) {
+        SCOPED_TRACE(c.width);
+        auto bitmap = CFX_DIBitmap::Create(c.width, c.height, c.format);
+        ASSERT_TRUE(bitmap);
+        const size_t bytes = static_cast<size_t>(bitmap->GetPitch()) * c.height;
+        const uint8_t* data = bitmap->GetBuffer();
+        EXPECT_TRUE(std::all_of(data, data + bytes, [](uint8_t v) { return v == 0; }));
+        bitmap->Clear(0xFFFFFFFF);
+        bitmap->SetPixel(c.width - 1, c.height - 1, 0xFF102030);
+        EXPECT_PIXEL(*bitmap, 0, 0, 0xFFFFFFFFu);
+        auto copy = bitmap->Clone();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(std::memcmp(copy->GetBuffer(), data, bytes), 0);
+        EXPECT_EQ(copy->GetPixel(c.width - 1, c.height - 1), bitmap->GetPixel(c.width - 1, c.height - 1));
+    }
 }
 
 }  // namespace
