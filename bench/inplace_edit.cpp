@@ -8,8 +8,9 @@
 //                      layout) and the text written back (every text
 //                      object removed and one written per line run).
 //                      Counters ms (each run), open_ms (its opening part),
-//                      first_ms (the first of the process: the face
-//                      registered with Qt).
+//                      first_ms (the first of the process), tool_ms (the
+//                      text box tool made current before it, as a user
+//                      picks "文本框" before dragging the first box).
 //   Keystroke2000      one typed character in the middle of the text, the
 //                      relayout and the display view's repaint (every
 //                      other keystroke a Backspace). Counter ms.
@@ -28,6 +29,7 @@
 #include "annot/special/textbox/CQD_TextBox.h"
 #include "annot/special/textbox/CQD_TextBoxEdit.h"
 #include "app/helpers/DocHelpers.h"
+#include "app/ui/UiCommandSet.h"
 #include "bench/DocumentWindow.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_ToolHandler.h"
@@ -106,6 +108,10 @@ void OpenAndWrite2000(benchmark::State& state) {
     Window w(file);
     IQD_Annot* box = w.page ? w.AddBox() : nullptr;
     if (!box) return state.SkipWithError("the box was not made");
+    const Clock::time_point pick = Clock::now();
+    if (!DispatchUiTrigger(&w.app, QStringLiteral("OFD_TextAnnot"), 10518))
+        return state.SkipWithError("no text box tool");
+    const double toolMs = Ms(pick, Clock::now());
     double total = 0, first = -1, openMs = 0;
     int length = 0, written = 0;
     for (auto _ : state) {
@@ -122,6 +128,7 @@ void OpenAndWrite2000(benchmark::State& state) {
     if (length < 2000 || written != 40) state.SkipWithError("the box did not hold 40 lines of 2000 characters");
     state.counters["ms"] = total / static_cast<double>(state.iterations());
     state.counters["first_ms"] = first;
+    state.counters["tool_ms"] = toolMs;
     state.counters["objects"] = written;
     state.counters["open_ms"] = openMs / static_cast<double>(state.iterations());
 }

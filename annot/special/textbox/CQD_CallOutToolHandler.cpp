@@ -30,6 +30,7 @@ CQD_CallOutToolHandler::CQD_CallOutToolHandler(IQD_App* app)
 void CQD_CallOutToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
+    PrepareEditorFaces();
     m_placing = false;
     m_finish = false;
 }

@@ -86,6 +86,7 @@ CQD_TextBoxToolHandler::CQD_TextBoxToolHandler(IQD_App* app)
 void CQD_TextBoxToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
+    PrepareEditorFaces();
     m_capture = false;
     m_start = m_current = QPoint();
 }

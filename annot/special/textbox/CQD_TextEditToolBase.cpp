@@ -23,6 +23,7 @@
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
+#include "docview/richedit/CQD_RichEdit.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/page/CGraphicObject.h"
 #include "ofd/page/CPageBlockObject.h"
@@ -132,6 +133,20 @@ void CQD_TextEditToolBase::EndTextEditing() {
     if (document) document->UpdateView(true);
     RepaintView(view);
     RestoreRibbon();
+}
+
+void CQD_TextEditToolBase::PrepareEditorFaces() {
+    // Once per process: a throwaway engine lays out a few characters in
+    // the format new text takes. Qt reads the face files then (every face
+    // of a CJK collection, some tens of milliseconds) and builds the faces'
+    // shaping data, which every later editor shares.
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    CQD_RichEdit sample(m_app);
+    sample.SetArea(100, 20);
+    sample.InsertText(QStringLiteral("文字Ab"));
+    sample.GetLaidOutChars();
 }
 
 void CQD_TextEditToolBase::HideWhileEditing(IQD_Annot* annot, bool hide) {

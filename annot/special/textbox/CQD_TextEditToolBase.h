@@ -108,6 +108,10 @@ public:
     virtual XK::CFX_RectF EditPageBox(IQD_Annot* annot);
 
 protected:
+    // Called as the tool becomes current: the face new text is typed in is
+    // made ready in Qt now, while the user moves to the page, so that the
+    // first editor of the process does not wait for it.
+    void PrepareEditorFaces();
     // Hides the annotation while the editor shows its text (the text box
     // hides it whole), or shows it again.
     virtual void HideWhileEditing(IQD_Annot* annot, bool hide);
