@@ -4,6 +4,9 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <tiffio.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -110,9 +113,43 @@ PngScratch& ThreadPngScratch() {
 }
 
 // The row's pixels as opaque RGB bytes.
+#if defined(__x86_64__)
+// The premultiplied BGRA pixels over white as RGB, four at a time: the
+// saturating add of 255 - a is the scalar loop's min(255, c + 255 - a).
+// Returns how many pixels it converted (a multiple of four).
+__attribute__((target("ssse3"))) int BgraToRgbOverWhiteSsse3(const uint8_t* row, int width, uint8_t* rgb) {
+    const __m128i alphas = _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    int x = 0;
+    for (; x + 4 <= width; x += 4, row += 16, rgb += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        const __m128i lift = _mm_xor_si128(_mm_shuffle_epi8(pixels, alphas), ones);
+        const __m128i out = _mm_shuffle_epi8(_mm_adds_epu8(pixels, lift), order);
+        alignas(16) uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), out);
+        std::memcpy(rgb, bytes, 12);
+    }
+    return x;
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 void RowToRgb(const XK::CFX_DIBitmap& bitmap, const uint8_t* row, int width, uint8_t* rgb) {
     switch (bitmap.GetFormat()) {
         case XK::DibFormat::kBgra:
+#if defined(__x86_64__)
+            if (HasSsse3()) {
+                const int done = BgraToRgbOverWhiteSsse3(row, width, rgb);
+                row += static_cast<size_t>(done) * 4;
+                rgb += static_cast<size_t>(done) * 3;
+                width -= done;
+            }
+#endif
             for (int x = 0; x < width; ++x, row += 4, rgb += 3) {
                 // Premultiplied over white: c + (255 - a).
                 const int lift = 255 - row[3];
