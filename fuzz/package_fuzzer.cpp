@@ -1,8 +1,10 @@
-// Fuzz target of the package reader: the bytes are opened as a zip package,
-// every entry is listed, named, opened and read (whole, then with positioned
-// reads backwards and forwards), and every ".xml" entry is parsed by the XML
-// layer. Work per input is bounded: at most 256 entries, none larger than
-// 1 MiB uncompressed.
+// Fuzz target of the package reader: the bytes are read by the central
+// directory reader and opened as a zip package, every entry is listed,
+// named, looked up again by its name, opened (through a second handle over
+// the same archive for every other entry) and read (whole, then with
+// positioned reads backwards and forwards), and every ".xml" entry is parsed
+// by the XML layer. Work per input is bounded: at most 256 entries, none
+// larger than 1 MiB uncompressed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/XmlLayer.h"
 #include "ofd/package/ZipArchive.h"
+#include "ofd/package/ZipDirectory.h"
 
 namespace {
 
@@ -39,8 +42,17 @@ void ReadEntry(XK::IFileStream* stream, int64_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XK::CStreamRef package = XK::CreateMemoryStreamCopy(data, size);
     if (!package) return 0;
-    XK::ZipArchiveHandle* archive = XK::ZipOpenArchive(package.Get());
+    XK::ZipDirectory directory;
+    std::string error;
+    const bool read = XK::ReadZipDirectory(package.Get(), directory, error);
+    // Every stored name finds an entry of that name.
+    for (size_t i = 0; read && i < directory.entries.size() && i < kMaxEntries; ++i)
+        if (XK::FindZipEntry(directory, directory.NameOf(i)) < 0) __builtin_trap();
+    XK::ZipArchiveHandle* archive = XK::ZipOpenArchive(package.Get(), &error);
+    if ((archive != nullptr) != read) __builtin_trap();
     if (!archive) return 0;
+    XK::ZipArchiveHandle* shared = XK::ZipShareArchive(archive);
+    XK::ZipHasDuplicateNames(archive);
     XK::SharedArchiveLock lock = XK::NewArchiveLock();
     const uint64_t count = XK::ZipGetEntryCount(archive);
     for (uint64_t i = 0; i < count && i < kMaxEntries; ++i) {
@@ -48,16 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!record) continue;
         std::string name;
         XK::ZipGetEntryName(archive, record, name);
-        // Looking the name up again exercises the code-page fallback.
+        // Looking the name up again exercises the code-page fallbacks.
         XK::ZipFindEntry(archive, XK::Utf8ToWide(name));
         const int64_t entrySize = XK::ZipGetEntrySize(archive, record);
         if (entrySize < 0 || entrySize > kMaxEntrySize) continue;
-        XK::CStreamRef stream =
-            XK::CStreamRef::Adopt(XK::ZipOpenEntryStream(archive, record, lock));
+        XK::ZipArchiveHandle* opener = i % 2 ? shared : archive;
+        XK::CStreamRef stream = XK::CStreamRef::Adopt(
+            XK::ZipOpenEntryStream(opener, XK::ZipGetEntryByIndex(opener, i), lock, &error));
         if (!stream) continue;
         ReadEntry(stream.Get(), entrySize);
         if (EndsWithXml(name)) XK::XmlFreeDocument(XK::XmlParseStream(stream.Get()));
     }
     XK::ZipCloseArchive(archive);
+    XK::ZipCloseArchive(shared);
     return 0;
 }

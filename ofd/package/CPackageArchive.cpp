@@ -169,12 +169,10 @@ const ZipEntryRecord* CPackageArchive::FindRecordLocked(const std::wstring& name
         m_foldedBuilt = true;
         // Built from the names alone, a hash each: a record is made only for
         // the entry a lookup finds.
-        const uint64_t count = ZipGetEntryCount(m_zip);
-        m_folded.reserve(static_cast<size_t>(count));
-        for (uint64_t i = 0; i < count; ++i) {
-            if (!ZipGetEntryNameAt(m_zip, i, stored)) continue;
-            if (const uint64_t hash = FoldedNameHash(stored)) m_folded.emplace_back(hash, i);
-        }
+        m_folded.reserve(static_cast<size_t>(ZipGetEntryCount(m_zip)));
+        ZipVisitEntryNames(m_zip, [this](uint64_t index, std::string_view name) {
+            if (const uint64_t hash = FoldedNameHash(name)) m_folded.emplace_back(hash, index);
+        });
         std::sort(m_folded.begin(), m_folded.end());
     }
     const std::string wanted = WideToUtf8(name);

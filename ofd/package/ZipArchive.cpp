@@ -17,6 +17,7 @@
 #include "ofd/package/EntryDeflate.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/ZipArchive_p.h"
+#include "ofd/package/ZipDirectory.h"
 
 namespace XK {
 
@@ -51,7 +52,7 @@ struct ZipReadSourceState {
 };
 
 ZipArchiveCore::~ZipArchiveCore() {
-    if (archive) zip_discard(archive);
+    if (fallback) zip_discard(fallback);
 }
 
 namespace {
@@ -374,32 +375,43 @@ zip_t* OpenSkippingPrefix(IFileStream* stream, Open open) {
     return prefix > 0 ? open(prefix) : nullptr;
 }
 
-std::shared_ptr<ZipArchiveCore> OpenCore(IFileStream* package) {
-    if (!package || package->GetSize() < 1) return nullptr;
-    auto core = std::make_shared<ZipArchiveCore>();
-    core->archive = OpenSkippingPrefix(package, [&](FileSize base) -> zip_t* {
-        auto state = std::make_unique<ZipReadSourceState>();
-        state->stream = CStreamRef::Share(package);
-        state->base = base;
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_function_create(ReadSourceCallback, state.get(), &error);
-        zip_t* archive = nullptr;
-        if (source) {
-            ZipReadSourceState* owned = state.release();  // freed with the source now
-            archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-            if (archive) {
-                owned->readAhead = false;
-                owned->ahead = {};
-                core->source = owned;
-            } else {
-                zip_source_free(source);
-            }
+
+// A libzip archive over the package read from base on, read-only, or null.
+// Its source state goes to *state (freed with the source).
+zip_t* OpenLibzipReader(IFileStream* package, FileSize base, ZipReadSourceState** state) {
+    auto owned = std::make_unique<ZipReadSourceState>();
+    owned->stream = CStreamRef::Share(package);
+    owned->base = base;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = nullptr;
+    if (zip_source_t* source = zip_source_function_create(ReadSourceCallback, owned.get(), &error)) {
+        ZipReadSourceState* raw = owned.release();  // freed with the source now
+        archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (archive) {
+            raw->readAhead = false;
+            raw->ahead = {};
+            *state = raw;
+        } else {
+            zip_source_free(source);
         }
-        zip_error_fini(&error);
-        return archive;
-    });
-    if (!core->archive) return nullptr;
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+std::shared_ptr<ZipArchiveCore> OpenCore(IFileStream* package, std::string* error) {
+    std::string why;
+    if (!package || package->GetSize() < 1) {
+        if (error) *error = "no package bytes";
+        return nullptr;
+    }
+    auto core = std::make_shared<ZipArchiveCore>();
+    if (!ReadZipDirectory(package, core->directory, why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    core->stream = CStreamRef::Share(package);
     return core;
 }
 
@@ -422,101 +434,111 @@ zip_int64_t LocateRaw(zip_t* archive, const std::string& raw) {
     return -1;
 }
 
-// FNV-1a over a stored name's bytes.
-uint64_t RawNameHash(const char* name) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char* p = name; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
-    return hash;
-}
-
-// The read archive's index of stored names (ZipArchiveCore::rawNames); the
-// caller holds the archive's word.
-const std::vector<std::pair<uint64_t, uint64_t>>& RawNamesLocked(ZipArchiveCore& core) {
-    if (core.rawNamesMade) return core.rawNames;
-    core.rawNamesMade = true;
-    const zip_int64_t count = zip_get_num_entries(core.archive, 0);
-    core.rawNames.reserve(count > 0 ? static_cast<size_t>(count) : 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* raw = zip_get_name(core.archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
-            core.rawNames.emplace_back(RawNameHash(raw), static_cast<uint64_t>(i));
-    // Stable: of names that share a hash, the lower entry comes first, as a
-    // scan from the first entry finds it.
-    std::stable_sort(core.rawNames.begin(), core.rawNames.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return core.rawNames;
-}
-
-// LocateRaw through the read archive's index of stored names.
-zip_int64_t LocateRawIndexed(ZipArchiveCore& core, const std::string& raw) {
-    const auto& names = RawNamesLocked(core);
-    const uint64_t hash = RawNameHash(raw.c_str());
-    auto it = std::lower_bound(names.begin(), names.end(), hash,
-                               [](const auto& entry, uint64_t value) { return entry.first < value; });
-    for (; it != names.end() && it->first == hash; ++it) {
-        const char* name = zip_get_name(core.archive, it->second, ZIP_FL_ENC_RAW);
-        if (name && raw == name) return static_cast<zip_int64_t>(it->second);
-    }
-    return -1;
-}
-
 // The entry of a name: its UTF-8 form, else (Windows tools store names in
 // their code page without the UTF-8 flag) its GB18030 bytes, looked up by
 // rawLookup.
-template <class RawLookup>
-zip_int64_t LocateWideWith(zip_t* archive, const std::wstring& name, RawLookup rawLookup) {
+template <class Utf8Lookup, class RawLookup>
+int64_t LocateWideWith(const std::wstring& name, Utf8Lookup utf8Lookup, RawLookup rawLookup) {
     if (name.empty() || name.find(L'\0') != std::wstring::npos) return -1;
-    zip_int64_t index = LocateUtf8(archive, WideToUtf8(name));
+    const std::string utf8 = WideToUtf8(name);
+    int64_t index = utf8Lookup(utf8);
     if (index >= 0) return index;
     if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0 && c < 0x80; }))
         return -1;
     std::string local = WideToGb18030(name);
-    return local.empty() ? -1 : rawLookup(local);
+    index = local.empty() ? -1 : rawLookup(local);
+    return index;
 }
 
-// For an archive being written, whose entries change: a scan.
+// For an archive being written, whose entries change: libzip's lookup, then
+// a scan.
 zip_int64_t LocateWide(zip_t* archive, const std::wstring& name) {
-    return LocateWideWith(archive, name, [archive](const std::string& raw) { return LocateRaw(archive, raw); });
+    return LocateWideWith(
+        name, [archive](const std::string& utf8) { return LocateUtf8(archive, utf8); },
+        [archive](const std::string& raw) { return LocateRaw(archive, raw); });
 }
 
-// For a read archive: through its index.
-zip_int64_t LocateWide(ZipArchiveCore& core, const std::wstring& name) {
-    return LocateWideWith(core.archive, name,
-                          [&core](const std::string& raw) { return LocateRawIndexed(core, raw); });
+// The unicode characters of CP437's upper half, the zip format's default
+// code page, which libzip and other zip tools use for names that are no
+// UTF-8.
+constexpr char16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const char16_t u = kCp437High[c - 0x80];
+        if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+    return out;
 }
 
-// ---- read handle helpers -------------------------------------------------------------
+size_t TextHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
-// The entry's size as far as it can be true: the declared size, never more
-// than a stored entry's stored bytes or than deflate's largest expansion of
-// a compressed one. A header that claims gigabytes for a few bytes of data
-// must not size a buffer.
-uint64_t BoundedEntrySize(const zip_stat_t& st) {
-    uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    if (!(st.valid & ZIP_STAT_COMP_SIZE)) return size;
-    const bool plainStored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
-                             (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
-                              st.encryption_method == ZIP_EM_NONE);
-    constexpr uint64_t kLargestRatio = InflateLimits{}.ratio;
-    const uint64_t bound = plainStored ? st.comp_size
-                           : st.comp_size > UINT64_MAX / kLargestRatio
-                               ? UINT64_MAX
-                               : st.comp_size * kLargestRatio + 64;
-    return std::min(size, bound);
+// The stored name of entry index as a C string (the names block ends each
+// name with a NUL).
+const char* StoredName(const ZipArchiveCore& core, uint64_t index) {
+    return core.directory.names.data() + core.directory.entries[index].nameAt;
 }
 
-// The cached record of an entry, made on first use. The core's word is held.
-const ZipEntryRecord* RecordFor(ZipArchiveCore& core, uint64_t index) {
-    auto found = core.records.find(index);
-    if (found != core.records.end()) return found->second.get();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(core.archive, index, 0, &st) != 0) return nullptr;
-    auto record = std::make_unique<ZipEntryRecord>(ZipEntryRecord{index, BoundedEntrySize(st)});
-    const ZipEntryRecord* result = record.get();
-    core.records.emplace(index, std::move(record));
-    core.known.insert(result);
-    return result;
+// The CP437 readings of the names that are no UTF-8 (ZipArchiveCore::
+// cp437Names); the core's word is held.
+const std::vector<std::pair<size_t, uint64_t>>& Cp437NamesLocked(ZipArchiveCore& core) {
+    if (core.cp437Made) return core.cp437Names;
+    core.cp437Made = true;
+    for (uint64_t i = 0; i < core.directory.entries.size(); ++i) {
+        const char* stored = StoredName(core, i);
+        if (!IsUtf8(stored)) core.cp437Names.emplace_back(TextHash(Cp437ToUtf8(stored)), i);
+    }
+    // Stable: of names that share a hash, the lower entry comes first.
+    std::stable_sort(core.cp437Names.begin(), core.cp437Names.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return core.cp437Names;
 }
+
+// For a read archive: the stored bytes through the directory's name table
+// (the UTF-8 form, then the GB18030 bytes), then the CP437 readings of the
+// names that are no UTF-8, which is how libzip and other zip tools show
+// them and so how a caller may ask for them. The directory never changes;
+// only the CP437 index, made on first need, takes the core's word.
+int64_t LocateWide(ZipArchiveCore& core, const std::wstring& name) {
+    const ZipDirectory& directory = core.directory;
+    auto raw = [&directory](const std::string& bytes) { return FindZipEntry(directory, bytes); };
+    int64_t index = LocateWideWith(name, raw, raw);
+    if (index >= 0 || name.empty() || name.find(L'\0') != std::wstring::npos) return index;
+    if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) return -1;
+    const std::string utf8 = WideToUtf8(name);
+    CArchiveLockGuard guard(core.lock.get());
+    const auto& names = Cp437NamesLocked(core);
+    const size_t hash = TextHash(utf8);
+    auto it = std::lower_bound(names.begin(), names.end(), hash,
+                               [](const auto& entry, size_t value) { return entry.first < value; });
+    for (; it != names.end() && it->first == hash; ++it)
+        if (Cp437ToUtf8(StoredName(core, it->second)) == utf8) return static_cast<int64_t>(it->second);
+    return -1;
+}
+
 
 // ---- writer helpers ---------------------------------------------------------------------
 
@@ -673,12 +695,51 @@ bool WriteEmptyArchive(IFileStream* output) {
 
 }  // namespace
 
+// ---- the read core ------------------------------------------------------------------
+
+const ZipDirEntry* ZipArchiveCore::EntryOf(const ZipEntryRecord* record) const {
+    if (!record || directory.entries.empty()) return nullptr;
+    const auto* first = reinterpret_cast<const char*>(directory.entries.data());
+    const auto* at = reinterpret_cast<const char*>(record);
+    if (at < first) return nullptr;
+    const auto distance = static_cast<size_t>(at - first);
+    const size_t index = distance / sizeof(ZipDirEntry);
+    if (index >= directory.entries.size() || distance % sizeof(ZipDirEntry) != 0) return nullptr;
+    return &directory.entries[index];
+}
+
+const std::vector<uint64_t>& ZipArchiveCore::SortedOffsetsLocked() {
+    if (!offsetsMade) {
+        sortedOffsets = SortedZipOffsets(directory);
+        offsetsMade = true;
+    }
+    return sortedOffsets;
+}
+
+zip_t* ZipArchiveCore::FallbackLocked() {
+    if (fallbackTried) return fallback;
+    fallbackTried = true;
+    fallback = OpenLibzipReader(stream.Get(), directory.base, &fallbackSource);
+    // Its entries must be the directory's, index for index.
+    if (fallback && zip_get_num_entries(fallback, 0) != static_cast<zip_int64_t>(directory.entries.size())) {
+        zip_discard(fallback);
+        fallback = nullptr;
+        fallbackSource = nullptr;
+    }
+    return fallback;
+}
+
 // ---- reading ------------------------------------------------------------------------
 
-ZipArchiveHandle* ZipOpenArchive(IFileStream* package) {
-    auto core = OpenCore(package);
+ZipArchiveHandle* ZipOpenArchive(IFileStream* package, std::string* error) {
+    auto core = OpenCore(package, error);
     if (!core) return nullptr;
     return new ZipArchiveHandle{std::move(core)};
+}
+
+ZipArchiveHandle* ZipShareArchive(ZipArchiveHandle* handle) {
+    if (!handle || !handle->core) return nullptr;
+    return new ZipArchiveHandle{handle->core};
 }
 
 bool ZipHasEndRecord(IFileStream* package) {
@@ -698,7 +759,7 @@ void ZipCloseArchive(ZipArchiveHandle* handle) { delete handle; }
 
 bool ZipReopenArchive(ZipArchiveHandle* handle, IFileStream* package) {
     if (!handle || !package) return false;
-    handle->core = OpenCore(package);
+    handle->core = OpenCore(package, nullptr);
     return handle->core != nullptr;
 }
 
@@ -706,108 +767,95 @@ bool ZipSetSourceStream(ZipArchiveHandle* handle, IFileStream* package) {
     if (!handle || !handle->core || !package) return false;
     ZipArchiveCore& core = *handle->core;
     CArchiveLockGuard guard(core.lock.get());
-    ZipReadSourceState& source = *core.source;
-    if (package->GetSize() != source.stream->GetSize()) return false;
-    source.stream = CStreamRef::Share(package);
+    if (!core.stream || package->GetSize() != core.stream->GetSize()) return false;
+    core.stream = CStreamRef::Share(package);
+    if (core.fallbackSource) core.fallbackSource->stream = CStreamRef::Share(package);
     return true;
 }
 
 uint64_t ZipGetEntryCount(ZipArchiveHandle* handle) {
     if (!handle || !handle->core) return 0;
-    CArchiveLockGuard guard(handle->core->lock.get());
-    zip_int64_t count = zip_get_num_entries(handle->core->archive, 0);
-    return count > 0 ? static_cast<uint64_t>(count) : 0;
+    return handle->core->directory.entries.size();
 }
 
 const ZipEntryRecord* ZipGetEntryByIndex(ZipArchiveHandle* handle, uint64_t index) {
     if (!handle || !handle->core) return nullptr;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    zip_int64_t count = zip_get_num_entries(core.archive, 0);
-    if (count <= 0 || index >= static_cast<uint64_t>(count)) return nullptr;
-    return RecordFor(core, index);
+    return handle->core->Record(index);
 }
 
 const ZipEntryRecord* ZipFindEntry(ZipArchiveHandle* handle, const std::wstring& name) {
     if (!handle || !handle->core || name.empty()) return nullptr;
     ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    zip_int64_t index = LocateWide(core, name);
-    return index < 0 ? nullptr : RecordFor(core, static_cast<uint64_t>(index));
+    const int64_t index = LocateWide(core, name);
+    return index < 0 ? nullptr : core.Record(static_cast<uint64_t>(index));
 }
 
 int64_t ZipLocateEntry(ZipArchiveHandle* handle, const std::wstring& name) {
     if (!handle || !handle->core || name.empty()) return -1;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    return LocateWide(core, name);
+    return LocateWide(*handle->core, name);
 }
 
 bool ZipHasDuplicateNames(ZipArchiveHandle* handle) {
-    if (!handle || !handle->core) return false;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    if (core.duplicateNames < 0) {
-        core.duplicateNames = 0;
-        // Only names of one hash are compared, and no set of them is built
-        // (a package may hold tens of thousands of entries).
-        const auto& names = RawNamesLocked(core);
-        for (size_t group = 0; group < names.size() && core.duplicateNames == 0;) {
-            size_t end = group + 1;
-            while (end < names.size() && names[end].first == names[group].first) ++end;
-            for (size_t a = group; a + 1 < end && core.duplicateNames == 0; ++a) {
-                const char* first = zip_get_name(core.archive, names[a].second, ZIP_FL_ENC_RAW);
-                for (size_t b = a + 1; first && b < end; ++b) {
-                    const char* second = zip_get_name(core.archive, names[b].second, ZIP_FL_ENC_RAW);
-                    if (second && std::strcmp(first, second) == 0) {
-                        core.duplicateNames = 1;
-                        break;
-                    }
-                }
-            }
-            group = end;
-        }
-    }
-    return core.duplicateNames == 1;
+    return handle && handle->core && handle->core->directory.duplicateNames;
 }
 
 namespace {
 
-// The name of entry index as UTF-8 (see ZipGetEntryName); the caller holds
-// the archive's word.
-bool EntryNameLocked(ZipArchiveCore& core, uint64_t index, std::string& utf8) {
-    const char* raw = zip_get_name(core.archive, index, ZIP_FL_ENC_RAW);
-    if (!raw) return false;
-    if (IsUtf8(raw)) {
+// Whether a stored name is UTF-8; most are ASCII, checked eight bytes at a
+// time.
+bool IsUtf8Name(std::string_view name, const char* cString) {
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        if (word & 0x8080808080808080ull) return IsUtf8(cString);
+    }
+    for (; i < name.size(); ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80) return IsUtf8(cString);
+    return true;
+}
+
+// The name of entry index as UTF-8 (see ZipGetEntryName).
+bool EntryName(const ZipArchiveCore& core, uint64_t index, std::string& utf8) {
+    if (index >= core.directory.entries.size()) return false;
+    const char* raw = StoredName(core, index);
+    if (IsUtf8Name(core.directory.NameOf(index), raw)) {
         utf8 = raw;
         return true;
     }
     utf8 = Gb18030ToUtf8(raw);
-    if (utf8.empty()) {
-        // Not GB18030 either: libzip's reading as CP437, the zip default.
-        const char* guessed = zip_get_name(core.archive, index, 0);
-        utf8 = guessed ? guessed : "";
-    }
+    // Not GB18030 either: the zip default, CP437.
+    if (utf8.empty()) utf8 = Cp437ToUtf8(raw);
     return true;
 }
 
 }  // namespace
 
 bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8) {
-    if (!handle || !handle->core || !record) return false;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    if (!core.known.count(record)) return false;
-    return EntryNameLocked(core, record->index, utf8);
+    if (!handle || !handle->core) return false;
+    const ZipDirEntry* entry = handle->core->EntryOf(record);
+    return entry && EntryName(*handle->core, entry->record.index, utf8);
 }
 
 bool ZipGetEntryNameAt(ZipArchiveHandle* handle, uint64_t index, std::string& utf8) {
     if (!handle || !handle->core) return false;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    const zip_int64_t count = zip_get_num_entries(core.archive, 0);
-    if (count <= 0 || index >= static_cast<uint64_t>(count)) return false;
-    return EntryNameLocked(core, index, utf8);
+    return EntryName(*handle->core, index, utf8);
+}
+
+bool ZipVisitEntryNames(ZipArchiveHandle* handle,
+                        const std::function<void(uint64_t, std::string_view)>& visit) {
+    if (!handle || !handle->core) return false;
+    const ZipArchiveCore& core = *handle->core;
+    std::string converted;
+    for (uint64_t i = 0; i < core.directory.entries.size(); ++i) {
+        const std::string_view name = core.directory.NameOf(i);
+        if (IsUtf8Name(name, StoredName(core, i))) {
+            visit(i, name);
+        } else if (EntryName(core, i, converted)) {
+            visit(i, converted);
+        }
+    }
+    return true;
 }
 
 int64_t ZipGetEntrySize(ZipArchiveHandle*, const ZipEntryRecord* record) {
@@ -828,30 +876,59 @@ bool IsSeekableStored(const zip_stat_t& st) {
            (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE);
 }
 
+// Why the entry cannot be read by this layer's own reader; empty when it
+// can. Other methods go to libzip.
+std::string OwnReadRefusal(const ZipDirEntry& entry) {
+    if (entry.flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) return "the entry is encrypted";
+    if (entry.method == 0 && entry.compressedSize != entry.size)
+        return "a stored entry whose stored and declared sizes differ";
+    if (entry.method == 8 && entry.record.size < entry.size)
+        return "the entry declares more bytes than its data can hold";
+    return {};
+}
+
 }  // namespace
 
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
-                                SharedArchiveLock lock) {
-    if (!handle || !handle->core || !record) return nullptr;
+                                SharedArchiveLock lock, std::string* error) {
+    if (!handle || !handle->core) return nullptr;
     ZipArchiveCore& core = *handle->core;
+    const ZipDirEntry* entry = core.EntryOf(record);
+    if (!entry) return nullptr;
     CArchiveLockGuard guard(core.lock.get());
-    if (!core.known.count(record)) return nullptr;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(core.archive, record->index, 0, &st) != 0) return nullptr;
-    zip_file_t* file = zip_fopen_index(core.archive, record->index, 0);
-    if (!file) return nullptr;
-    return new CZIPStream(handle->core, file, record->index, record->size, IsSeekableStored(st), lock);
+    std::string why;
+    if (entry->method == 0 || entry->method == 8) {
+        why = OwnReadRefusal(*entry);
+        uint64_t dataOffset = 0;
+        if (why.empty() &&
+            ZipLocateEntryData(core.stream.Get(), core.directory, core.SortedOffsetsLocked(),
+                               static_cast<size_t>(entry->record.index), dataOffset, why))
+            return new CZIPStream(handle->core, entry, dataOffset, lock);
+    } else if (entry->flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) {
+        why = "the entry is encrypted";
+    } else if (!zip_compression_method_supported(entry->method, 0)) {
+        why = "the entry is compressed with method " + std::to_string(entry->method) + ", which this reader cannot read";
+    } else if (zip_t* archive = core.FallbackLocked()) {
+        // Other methods libzip can decompress (bzip2): read through it.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, entry->record.index, 0, &st) == 0) {
+            if (zip_file_t* file = zip_fopen_index(archive, entry->record.index, 0))
+                return new CZIPStream(handle->core, file, entry->record.index, entry->record.size,
+                                      IsSeekableStored(st), lock);
+        }
+        why = "libzip cannot open the entry";
+    } else {
+        why = "libzip cannot open the archive";
+    }
+    if (error) *error = why;
+    return nullptr;
 }
 
 bool ZipIsEntryStored(ZipArchiveHandle* handle, const ZipEntryRecord* record) {
-    if (!handle || !handle->core || !record) return false;
-    ZipArchiveCore& core = *handle->core;
-    CArchiveLockGuard guard(core.lock.get());
-    if (!core.known.count(record)) return false;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    return zip_stat_index(core.archive, record->index, 0, &st) == 0 && IsSeekableStored(st);
+    if (!handle || !handle->core) return false;
+    const ZipDirEntry* entry = handle->core->EntryOf(record);
+    return entry && entry->method == 0 && OwnReadRefusal(*entry).empty();
 }
 
 // ---- writing ------------------------------------------------------------------------

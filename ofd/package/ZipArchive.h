@@ -1,12 +1,17 @@
-// The zip archive layer: reading and writing OFD packages over libzip.
+// The zip archive layer: reading and writing OFD packages.
 //
 // An OFD package is a zip archive. Two opaque handles carry the state: a read
 // handle (ZipArchiveHandle) through which entries are looked up and read, and
 // a writer handle (ZipWriterHandle) through which a new package is written or
-// an opened one rewritten. libzip sees only the library's own streams, through
-// custom zip sources; this layer never opens a file path.
+// an opened one rewritten. A read handle reads the central directory with
+// the layer's own reader (ZipDirectory.h: one compact table, no work per
+// entry beyond its record) and reads stored and deflated entries itself;
+// libzip reads entries of other methods and does all writing. libzip sees
+// only the library's own streams, through custom zip sources; this layer
+// never opens a file path.
 //
-// Failures are a null pointer, false, 0 or -1; no error text is kept.
+// Failures are a null pointer, false, 0 or -1; opening an archive and an
+// entry can also say why, as a sentence.
 //
 // Streams are reference-counted. The read handle holds a reference to its
 // package stream while the archive is open; a writer holds references to its
@@ -15,23 +20,27 @@
 // soon as the call returns.
 //
 // Entry names. Names are written as UTF-8 (with the zip UTF-8 flag for
-// non-ASCII names). A wide name is looked up as UTF-8 first; when that fails
-// and the name is not ASCII, its GB18030 form is compared byte for byte with
-// the stored names, which finds entries written by Windows tools in their
-// local code page without the UTF-8 flag. ZipGetEntryName returns UTF-8 in
-// either case.
+// non-ASCII names). A wide name is looked up as UTF-8 first, byte for byte
+// with the stored names; when that fails and the name is not ASCII, its
+// GB18030 form is compared, which finds entries written by Windows tools in
+// their local code page without the UTF-8 flag, and last the CP437 reading
+// of the names that are no UTF-8 (the zip default, as other zip tools show
+// them). Of several entries of one name the first is found. ZipGetEntryName
+// returns UTF-8 in every case.
 //
 // Threads. Entry streams may be read from any thread: every read takes the
 // lock given to ZipOpenEntryStream (when there is one) and then the
-// archive's own lock, since all entries of one package share one libzip
-// archive. Lookups on one read handle may run concurrently with each other
+// archive's own lock, since all entries of one package read one package
+// stream. Lookups on one read handle may run concurrently with each other
 // and with entry reads; ZipReopenArchive and ZipCloseArchive must not run
 // concurrently with other calls on the same handle (the package archive
 // serialises them with its own lock). A writer is used by one thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "ofd/package/ArchiveLock.h"
 #include "ofd/package/IFileStream.h"
@@ -41,9 +50,9 @@ namespace XK {
 // One entry of an opened archive: its index and its uncompressed size as far
 // as it can be true (the declared size, at most the stored bytes of a
 // stored entry and deflate's largest expansion of a compressed one).
-// Records belong to the read handle; callers keep pointers to them and never
-// free them. ZipReopenArchive and ZipCloseArchive invalidate every record
-// handed out before.
+// Records belong to the opened archive; callers keep pointers to them and
+// never free them. ZipReopenArchive and ZipCloseArchive invalidate every
+// record handed out before (a handle from ZipShareArchive keeps its own).
 struct ZipEntryRecord {
     uint64_t index;
     uint64_t size;
@@ -60,10 +69,16 @@ constexpr int kZipMethodDeflate = 8;
 // ---- reading --------------------------------------------------------------
 
 // Opens the package held by the stream; null for a null or empty stream or
-// when the bytes are no zip archive. Bytes before the first local header (a
+// when the bytes are no zip archive or its central directory is damaged
+// (why goes to *error when given). Bytes before the first local header (a
 // prefix some producers write) are skipped when the end record allows the
 // archive's start to be found.
-ZipArchiveHandle* ZipOpenArchive(IFileStream* package);
+ZipArchiveHandle* ZipOpenArchive(IFileStream* package, std::string* error = nullptr);
+// A second read handle over the same opened archive (its directory and
+// package stream are shared, nothing is read again); null for a missing
+// handle or archive. Each handle is closed on its own; reopening one does
+// not change the other.
+ZipArchiveHandle* ZipShareArchive(ZipArchiveHandle* handle);
 // Whether the stream's last 64 KiB hold a zip end-of-central-directory
 // record: what tells a damaged archive from bytes that are no zip at all.
 bool ZipHasEndRecord(IFileStream* package);
@@ -107,18 +122,25 @@ bool ZipHasDuplicateNames(ZipArchiveHandle* handle);
 // converted from GB18030 (or, when that fails, from CP437). False for a
 // missing handle, archive or record.
 bool ZipGetEntryName(ZipArchiveHandle* handle, const ZipEntryRecord* record, std::string& utf8);
-// The same for the entry at index, without making its record (a walk over
-// every name); false out of range.
+// The same for the entry at index; false out of range.
 bool ZipGetEntryNameAt(ZipArchiveHandle* handle, uint64_t index, std::string& utf8);
+// Calls visit with every entry's index and name as ZipGetEntryName gives it,
+// in entry order; the view lasts for the call only. False for a missing
+// handle or archive.
+bool ZipVisitEntryNames(ZipArchiveHandle* handle,
+                        const std::function<void(uint64_t, std::string_view)>& visit);
 
 // The record's uncompressed size; -1 for a missing record.
 int64_t ZipGetEntrySize(ZipArchiveHandle* handle, const ZipEntryRecord* record);
 
 // A new read-only stream over the entry (a CZIPStream holding one reference
 // for the caller). Its reads take lock (when not null) and the archive's own
-// lock. Null when the entry cannot be opened (for instance an encrypted one).
+// lock. Null when the entry cannot be opened, with why in *error when given:
+// an encrypted entry, a method no reader here knows, a local header that is
+// not where the directory says, data past the start of the central
+// directory or over another entry, sizes that cannot be true.
 IFileStream* ZipOpenEntryStream(ZipArchiveHandle* handle, const ZipEntryRecord* record,
-                                SharedArchiveLock lock);
+                                SharedArchiveLock lock, std::string* error = nullptr);
 // Whether the entry is stored without compression or encryption, so that
 // its stream seeks in place (reads at any offset cost no decompression).
 bool ZipIsEntryStored(ZipArchiveHandle* handle, const ZipEntryRecord* record);
