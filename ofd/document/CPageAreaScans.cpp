@@ -26,8 +26,9 @@ struct ScanJob {
     std::atomic<bool> finished{false};
     std::thread thread;
 
-    // The scan's own read of the package, opened on its thread: reading a
-    // large package's zip index is no cost of the thread that starts it.
+    // The scan's own archive: sharing the document's zip when it was given,
+    // else opened on the scan's thread, so that reading a large package's
+    // zip index is no cost of the thread that starts it.
     std::unique_ptr<CPackageArchive> archive;
     CStreamRef stream;
     std::unique_ptr<getPageAreadata> callback;
@@ -109,9 +110,13 @@ bool Report(ScanJob& job, int index, std::unique_ptr<CPageArea> area, const Rect
 
 void RunScan(ScanJob& job) {
     const Rect documentRect = VisibleRect(job.documentArea);
-    job.archive = std::make_unique<CPackageArchive>();
+    bool opened = job.archive != nullptr;
+    if (!opened) {
+        job.archive = std::make_unique<CPackageArchive>();
+        opened = job.archive->Open(job.stream.Get());
+    }
     // A package whose index does not read reports nothing.
-    const size_t pages = job.pages && job.archive->Open(job.stream.Get()) ? job.pages->GetCount() : 0;
+    const size_t pages = job.pages && opened ? job.pages->GetCount() : 0;
     for (size_t i = 0; i < pages; ++i) {
         if (job.stop.load(std::memory_order_acquire)) break;
         const int index = static_cast<int>(i);
@@ -176,7 +181,7 @@ void ReapFinishedLocked() {
 
 bool CPageAreaScans::Start(IFileStream* stream, std::unique_ptr<getPageAreadata> callback,
                            std::shared_ptr<const CReadPageList> pages, const CPageArea& documentArea,
-                           std::wstring filePath) {
+                           std::wstring filePath, CPackageArchive* share) {
     if (!stream || !callback || !IsLibraryStarted()) return false;
     // Only the end record is looked for here; the index is read on the
     // scan's thread.
@@ -191,6 +196,10 @@ bool CPageAreaScans::Start(IFileStream* stream, std::unique_ptr<getPageAreadata>
     job->pages = std::move(pages);
     job->documentArea = documentArea;
     job->filePath = std::move(filePath);
+    if (share) {
+        auto archive = std::make_unique<CPackageArchive>();
+        if (archive->OpenSharing(*share)) job->archive = std::move(archive);
+    }
 
     std::lock_guard lock(g_jobsMutex);
     ReapFinishedLocked();

@@ -1,9 +1,11 @@
 // Background scans that report the Area of every page of a package.
 //
 // A scan reads, for every page path in order, only the first 4096 bytes of
-// the page's content part from a package archive of its own (its zip index
-// read on the scan's thread; parts looked up as CPackageArchive looks them
-// up, letter case folded when the exact name is missing), cuts out the
+// the page's content part through a package archive of its own: one that
+// shares the document's open zip when the scan is given it, else one whose
+// zip index is read on the scan's thread (parts looked up as
+// CPackageArchive looks them up, letter case folded when the exact name is
+// missing). It cuts out the
 // Area element, completes it from the document PageArea and hands it to the
 // callback on a worker thread. The scan keeps no reference to the document:
 // it works on the page list it shares (which nobody changes), a copy of
@@ -29,6 +31,8 @@
 
 namespace XK {
 
+class CPackageArchive;
+
 class CPageAreaScans {
 public:
     CPageAreaScans() = default;
@@ -42,10 +46,12 @@ public:
     // and the result is false; a null stream or callback gives false, leaving
     // the stream to the caller; so does a stopped library. On success the
     // scan owns the stream reference and the callback; a package whose index
-    // then fails to read reports no page.
+    // then fails to read reports no page. With share (an open archive of the
+    // same package, not deciphering) the scan reads through that archive's
+    // zip, sharing its index, instead of reading the stream's own.
     bool Start(IFileStream* stream, std::unique_ptr<getPageAreadata> callback,
                std::shared_ptr<const CReadPageList> pages, const CPageArea& documentArea,
-               std::wstring filePath = {});
+               std::wstring filePath = {}, CPackageArchive* share = nullptr);
     // Stops and joins every scan started here.
     void StopAll();
 };

@@ -85,6 +85,30 @@ bool CPackageArchive::Open(IFileStream* stream) {
     return opened;
 }
 
+bool CPackageArchive::OpenSharing(CPackageArchive& other) {
+    ZipArchiveHandle* handle = nullptr;
+    CStreamRef source;
+    {
+        CArchiveLockGuard guard(other.m_lock.get());
+        handle = ZipShareArchive(other.m_zip);
+        source = other.m_source;
+    }
+    if (!handle) return false;
+    ZipArchiveHandle* previous = nullptr;
+    CStreamRef oldSource;
+    std::unordered_map<std::string, CStreamRef> oldCache;
+    {
+        CArchiveLockGuard guard(m_lock.get());
+        previous = std::exchange(m_zip, handle);
+        oldSource = std::exchange(m_source, std::move(source));
+        oldCache.swap(m_cache);
+        ResetFoldedNames();
+    }
+    oldCache.clear();
+    ZipCloseArchive(previous);
+    return true;
+}
+
 bool CPackageArchive::Rebind(IFileStream* stream) {
     if (!stream) return false;
     CStreamRef oldSource;

@@ -40,6 +40,11 @@ public:
     // emptying the entry cache). The archive keeps a reference of its own to
     // the stream. True when a handle exists afterwards.
     bool Open(IFileStream* stream);
+    // Opens over the zip that other has open, without reading anything: the
+    // two share its directory and package stream (ZipShareArchive), each
+    // with its own lock, cache and filter (none). False when other has no
+    // handle.
+    bool OpenSharing(CPackageArchive& other);
     // Reopens the zip over the new stream and empties the entry cache; the
     // reference to the old stream is released. False for a null stream or
     // when the new stream is no archive (the archive then has no handle).

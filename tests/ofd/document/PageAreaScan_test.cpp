@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -259,6 +260,56 @@ public:
     void AddEntry(const std::wstring&, const std::wstring&, const std::string&) override {}
     bool IsActivated() const override { return false; }
 };
+
+// A stream over bytes that reads only runs ending at its end (the end
+// records a zip reader looks at first): nothing of a package's directory or
+// parts can be read through it.
+class CTailOnlyStream final : public IFileStream {
+public:
+    explicit CTailOnlyStream(std::string bytes) : m_bytes(std::move(bytes)) {}
+    using IFileStream::ReadBlock;
+    bool IsEOF() override { return true; }
+    FileSize GetPosition() override { return 0; }
+    FileSize GetSize() override { return static_cast<FileSize>(m_bytes.size()); }
+    size_t ReadBlock(void*, size_t) override { return 0; }
+    bool ReadBlock(void* buffer, FileSize offset, size_t size, size_t* bytesRead) override {
+        if (!buffer || offset < 0 || static_cast<size_t>(offset) + size != m_bytes.size()) return false;
+        std::memcpy(buffer, m_bytes.data() + offset, size);
+        if (bytesRead) *bytesRead = size;
+        return true;
+    }
+    void* GetInnerStream() override { return nullptr; }
+
+private:
+    std::string m_bytes;
+};
+
+// Given the document's own package, the scan reads through the document's
+// open zip and needs nothing of the stream but its end; given another
+// package of the same size, it reads that one (and here cannot).
+TEST(PageAreaScanTest, TheDocumentsOwnPackageIsReadThroughItsOpenZip) {
+    Package package = MakeScanPackage(
+        kDocArea, {PageWithArea("<ofd:Area><ofd:PhysicalBox>0 0 100 50</ofd:PhysicalBox></ofd:Area>")});
+    ASSERT_NE(package.document, nullptr);
+    auto reports = std::make_shared<Reports>();
+    ASSERT_TRUE(package.document->StartPageAreaScan(new CTailOnlyStream(package.bytes),
+                                                    std::make_unique<RecordingCallback>(reports)));
+    reports->WaitDestroyed();
+    {
+        std::lock_guard lock(reports->mutex);
+        ASSERT_EQ(reports->list.size(), 1u);
+        ExpectBox(Box(reports->list[0].area, kPhysicalBox), 0, 0, 100, 50);
+    }
+
+    std::string other = package.bytes;
+    other[other.size() - 30] ^= 1;  // another directory: not the document's package
+    reports = std::make_shared<Reports>();
+    ASSERT_TRUE(package.document->StartPageAreaScan(new CTailOnlyStream(other),
+                                                    std::make_unique<RecordingCallback>(reports)));
+    reports->WaitDestroyed();
+    std::lock_guard lock(reports->mutex);
+    EXPECT_TRUE(reports->list.empty());
+}
 
 TEST(PageAreaScanTest, StartFailuresDestroyTheCallback) {
     Package package = MakeScanPackage(kDocArea, {test::PageXml()});
