@@ -16,8 +16,9 @@
 //                        who starts the reader on a file waits for it. The
 //                        time is the open itself (the page-area scan started,
 //                        not awaited); the counters give the whole process
-//                        (start to exit), the memory the open added per page
-//                        and the scan's time to its last record.
+//                        (start to exit), the memory the open added (in all
+//                        and per page) and the scan's time to its last
+//                        record; 1 page is the base the others compare with.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -469,9 +470,11 @@ void OpenDocumentInNewProcess(benchmark::State& state) {
     state.counters["pages"] = count;
     state.counters["process_ms"] = processSeconds / runs * 1e3;
     state.counters["added_KB_per_page"] = addedKb / runs / count;
+    state.counters["added_MB"] = addedKb / runs / 1024;
     state.counters["scan_to_last_record_ms"] = scanSeconds / runs * 1e3;
 }
 BENCHMARK(OpenDocumentInNewProcess)
+    ->Arg(1)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
@@ -496,7 +499,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove(g_package->path, ec);
     }
-    for (int count : {100, 1000, 10000}) {
+    for (int count : {1, 100, 1000, 10000}) {
         std::error_code ec;
         std::filesystem::remove(std::filesystem::temp_directory_path() /
                                     ("kr_bench_open_document_" + std::to_string(getpid()) + "_" +
