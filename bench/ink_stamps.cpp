@@ -20,6 +20,7 @@
 //                   (the page drawn again where points went). Counters ms,
 //                   erase_ms (the tool's move alone), hits (the moves that
 //                   took points out), hit_ms (such a move with its paint),
+//                   hit_erase_ms (the tool's part of it),
 //                   max_ms (the slowest move with its paint).
 //   EraserApply     the release of an eraser drag over a soft-pen picture of
 //                   3000 × 4500 pixels: the edited picture made a PNG in a
@@ -248,7 +249,7 @@ void EraserMove(benchmark::State& state) {
         return n;
     };
     eraser->OnLButtonDown(w.page, at);
-    double total = 0, erasing = 0, hitting = 0, most = 0;
+    double total = 0, erasing = 0, hitting = 0, hitErasing = 0, most = 0;
     int hits = 0;
     for (auto _ : state) {
         at.ry() += 4;
@@ -268,6 +269,7 @@ void EraserMove(benchmark::State& state) {
         if (records() != before) {
             ++hits;
             hitting += Ms(start, end);
+            hitErasing += Ms(start, moved);
         }
         state.ResumeTiming();
     }
@@ -276,6 +278,7 @@ void EraserMove(benchmark::State& state) {
     state.counters["erase_ms"] = erasing / static_cast<double>(state.iterations());
     state.counters["hits"] = hits;
     state.counters["hit_ms"] = hits ? hitting / hits : 0.0;
+    state.counters["hit_erase_ms"] = hits ? hitErasing / hits : 0.0;
     state.counters["max_ms"] = most;
 }
 

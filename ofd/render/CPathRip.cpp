@@ -1,6 +1,8 @@
 #include "ofd/render/CPathRip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ofd/page/CColor.h"
 #include "ofd/page/CPathObject.h"
@@ -21,6 +23,70 @@ FX_RECT WholePixels(const CFX_FloatRect& box) {
 }
 
 }  // namespace
+
+bool CPathRip::IsOutsideClip(const CFX_PathData& path, const CFX_Matrix& matrix,
+                             const CFX_GraphStateData* stroke) const {
+    // The box grows by the stroke (joins and caps included) and by two
+    // pixels for the edge smoothing; a hairline is a pixel wide.
+    const CFX_FloatRect box = stroke ? path.GetBoundingBox(stroke->lineWidth, stroke->miterLimit)
+                                     : path.GetBoundingBox();
+    const CFX_FloatRect device = matrix.TransformRect(box);
+    if (!std::isfinite(device.left) || !std::isfinite(device.right) || !std::isfinite(device.bottom) ||
+        !std::isfinite(device.top))
+        return false;
+    const FX_RECT clip = m_device->GetClipBox();
+    constexpr float kMargin = 2.0f;
+    return device.right + kMargin < static_cast<float>(clip.left) ||
+           device.left - kMargin > static_cast<float>(clip.right) ||
+           device.top + kMargin < static_cast<float>(clip.top) ||
+           device.bottom - kMargin > static_cast<float>(clip.bottom);
+}
+
+bool CPathRip::CutToClip(const CFX_PathData& path, const CFX_Matrix& matrix, const CFX_GraphStateData& stroke,
+                         CFX_PathData& out) const {
+    const std::vector<CFX_PathData::Point>& points = path.GetPoints();
+    for (const CFX_PathData::Point& p : points)
+        if (p.ClosesFigure() || (p.Type() != CFX_PathData::kMoveTo && p.Type() != CFX_PathData::kLineTo)) return false;
+    // How far a segment's stroke reaches from it on the device: half the
+    // width at the matrix's largest stretch, times the miter limit (a square
+    // cap reaches √2), a pixel for a hairline, two for the smoothing.
+    const float stretch = std::max(std::hypot(matrix.a, matrix.b), std::hypot(matrix.c, matrix.d));
+    const float half = std::max(stroke.lineWidth * stretch * 0.5f, 1.0f);
+    const float reach = half * std::max(stroke.miterLimit, 1.5f) + 2.0f;
+    const FX_RECT clip = m_device->GetClipBox();
+    const float left = static_cast<float>(clip.left) - reach, right = static_cast<float>(clip.right) + reach;
+    const float top = static_cast<float>(clip.top) - reach, bottom = static_cast<float>(clip.bottom) + reach;
+    if (!std::isfinite(left + right + top + bottom)) return false;
+    out.Clear();
+    out.Reserve(points.size());
+    bool cut = false, open = false;
+    size_t from = 0;
+    CFX_PointF a;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const CFX_PointF b = matrix.Transform({points[i].x, points[i].y});
+        if (points[i].Type() == CFX_PathData::kMoveTo || i == 0) {
+            from = i;
+            a = b;
+            open = false;
+            continue;
+        }
+        const bool reaches = std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
+                             std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
+        if (reaches) {
+            // A run of segments starts at a point outside the reach or at
+            // its own start, so its new cap cannot show.
+            if (!open) out.AppendPoint(points[from].x, points[from].y, CFX_PathData::kMoveTo);
+            out.AppendPoint(points[i].x, points[i].y, CFX_PathData::kLineTo);
+            open = true;
+        } else {
+            open = false;
+            cut = true;
+        }
+        from = i;
+        a = b;
+    }
+    return cut;
+}
 
 CPathRip::CPathRip(RenderDevice* device, const RipOptions* options, const CFX_Matrix& matrix, CPage* page,
                    CGraphicObject* object)
@@ -78,6 +144,14 @@ bool CPathRip::DrawPlain(uint32_t fill, uint32_t stroke) {
     CFX_GraphStateData state = m_graphState ? *m_graphState : CFX_GraphStateData{};
     GetGraphState(m_path, nullptr, state);
     CFX_Matrix o = GetObjectMatrix();
+    if (IsOutsideClip(*path, o, stroke != 0 ? &state : nullptr)) return true;
+    // A long stroked line drawn into a small clip (a pencil stroke drawn
+    // again where the eraser took points out): only its segments that can
+    // reach into the clip are handed on.
+    CFX_PathData cut;
+    if (fill == 0 && stroke != 0 && state.dashArray.empty() && path->GetPointCount() > 32 &&
+        CutToClip(*path, o, state, cut))
+        path = &cut;
     int mode = m_path->GetRule() == kRuleEvenOdd ? kFillAlternate : kFillWinding;
     return m_device->DrawPath(*path, &o, &state, fill, stroke, mode);
 }

@@ -11,6 +11,7 @@
 namespace XK {
 
 class CColor;
+class CFX_PathData;
 class CPathObject;
 struct RipOverlay;
 
@@ -35,6 +36,18 @@ public:
     CFX_Matrix GetObjectMatrix() const;
 
 private:
+    // Whether the path's drawing, with its stroke when one is given, lies
+    // wholly outside the device's clip box: drawing it would change no
+    // pixel, and a long path is then not flattened for nothing.
+    bool IsOutsideClip(const CFX_PathData& path, const CFX_Matrix& matrix, const CFX_GraphStateData* stroke) const;
+
+    // The stroked polyline cut down to the segments whose stroke can reach
+    // into the clip box, each run of them a subpath of its own: the pixels
+    // inside the clip stay as they are. False, out unused, for curves,
+    // closed figures and when no segment would go.
+    bool CutToClip(const CFX_PathData& path, const CFX_Matrix& matrix, const CFX_GraphStateData& stroke,
+                   CFX_PathData& out) const;
+
     CPathObject* m_path;
 };
 

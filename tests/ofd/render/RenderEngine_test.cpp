@@ -9,6 +9,7 @@
 
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CPathObject.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipContent_p.h"
 #include "ofd/render/RipStyle.h"
 #include "tests/ofd/render/RenderFixture.h"
@@ -216,6 +217,61 @@ TEST(RenderEngine, StrokeWithoutStrokeColorIsBlackAtTheObjectAlpha) {
         EXPECT_PIXEL(*bitmap, 32, 32, c.want);
         EXPECT_PIXEL(*bitmap, 32, 20, kWhite);
     }
+}
+
+TEST(RenderEngine, PathsWhollyOutsideTheClipAreNotDrawn) {
+    // Far: a stroke along the top. Spike: its points lie left of the strip
+    // below, but its sharp miter join reaches into it. Zigzag: 40 points
+    // across the page, a few of them near the strip.
+    std::string zigzag = "M 2 40";
+    for (int i = 1; i < 40; ++i) zigzag += " L " + std::to_string(2 + 1.5f * static_cast<float>(i)) + (i % 2 ? " 47" : " 40");
+    test::DocSpec spec;
+    spec.pages = {Content(Layer(
+        "<ofd:PathObject ID=\"3\" Boundary=\"0 0 64 64\" LineWidth=\"1.5\"><ofd:StrokeColor Value=\"0 255 0\"/>"
+        "<ofd:AbbreviatedData>" + zigzag + "</ofd:AbbreviatedData></ofd:PathObject>" +
+        "<ofd:PathObject ID=\"1\" Boundary=\"0 0 64 64\" LineWidth=\"2\"><ofd:StrokeColor Value=\"0 0 255\"/>"
+        "<ofd:AbbreviatedData>M 5 5 L 60 5</ofd:AbbreviatedData></ofd:PathObject>"
+        "<ofd:PathObject ID=\"2\" Boundary=\"0 0 64 64\" LineWidth=\"2\" MiterLimit=\"50\">"
+        "<ofd:StrokeColor Value=\"255 0 0\"/><ofd:AbbreviatedData>M 10 58 L 40 44 L 10 52</ofd:AbbreviatedData>"
+        "</ofd:PathObject>"))};
+    test::RenderDoc doc = test::OpenDoc(spec);
+    auto whole = test::RenderPage(doc.Page(0));
+    // The strip x 44..60, y 36..52 drawn on its own.
+    test::RenderJob job;
+    job.items.push_back({doc.Page(0), nullptr});
+    job.matrix = CFX_Matrix(1, 0, 0, 1, -44, -36);
+    job.width = job.height = 16;
+    auto strip = test::Render(std::move(job));
+    int red = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_TRUE(test::Near(strip->GetPixel(x, y), whole->GetPixel(44 + x, 36 + y), 24)) << x << "," << y;
+            red += test::Near(strip->GetPixel(x, y), kRed, 24);
+        }
+    EXPECT_GT(red, 0);
+    // Only the spike reaches MuPDF.
+    auto traced = CFX_DIBitmap::Create(16, 16, DibFormat::kBgra);
+    traced->Clear(kWhite);
+    std::string trace;
+    {
+        CRenderBudgetScope budget;
+        std::unique_ptr<CRipContext> context;
+        CreateRipContext(RenderDevice::CreateTrace(traced.get(), &trace), context);
+        ASSERT_TRUE(context);
+        context->AddItem(doc.Page(0), nullptr);
+        context->SetMatrix(CFX_Matrix(1, 0, 0, 1, -44, -36));
+        CreateRipEngine()->Render(std::move(context));
+    }
+    auto count = [&trace](const char* what) {
+        size_t n = 0;
+        for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<stroke_path"), 2u) << trace;
+    // Of the zigzag only the segments near the strip: its start far to the
+    // left goes, its end in the strip stays.
+    EXPECT_EQ(trace.find("x=\"2\" y=\"40\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("x=\"60.5\" y=\"47\""), std::string::npos) << trace;
 }
 
 TEST(RenderEngine, ColourModesFillTheBackgroundAndMapPlainColours) {
