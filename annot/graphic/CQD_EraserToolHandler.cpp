@@ -253,8 +253,11 @@ bool CQD_EraserToolHandler::EraseAtPoint(IQD_PageView* view, const QPoint& point
     if (erased)
         if (CQD_OFD_Document* document = OfdDocumentOf(view)) {
             document->SetModified(true);
-            // Only what changed is drawn again.
-            if (damage.all || damage.rect.isEmpty())
+            // Only what changed is drawn again. A selection frame follows
+            // its annotation's new bounds, far from the square: with a
+            // selection the whole view is drawn.
+            const bool selection = document->GetSelectedAnnotCount() > 0 || document->GetCurrentAnnot();
+            if (damage.all || damage.rect.isEmpty() || selection)
                 document->UpdateView(true);
             else
                 document->UpdateViewRect(damage.rect);

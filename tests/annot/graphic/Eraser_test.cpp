@@ -260,6 +260,45 @@ TEST_F(EraserTest, AMoveDrawsAgainOnlyWhatItChanged) {
     }
 }
 
+TEST_F(EraserTest, ErasingASelectedStrokeLeavesNoPartOfItsFrame) {
+    // A zigzag 12 mm high, so that its frame lies away from the stroke.
+    Style("Pencil", 0.5f, false);
+    Use("Pencil");
+    Press(At(30, 60));
+    for (int i = 1; i <= 40; ++i)
+        Move(At(30 + 1.5f * static_cast<float>(i), 60 + static_cast<float>((i % 8) < 4 ? (i % 4) * 4 : 12 - (i % 4) * 4)));
+    Release(At(90, 60));
+    ASSERT_EQ(PageView(0)->GetAnnotObjects().size(), 1u);
+    // A press on the stroke with the pencil still current selects it and
+    // drags it along.
+    Drag(At(30, 60), At(40, 60));
+    ASSERT_EQ(Document()->GetSelectedAnnotCount(), 1);
+    Use("Eraser");
+    Paint();
+    QApplication::processEvents();
+    const QImage framed = View()->grab().toImage();
+    PaintLog log(View());
+    Press(At(70, 54));
+    for (int y = 55; y <= 76; ++y) {
+        Move(At(70, static_cast<float>(y)));
+        QApplication::processEvents();
+    }
+    Release(At(70, 76));
+    QApplication::processEvents();
+    // Every pixel that differs from the framed picture was painted again:
+    // a pixel left out would still show the old frame on the screen.
+    const QImage now = View()->grab().toImage();
+    ASSERT_EQ(now.size(), framed.size());
+    const qreal ratio = now.devicePixelRatio();
+    int stale = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+            if (now.pixel(x, y) != framed.pixel(x, y) &&
+                !log.region.contains(QPoint(static_cast<int>(x / ratio), static_cast<int>(y / ratio))))
+                ++stale;
+    EXPECT_EQ(stale, 0);
+}
+
 // ---- soft-pen pictures ------------------------------------------------------------------------
 
 class PictureEraserTest : public EraserTest {
