@@ -410,6 +410,7 @@ bool CDocument::ReadPages(XmlNodePtr pages) {
         list->Add(pageId, baseLoc);
         AddReadPage(pageId, *list);
     }
+    list->ShrinkToFit();
     m_readPages = std::move(list);
     return true;
 }
@@ -421,9 +422,12 @@ bool CDocument::ReadPages(const StreamedPageLists& streamed, size_t list) {
     auto pages = NewReadPageList(records.size());
     for (const StreamedPageLists::Record& record : records) {
         const uint32_t id = ParseU32Text(record.hasId ? streamed.Text(record.id) : std::wstring());
-        pages->Add(id, record.hasBaseLoc ? streamed.Text(record.baseLoc) : std::wstring());
+        pages->AddUtf8(id, record.hasBaseLoc ? std::string_view(streamed.text).substr(record.baseLoc.first,
+                                                                                    record.baseLoc.second)
+                                             : std::string_view());
         AddReadPage(id, *pages);
     }
+    pages->ShrinkToFit();
     m_readPages = std::move(pages);
     return true;
 }
