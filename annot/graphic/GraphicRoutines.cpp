@@ -180,6 +180,34 @@ void SetStyleColor(XK::CColor* color, CQD_OFD_Document* document, int alpha, int
     color->SetRGB(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
+XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, CQD_OFD_Document* document, const XK::CFX_RectF& box,
+                                     const AnnotToolStyle& style) {
+    constexpr float kMargin = 3.0f;
+    const float w = box.width, h = box.height;
+    annot->GetXKAnnot()->SetBoundary(box.left - kMargin, box.top - kMargin, w + 2 * kMargin, h + 2 * kMargin);
+    XK::CPageBlockObject* appearance = annot->GetAppearance();
+    if (!appearance) appearance = annot->GetOrCreateAppearance();
+    XK::CGraphicObject* added = appearance ? appearance->AddObject(XK::kObjectPath, -1) : nullptr;
+    if (!added || added->GetObjectKind() != XK::kObjectPath) return nullptr;
+    auto* object = static_cast<XK::CPathObject*>(added);
+    SetStyleColor(object->CreateStrokeColor(XK::kColorPlain), document, style.Alpha, style.LineColor);
+    object->SetStroke(true);
+    if (style.bFillColor) SetStyleColor(object->CreateFillColor(XK::kColorPlain), document, style.Alpha, style.FillColor);
+    object->SetFill(style.bFillColor);
+    object->SetCap(style.Cap);
+    object->SetLineWidth(style.LineWidth);
+    object->SetJoin(style.Join);
+    object->SetBoundary(XK::OfdBox{0, 0, w + 2 * kMargin, h + 2 * kMargin});
+    auto* data = XK::CPathData::Create();
+    data->MoveTo(kMargin, kMargin);
+    data->LineTo(w + kMargin, kMargin);
+    data->LineTo(w + kMargin, h + kMargin);
+    data->LineTo(kMargin, h + kMargin);
+    data->ClosePath();
+    object->SetPathData(data);
+    return object;
+}
+
 XK::CFX_RectF BuildPathAppearance(IQD_App* /*app*/, IQD_Annot* annot, const XK::CPathData* path, AnnotToolStyle style,
                                   bool close) {
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);

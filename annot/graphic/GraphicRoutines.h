@@ -25,6 +25,7 @@
 #include "ofd/package/NumberText.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
+class CQD_BaseAnnot;
 class IQD_Annot;
 class IQD_App;
 class IQD_OFD_Provider;
@@ -63,6 +64,13 @@ XK::CAnnot* CreatePathAnnot(IQD_App* app, IQD_PageView* view, const QString& sub
 // without annotation or path.
 XK::CFX_RectF BuildPathAppearance(IQD_App* app, IQD_Annot* annot, const XK::CPathData* path, AnnotToolStyle style,
                                   bool close);
+
+// The rectangle of box (page millimetres) as the annotation's appearance:
+// the Boundary 3 mm around it, one closed path object 3 mm inside the
+// Boundary in the style's colours, fill, cap, join and line width. The path
+// object, or null when the appearance takes none; the dash is the caller's.
+XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, CQD_OFD_Document* document, const XK::CFX_RectF& box,
+                                     const AnnotToolStyle& style);
 
 // A plain colour of the document's RGB colour space, alpha and the red,
 // green and blue bytes of an 0x00BBGGRR colour.

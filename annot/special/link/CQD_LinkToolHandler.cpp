@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr float kMargin = 3.0f;
-
 CQD_OFD_FileAttachmentMgr* AttachmentManager(IQD_App* app) {
     auto* module = app ? dynamic_cast<CQD_OFD_FA_Instance*>(app->GetInstance(QStringLiteral("OFD_FileAttachment")))
                        : nullptr;
@@ -61,29 +59,8 @@ bool IsSoundSuffix(const QString& suffix) {
 // inside the Boundary, in the style's look.
 void BuildLinkAppearance(CQD_BaseAnnot* link, CQD_OFD_Document* document, const XK::CFX_RectF& box,
                          const AnnotToolStyle& style) {
-    XK::CAnnot* model = link->GetXKAnnot();
-    const float w = box.width, h = box.height;
-    model->SetBoundary(box.left - kMargin, box.top - kMargin, w + 2 * kMargin, h + 2 * kMargin);
-    XK::CPageBlockObject* appearance = link->GetAppearance();
-    if (!appearance) appearance = link->GetOrCreateAppearance();
-    XK::CGraphicObject* added = appearance ? appearance->AddObject(XK::kObjectPath, -1) : nullptr;
-    if (!added || added->GetObjectKind() != XK::kObjectPath) return;
-    auto* object = static_cast<XK::CPathObject*>(added);
-    SetStyleColor(object->CreateStrokeColor(XK::kColorPlain), document, style.Alpha, style.LineColor);
-    object->SetStroke(true);
-    if (style.bFillColor) SetStyleColor(object->CreateFillColor(XK::kColorPlain), document, style.Alpha, style.FillColor);
-    object->SetFill(style.bFillColor);
-    object->SetCap(style.Cap);
-    object->SetLineWidth(style.LineWidth);
-    object->SetJoin(style.Join);
-    object->SetBoundary(XK::OfdBox{0, 0, w + 2 * kMargin, h + 2 * kMargin});
-    auto* data = XK::CPathData::Create();
-    data->MoveTo(kMargin, kMargin);
-    data->LineTo(w + kMargin, kMargin);
-    data->LineTo(w + kMargin, h + kMargin);
-    data->LineTo(kMargin, h + kMargin);
-    data->ClosePath();
-    object->SetPathData(data);
+    XK::CPathObject* object = BuildRectAppearance(link, document, box, style);
+    if (!object) return;
     if (style.LineStyle >= 1) {
         const std::vector<float> dash = GetPageDashPattern(style.LineStyle);
         if (dash.size() >= 2) object->SetDashPattern(dash);

@@ -20,8 +20,6 @@
 
 namespace {
 
-// The frame lies this far inside the Boundary.
-constexpr float kMargin = 3.0f;
 // The smallest frame a drag makes.
 constexpr float kMinWidth = 20.0f;
 constexpr float kMinHeight = 15.0f;
@@ -30,30 +28,7 @@ constexpr float kMinHeight = 15.0f;
 // 3 mm inside the Boundary, in the style's look.
 void BuildTextBoxFrame(CQD_OFD_Document* document, CQD_BaseAnnot* annot, const XK::CFX_RectF& frame,
                        const AnnotToolStyle& style) {
-    XK::CAnnot* record = annot->GetXKAnnot();
-    const float w = frame.width, h = frame.height;
-    record->SetBoundary(frame.left - kMargin, frame.top - kMargin, w + 2 * kMargin, h + 2 * kMargin);
-    XK::CPageBlockObject* appearance = annot->GetAppearance();
-    if (!appearance) appearance = annot->GetOrCreateAppearance();
-    XK::CGraphicObject* added = appearance ? appearance->AddObject(XK::kObjectPath, -1) : nullptr;
-    if (!added || added->GetObjectKind() != XK::kObjectPath) return;
-    auto* object = static_cast<XK::CPathObject*>(added);
-    SetStyleColor(object->CreateStrokeColor(XK::kColorPlain), document, style.Alpha, style.LineColor);
-    object->SetStroke(true);
-    if (style.bFillColor)
-        SetStyleColor(object->CreateFillColor(XK::kColorPlain), document, style.Alpha, style.FillColor);
-    object->SetFill(style.bFillColor);
-    object->SetCap(style.Cap);
-    object->SetLineWidth(style.LineWidth);
-    object->SetJoin(style.Join);
-    object->SetBoundary(XK::OfdBox{0, 0, w + 2 * kMargin, h + 2 * kMargin});
-    auto* data = XK::CPathData::Create();
-    data->MoveTo(kMargin, kMargin);
-    data->LineTo(w + kMargin, kMargin);
-    data->LineTo(w + kMargin, h + kMargin);
-    data->LineTo(kMargin, h + kMargin);
-    data->ClosePath();
-    object->SetPathData(data);
+    if (!BuildRectAppearance(annot, document, frame, style)) return;
     if (style.LineStyle > 0) {
         const std::vector<float> dash = GetPageDashPattern(style.LineStyle);
         if (dash.size() >= 2) annot->SetDashPattern(dash);
