@@ -1,0 +1,2 @@
+#include "a/Shared.h"
+#include "a/ModuleA.h"

@@ -1,0 +1,2 @@
+#include "a/ModuleA.h"
+#include "b/ModuleB.h"

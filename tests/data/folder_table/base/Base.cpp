@@ -1,0 +1,2 @@
+#include "base/Base.h"
+#include "a/IModuleA.h"
