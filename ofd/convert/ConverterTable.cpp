@@ -1,0 +1,44 @@
+#include "ofd/convert/ConverterTable.h"
+
+#include <array>
+
+namespace XK {
+namespace {
+
+// One entry per type code. Converters fill their slot here as they come;
+// type 3 stays empty for good.
+std::array<ConverterSlot, kConvertTypeCount>& Slots() {
+    static std::array<ConverterSlot, kConvertTypeCount> slots = {
+        ConverterSlot{},  // 0: PDF to OFD as objects
+        ConverterSlot{},  // 1: PDF to OFD as page images
+        ConverterSlot{},  // 2: CEB to OFD
+        ConverterSlot{},  // 3: no conversion
+        ConverterSlot{},  // 4: OFD to PDF through page objects
+        ConverterSlot{},  // 5: OFD trace conversion
+        ConverterSlot{},  // 6: PDF trace conversion
+        ConverterSlot{},  // 7: OFD to PDF through content streams
+    };
+    return slots;
+}
+
+bool IsConvertibleType(int32_t type) {
+    return type >= 0 && type < kConvertTypeCount && type != kConvertNone;
+}
+
+}  // namespace
+
+ConverterSlot FindConverterSlot(int32_t type) {
+    if (!IsConvertibleType(type)) return {};
+    return Slots()[static_cast<size_t>(type)];
+}
+
+bool HasConverter(int32_t type) { return !FindConverterSlot(type).IsEmpty(); }
+
+ConverterSlot SetConverterSlotForTesting(int32_t type, const ConverterSlot& slot) {
+    if (!IsConvertibleType(type)) return {};
+    ConverterSlot previous = Slots()[static_cast<size_t>(type)];
+    Slots()[static_cast<size_t>(type)] = slot;
+    return previous;
+}
+
+}  // namespace XK
