@@ -12,6 +12,7 @@
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/ToolPage.h"
 #include "app/IQD_App.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "docview/CQD_OFD_Document.h"
@@ -83,7 +84,8 @@ XK::CFX_RectF AppendPencilStroke(IQD_PageView* view, IQD_Annot* annot, const XK:
     return {0, 0, box.width, box.height};
 }
 
-CQD_Pencil_ToolHandler::CQD_Pencil_ToolHandler(IQD_App* app) : CQD_GraphicToolBase(app, QStringLiteral("Pencil")) {
+CQD_Pencil_ToolHandler::CQD_Pencil_ToolHandler(IQD_App* app)
+    : CQD_GraphicToolBase(app, QStringLiteral("Pencil")), m_engine(&CQD_Pencil_ToolHandler::NowSeconds) {
     const QPixmap picture(QStringLiteral(":/res/graphical/PencilDraw.png"));
     m_cursor = picture.isNull() ? QCursor(Qt::CrossCursor) : QCursor(picture, picture.width() / 2, picture.height() / 2);
 }
@@ -105,6 +107,7 @@ void CQD_Pencil_ToolHandler::ListenToUndo() {
 }
 
 void CQD_Pencil_ToolHandler::DropCurrent() {
+    m_engine.Forget();
     m_current = nullptr;
     m_currentRecord = nullptr;
     m_currentView = nullptr;
@@ -115,21 +118,18 @@ void CQD_Pencil_ToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
     m_style.Join = 1;
+    m_engine.Cancel();
     DropCurrent();
-    m_newAnnot = true;
-    m_drawing = false;
     ListenToUndo();
 }
 
 void CQD_Pencil_ToolHandler::Deactivate() {
-    m_newAnnot = true;
-    m_points.clear();
+    m_engine.ClearStroke();
     DropCurrent();
 }
 
 void CQD_Pencil_ToolHandler::ResetGesture() {
-    m_drawing = false;
-    m_points.clear();
+    m_engine.Cancel();
     DropCurrent();
 }
 
@@ -146,16 +146,10 @@ IQD_Annot* CQD_Pencil_ToolHandler::ContinuableAnnot(IQD_PageView* view) {
 }
 
 bool CQD_Pencil_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!IsInPageRect(view, point) || !CanDrawOn(view)) return false;
-    m_newAnnot = false;
-    m_drawing = true;
-    m_pressTime = NowSeconds();
-    if (std::llabs(m_pressTime - m_releaseTime) >= 2 || view->GetPageIndex() != m_lastPage) {
-        m_newAnnot = true;
-        ClearAnnotSelection(m_app);
-    }
-    m_points.clear();
-    m_points.push_back({static_cast<float>(point.x()), static_cast<float>(point.y()), 2});
+    if (!CanDrawOn(view)) return false;
+    const PencilEngine::Action action = m_engine.Press(ToolPageOf(view), point);
+    if (action == PencilEngine::Action::kIgnore) return false;
+    if (action == PencilEngine::Action::kNewAnnot) ClearAnnotSelection(m_app);
     RepaintView(view);
     m_view = view;
     return true;
@@ -163,50 +157,33 @@ bool CQD_Pencil_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& poi
 
 bool CQD_Pencil_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(m_cursor);
-    if (!m_drawing || !m_view) return false;
-    if (IsInPageRect(m_view, point)) {
-        const float x = static_cast<float>(point.x()), y = static_cast<float>(point.y());
-        const StrokePoint& last = m_points.back();
-        if (!(last.x == x && last.y == y && last.type == 3)) {
-            m_points.push_back({x, y, 3});
-            RepaintView(m_view);
-        }
-    }
+    if (!m_engine.IsDrawing() || !m_view) return false;
+    if (m_engine.Move(ToolPageOf(m_view), point)) RepaintView(m_view);
     return false;
 }
 
 bool CQD_Pencil_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
-    if (!m_drawing || !painter) return false;
-    if (view != m_view || m_points.empty()) return true;
+    if (!m_engine.IsDrawing() || !painter) return false;
+    const std::vector<QPoint>& pixels = m_engine.Pixels();
+    if (view != m_view || pixels.empty()) return true;
     painter->save();
     painter->setPen(PreviewPen(m_app, view, m_style));
     painter->setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
-    for (const StrokePoint& p : m_points) p.type == 2 ? path.moveTo(p.x, p.y) : path.lineTo(p.x, p.y);
+    path.moveTo(pixels.front());
+    for (size_t i = 1; i < pixels.size(); ++i) path.lineTo(pixels[i]);
     painter->drawPath(path);
     painter->restore();
     return true;
 }
 
 bool CQD_Pencil_ToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
-    m_drawing = false;
-    m_releaseTime = NowSeconds();
+    const PencilEngine::Action action = m_engine.Release();
     IQD_PageView* view = m_view;
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
-    if (m_points.empty() || !page) return true;
-    m_lastPage = view->GetPageIndex();
-    XK::CPathData path;
-    for (const StrokePoint& p : m_points) {
-        const QPointF at = view->DevicePointToPage(static_cast<int>(p.x), static_cast<int>(p.y));
-        p.type == 2 ? path.MoveTo(static_cast<float>(at.x()), static_cast<float>(at.y()))
-                    : path.LineTo(static_cast<float>(at.x()), static_cast<float>(at.y()));
-    }
-    if (m_points.size() == 1) {
-        const XK::CPathPoint* only = path.GetPoint(0);
-        path.LineTo(only->x + 0.02f, only->y + 0.02f);
-    }
-    m_points.clear();
-    IQD_Annot* continued = m_newAnnot ? nullptr : ContinuableAnnot(view);
+    if (action == PencilEngine::Action::kDrop || !page) return true;
+    const XK::CPathData* path = &m_engine.Stroke();
+    IQD_Annot* continued = action == PencilEngine::Action::kAppend ? ContinuableAnnot(view) : nullptr;
     if (!continued) {
         IQD_Annot* annot = page->CreateAnnotObject(m_subtype);
         if (!annot) {
@@ -218,13 +195,14 @@ bool CQD_Pencil_ToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
         m_currentRecord = annot->GetXKAnnot();
         m_currentView = view;
         m_currentDocument = view->GetDocument();
+        m_engine.SetTarget(annot);
         if (!m_style.Creator.isEmpty()) annot->SetCreator(m_style.Creator.toStdWString());
         if (!m_style.Remark.isEmpty()) annot->SetRemark(m_style.Remark.toStdWString());
-        AppendPencilStroke(view, annot, &path, m_style);
+        AppendPencilStroke(view, annot, path, m_style);
         FinishCreation(m_app, view, annot, false);
     } else {
         const std::string before = AnnotXml(continued->GetXKAnnot());
-        AppendPencilStroke(view, continued, &path, m_style);
+        AppendPencilStroke(view, continued, path, m_style);
         const std::string after = AnnotXml(continued->GetXKAnnot());
         CQD_OFD_Document* document = OfdDocumentOf(view);
         if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr; undo && document)

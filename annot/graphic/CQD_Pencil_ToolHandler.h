@@ -9,7 +9,8 @@
 // document and page view: it drops it when the annotation is deleted
 // (CommitEdit), before every undo and redo of any document, and when the
 // document's view goes. Points dragged off the page are dropped. GUI
-// thread only.
+// thread only. The gesture's rules are PencilEngine's; the tool applies
+// its answers to the document.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <QCursor>
 
 #include "annot/graphic/CQD_GraphicToolBase.h"
+#include "annot/graphic/PencilEngine.h"
 #include "app/IUndoMgr.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
@@ -46,7 +48,7 @@ public:
     void Activate() override;
     void Deactivate() override;
     void CommitEdit(XK::CAnnot* annot) override;
-    bool HasCapture() override { return m_drawing; }
+    bool HasCapture() override { return m_engine.IsDrawing(); }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonDblClk(IQD_PageView*, const QPoint&) override { return true; }
@@ -59,17 +61,12 @@ public:
     // The annotation the next stroke may continue; null when it starts a
     // new one.
     IQD_Annot* CurrentAnnot() const { return m_current; }
-    size_t PointCount() const { return m_points.size(); }
+    size_t PointCount() const { return m_engine.PointCount(); }
 
 protected:
     void ResetGesture() override;
 
 private:
-    struct StrokePoint {
-        float x;
-        float y;
-        int type;
-    };
     // The current annotation, when it may still be continued from view.
     IQD_Annot* ContinuableAnnot(IQD_PageView* view);
     void DropCurrent();
@@ -80,12 +77,7 @@ private:
     XK::CAnnot* m_currentRecord = nullptr;
     IQD_PageView* m_currentView = nullptr;
     IQD_Base_Document* m_currentDocument = nullptr;
-    std::vector<StrokePoint> m_points;
-    bool m_newAnnot = true;
-    bool m_drawing = false;
-    int m_lastPage = -1;
+    PencilEngine m_engine;
     QCursor m_cursor;
-    int64_t m_pressTime = 0;
-    int64_t m_releaseTime = 0;
     IUndoMgr* m_undo = nullptr;
 };
