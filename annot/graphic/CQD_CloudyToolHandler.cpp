@@ -12,7 +12,7 @@
 #include "ofd/page/CPathData.h"
 #include "ofd/page/CPathObject.h"
 
-CQD_CloudyToolHandler::CQD_CloudyToolHandler(IQD_App* app) : CQD_PolygonToolHandler(app, QStringLiteral("Cloudy")) {}
+CQD_CloudyToolHandler::CQD_CloudyToolHandler(IQD_App* app) : CQD_PolygonToolHandler(app, QStringLiteral("Cloudy"), PolygonEngine::Kind::kCloud) {}
 
 void CQD_CloudyToolHandler::Activate() {
     IQD_PageView* kept = m_view;
@@ -21,26 +21,25 @@ void CQD_CloudyToolHandler::Activate() {
 }
 
 bool CQD_CloudyToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
-    if (!m_collecting) return false;
+    if (!m_engine.IsCollecting()) return false;
     RepaintView(m_view);
     return true;
 }
 
 bool CQD_CloudyToolHandler::OnLButtonDblClk(IQD_PageView*, const QPoint&) {
-    if (!m_collecting || m_vertices.size() <= 2) return true;
+    if (m_engine.DoubleClick() != PolygonEngine::Action::kNewAnnot) return true;
     CreateCloudAnnot(m_view);
-    m_vertices.clear();
+    m_engine.Reset();
     RepaintView(m_view);
-    m_collecting = false;
-    ResetPointer();
     return true;
 }
 
 bool CQD_CloudyToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
-    if (!m_collecting || m_vertices.empty() || !PointerSet() || !painter) return false;
+    const std::vector<QPoint>& vertices = m_engine.Pixels();
+    if (!m_engine.IsCollecting() || vertices.empty() || !m_engine.HasPointer() || !painter) return false;
     if (view != m_view) return true;
-    std::vector<QPoint> input = m_vertices;
-    if (m_pointer != m_vertices.back()) input.push_back(m_pointer);
+    std::vector<QPoint> input = vertices;
+    if (m_engine.Pointer() != vertices.back()) input.push_back(m_engine.Pointer());
     const std::vector<std::vector<QPointF>> arcs = ComputeCloudArcs(input, view, true);
     if (arcs.empty()) return true;
     QPainterPath path;
@@ -83,8 +82,9 @@ bool CQD_CloudyToolHandler::CreateCloudAnnot(IQD_PageView* view) {
         }
     }
     std::vector<XK::CPathPoint> polygon;
-    for (size_t i = 0; i < m_vertices.size(); ++i) {
-        const QPointF p = view->DevicePointToPage(m_vertices[i].x(), m_vertices[i].y());
+    const std::vector<QPointF>& points = m_engine.Points();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF& p = points[i];
         polygon.push_back({static_cast<float>(p.x()), static_cast<float>(p.y()), i == 0 ? XK::kPathMoveTo : XK::kPathLineTo});
     }
     polygon.push_back({polygon.front().x, polygon.front().y, XK::kPathClose});
@@ -92,7 +92,7 @@ bool CQD_CloudyToolHandler::CreateCloudAnnot(IQD_PageView* view) {
     cloud->StoreVerticesFromWorkingPath();
     XK::CPathData outline;
     XK::CFX_RectF box;
-    AppendCloudPathFromDevicePoints(box, view, m_vertices, &outline);
+    AppendCloudPathFromDevicePoints(box, view, m_engine.Pixels(), &outline);
     outline.ClosePath();
     InflatedPathBounds(box, &outline);
     if (XK::CAnnot* model = annot->GetXKAnnot()) model->SetBoundary(box.left, box.top, box.width, box.height);

@@ -4,7 +4,8 @@
 // with three vertices or more creates a closed "Polygon" or an open
 // "PolyLine" annotation, a right button release abandons. A click on
 // another page starts the collection there. The cloud tool derives from
-// it. GUI thread only.
+// it. GUI thread only. The gesture's rules are PolygonEngine's; the tools
+// apply its answers.
 #pragma once
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QPoint>
 
 #include "annot/graphic/CQD_GraphicToolBase.h"
+#include "annot/graphic/PolygonEngine.h"
 
 class CQD_PolygonToolHandler : public CQD_GraphicToolBase {
 public:
@@ -21,7 +23,7 @@ public:
     void SetPolyLine(bool polyline);
     void Activate() override;
     void ReloadStyle() override;
-    bool HasCapture() override { return m_collecting; }
+    bool HasCapture() override { return m_engine.IsCollecting(); }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonDblClk(IQD_PageView* view, const QPoint& point) override;
@@ -29,18 +31,14 @@ public:
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
-    const std::vector<QPoint>& Vertices() const { return m_vertices; }
-    bool IsCollecting() const { return m_collecting; }
+    const std::vector<QPoint>& Vertices() const { return m_engine.Pixels(); }
+    bool IsCollecting() const { return m_engine.IsCollecting(); }
 
 protected:
-    CQD_PolygonToolHandler(IQD_App* app, QString subtype);
+    CQD_PolygonToolHandler(IQD_App* app, QString subtype, PolygonEngine::Kind kind);
     void ResetGesture() override;
-    void ResetPointer() { m_pointer = QPoint(-1, -1); }
-    bool PointerSet() const { return m_pointer.x() != -1 && m_pointer.y() != -1; }
 
-    std::vector<QPoint> m_vertices;
-    QPoint m_pointer{-1, -1};
-    bool m_collecting = false;
+    PolygonEngine m_engine;
     bool m_polyline = false;
 
 private:
