@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "annot/CBA_Undo.h"
+#include "annot/ToolPage.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/BitmapWriter.h"
 #include "app/IQD_App.h"
@@ -36,19 +37,6 @@
 #include "ofd/render/CRipContext.h"
 
 namespace {
-
-// The records left after the square took its points: a removed record
-// turns the next one into a move-to; then single points (a move-to followed
-// by a move-to, or at the end) go.
-std::vector<XK::CPathPoint> Tidy(const std::vector<XK::CPathPoint>& points) {
-    std::vector<XK::CPathPoint> out;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const bool next = i + 1 < points.size();
-        if (points[i].type == XK::kPathMoveTo && (!next || points[i + 1].type == XK::kPathMoveTo)) continue;
-        out.push_back(points[i]);
-    }
-    return out;
-}
 
 // A picture's bytes decoded into kBgra (premultiplied); null when they are
 // no picture, exceed the pixel cap or are a mask.
@@ -128,8 +116,7 @@ CQD_EraserToolHandler::CQD_EraserToolHandler(IQD_App* app)
 CQD_EraserToolHandler::~CQD_EraserToolHandler() = default;
 
 void CQD_EraserToolHandler::Deactivate() {
-    if (m_button) FinishDrag(m_view);
-    m_button = false;
+    if (m_engine.Release().finish) FinishDrag(m_view);
 }
 
 void CQD_EraserToolHandler::ForgetDocument(IQD_Base_Document* document) {
@@ -138,7 +125,7 @@ void CQD_EraserToolHandler::ForgetDocument(IQD_Base_Document* document) {
     m_before.clear();
     m_pictures.clear();
     m_bounds.clear();
-    m_button = m_sampled = false;
+    m_engine.Reset();
     m_document = nullptr;
     m_view = nullptr;
     m_page = nullptr;
@@ -156,19 +143,18 @@ bool CQD_EraserToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& poin
     RepaintSquare(view, m_position, point);
     m_position = point;
     if (!view || !CanDrawOn(view)) return true;
-    if (m_button) FinishDrag(m_view);
+    const EraserEngine::Step step = m_engine.Press(ToolPageOf(view), point);
+    if (step.finish) FinishDrag(m_view);
+    if (!step.start) return true;
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
-    m_button = true;
     m_document = view->GetDocument();
     m_view = view;
     m_page = page ? page->GetSdkPage() : nullptr;
     m_before.clear();
     m_pictures.clear();
     m_bounds.clear();
-    m_sampled = true;
-    m_sample = point;
     if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) undo->BeginGroup(m_document);
-    EraseAtPoint(view, point, true);
+    if (step.erase) EraseAtPoint(view, point, step.pictures);
     return true;
 }
 
@@ -176,24 +162,16 @@ bool CQD_EraserToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point)
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(m_cursor);
     RepaintSquare(view, m_position, point);
     m_position = point;
-    if (!m_button || !view || view != m_view) return true;
-    // Pictures are rubbed at samples more than 4 pixels apart, paths at
-    // every move.
-    const bool sampled =
-        !m_sampled || std::abs(point.x() - m_sample.x()) > 4 || std::abs(point.y() - m_sample.y()) > 4;
-    if (sampled) {
-        m_sampled = true;
-        m_sample = point;
-    }
-    EraseAtPoint(view, point, sampled);
+    if (!view) return true;
+    const EraserEngine::Step step = m_engine.Move(ToolPageOf(view), point);
+    if (step.erase) EraseAtPoint(view, point, step.pictures);
     return true;
 }
 
 bool CQD_EraserToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
     RepaintSquare(view, m_position, point);
     m_position = point;
-    if (m_button) FinishDrag(m_view);
-    m_button = false;
+    if (m_engine.Release().finish) FinishDrag(m_view);
     return true;
 }
 
@@ -208,7 +186,6 @@ bool CQD_EraserToolHandler::OnRButtonUp(IQD_PageView*, const QPoint& point) {
 }
 
 void CQD_EraserToolHandler::FinishDrag(IQD_PageView* view) {
-    m_button = m_sampled = false;
     ApplyErasure(view);
     IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
     auto* document = dynamic_cast<CQD_OFD_Document*>(m_document);
@@ -314,53 +291,23 @@ bool CQD_EraserToolHandler::ErasePathAnnot(IQD_PageView* view, const XK::CFX_Mat
                 b.bottom + oy < reach.top || b.top + oy > reach.top + reach.height)
                 continue;
         }
-        const std::vector<XK::CPathPoint>& points = data->GetPoints();
-        std::vector<XK::CPathPoint> kept;
-        kept.reserve(points.size());
-        bool split = false, here = false;
-        // The records taken out and their neighbours, whose segments and
-        // joins with them go: page millimetres.
-        float left = 0, top = 0, right = 0, bottom = 0;
-        auto touch = [&](size_t k) {
-            const float x = points[k].x + ox, y = points[k].y + oy;
-            left = here ? std::min(left, x) : x;
-            right = here ? std::max(right, x) : x;
-            top = here ? std::min(top, y) : y;
-            bottom = here ? std::max(bottom, y) : y;
-        };
-        for (size_t k = 0; k < points.size(); ++k) {
-            const XK::CPathPoint& p = points[k];
-            float dx = ox + p.x, dy = oy + p.y;
-            display.TransformPoint(dx, dy);
-            if (square.contains(QPoint(static_cast<int>(dx), static_cast<int>(dy)))) {
-                for (size_t n = k >= 3 ? k - 3 : 0; n <= std::min(points.size() - 1, k + 3); ++n) {
-                    touch(n);
-                    here = true;
-                }
-                split = true;
-                continue;
-            }
-            XK::CPathPoint q = p;
-            if (split) q.type = XK::kPathMoveTo;
-            split = false;
-            kept.push_back(q);
-        }
+        EraserEngine::PathCut cut = EraserEngine::CutPath(data->GetPoints(), ox, oy, display, square);
+        const bool here = cut.hit;
         if (!here && !removed) continue;
         if (here && !removed && !m_before.count(annot)) m_before[annot] = AnnotXml(annot);
         if (here) {
             if (ChangesLocally(path)) {
                 const float grow = StrokeReach(path);
-                damage.Add(DeviceReach(display, {left - grow, top - grow, right - left + 2 * grow,
-                                                 bottom - top + 2 * grow}));
+                damage.Add(DeviceReach(display, {cut.left - grow, cut.top - grow, cut.right - cut.left + 2 * grow,
+                                                 cut.bottom - cut.top + 2 * grow}));
             } else {
                 damage.all = true;
             }
         }
         removed = removed || here;
-        const size_t untidy = kept.size();
-        kept = Tidy(kept);
+        const std::vector<XK::CPathPoint> kept = EraserEngine::DropSinglePoints(cut.kept);
         // Lone points an earlier path of the annotation left here.
-        if (!here && kept.size() != untidy) damage.all = true;
+        if (!here && kept.size() != cut.kept.size()) damage.all = true;
         if (kept.size() < 2) {
             DeleteErasedAnnot(view, annot);
             damage.all = true;

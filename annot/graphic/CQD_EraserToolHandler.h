@@ -23,8 +23,9 @@
 // deletion of a picture rubbed clean, or an older step of the same
 // annotation, never names a resource that is gone. A press on a
 // document without annotate and edit permission erases nothing. The square
-// is drawn in green wherever the pointer is. GUI thread only; owned by the
-// OFD provider.
+// is drawn in green wherever the pointer is. The gesture's rules and the
+// cut of a path are EraserEngine's; the tool applies them to the document.
+// GUI thread only; owned by the OFD provider.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "annot/graphic/EraserEngine.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_Matrix.h"
@@ -87,7 +89,7 @@ public:
     void DrawErasedPage(int pageIndex, XK::CRipContext* context);
 
     // The eraser square around a device point.
-    static QRect EraserSquare(const QPoint& point) { return QRect(point - QPoint(12, 12), QSize(24, 24)); }
+    static QRect EraserSquare(const QPoint& point) { return EraserEngine::Square(point); }
     // The pixels of a w × h picture placed by placement (its unit square to
     // page millimetres) that the page rectangle covers: each side rounded to
     // the nearest pixel edge, cut to the picture; empty when outside.
@@ -145,11 +147,8 @@ private:
 
     IQD_App* m_app;
     QCursor m_cursor;
-    bool m_button = false;
+    EraserEngine m_engine;
     QPoint m_position;
-    // The last sample of the drag; none before its first.
-    bool m_sampled = false;
-    QPoint m_sample;
     IQD_Base_Document* m_document = nullptr;
     IQD_PageView* m_view = nullptr;
     XK::CPage* m_page = nullptr;
