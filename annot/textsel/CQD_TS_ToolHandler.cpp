@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "annot/ToolPage.h"
 #include "annot/textsel/CharBoxLookup.h"
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
@@ -78,11 +79,6 @@ bool IsNavigationKey(int key) {
     }
 }
 
-QRect Normalised(const QPoint& a, const QPoint& b) {
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
 }  // namespace
 
 CQD_TS_ToolHandler::CQD_TS_ToolHandler(IQD_App* app) : m_app(app) {}
@@ -121,7 +117,7 @@ CQD_TS_ToolHandler::DocumentLists& CQD_TS_ToolHandler::Lists(IQD_Base_Document* 
     return m_documents[document];
 }
 
-bool CQD_TS_ToolHandler::HasCapture() { return m_buttonDown || !CollectSelectedText().isEmpty(); }
+bool CQD_TS_ToolHandler::HasCapture() { return m_engine.IsPressed() || !CollectSelectedText().isEmpty(); }
 
 QString CQD_TS_ToolHandler::CollectSelectedText() {
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
@@ -215,12 +211,7 @@ std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::AreaRects(IQD_PageView* view, con
     if (!view) return out;
     std::vector<XK::CFX_RectF> boxes;
     view->GetObjectRects(boxes);
-    for (const XK::CFX_RectF& box : boxes) {
-        const float width = std::min(box.right(), area.right()) - std::max(box.left, area.left);
-        const float height = std::min(box.bottom(), area.bottom()) - std::max(box.top, area.top);
-        if (width > 0.0f && height > 0.0f) out.push_back(box);
-    }
-    return out;
+    return TextSelectEngine::BoxesCutBy(boxes, area);
 }
 
 std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::FlowRects(IQD_PageView* view, const QPointF& from, const QPointF& to,
@@ -253,8 +244,7 @@ std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::FlowRects(IQD_PageView* view, con
     return out;
 }
 
-void CQD_TS_ToolHandler::AreaSelect(IQD_PageView* view, const QRect& device) {
-    const XK::CFX_RectF area = view->DeviceRectToPage(device.left(), device.top(), device.right(), device.bottom());
+void CQD_TS_ToolHandler::AreaSelect(IQD_PageView* view, const XK::CFX_RectF& area) {
     SelectOnPage(view, AreaRects(view, area));
     UpdateLists(view);
 }
@@ -266,38 +256,25 @@ void CQD_TS_ToolHandler::FlowOnPage(IQD_PageView* view, const QPointF& from, con
     UpdateLists(view);
 }
 
-void CQD_TS_ToolHandler::FlowSelect(IQD_PageView* pressView, IQD_PageView* currentView) {
+void CQD_TS_ToolHandler::FlowSelect(IQD_PageView* pressView, IQD_PageView* currentView,
+                                    const std::vector<TextSelectEngine::Span>& spans) {
     IQD_Base_Document* document = pressView ? pressView->GetDocument() : nullptr;
     if (!document || !currentView) return;
     // Every move starts again from nothing: the selection shows the
     // current drag only.
     document->RefreshPages();
     if (const auto it = m_documents.find(document); it != m_documents.end()) it->second.marked.clear();
-    if (pressView == currentView) {
-        FlowOnPage(pressView, pressView->DevicePointToPage(m_press.x(), m_press.y()),
-                   pressView->DevicePointToPage(m_current.x(), m_current.y()));
-        return;
-    }
-    const int pressIndex = pressView->GetPageIndex();
-    const int currentIndex = currentView->GetPageIndex();
-    const bool forwards = currentIndex > pressIndex;
-    const int first = std::min(pressIndex, currentIndex);
-    const int last = std::max(pressIndex, currentIndex);
-    for (int index = first; index <= last; ++index) {
-        IQD_PageView* view = index == pressIndex     ? pressView
-                             : index == currentIndex ? currentView
-                                                     : document->GetPageView(index);
+    for (const TextSelectEngine::Span& span : spans) {
+        IQD_PageView* view = span.page == pressView->GetPageIndex()     ? pressView
+                             : span.page == currentView->GetPageIndex() ? currentView
+                                                                        : document->GetPageView(span.page);
+        if (span.from && span.to) {
+            FlowOnPage(view, *span.from, *span.to);
+            continue;
+        }
         const PageCorners corners = CornersOf(view);
         if (!view || !corners.valid) continue;
-        if (index == first) {
-            const QPoint drag = forwards ? m_press : m_current;
-            FlowOnPage(view, view->DevicePointToPage(drag.x(), drag.y()), corners.end);
-        } else if (index == last) {
-            const QPoint drag = forwards ? m_current : m_press;
-            FlowOnPage(view, corners.start, view->DevicePointToPage(drag.x(), drag.y()));
-        } else {
-            FlowOnPage(view, corners.start, corners.end);
-        }
+        FlowOnPage(view, span.from.value_or(corners.start), span.to.value_or(corners.end));
     }
 }
 
@@ -323,20 +300,18 @@ bool CQD_TS_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) 
     IQD_Base_Document* document = view->GetDocument();
     if (document && document->IsOfdDocument()) ClearAnnotSelectionOf(document);
     m_dragSelections.clear();
-    m_buttonDown = true;
     m_pressView = view;
-    m_press = m_current = point;
     if (document) {
         DocumentLists& lists = Lists(document);
         lists.listed.clear();
     }
     XK::CFX_RectF box;
-    m_areaMode = !FindCharBoxAtPoint(view, point, box);
+    m_engine.Press(point, FindCharBoxAtPoint(view, point, box));
     return true;
 }
 
 bool CQD_TS_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& /*point*/) {
-    if (m_buttonDown) RepaintView(view);
+    if (m_engine.IsPressed()) RepaintView(view);
     EndPress();
     m_dragSelections.clear();
     return true;
@@ -357,12 +332,12 @@ bool CQD_TS_ToolHandler::OnLButtonDblClk(IQD_PageView* view, const QPoint& point
 bool CQD_TS_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     if (!view) return false;
     SetIBeam(view);
-    if (!m_buttonDown) return true;
-    m_current = point;
-    if (m_areaMode)
-        AreaSelect(view, Normalised(m_press, m_current));
-    else if (m_pressView)
-        FlowSelect(m_pressView, view);
+    if (!m_engine.IsPressed()) return true;
+    const TextSelectEngine::Selection selection = m_engine.Move(ToolPageOf(m_pressView), ToolPageOf(view), point);
+    if (selection.mode == TextSelectEngine::Mode::kArea)
+        AreaSelect(view, selection.area);
+    else if (selection.mode == TextSelectEngine::Mode::kFlow)
+        FlowSelect(m_pressView, view, selection.spans);
     RepaintView(view);
     return true;
 }
@@ -388,12 +363,12 @@ bool CQD_TS_ToolHandler::OnRButtonUp(IQD_PageView* view, const QPoint& point) {
 }
 
 bool CQD_TS_ToolHandler::OnMouseWheel(IQD_PageView* /*view*/, int /*delta*/, const QPoint& /*point*/) {
-    return m_areaMode || m_buttonDown;
+    return m_engine.IsPressed();
 }
 
 bool CQD_TS_ToolHandler::Draw(IQD_PageView* /*view*/, QPainter* painter, QPaintDevice* /*device*/) {
-    if (!painter || !m_areaMode || !m_buttonDown) return false;
-    const QRect band = Normalised(m_press, m_current);
+    if (!painter || m_engine.GetMode() != TextSelectEngine::Mode::kArea) return false;
+    const QRect band = m_engine.Band();
     if (band.width() <= 1 || band.height() <= 1) return false;
     painter->save();
     painter->setPen(QPen(Qt::black, 1));

@@ -15,8 +15,10 @@
 // (RemoveDocument), so that no list outlives its page views.
 //
 // Page space is the page view's: OFD millimetres (y down), PDF user space
-// (y up, rectangles as left, bottom, width, height). GUI thread only; owned
-// by the provider the tool is registered with.
+// (y up, rectangles as left, bottom, width, height). The gesture's rules
+// are TextSelectEngine's; the tool applies its selections to the page
+// views. GUI thread only; owned by the provider the tool is registered
+// with.
 #pragma once
 
 #include <map>
@@ -28,6 +30,7 @@
 #include <QRect>
 #include <QString>
 
+#include "annot/textsel/TextSelectEngine.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
@@ -94,11 +97,8 @@ protected:
     void SelectOnPage(IQD_PageView* view, const std::vector<XK::CFX_RectF>& rects);
     void ClearPage(IQD_PageView* view);
     void RepaintView(IQD_PageView* view);
-    bool IsButtonDown() const { return m_buttonDown; }
-    void EndPress() {
-        m_buttonDown = false;
-        m_areaMode = false;
-    }
+    bool IsButtonDown() const { return m_engine.IsPressed(); }
+    void EndPress() { m_engine.Release(); }
 
     IQD_App* m_app;
 
@@ -109,15 +109,13 @@ private:
     };
     DocumentLists& Lists(IQD_Base_Document* document);
     void UpdateLists(IQD_PageView* view);
-    void AreaSelect(IQD_PageView* view, const QRect& device);
-    void FlowSelect(IQD_PageView* pressView, IQD_PageView* currentView);
+    void AreaSelect(IQD_PageView* view, const XK::CFX_RectF& area);
+    void FlowSelect(IQD_PageView* pressView, IQD_PageView* currentView,
+                    const std::vector<TextSelectEngine::Span>& spans);
     void FlowOnPage(IQD_PageView* view, const QPointF& from, const QPointF& to);
 
-    bool m_buttonDown = false;
-    bool m_areaMode = false;
+    TextSelectEngine m_engine;
     IQD_PageView* m_pressView = nullptr;
-    QPoint m_press;
-    QPoint m_current;
     std::map<IQD_Base_Document*, DocumentLists> m_documents;
     // The text selections of the pages the current drag went over.
     std::map<IQD_PageView*, std::unique_ptr<XK::CTextSelection>> m_dragSelections;
