@@ -12,6 +12,7 @@
 #include <QTransform>
 
 #include "annot/AnnotDefaults.h"
+#include "annot/ToolPage.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "annot/special/stamp/StampGeometry.h"
 #include "app/IQD_App.h"
@@ -90,6 +91,7 @@ AnnotToolStyle CQD_StampToolHandler::StyleOf(const QString& subtype) const {
 
 void CQD_StampToolHandler::ForgetDocument(IQD_Base_Document*) {
     m_view = nullptr;
+    m_engine.Forget();
     m_path.clear();
 }
 
@@ -137,6 +139,7 @@ void CQD_StampToolHandler::Cancel() {
     if (CQD_OFD_Document* document = ActiveOfdDocument(m_app)) RepaintView(document->GetCurrentPageView());
     MakeCurrent(m_app, "Hand");
     m_view = nullptr;
+    m_engine.Forget();
 }
 
 bool CQD_StampToolHandler::OnKeyDown(int key, Qt::KeyboardModifiers) {
@@ -149,10 +152,11 @@ bool CQD_StampToolHandler::OnKeyDown(int key, Qt::KeyboardModifiers) {
 
 bool CQD_StampToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     m_view = view;
+    m_engine.Hover(ToolPageOf(view));
     if (!m_path.isEmpty() && HasPicture() && view) {
         SetViewCursor(view, 1);
         m_armed = true;
-        m_pointer = point;
+        m_engine.Follow(point);
         RepaintView(view);
     }
     return true;
@@ -161,9 +165,10 @@ bool CQD_StampToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) 
 bool CQD_StampToolHandler::OnMouseWheel(IQD_PageView* view, int, const QPoint& point) {
     if (!m_path.isEmpty() && HasPicture() && view) {
         m_view = view;
+        m_engine.Hover(ToolPageOf(view));
         SetViewCursor(view, 1);
         m_armed = true;
-        m_pointer = point;
+        m_engine.Follow(point);
         RepaintView(view);
     }
     return false;
@@ -181,48 +186,39 @@ bool CQD_StampToolHandler::OnRButtonUp(IQD_PageView* view, const QPoint&) {
     return true;
 }
 
-QRect CQD_StampToolHandler::ComputePreview(IQD_PageView* view, const QPoint& point) const {
-    const XK::CFX_RectF page = view->GetPageRect();
+QSize CQD_StampToolHandler::PreviewSize(IQD_PageView* view) const {
     const QSizeF size = StampPrintedSize(m_picture.width(), m_picture.height(), GetLogicalDpiX());
     const QRect unit = view->PageRectToDevice(
         XK::CFX_RectF{0, 0, static_cast<float>(size.width()), static_cast<float>(size.height())});
     int dw = unit.right() - unit.left() + 1;
     int dh = unit.bottom() - unit.top() + 1;
     if (PageQuarterTurns(view) % 2) std::swap(dw, dh);
-    const int left = static_cast<int>(point.x() - dw * 0.5);
-    const int top = static_cast<int>(point.y() - dh * 0.5);
-    const QRect rect(QPoint(left, top), QPoint(left + dw - 1, top + dh - 1));
-    const int x = static_cast<int>(page.left), y = static_cast<int>(page.top);
-    const QRect bounds(QPoint(x, y), QPoint(static_cast<int>(page.left + page.width - 1),
-                                            static_cast<int>(page.top + page.height - 1)));
-    return MoveRectInside(bounds, rect);
+    return QSize(dw, dh);
 }
 
 bool CQD_StampToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
     if (m_path.isEmpty() || !HasPicture() || !m_view || !view || !painter || view != m_view) return false;
-    m_preview = ComputePreview(view, m_pointer);
+    const QRect preview = m_engine.Show(ToolPageOf(view), PreviewSize(view));
     painter->save();
     QTransform turn;
     turn.rotate(view->GetViewRotation());
     const QImage shown = view->GetViewRotation() % 360 ? m_picture.transformed(turn, Qt::FastTransformation)
                                                        : m_picture;
-    painter->drawImage(m_preview, shown);
+    painter->drawImage(preview, shown);
     painter->restore();
     return true;
 }
 
 bool CQD_StampToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    m_pointer = point;
-    if (!view || !IsInPageRect(view, point)) return false;
+    const ToolPage page = ToolPageOf(view);
+    if (!m_engine.Press(page, point) || !view) return false;
     ClearAnnotSelection(m_app);
     RepaintView(view);
     if (!m_path.isEmpty()) {
         // The preview follows the pointer; a press without a move before
         // it places the picture centred on the press.
-        if (m_view != view || m_preview.isEmpty()) {
-            m_view = view;
-            m_preview = ComputePreview(view, point);
-        }
+        m_engine.Place(page, point, PreviewSize(view));
+        m_view = view;
         PlaceStampAtPreview(view, point);
     }
     Disarm();
@@ -230,15 +226,14 @@ bool CQD_StampToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point
 }
 
 bool CQD_StampToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
-    m_pointer = QPoint(0, 0);
+    m_engine.Release();
     MakeCurrent(m_app, "Hand");
     return true;
 }
 
 IQD_Annot* CQD_StampToolHandler::PlaceStampAtPreview(IQD_PageView* view, const QPoint&) {
     if (!view || !HasPicture()) return nullptr;
-    const QRect r = m_preview;
-    const XK::CFX_RectF box = view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
+    const XK::CFX_RectF box = ToolPageOf(view).ToPage(PreviewRect());
     IQD_Annot* annot = BuildStamp(view, m_bytes, m_suffix, box, StyleOf(m_subtype), true, nullptr);
     if (!annot) return nullptr;
     FinishCreation(m_app, view, annot);

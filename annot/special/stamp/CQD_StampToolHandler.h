@@ -11,7 +11,9 @@
 // (SetStampImage), and every placement makes its resource from them, so a
 // later change or removal of the file cannot change a placed stamp, and a
 // picture that cannot be read places nothing. Pictures above 2^28 pixels
-// are refused before decoding. GUI thread only; owned by the OFD provider.
+// are refused before decoding. Where the picture goes is StampEngine's;
+// the tool holds the picture and makes the stamp. GUI thread only; owned
+// by the OFD provider.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +23,7 @@
 #include <QString>
 
 #include "annot/AnnotToolStyle.h"
+#include "annot/special/stamp/StampEngine.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
@@ -63,7 +66,7 @@ public:
     bool IsArmed() const { return m_armed; }
     const QImage& Picture() const { return m_picture; }
     // Where the preview was drawn last: the next stamp's device box.
-    QRect PreviewRect() const { return m_preview; }
+    QRect PreviewRect() const { return m_engine.Preview(); }
 
     // A stamp at the preview rectangle from the held picture (the point
     // plays no part); null, nothing made, without a picture or document.
@@ -87,8 +90,9 @@ private:
     // Escape: the picture dropped, "Hand" current.
     void Cancel();
     void Disarm();
-    // The preview rectangle for the pointer on the page view.
-    QRect ComputePreview(IQD_PageView* view, const QPoint& point) const;
+    // The picture's size in the page view's pixels at its printed size,
+    // turned with the page.
+    QSize PreviewSize(IQD_PageView* view) const;
     // The stamp annotation with its picture: Creator and Remark of style,
     // Boundary box, one image object (Boundary (0, 0, w, h), matrix, the
     // style's Alpha, the clip when given). Null, and nothing left behind,
@@ -100,8 +104,7 @@ private:
     IQD_App* m_app;
     IQD_PageView* m_view = nullptr;
     bool m_armed = false;
-    QPoint m_pointer;
-    QRect m_preview{QPoint(0, 0), QPoint(-1, -1)};
+    StampEngine m_engine;
     // Stamp, DocNumStamp, DateStamp, SignStamp, PreSign.
     AnnotToolStyle m_styles[5];
     QString m_path;
