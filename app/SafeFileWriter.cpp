@@ -1,43 +1,29 @@
 #include "app/SafeFileWriter.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include <QFile>
-#include <QFileInfo>
-
-#include "ofd/package/SafeSave.h"
 
 namespace {
 
-// Bytes left before the simulated full disk; negative: no limit.
-std::atomic<qint64> g_writeLimit{-1};
-
-// How many of size bytes the limit lets through now.
-size_t AllowedBytes(size_t size) {
-    qint64 left = g_writeLimit.load();
-    while (left >= 0) {
-        const qint64 take = std::min<qint64>(left, static_cast<qint64>(size));
-        if (g_writeLimit.compare_exchange_weak(left, left - take)) return static_cast<size_t>(take);
-    }
-    return size;
-}
-
 QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// The link() fallback for file systems without RENAME_NOREPLACE.
-int RenameNoReplace(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::link(from, to) != 0) return -1;
-    ::unlink(from);
-    return 0;
+// The text of a refusal of the library's writer.
+QString RefusalText(const QString& path, const char* refusal) {
+    if (std::strcmp(refusal, "write-protected") == 0)
+        return QStringLiteral("%1: is write-protected; it is not replaced").arg(path);
+    if (std::strcmp(refusal, "in a write-protected folder") == 0)
+        return QStringLiteral("%1: cannot be created (%2)").arg(path, ErrnoText(EACCES));
+    if (std::strcmp(refusal, "in no folder") == 0)
+        return QStringLiteral("%1: cannot be created (%2)").arg(path, ErrnoText(ENOENT));
+    return QStringLiteral("%1: is %2; only a regular file is replaced").arg(path, QLatin1String(refusal));
+}
+
+XK::SafeTargetRule LibraryRule(TargetRule rule) {
+    return rule == TargetRule::kReplace ? XK::SafeTargetRule::kReplace : XK::SafeTargetRule::kKeepExisting;
 }
 
 }  // namespace
@@ -50,115 +36,69 @@ bool PathIsTaken(const QString& path) {
 bool IsReplaceableTarget(const QString& path, QString* error) {
     struct stat st {};
     const QByteArray name = QFile::encodeName(path);
+    // Only the node at the path is judged here; a missing folder is the
+    // writer's to find.
     if (::lstat(name.constData(), &st) != 0) return errno == ENOENT;
-    if (S_ISREG(st.st_mode) && XK::IsWriteProtected(st, name.constData())) {
-        if (error) *error = QStringLiteral("%1: is write-protected; it is not replaced").arg(path);
-        return false;
-    }
-    if (S_ISREG(st.st_mode)) return true;
-    if (error) {
-        const char* kind = S_ISLNK(st.st_mode)   ? "a symbolic link"
-                           : S_ISDIR(st.st_mode) ? "a folder"
-                           : S_ISFIFO(st.st_mode) ? "a FIFO"
-                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                                                                       : "not a regular file";
-        *error = QStringLiteral("%1: is %2; only a regular file is replaced").arg(path, QLatin1String(kind));
-    }
+    const char* refusal = nullptr;
+    if (S_ISREG(st.st_mode))
+        refusal = XK::IsWriteProtected(st, name.constData()) ? "write-protected" : nullptr;
+    else
+        refusal = S_ISLNK(st.st_mode)                        ? "a symbolic link"
+                  : S_ISDIR(st.st_mode)                      ? "a folder"
+                  : S_ISFIFO(st.st_mode)                     ? "a FIFO"
+                  : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                             : "not a regular file";
+    if (!refusal) return true;
+    if (error) *error = RefusalText(path, refusal);
     return false;
 }
 
 CSafeFileWriter::~CSafeFileWriter() { Cancel(); }
 
-bool CSafeFileWriter::Fail(const QString& what, int error) {
+bool CSafeFileWriter::Failed() {
     m_failed = true;
-    m_error = error ? QStringLiteral("%1: %2 (%3)").arg(m_target, what, ErrnoText(error))
-                    : QStringLiteral("%1: %2").arg(m_target, what);
-    Cancel();
+    const int error = m_file.ErrorNumber();
+    switch (m_file.Failure()) {
+    case XK::SafeFileFailure::kNone: break;
+    case XK::SafeFileFailure::kNoName: m_error = QStringLiteral("%1: no file name").arg(m_target); break;
+    case XK::SafeFileFailure::kNotReplaceable: m_error = RefusalText(m_target, m_file.Refusal()); break;
+    case XK::SafeFileFailure::kTargetExists:
+        m_error = QStringLiteral("%1: is already there (%2)").arg(m_target, ErrnoText(error ? error : EEXIST));
+        break;
+    case XK::SafeFileFailure::kCannotCreate:
+        m_error = QStringLiteral("%1: cannot be created (%2)").arg(m_target, ErrnoText(error));
+        break;
+    case XK::SafeFileFailure::kCannotWrite:
+        m_error = error ? QStringLiteral("%1: cannot be written (%2)").arg(m_target, ErrnoText(error))
+                        : QStringLiteral("%1: cannot be written").arg(m_target);
+        break;
+    case XK::SafeFileFailure::kTemporaryReplaced:
+        m_error = QStringLiteral("%1: cannot be written (the temporary file was replaced)").arg(m_target);
+        break;
+    }
     return false;
 }
 
 bool CSafeFileWriter::Open(const QString& target, TargetRule rule, FileSync sync) {
-    Cancel();
     m_target = target;
-    m_rule = rule;
-    m_sync = sync;
     m_failed = false;
     m_error.clear();
-    if (target.isEmpty()) return Fail(QStringLiteral("no file name"), 0);
-    if (rule == TargetRule::kReplace && !IsReplaceableTarget(target, &m_error)) {
-        m_failed = true;
-        return false;
-    }
-    if (rule == TargetRule::kKeepExisting && PathIsTaken(target))
-        return Fail(QStringLiteral("is already there"), EEXIST);
-
-    const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
-                                           info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return Fail(QStringLiteral("cannot be created"), errno);
-    m_fd = fd;
-    m_temporary = pattern;
-    // An existing file keeps its permission bits; a new one gets the usual
-    // 0666 less the umask (mkostemp makes 0600).
-    struct stat existing {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &existing) == 0
-                            ? (existing.st_mode & 07777)
-                            : (0666 & ~XK::ProcessUmask());
-    if (::fchmod(fd, mode) != 0) return Fail(QStringLiteral("cannot be created"), errno);
-    return true;
+    const bool ok = m_file.Open(QFile::encodeName(target).toStdString(), LibraryRule(rule),
+                                sync == FileSync::kSynced ? XK::SafeFileSync::kSynced : XK::SafeFileSync::kUnsynced);
+    return ok || Failed();
 }
 
 bool CSafeFileWriter::Write(const QByteArray& bytes) {
-    if (m_failed || m_fd < 0) return false;
-    const char* data = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        const size_t allowed = AllowedBytes(left);
-        if (allowed == 0) return Fail(QStringLiteral("cannot be written"), ENOSPC);
-        const ssize_t put = ::write(m_fd, data, allowed);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return Fail(QStringLiteral("cannot be written"), put < 0 ? errno : ENOSPC);
-        data += put;
-        left -= static_cast<size_t>(put);
-    }
-    return true;
+    if (m_failed) return false;
+    return m_file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) || Failed();
 }
 
 bool CSafeFileWriter::Commit() {
-    if (m_failed || m_fd < 0) return false;
-    if (m_sync == FileSync::kSynced && ::fsync(m_fd) != 0)
-        return Fail(QStringLiteral("cannot be written"), errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) return Fail(QStringLiteral("cannot be written"), errno);
-    const QByteArray target = QFile::encodeName(m_target);
-    if (m_rule == TargetRule::kReplace) {
-        // Checked again: a node may have been put there while writing.
-        if (!IsReplaceableTarget(m_target, &m_error)) {
-            m_failed = true;
-            Cancel();
-            return false;
-        }
-        if (::rename(m_temporary.constData(), target.constData()) != 0)
-            return Fail(QStringLiteral("cannot be written"), errno);
-    } else if (RenameNoReplace(m_temporary.constData(), target.constData()) != 0) {
-        return Fail(QStringLiteral("cannot be written"), errno);
-    }
-    m_temporary.clear();
-    return true;
+    if (m_failed) return false;
+    return m_file.Commit() || Failed();
 }
 
-void CSafeFileWriter::Cancel() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
-        m_temporary.clear();
-    }
-}
+void CSafeFileWriter::Cancel() { m_file.Cancel(); }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule rule, QString* error,
                      FileSync sync) {
@@ -167,5 +107,3 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule ru
     if (!ok && error) *error = writer.ErrorText();
     return ok;
 }
-
-void SetFileWriteLimitForTesting(qint64 limit) { g_writeLimit.store(limit < 0 ? -1 : limit); }

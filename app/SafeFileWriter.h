@@ -1,14 +1,18 @@
-// Writing an output file so that nothing the user had is lost: the bytes go
-// to a new temporary file beside the target (made exclusively, so no link or
-// node planted there is followed), every write and the final flush to disk
-// are checked, and only a complete file takes the target's name. A failure
-// at any step removes the temporary file and leaves the target as it was.
+// The Qt face of the library's safe writer (XK::CSafeFile in
+// ofd/package/SafeSave.h): the bytes go to a new temporary file beside the
+// target (made exclusively, so no link or node planted there is followed),
+// every write and the final flush to disk are checked, and only a complete
+// file takes the target's name; the folder is flushed after the rename. A
+// failure at any step removes the temporary file and leaves the target as it
+// was, with the reason as a text.
 //
 // Reentrant; one writer is used by one thread.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+
+#include "ofd/package/SafeSave.h"
 
 // What happens when the target's name is taken at the moment of the rename.
 enum class TargetRule {
@@ -56,13 +60,10 @@ public:
     const QString& ErrorText() const { return m_error; }
 
 private:
-    bool Fail(const QString& what, int error);
+    bool Failed();
 
     QString m_target;
-    QByteArray m_temporary;  // native path of the temporary file
-    TargetRule m_rule = TargetRule::kReplace;
-    FileSync m_sync = FileSync::kSynced;
-    int m_fd = -1;
+    XK::CSafeFile m_file;
     bool m_failed = false;
     QString m_error;
 };
@@ -72,5 +73,6 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule ru
                      QString* error = nullptr, FileSync sync = FileSync::kSynced);
 
 // For tests of a full disk: after limit more bytes, every write of every
-// writer fails as on a full file system (ENOSPC). A negative limit ends it.
-void SetFileWriteLimitForTesting(qint64 limit);
+// writer (this one and the library's) fails as on a full file system
+// (ENOSPC). A negative limit ends it.
+inline void SetFileWriteLimitForTesting(qint64 limit) { XK::SetFileWriteLimitForTesting(limit); }

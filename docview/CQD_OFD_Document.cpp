@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <QDate>
 #include <QDateTime>
@@ -538,8 +537,9 @@ QString CQD_OFD_Document::SaveCopyToTempFile() {
     const QString folder = CreateTempDir();
     if (folder.isEmpty()) return QString();
     const QString path = QDir(folder).filePath(QStringLiteral("temp.ofd"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    XK::CSafeFile file;
+    if (!file.Open(QFile::encodeName(path).toStdString()) ||
+        !file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.Commit()) {
         RemoveDirRecursive(folder);
         return QString();
     }

@@ -17,6 +17,7 @@
 
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/seal/Oes.h"
 
 namespace {
@@ -170,21 +171,11 @@ bool TrustedCertStore::Save() {
     if (!m_changed) return true;
     std::string text;
     for (const auto& der : m_certificates) text += PemOf(der);
-    const QByteArray target = QFile::encodeName(m_path);
-    QByteArray temp = target + ".XXXXXX";
-    // mkstemp makes the file 0600.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written <= 0) ok = false;
-        else done += static_cast<size_t>(written);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
+    // Owner-only, as the store holds whom the user trusts.
+    XK::CSafeFile file;
+    if (!file.Open(QFile::encodeName(m_path).toStdString(), XK::SafeTargetRule::kReplace, XK::SafeFileSync::kSynced,
+                   0600) ||
+        !file.Write(text.data(), text.size()) || !file.Commit()) {
         WriteLog(QStringLiteral("TrustedCertStore: the store could not be written: ") + m_path, kSealLog);
         return false;
     }

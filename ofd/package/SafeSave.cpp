@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,28 +42,11 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Whether target may be replaced: missing, or a regular file (or a link to
-// one) that is not write-protected, in a folder that is not write-protected
-// either. Renaming over a device or a FIFO would swap the node for a file; a
-// write-protected file or folder is kept as the user set it (root too).
-bool IsReplaceable(const std::filesystem::path& target) {
-    struct stat existing {};
-    const std::filesystem::path folder = FolderOf(target);
-    if (::stat(folder.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode) ||
-        IsWriteProtected(existing, folder.c_str()))
-        return false;
-    if (::stat(target.c_str(), &existing) == 0 &&
-        (!S_ISREG(existing.st_mode) || IsWriteProtected(existing, target.c_str())))
-        return false;
-    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
-        return false;
-    return true;
-}
-
-// Creates "<folder>/.<name><infix>XXXXXX<suffix>" exclusively (mkstemps never
-// follows a link) with the given mode; the path, empty on failure.
-std::string CreateSibling(const std::filesystem::path& target, const std::string& infix,
-                          const std::string& suffix, mode_t mode) {
+// Creates "<folder>/.<name><infix>XXXXXX<suffix>" exclusively (mkostemps
+// never follows a link); its descriptor and path, -1 on failure with errno
+// set.
+int CreateSiblingFile(const std::filesystem::path& target, const std::string& infix, const std::string& suffix,
+                      std::string& path) {
     std::string name(1, '.');
     name += target.filename().string();
     name += infix;
@@ -68,26 +55,63 @@ std::string CreateSibling(const std::filesystem::path& target, const std::string
     const std::string pattern = (FolderOf(target) / name).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd >= 0) path.assign(buffer.data());
+    return fd;
+}
+
+// The same with the given mode, closed; the path, empty on failure.
+std::string CreateSibling(const std::filesystem::path& target, const std::string& infix,
+                          const std::string& suffix, mode_t mode) {
+    std::string path;
+    const int fd = CreateSiblingFile(target, infix, suffix, path);
     if (fd < 0) return {};
     const bool ok = ::fchmod(fd, mode) == 0;
     ::close(fd);
     if (!ok) {
-        ::unlink(buffer.data());
+        ::unlink(path.c_str());
         return {};
     }
-    return std::string(buffer.data());
+    return path;
 }
 
-// Makes the rename itself durable; a failure here loses nothing.
+std::atomic<FolderSyncObserver> g_folderSyncObserver{nullptr};
+
+// Makes the rename itself durable; a failure here loses nothing (the file
+// is in place under its new name either way).
 void SyncFolder(const std::filesystem::path& target) {
-    const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path folder = FolderOf(target);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
+    if (synced)
+        if (FolderSyncObserver observer = g_folderSyncObserver.load()) observer(folder.string());
 }
 
 RenameFunction g_rename = &::rename;
+
+// The link() fallback for file systems without RENAME_NOREPLACE.
+int RenameNoReplace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
+}
+
+// Bytes left before the simulated full disk; negative: no limit.
+std::atomic<int64_t> g_writeLimit{-1};
+
+// How many of size bytes the limit lets through now.
+size_t AllowedBytes(size_t size) {
+    int64_t left = g_writeLimit.load();
+    while (left >= 0) {
+        const int64_t take = std::min<int64_t>(left, static_cast<int64_t>(std::min<size_t>(size, INT64_MAX)));
+        if (g_writeLimit.compare_exchange_weak(left, left - take)) return static_cast<size_t>(take);
+    }
+    return size;
+}
 
 // Flushes the written temporary file to disk, gives it mode and renames it
 // over target, then flushes the folder. False when a step fails; the
@@ -104,22 +128,38 @@ bool PutInPlace(const std::string& temporary, const std::filesystem::path& targe
     return true;
 }
 
-// Removes the temporary file unless it was renamed into place.
-class CTemporaryFile {
+// The temporary file of a CSafeFile as a stream's store: reads from its
+// descriptor, writes through the file (so that each one is checked and
+// counted).
+class CSafeFileStore final : public IRawStore {
 public:
-    ~CTemporaryFile() {
-        if (!m_path.empty()) ::unlink(m_path.c_str());
+    CSafeFileStore(CSafeFile* file, int fd) : m_file(file), m_fd(fd) {}
+
+    FileSize Size() override { return m_size; }
+    bool ReadAt(void* buffer, FileSize offset, size_t size, size_t* bytesRead) override {
+        auto* p = static_cast<char*>(buffer);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(m_fd, p + done, size - done, offset + static_cast<FileSize>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) break;
+            done += static_cast<size_t>(got);
+        }
+        *bytesRead = done;
+        return true;
     }
-    // Creates "<folder>/.<name>.XXXXXX" exclusively; false on failure.
-    bool Create(const std::filesystem::path& target) {
-        m_path = CreateSibling(target, ".", {}, ReplacementMode(target));
-        return !m_path.empty();
+    bool WriteAt(const void* data, FileSize offset, size_t size) override {
+        if (!m_file->WriteAt(data, offset, size)) return false;
+        m_size = std::max(m_size, offset + static_cast<FileSize>(size));
+        return true;
     }
-    const std::string& Path() const { return m_path; }
-    void Release() { m_path.clear(); }
+    uint64_t MemoryUsage() override { return sizeof(*this); }
 
 private:
-    std::string m_path;
+    CSafeFile* m_file;
+    int m_fd;
+    FileSize m_size = 0;
 };
 
 bool WritePackage(CParser* parser, IFileStream* output, const SaveOptions& options,
@@ -147,23 +187,18 @@ bool WrapEnvelope(CEnvParser* envelope, IFileStream* content, IFileStream* outpu
     return ok;
 }
 
-// Writes through write(output) into a new temporary file beside target,
-// flushes it and renames it over target (IsReplaceable). Any failure before
-// the rename removes the temporary file.
+// Writes through write(output) into a new temporary file beside target and
+// puts it in place (CSafeFile). Any failure before the rename removes the
+// temporary file.
 template <typename Write>
 bool ReplaceFile(const std::filesystem::path& target, Write write) {
-    if (!IsReplaceable(target)) return false;
-    CTemporaryFile temporary;
-    if (!temporary.Create(target)) return false;
+    CSafeFile file;
+    if (!file.Open(target.string())) return false;
     {
-        CStreamRef output =
-            CStreamRef::Adopt(OpenFileStream(Utf8ToWide(temporary.Path()), kFileReadWrite));
-        if (!output || !write(output.Get())) return false;
-        if (!output->Flush()) return false;
+        CStreamRef output = file.Stream();
+        if (!output || !write(output.Get()) || !output->Flush()) return false;
     }
-    if (!PutInPlace(temporary.Path(), target, ReplacementMode(target))) return false;
-    temporary.Release();
-    return true;
+    return file.Commit();
 }
 
 }  // namespace
@@ -189,6 +224,133 @@ mode_t ProcessUmask() {
     return 077;
 }
 
+const char* ReplaceRefusal(const std::string& path) {
+    if (path.empty()) return "in no folder";
+    struct stat existing {};
+    const std::filesystem::path folder = FolderOf(path);
+    if (::stat(folder.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode)) return "in no folder";
+    if (IsWriteProtected(existing, folder.c_str())) return "in a write-protected folder";
+    if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT ? nullptr : "not a regular file";
+    if (S_ISLNK(existing.st_mode)) return "a symbolic link";
+    if (S_ISDIR(existing.st_mode)) return "a folder";
+    if (S_ISFIFO(existing.st_mode)) return "a FIFO";
+    if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode)) return "a device";
+    if (!S_ISREG(existing.st_mode)) return "not a regular file";
+    if (IsWriteProtected(existing, path.c_str())) return "write-protected";
+    return nullptr;
+}
+
+CSafeFile::~CSafeFile() { Cancel(); }
+
+bool CSafeFile::Fail(SafeFileFailure failure, int error) {
+    m_failed = true;
+    m_failure = failure;
+    m_errno = error;
+    Cancel();
+    return false;
+}
+
+bool CSafeFile::Open(const std::string& target, SafeTargetRule rule, SafeFileSync sync, int mode,
+                     const std::string& infix, const std::string& suffix) {
+    Cancel();
+    m_target = target;
+    m_rule = rule;
+    m_sync = sync;
+    m_end = 0;
+    m_failed = false;
+    m_failure = SafeFileFailure::kNone;
+    m_errno = 0;
+    m_refusal = nullptr;
+    if (target.empty() || std::filesystem::path(target).filename().empty()) return Fail(SafeFileFailure::kNoName, 0);
+    if (rule == SafeTargetRule::kReplace) {
+        m_refusal = ReplaceRefusal(target);
+        if (m_refusal) return Fail(SafeFileFailure::kNotReplaceable, 0);
+    } else {
+        struct stat existing {};
+        if (::lstat(target.c_str(), &existing) == 0) return Fail(SafeFileFailure::kTargetExists, EEXIST);
+    }
+    const int fd = CreateSiblingFile(target, infix, suffix, m_temporary);
+    if (fd < 0) return Fail(SafeFileFailure::kCannotCreate, errno);
+    m_fd = fd;
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) return Fail(SafeFileFailure::kCannotCreate, errno);
+    m_device = created.st_dev;
+    m_inode = created.st_ino;
+    // An existing file keeps its permission bits; a new one gets the usual
+    // 0666 less the umask (mkostemps makes 0600).
+    const mode_t bits = mode < 0 ? ReplacementMode(target) : static_cast<mode_t>(mode & 07777);
+    if (::fchmod(fd, bits) != 0) return Fail(SafeFileFailure::kCannotCreate, errno);
+    return true;
+}
+
+bool CSafeFile::WriteAt(const void* data, int64_t offset, size_t size) {
+    if (m_failed || m_fd < 0 || offset < 0 || (!data && size > 0)) return false;
+    const auto* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const size_t allowed = AllowedBytes(size - done);
+        if (allowed == 0) return Fail(SafeFileFailure::kCannotWrite, ENOSPC);
+        const ssize_t put =
+            ::pwrite(m_fd, p + done, allowed, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return Fail(SafeFileFailure::kCannotWrite, put < 0 ? errno : ENOSPC);
+        done += static_cast<size_t>(put);
+    }
+    m_end = std::max(m_end, offset + static_cast<int64_t>(size));
+    return true;
+}
+
+bool CSafeFile::Write(const void* data, size_t size) { return WriteAt(data, m_end, size); }
+
+CStreamRef CSafeFile::Stream() {
+    if (m_failed || m_fd < 0) return {};
+    return CStreamRef::Adopt(
+        new CFileStream(std::make_unique<CSafeFileStore>(this, m_fd), Utf8ToWide(m_temporary)));
+}
+
+bool CSafeFile::Commit() {
+    if (m_failed || m_fd < 0) return false;
+    if (m_sync == SafeFileSync::kSynced && ::fsync(m_fd) != 0) return Fail(SafeFileFailure::kCannotWrite, errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) return Fail(SafeFileFailure::kCannotWrite, errno);
+    // The name must still be the file written: a link put there would take
+    // the target's place instead.
+    struct stat named {};
+    if (::lstat(m_temporary.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_dev != m_device ||
+        named.st_ino != m_inode)
+        return Fail(SafeFileFailure::kTemporaryReplaced, 0);
+    if (m_rule == SafeTargetRule::kReplace) {
+        // Checked again: a node may have been put there while writing.
+        m_refusal = ReplaceRefusal(m_target);
+        if (m_refusal) return Fail(SafeFileFailure::kNotReplaceable, 0);
+        if (g_rename(m_temporary.c_str(), m_target.c_str()) != 0) return Fail(SafeFileFailure::kCannotWrite, errno);
+    } else if (RenameNoReplace(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
+        return Fail(error == EEXIST ? SafeFileFailure::kTargetExists : SafeFileFailure::kCannotWrite, error);
+    }
+    m_temporary.clear();
+    if (m_sync == SafeFileSync::kSynced) SyncFolder(m_target);
+    return true;
+}
+
+void CSafeFile::Cancel() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+void SetFileWriteLimitForTesting(int64_t limit) { g_writeLimit.store(limit < 0 ? -1 : limit); }
+
+FolderSyncObserver SetFolderSyncObserverForTesting(FolderSyncObserver observer) {
+    return g_folderSyncObserver.exchange(observer);
+}
+
 bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOptions& options,
                        uint8_t entryFileMode, std::string* failedPart) {
     if (!parser || path.empty() || !parser->GetArchive()) return false;
@@ -209,7 +371,7 @@ bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOpti
 std::wstring OpenSiblingTempFile(const std::wstring& target) {
     if (target.empty()) return {};
     const std::filesystem::path path(WideToUtf8(target));
-    if (path.filename().empty() || !IsReplaceable(path)) return {};
+    if (path.filename().empty() || ReplaceRefusal(path.string())) return {};
     const std::string extension = path.extension().string();
     const std::string created = CreateSibling(path, ".tempSign-", extension, 0600);
     return created.empty() ? std::wstring() : Utf8ToWide(created);
@@ -219,7 +381,7 @@ bool CommitSiblingTempFile(const std::wstring& temp, const std::wstring& target)
     if (temp.empty()) return false;
     const std::string temporary = WideToUtf8(temp);
     const std::filesystem::path path(WideToUtf8(target));
-    if (target.empty() || temp == target || !IsReplaceable(path) ||
+    if (target.empty() || temp == target || ReplaceRefusal(path.string()) ||
         !PutInPlace(temporary, path, ReplacementMode(path))) {
         ::unlink(temporary.c_str());
         return false;

@@ -1,8 +1,21 @@
-// Saving an opened package to a file without ever putting the original at
-// risk: the package is written to a new temporary file in the target's
-// folder, flushed to disk, renamed over the target and the parser rebound to
-// it. Any failure before the rename removes the temporary file and leaves the
-// target (often the package file itself) untouched.
+// The one way this program puts a file in place, and saving an opened
+// package through it.
+//
+// CSafeFile writes a file so that nothing the user had is lost: the bytes go
+// to a new temporary file beside the target, made exclusively (a link or
+// node planted at its name is never followed), every write and the flush to
+// disk are checked, and only a complete file takes the target's name; the
+// folder is flushed after the rename so that the new name survives a crash.
+// A symbolic link at the target is refused, never written through or
+// replaced, and so is a link put in the temporary file's place while it was
+// being written. A failure at any step removes the temporary file and leaves
+// the target as it was. Every byte written counts against the write limit
+// of SetFileWriteLimitForTesting.
+//
+// Packages are saved through it: the package is written to the temporary
+// file, renamed over the target and the parser rebound to it. Any failure
+// before the rename leaves the target (often the package file itself)
+// untouched.
 #pragma once
 
 #include <sys/stat.h>
@@ -18,6 +31,111 @@ namespace XK {
 
 class CEnvParser;
 class CParser;
+
+// What happens when the target's name is taken at the moment of the rename.
+enum class SafeTargetRule {
+    kReplace,       // a regular file there is replaced
+    kKeepExisting,  // anything there is kept and the write fails
+};
+
+// Whether Commit flushes the file and then its folder to disk. Files that
+// can be made again (page images, which never replace anything) go
+// unsynced: a flush per file costs more than drawing a page.
+enum class SafeFileSync {
+    kSynced,
+    kUnsynced,
+};
+
+// Why a step of CSafeFile failed.
+enum class SafeFileFailure {
+    kNone,
+    kNoName,
+    // The target is a link, a folder, a device, a FIFO, a socket, or a
+    // write-protected file, or its folder is write-protected.
+    kNotReplaceable,
+    // kKeepExisting, and something is at the target's name.
+    kTargetExists,
+    kCannotCreate,
+    kCannotWrite,
+    // The temporary file's name no longer names the file written (a link or
+    // another file was put there).
+    kTemporaryReplaced,
+};
+
+// The mode CSafeFile::Open gives the new file by default: the target's own
+// permission bits, or 0666 less the process umask for a new target.
+inline constexpr int kTargetMode = -1;
+
+class CSafeFile {
+public:
+    CSafeFile() = default;
+    ~CSafeFile();
+    CSafeFile(const CSafeFile&) = delete;
+    CSafeFile& operator=(const CSafeFile&) = delete;
+
+    // Starts the temporary file "<folder>/.<name><infix>XXXXXX<suffix>" for
+    // target (a native path). False when the target may not be replaced
+    // (kReplace: see SafeFileFailure::kNotReplaceable), is taken
+    // (kKeepExisting), or the folder cannot take a new file.
+    bool Open(const std::string& target, SafeTargetRule rule = SafeTargetRule::kReplace,
+              SafeFileSync sync = SafeFileSync::kSynced, int mode = kTargetMode, const std::string& infix = ".",
+              const std::string& suffix = std::string());
+    // Appends size bytes; false (and the file condemned) when not all of
+    // them could be written.
+    bool Write(const void* data, size_t size);
+    // Writes size bytes at offset; the same.
+    bool WriteAt(const void* data, int64_t offset, size_t size);
+    // A stream over the temporary file, for writers that take a stream (the
+    // package writer seeks and reads back): its writes go through WriteAt.
+    // Null before Open. It must not be used after Commit or Cancel.
+    CStreamRef Stream();
+    // Flushes the file to disk, renames it over the target and flushes the
+    // folder; false when anything failed, and then no file is left behind.
+    bool Commit();
+    // Drops the temporary file.
+    void Cancel();
+
+    SafeFileFailure Failure() const { return m_failure; }
+    // The errno of the failed step; 0 when there was none.
+    int ErrorNumber() const { return m_errno; }
+    // For kNotReplaceable: what is at the target ("a symbolic link",
+    // "a folder", "write-protected", ...).
+    const char* Refusal() const { return m_refusal; }
+    const std::string& TemporaryPath() const { return m_temporary; }
+
+private:
+    bool Fail(SafeFileFailure failure, int error);
+
+    std::string m_target;
+    std::string m_temporary;
+    SafeTargetRule m_rule = SafeTargetRule::kReplace;
+    SafeFileSync m_sync = SafeFileSync::kSynced;
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    int64_t m_end = 0;
+    bool m_failed = false;
+    SafeFileFailure m_failure = SafeFileFailure::kNone;
+    int m_errno = 0;
+    const char* m_refusal = nullptr;
+};
+
+// Why path may not be replaced by CSafeFile (kReplace): null when nothing is
+// there or a regular file that is not write-protected, in a folder that is
+// not write-protected; else what is there ("a symbolic link" also for a
+// dangling one, "a folder", "a FIFO", "a device", "not a regular file",
+// "write-protected", "in a write-protected folder", "in no folder").
+const char* ReplaceRefusal(const std::string& path);
+
+// For tests of a full disk: after limit more bytes, every write of every
+// CSafeFile fails as on a full file system (ENOSPC). A negative limit ends
+// it.
+void SetFileWriteLimitForTesting(int64_t limit);
+
+// Tests see each folder flushed after a rename; null ends it. Returns the
+// observer used before.
+using FolderSyncObserver = void (*)(const std::string& folder);
+FolderSyncObserver SetFolderSyncObserverForTesting(FolderSyncObserver observer);
 
 // Whether the file of that status is write-protected for this process: its
 // permission bits give the process no right to write it (for root: no write

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 
+#include "ofd/package/SafeSave.h"
 #include "ofd/pdfext/FontAliases.h"
 
 namespace XK {
@@ -428,22 +429,14 @@ bool WriteFontAnswerFile(const std::string& path, const FontAnswerData& data) {
     // The cache folder and those above it (~/.cache) may be new.
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         if (!MakeFolder(path.substr(0, slash))) return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());  // owner-only
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool closed = close(fd) == 0;
-    if (done != bytes.size() || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // A link in the file's place is damage like any other: it goes (its
+    // target is never written through), and the answers are written anew.
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode) && unlink(path.c_str()) != 0) return false;
+    // Owner-only. Unsynced: the answers are made again when the file is lost.
+    CSafeFile file;
+    return file.Open(path, SafeTargetRule::kReplace, SafeFileSync::kUnsynced, 0600) &&
+           file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
 std::string DefaultFontAnswerFile() {

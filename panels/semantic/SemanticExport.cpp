@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "app/SafeFileWriter.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CTagGroupNode.h"
 #include "ofd/document/CTagNode.h"
@@ -150,11 +150,5 @@ QString ExportFilePath(const QString& chosen) {
 }
 
 bool WriteFileReplacing(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileSafely(path, bytes, TargetRule::kReplace);
 }

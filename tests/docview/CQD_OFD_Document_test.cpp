@@ -660,6 +660,10 @@ TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
         EXPECT_EQ(fromCopy->GetSdkDocument()->GetMaxUnitID(), 101u);
     }
     QDir(QFileInfo(copy).path()).removeRecursively();
+    // A full disk gives no copy.
+    XK::SetFileWriteLimitForTesting(100);
+    EXPECT_TRUE(readyDocument->SaveCopyToTempFile().isEmpty());
+    XK::SetFileWriteLimitForTesting(-1);
     EXPECT_EQ(prompts.packagePrompts, 0);
     // Saved afterwards, it stays protected and opens again.
     QString chosen;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -769,6 +770,189 @@ TEST(SafeSave, ASaveWhoseRenameFailsLeavesTheOriginalWhole) {
     }
     EXPECT_EQ(ReadFile(file), bytes);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.ofd"});
+}
+
+// ---- the safe writer ---------------------------------------------------------
+
+// Ends the simulated full disk however the test ends.
+struct WriteLimitScope {
+    explicit WriteLimitScope(int64_t limit) { SetFileWriteLimitForTesting(limit); }
+    ~WriteLimitScope() { SetFileWriteLimitForTesting(-1); }
+};
+
+// What each folder flush saw: the folder, and the target's bytes then.
+struct FolderSyncs {
+    static std::vector<std::string>& Folders() {
+        static std::vector<std::string> folders;
+        return folders;
+    }
+    static fs::path& Watched() {
+        static fs::path watched;
+        return watched;
+    }
+    static std::vector<std::string>& TargetBytes() {
+        static std::vector<std::string> bytes;
+        return bytes;
+    }
+    static void Observe(const std::string& folder) {
+        Folders().push_back(folder);
+        TargetBytes().push_back(ReadFile(Watched()));
+    }
+    explicit FolderSyncs(const fs::path& target) {
+        Folders().clear();
+        TargetBytes().clear();
+        Watched() = target;
+        SetFolderSyncObserverForTesting(&Observe);
+    }
+    ~FolderSyncs() { SetFolderSyncObserverForTesting(nullptr); }
+};
+
+bool WriteSafely(const fs::path& target, const std::string& bytes, SafeFileSync sync = SafeFileSync::kSynced) {
+    CSafeFile file;
+    return file.Open(target.string(), SafeTargetRule::kReplace, sync) && file.Write(bytes.data(), bytes.size()) &&
+           file.Commit();
+}
+
+TEST(CSafeFile, ReplacesWithTheTargetsModeAndFlushesTheFolderAfterTheRename) {
+    CScratchFolder folder;
+    const fs::path target = folder.File("out.txt");
+    WriteFile(target, "original");
+    ::chmod(target.c_str(), 0640);
+    {
+        FolderSyncs syncs(target);
+        ASSERT_TRUE(WriteSafely(target, "replaced"));
+        // One flush of the target's folder, made when the new file already
+        // had the target's name.
+        ASSERT_EQ(FolderSyncs::Folders().size(), 1u);
+        EXPECT_EQ(fs::path(FolderSyncs::Folders()[0]), target.parent_path());
+        EXPECT_EQ(FolderSyncs::TargetBytes()[0], "replaced");
+        // Files that can be made again are not flushed at all.
+        ASSERT_TRUE(WriteSafely(target, "unsynced", SafeFileSync::kUnsynced));
+        EXPECT_EQ(FolderSyncs::Folders().size(), 1u);
+    }
+    EXPECT_EQ(ReadFile(target), "unsynced");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    // A new file gets 0666 less the umask; nothing else is left.
+    const fs::path fresh = folder.File("new.txt");
+    ASSERT_TRUE(WriteSafely(fresh, "new"));
+    EXPECT_EQ(ModeOf(fresh), 0666u & ~ProcessUmask());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.txt", "out.txt"}));
+    // Keep-existing refuses a name that is taken.
+    CSafeFile keep;
+    EXPECT_FALSE(keep.Open(target.string(), SafeTargetRule::kKeepExisting));
+    EXPECT_EQ(keep.Failure(), SafeFileFailure::kTargetExists);
+    ASSERT_TRUE(keep.Open(folder.File("kept.txt").string(), SafeTargetRule::kKeepExisting));
+    ASSERT_TRUE(keep.Write("k", 1));
+    WriteFile(folder.File("kept.txt"), "came first");
+    EXPECT_FALSE(keep.Commit());
+    EXPECT_EQ(ReadFile(folder.File("kept.txt")), "came first");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"kept.txt", "new.txt", "out.txt"}));
+}
+
+// A full disk at every point of the write, for each user of the writer in
+// the library: the original stays byte for byte and no file is left.
+TEST(CSafeFile, AFailedWriteLeavesTheOriginalByteIdenticalForEachUser) {
+    const std::string package = SimplePackage();
+    struct User {
+        const char* name;
+        std::function<bool(const fs::path&)> write;
+    };
+    const User users[] = {
+        {"CSafeFile", [](const fs::path& target) { return WriteSafely(target, std::string(5000, 'n')); }},
+        {"the stream of CSafeFile",
+         [](const fs::path& target) {
+             CSafeFile file;
+             if (!file.Open(target.string())) return false;
+             {
+                 CStreamRef stream = file.Stream();
+                 const std::string bytes(3000, 's');
+                 if (!stream || !stream->WriteBlock(bytes.data(), 0, bytes.size()) ||
+                     !stream->WriteBlock(bytes.data(), 3000, bytes.size()))
+                     return false;
+             }
+             return file.Commit();
+         }},
+        {"a package save",
+         [&](const fs::path& target) {
+             std::unique_ptr<CParser> parser(CreateParser(target.wstring()));
+             if (!parser || !parser->GetDocument(DocRef{0, -1}) ||
+                 parser->GetDocument(DocRef{0, -1})->NewUnitID() <= 0)
+                 return false;
+             return SavePackageToFile(parser.get(), target.wstring(), {});
+         }},
+    };
+    for (const User& user : users) {
+        for (const int64_t limit : {int64_t{0}, int64_t{1}, int64_t{100}, int64_t{400}}) {
+            SCOPED_TRACE(std::string(user.name) + ", limit " + std::to_string(limit));
+            CScratchFolder folder;
+            const fs::path target = folder.File("doc.ofd");
+            WriteFile(target, package);
+            {
+                WriteLimitScope full(limit);
+                EXPECT_FALSE(user.write(target));
+            }
+            EXPECT_EQ(ReadFile(target), package);
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.ofd"});
+            // Without the limit the same write goes through.
+            EXPECT_TRUE(user.write(target));
+            EXPECT_NE(ReadFile(target), package);
+        }
+    }
+}
+
+TEST(CSafeFile, RefusesALinkAtTheTargetOrTheTemporaryName) {
+    CScratchFolder folder;
+    const fs::path elsewhere = folder.File("elsewhere");
+    WriteFile(elsewhere, "elsewhere");
+    const fs::path link = folder.File("link.txt");
+    fs::create_symlink(elsewhere, link);
+    const fs::path dangling = folder.File("dangling.txt");
+    fs::create_symlink(folder.File("gone"), dangling);
+    for (const fs::path& target : {link, dangling}) {
+        SCOPED_TRACE(target.string());
+        CSafeFile file;
+        EXPECT_FALSE(file.Open(target.string()));
+        EXPECT_EQ(file.Failure(), SafeFileFailure::kNotReplaceable);
+        EXPECT_STREQ(file.Refusal(), "a symbolic link");
+    }
+    // A link put at the target while the file is written.
+    const fs::path target = folder.File("doc.txt");
+    WriteFile(target, "original");
+    {
+        CSafeFile file;
+        ASSERT_TRUE(file.Open(target.string()));
+        ASSERT_TRUE(file.Write("new", 3));
+        fs::remove(target);
+        fs::create_symlink(elsewhere, target);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Failure(), SafeFileFailure::kNotReplaceable);
+        fs::remove(target);
+        WriteFile(target, "original");
+    }
+    // A link put at the temporary file's name: it would take the target's
+    // place.
+    {
+        CSafeFile file;
+        ASSERT_TRUE(file.Open(target.string()));
+        ASSERT_TRUE(file.Write("new", 3));
+        const fs::path temporary = file.TemporaryPath();
+        fs::remove(temporary);
+        fs::create_symlink(elsewhere, temporary);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Failure(), SafeFileFailure::kTemporaryReplaced);
+    }
+    EXPECT_EQ(ReadFile(target), "original");
+    EXPECT_EQ(ReadFile(elsewhere), "elsewhere");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.txt", "doc.txt", "elsewhere", "link.txt"}));
+    // A package is not saved through a link either.
+    WriteFile(elsewhere, SimplePackage());
+    std::unique_ptr<CParser> parser(CreateParser(link.wstring()));
+    ASSERT_TRUE(parser);
+    ASSERT_GT(parser->GetDocument(DocRef{0, -1})->NewUnitID(), 0);
+    EXPECT_FALSE(SavePackageToFile(parser.get(), link.wstring(), {}));
+    EXPECT_EQ(ReadFile(elsewhere), SimplePackage());
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 }  // namespace
