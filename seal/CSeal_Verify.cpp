@@ -31,6 +31,7 @@
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/seal/CDerNode.h"
 #include "ofd/seal/Oes.h"
+#include "ofd/seal/PdfByteRange.h"
 #include "ofd/seal/PdfSignatureCheck.h"
 #include "ofd/seal/SealReaders.h"
 #include "seal/CQD_OESLibraryMgr.h"
@@ -186,102 +187,10 @@ XK::CSigns* SignaturesOf(IQD_Base_Document* document) {
     return model ? model->GetSignatures() : nullptr;
 }
 
-// ---- PDF seal fields ---------------------------------------------------------
-
-// The document property and the sign time the built-in PDF check hands the
-// seal verifier: a PDF field has neither, and the verifier only requires
-// that they are there.
-const char kPdfProperty[] = "Signature.xml";
-const char kPdfSignTime[] = "-";
-
-bool IsPdfSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
-
-int HexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A PDF hexadecimal string's digits (white space skipped, an odd last digit
-// followed by 0); false for any other character.
-bool DecodeHex(const std::string& text, std::vector<uint8_t>& out) {
-    out.clear();
-    out.reserve(text.size() / 2);
-    int high = -1;
-    for (const char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
-        if (IsPdfSpace(c)) continue;
-        const int digit = HexDigit(c);
-        if (digit < 0) return false;
-        if (high < 0) {
-            high = digit;
-        } else {
-            out.push_back(static_cast<uint8_t>(high << 4 | digit));
-            high = -1;
-        }
-    }
-    if (high >= 0) out.push_back(static_cast<uint8_t>(high << 4));
-    return true;
-}
-
-// Whether a ByteRange [o1 l1 o2 l2] frames the whole file of size bytes
-// around one gap: o1 = 0, no negative value, more than 4 bytes between the
-// ranges (the gap holds "<", at least a few digits and ">"), and the
-// second range ending where the file ends, so that nothing added after
-// signing goes unnoticed. Checked before anything is read.
-bool PdfRangesFrameTheFile(const int64_t range[4], int64_t size) {
-    const int64_t o1 = range[0], l1 = range[1], o2 = range[2], l2 = range[3];
-    if (size <= 0 || o1 != 0 || l1 < 0 || o2 < 0 || l2 < 0) return false;
-    if (l1 >= size || o2 > size) return false;
-    if (o2 - l1 <= 4) return false;  // also o2 >= l1 + 2
-    return l2 == size - o2;
-}
-
-// Reads [0, l1) and [o2, size) of the file in blocks, hashing them with
-// SM3, and the seal signature value from the Contents string between them:
-// 0, 22 when the ranges do not frame the file, 19 when the gap holds no
-// hexadecimal string of one DER element.
-int ReadPdfSignedRanges(XK::IFileStream* file, const int64_t range[4], std::vector<uint8_t>& digest,
-                        std::vector<uint8_t>& value) {
-    const int64_t size = file ? file->GetSize() : 0;
-    if (!PdfRangesFrameTheFile(range, size)) return 22;
-    const int64_t l1 = range[1], o2 = range[2], l2 = range[3];
-    uint8_t open = 0, close = 0;
-    if (!XK::ReadExact(file, &open, l1, 1) || !XK::ReadExact(file, &close, o2 - 1, 1) || open != '<' ||
-        close != '>')
-        return 19;
-    const int64_t textLength = o2 - l1 - 2;
-    if (textLength > CSeal_Verify::kMaxPdfContentsText) return 19;
-    std::string text(static_cast<size_t>(textLength), '\0');
-    if (!XK::ReadExact(file, text.data(), l1 + 1, text.size())) return 19;
-    std::vector<uint8_t> decoded;
-    if (!DecodeHex(text, decoded) || decoded.empty()) return 19;
-    // The value is the one DER element at the start; the rest is padding.
-    // Its header may have 1 to 4 length octets (values over 64 KB have 3).
-    const uint8_t* cursor = decoded.data();
-    int offset = 0;
-    const int content = XK::ReadElementHeader(decoded.data() + decoded.size(), cursor, offset);
-    if (content < 0) return 19;
-    decoded.resize(static_cast<size_t>(offset) + static_cast<size_t>(content));
-    value = std::move(decoded);
-
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sm3(), nullptr) != 1) return 2;
-    std::vector<uint8_t> block(std::min<int64_t>(CSeal_Verify::kPdfReadBlock, std::max(l1, l2)) + 1);
-    for (const auto& [start, length] : {std::pair{int64_t{0}, l1}, std::pair{o2, l2}}) {
-        for (int64_t done = 0; done < length;) {
-            const size_t piece = static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(block.size())));
-            if (!XK::ReadExact(file, block.data(), start + done, piece) ||
-                EVP_DigestUpdate(context.get(), block.data(), piece) != 1)
-                return 22;
-            done += static_cast<int64_t>(piece);
-        }
-    }
-    digest.assign(32, 0);
-    unsigned int digestLength = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &digestLength) != 1 || digestLength != 32) return 2;
-    return 0;
+// The result of a PDF seal that verifies over its ranges while bytes
+// follow them: what it signs is intact, the file is not what was signed.
+QString SealValidButChangedText() {
+    return QStringLiteral("%1\n\n-%2\n\n").arg(Tr("签章有效。"), Tr("本签章保护的文档内容未被修改，但签章应用后，文档被修改。"));
 }
 
 }  // namespace
@@ -741,13 +650,6 @@ XK::PdfObjectId CSeal_Verify::PdfSignatureKey(const XK::PdfSignatureWidget& widg
     return widget.value.IsIndirect() ? widget.value : widget.widget.object;
 }
 
-std::string CSeal_Verify::ReadPdfSignMethod(const std::vector<uint8_t>& value) {
-    std::unique_ptr<XK::CDerNode> tree = XK::ParseDer(value.data(), value.size());
-    std::string version, method, time;
-    if (tree) XK::ReadSignatureHeader(tree.get(), version, method, time);
-    return method;
-}
-
 void CSeal_Verify::StorePdfResult(const XK::PdfObjectId& key, int status, const QString& signer, bool verified) {
     m_pdfStatus[key] = status;
     m_signers[key] = signer;
@@ -762,19 +664,14 @@ bool CSeal_Verify::VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfDocu
 bool CSeal_Verify::VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfSignatureValue& value,
                                         const XK::PdfObjectId& key, bool show) {
     if (!value.hasValue || value.byteRangeForm != XK::PdfByteRangeForm::kArray) return false;
-    std::vector<uint8_t> digest, signedValue;
-    int result = ReadPdfSignedRanges(file, value.byteRange, digest, signedValue);
-    if (result == 0) {
-        const std::string method = ReadPdfSignMethod(signedValue);
-        result = XK::VerifySealSignature(0, 0, kPdfProperty, static_cast<int>(sizeof kPdfProperty - 1), digest.data(),
-                                         L(digest), method.c_str(), L(method), kPdfSignTime,
-                                         static_cast<int>(sizeof kPdfSignTime - 1), signedValue.data(),
-                                         L(signedValue), 0, XK::kIssuerNone, nullptr, nullptr);
-    }
+    XK::PdfSealFieldOutcome field;
+    const int result = XK::VerifyPdfSealField(file, value.byteRange, &field);
     const bool verified = result == 0;
-    QString message = ResultText(result);
+    const bool changed = verified && field.changed;
+    QString message = changed ? SealValidButChangedText() : ResultText(result);
     SealVerifyInfo trust;
-    if (verified) RecordSignerTrust(signedValue, &trust, message, CertificateHolder());
+    if (verified) RecordSignerTrust(field.value, &trust, message, CertificateHolder());
+    m_pdfChanged[key] = changed;
     StorePdfResult(key, verified ? (trust.signerTrusted ? kSealVerified : kSealSignerUnknown) : kSealFailed, QString(),
                    verified);
     if (show && verified) Presenter()->ShowOneResult(true, true, true, message);
@@ -805,6 +702,7 @@ bool CSeal_Verify::VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDo
     const int result = XK::VerifyPDFSignature(file, value, XK::kIssuerNone, nullptr, store ? &CheckSignerInStore : nullptr,
                                               store, &text, &outcome);
     const bool verified = result == 1;
+    m_pdfChanged[PdfSignatureKey(widget)] = verified && outcome.changed;
     // A valid signature of a signer the user does not trust is kept apart
     // from plain success.
     const int status = !verified ? kSealFailed
@@ -827,6 +725,7 @@ bool CSeal_Verify::VerifyPdfDocumentSignatures(IQD_Base_Document* document) {
     // without a value is not signed and has nothing to verify.
     bool allVerified = true;
     bool signerUnknown = false;
+    bool changed = false;
     for (const XK::PdfSignatureWidget& widget : XK::ListPdfSignatureWidgets(*model)) {
         const XK::PdfSignatureValue value = XK::ReadPdfSignatureValue(*model, widget);
         if (!value.hasValue) continue;
@@ -837,9 +736,13 @@ bool CSeal_Verify::VerifyPdfDocumentSignatures(IQD_Base_Document* document) {
             break;
         }
         signerUnknown = signerUnknown || GetStatus(PdfSignatureKey(widget)) == kSealSignerUnknown;
+        changed = changed || IsChangedAfterSigning(PdfSignatureKey(widget));
     }
+    // Bytes added after a signature make no plain success either.
     QString summary = Tr("验证失败，文档被修改。");
-    if (allVerified && signerUnknown)
+    if (allVerified && changed)
+        summary = Tr("验证成功，签名应用后文档被修改。");
+    else if (allVerified && signerUnknown)
         summary = SignerUnknownText();
     else if (allVerified)
         summary = m_libraries ? m_libraries->GetErrorMessage(QString(), 0) : Tr("全部验证成功，文档在签章后未修改。");
@@ -862,6 +765,11 @@ int CSeal_Verify::GetStatus(const void* key, bool* found) const {
     return it->second;
 }
 
+bool CSeal_Verify::IsChangedAfterSigning(const XK::PdfObjectId& key) const {
+    const auto it = m_pdfChanged.find(key);
+    return it != m_pdfChanged.end() && it->second;
+}
+
 QString CSeal_Verify::GetSignerName(const XK::PdfObjectId& key) const {
     const auto it = m_signers.find(key);
     return it == m_signers.end() ? QString() : it->second;
@@ -872,5 +780,6 @@ void CSeal_Verify::ForgetResult(const void* key) { m_status.erase(key); }
 void CSeal_Verify::ClearResults() {
     m_status.clear();
     m_pdfStatus.clear();
+    m_pdfChanged.clear();
     m_signers.clear();
 }

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "ofd/pdfext/PdfSignatures.h"
+#include "ofd/seal/PdfByteRange.h"
 
 class CQD_OESLibraryMgr;
 class IQD_App;
@@ -118,15 +119,16 @@ public:
     // written inside the widget) the widget's object. Object numbers stay
     // the same when the document is parsed again.
     static XK::PdfObjectId PdfSignatureKey(const XK::PdfSignatureWidget& widget);
-    // The built-in check of a PDF seal field: the ByteRange must frame the
-    // whole file around the Contents string (first range from 0, second
-    // range to the end of the file; checked before anything is read), the
-    // two ranges are hashed with SM3 as they are read from file, in blocks
-    // of kPdfReadBlock bytes, and the seal signature in Contents is
-    // verified over that digest. False, nothing stored, for a widget
+    // The built-in check of a PDF seal field (XK::VerifyPdfSealField: the
+    // ByteRange rule of ofd/seal/PdfByteRange.h, checked before anything is
+    // read, the two ranges hashed with SM3 as they are read from file, in
+    // blocks of kPdfReadBlock bytes, and the seal signature in Contents
+    // verified over that digest). False, nothing stored, for a widget
     // without V or without a ByteRange array; otherwise the status (0, 4 for
     // a signer not established, or 1) and an empty signer name are stored.
-    // With show, a success is shown.
+    // A seal that verifies while bytes follow its ranges is valid and kept
+    // as changed after signing (IsChangedAfterSigning), and its text says
+    // so. With show, a success is shown.
     bool VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfDocument& document,
                               const XK::PdfSignatureWidget& widget, bool show);
     // The full check of a PDF signature by its sub-filter, against the
@@ -136,15 +138,18 @@ public:
     // certificate. With show, the result text is shown.
     bool VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDocument& document,
                                 const XK::PdfSignatureWidget& widget, bool show);
-    static constexpr size_t kPdfReadBlock = 1 << 20;
+    static constexpr size_t kPdfReadBlock = XK::kPdfReadBlock;
     // The longest Contents text the built-in check reads (hex digits).
-    static constexpr int64_t kMaxPdfContentsText = 16 << 20;
+    static constexpr int64_t kMaxPdfContentsText = XK::kMaxPdfContentsText;
 
     // The stored status of a key, -1 when absent (found then untouched).
     int GetStatus(const void* key, bool* found = nullptr) const;
     int GetStatus(const XK::PdfObjectId& key, bool* found = nullptr) const;
     // The signer of a PDF signature found by the full check; empty text.
     QString GetSignerName(const XK::PdfObjectId& key) const;
+    // Whether the last check of a PDF signature found it valid with bytes
+    // added after its ranges (the file was changed since it was signed).
+    bool IsChangedAfterSigning(const XK::PdfObjectId& key) const;
     // The status kept for an OFD signature (one being removed).
     void ForgetResult(const void* key);
     void ClearResults();
@@ -165,8 +170,6 @@ private:
     void PostSealEvent(bool verified, const QString& sealId);
     bool VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfSignatureValue& value,
                               const XK::PdfObjectId& key, bool show);
-    // The sign method of a seal signature value: its algorithm identifier.
-    static std::string ReadPdfSignMethod(const std::vector<uint8_t>& value);
     // The verify command on a PDF document: every signed field of every
     // page.
     bool VerifyPdfDocumentSignatures(IQD_Base_Document* document);
@@ -180,6 +183,7 @@ private:
     CQD_OESLibraryMgr* m_libraries;
     std::map<const void*, int> m_status;
     std::map<XK::PdfObjectId, int> m_pdfStatus;
+    std::map<XK::PdfObjectId, bool> m_pdfChanged;
     std::map<XK::PdfObjectId, QString> m_signers;
     ISealVerifyPresenter* m_presenter = nullptr;
     std::unique_ptr<ISealVerifyPresenter> m_defaultPresenter;

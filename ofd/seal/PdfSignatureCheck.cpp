@@ -12,6 +12,7 @@
 #include "ofd/package/OpenSslSupport.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/seal/Oes.h"
+#include "ofd/seal/PdfByteRange.h"
 #include "ofd/seal/PdfSignature.h"
 
 namespace XK {
@@ -229,10 +230,10 @@ int VerifyPDFSignature(IFileStream* file, const PdfSignatureValue& value, int tr
     }
     const int64_t o1 = value.byteRange[0], l1 = value.byteRange[1], o2 = value.byteRange[2], l2 = value.byteRange[3];
     // Every byte but the Contents value is signed: the first range from 0,
-    // the second inside the file. Each value is below the file size, so no
-    // sum below overflows.
-    if (o1 != 0 || l1 <= 0 || l1 >= size || o2 <= 0 || o2 >= size || l2 < 0 || l2 >= size || o2 - l1 <= 4 ||
-        l2 > size - o2) {
+    // the second inside the file. Each value is then below the file size, so
+    // no sum below overflows.
+    const PdfRangeVerdict verdict = CheckPdfByteRange(value.byteRange, size);
+    if (verdict == PdfRangeVerdict::kBad) {
         Set(text, kRangeError);
         return -4;
     }
@@ -265,7 +266,7 @@ int VerifyPDFSignature(IFileStream* file, const PdfSignatureValue& value, int tr
         ComposeSignatureResultText(0, o.identity, text, -4, o.certificateTime);
         return -5;
     }
-    o.changed = size > o2 + l2;
+    o.changed = verdict == PdfRangeVerdict::kBytesAfter;
 
     // A signed byte that cannot be read is no signed byte.
     auto unreadable = [&] {

@@ -5,10 +5,11 @@
 // and a Chinese result text of several paragraphs for the result dialogs.
 //
 // Rules stricter than a signer needs, so that no byte escapes the
-// signature: the first range starts at 0 and ends at the "<" of Contents,
-// the second starts right after its ">", and both lie inside the file; a
-// gap wider than the Contents value is refused; bytes after the second
-// range count as a change after signing, for every sub-filter. An
+// signature: the ranges keep the one rule of ofd/seal/PdfByteRange.h (the
+// first range starts at 0 and ends at the "<" of Contents, the second
+// starts right after its ">", and both lie inside the file); a gap wider
+// than the Contents value is refused; bytes after the second range count
+// as a change after signing, for every sub-filter. An
 // adbe.pkcs7.sha1 value must carry the SHA-1 of the ranges. Whether the
 // signer's identity is established is the caller's callback's answer
 // (the user's trusted certificates); without it a valid signature is

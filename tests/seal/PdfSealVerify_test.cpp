@@ -131,6 +131,7 @@ struct Checked {
     size_t largestRead = 0;
     std::vector<CRecordingPresenter::Shown> shown;
     size_t items = 0;
+    bool changed = false;
 };
 
 Checked CheckBuiltIn(const std::string& pdf, bool show = false, size_t field = 0) {
@@ -156,6 +157,7 @@ Checked CheckBuiltIn(const std::string& pdf, bool show = false, size_t field = 0
     const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(widgets[field]);
     out.status = verify.GetStatus(key);
     if (out.status != -1) out.signer = verify.GetSignerName(key);
+    out.changed = verify.IsChangedAfterSigning(key);
     out.shown = presenter.shown;
     out.items = presenter.items.size();
     return out;
@@ -198,8 +200,6 @@ TEST_F(PdfSealBuiltIn, ChangedOrWronglyFramedFieldsFailWithoutReadingOutsideTheF
     const Case cases[] = {
         {"a byte changed in the first range", {}, [](std::string& pdf) { pdf[11] ^= 0x01; }},
         {"a byte changed in the second range", {}, [](std::string& pdf) { pdf.back() = ' '; }},
-        // An update added after signing lies outside both ranges.
-        {"bytes appended after the second range", {}, [](std::string& pdf) { pdf += "% added later\n"; }},
         {"a negative offset", [](int64_t r[4]) { r[2] = -5; }, {}},
         {"a negative length", [](int64_t r[4]) { r[3] = -1; }, {}},
         {"a range past the end", [](int64_t r[4]) { r[3] += 4096; }, {}},
@@ -207,7 +207,6 @@ TEST_F(PdfSealBuiltIn, ChangedOrWronglyFramedFieldsFailWithoutReadingOutsideTheF
         {"a first range not from the start", [](int64_t r[4]) { r[0] = 1; }, {}},
         {"o2 < l1 + 2", [](int64_t r[4]) { r[2] = r[1] + 1; }, {}},
         {"o2 - l1 = 4", [](int64_t r[4]) { r[2] = r[1] + 4; }, {}},
-        {"a second range ending before the file does", [](int64_t r[4]) { r[3] -= 7; }, {}},
         {"a gap that is not the Contents string", [](int64_t r[4]) { r[1] -= 3; }, {}},
     };
     for (const Case& c : cases) {
@@ -223,6 +222,31 @@ TEST_F(PdfSealBuiltIn, ChangedOrWronglyFramedFieldsFailWithoutReadingOutsideTheF
         EXPECT_FALSE(checked.outside);
         // No success to show.
         EXPECT_TRUE(checked.shown.empty());
+    }
+}
+
+// An update added after sealing lies outside both ranges: the seal is valid
+// over what it signs, and the result says that the file changed since.
+TEST_F(PdfSealBuiltIn, BytesAppendedAfterSigningAreReportedAsAChange) {
+    const std::string pdf = SealedPdf();
+    const Checked whole = CheckBuiltIn(pdf, true);
+    EXPECT_TRUE(whole.verified);
+    EXPECT_FALSE(whole.changed);
+    // Bytes appended to the file, and a seal whose second range was signed
+    // ending 7 bytes before the file does.
+    PdfSealSpec shortRange;
+    shortRange.fields[0].editRange = [](int64_t r[4]) { r[3] -= 7; };
+    for (const std::string& changed : {pdf + "% added later\n", SealedPdf(shortRange)}) {
+        const Checked added = CheckBuiltIn(changed, true);
+        EXPECT_TRUE(added.verified);
+        EXPECT_TRUE(added.changed);
+        EXPECT_EQ(added.status, kSealSignerUnknown);
+        EXPECT_FALSE(added.outside);
+        ASSERT_EQ(added.shown.size(), 1u);
+        const QString& message = added.shown[0].message;
+        EXPECT_TRUE(message.startsWith("签章有效。\n\n-本签章保护的文档内容未被修改，但签章应用后，文档被修改。"))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains("文档未被修改。")) << message.toStdString();
     }
 }
 
@@ -460,6 +484,14 @@ TEST_F(PdfVerifyWindowTest, TheCommandChecksFieldsOfPagesOutOfView) {
     ASSERT_TRUE(Open(Write("changed.pdf", changed)));
     EXPECT_EQ(RunVerify(), "验证失败，文档被修改。");
     EXPECT_EQ(verify->GetStatus(value), kSealFailed);
+}
+
+// Bytes added after the seal: the command's summary says the file changed.
+TEST_F(PdfVerifyWindowTest, BytesAddedAfterSigningMakeNoPlainSuccess) {
+    ASSERT_TRUE(Open(Write("added.pdf", SealedPdf() + "% added later\n")));
+    EXPECT_EQ(RunVerify(), "验证成功，签名应用后文档被修改。");
+    CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
+    EXPECT_TRUE(verify->IsChangedAfterSigning(XK::PdfObjectId{3 + 1 + 1, 0}));
 }
 
 TEST_F(PdfVerifyWindowTest, EnabledWithAFieldInViewAndTheFirstFailureEndsTheWalk) {

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +29,7 @@
 #include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PdfSignatures.h"
 #include "ofd/pdfext/PdfTestWriter.h"
+#include "ofd/seal/PdfByteRange.h"
 #include "ofd/seal/PdfSignature.h"
 #include "support/SealFixtureBuilder.h"
 
@@ -416,6 +419,143 @@ TEST(PdfSignatureCheck, AnExpiredSignerAddsItsLine) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.outcome.certificateTime, kPdfCertificateExpired);
     EXPECT_EQ(r.text, kValid + kEstablished + kExpired);
+}
+
+// ---- the byte range rule, for the seal route and the check by sub-filter ----
+
+TEST(PdfByteRange, DecodesHexStrings) {
+    struct Case {
+        const char* text;
+        bool ok;
+        Bytes want;
+    };
+    const Case cases[] = {
+        {"3082 0a\r\n", true, {0x30, 0x82, 0x0a}},
+        {"ABc", true, {0xab, 0xc0}},
+        {"", true, {}},
+        {"30>", false, {}},
+        {"3g", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<uint8_t> out;
+        EXPECT_EQ(DecodePdfHexString(c.text, std::strlen(c.text), out), c.ok);
+        if (c.ok) EXPECT_EQ(out, c.want);
+    }
+}
+
+// One GM seal field, its ranges edited case by case, checked by the rule
+// itself, the seal route (VerifyPdfSealField) and the check by sub-filter.
+TEST(PdfByteRange, TheRangeTableForTheSealAndPdfRoutes) {
+    const Fixture f = SignedPdf(L"GM.eSeal", kGm);
+    const PdfSignatureValue signedValue = ValueOf(f.bytes);
+    ASSERT_TRUE(signedValue.hasValue);
+    const int64_t size = static_cast<int64_t>(f.bytes.size());
+    const int64_t l1 = signedValue.byteRange[1], o2 = signedValue.byteRange[2];
+    ASSERT_EQ(signedValue.byteRange[3], size - o2);
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    // Any failure of the seal verifier other than the two of the rule.
+    constexpr int kNotValid = -100;
+    struct Case {
+        const char* what;
+        std::function<void(int64_t[4])> range;
+        std::string appended;
+        PdfRangeVerdict verdict;
+        int pdf;
+        int seal;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the signed ranges", {}, "", PdfRangeVerdict::kWholeFile, 1, 0, false},
+        {"bytes appended after signing", {}, "% an update added later\n%%EOF\n", PdfRangeVerdict::kBytesAfter, 1, 0,
+         true},
+        {"a gap too small", [&](int64_t r[4]) { r[2] = l1 + 4; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the second range short of the end", [](int64_t r[4]) { r[3] -= 7; }, "", PdfRangeVerdict::kBytesAfter, -5,
+         kNotValid, false},
+        {"the second range past the end", [](int64_t r[4]) { r[3] += 1; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the second range starting past the end", [&](int64_t r[4]) { r[2] = size + 10; }, "", PdfRangeVerdict::kBad,
+         -4, 22, false},
+        {"overlapping ranges", [&](int64_t r[4]) { r[2] = l1 - 10; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the second range before the first", [](int64_t r[4]) { r[2] = 0; }, "", PdfRangeVerdict::kBad, -4, 22,
+         false},
+        {"a first range not from 0", [](int64_t r[4]) { r[0] = 1; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"an empty first range", [](int64_t r[4]) { r[1] = 0; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"a negative offset", [](int64_t r[4]) { r[2] = -5; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"a negative first offset", [](int64_t r[4]) { r[0] = -1; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"a negative length", [](int64_t r[4]) { r[3] = -1; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"a negative first length", [](int64_t r[4]) { r[1] = -1; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the largest length", [=](int64_t r[4]) { r[3] = kMax; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the largest offset", [=](int64_t r[4]) { r[2] = kMax; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the smallest offset", [=](int64_t r[4]) { r[2] = kMin; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"the largest first length", [=](int64_t r[4]) { r[1] = kMax - 1; }, "", PdfRangeVerdict::kBad, -4, 22,
+         false},
+        {"lengths that wrap in 32 bits",
+         [&](int64_t r[4]) {
+             r[1] += int64_t{1} << 32;
+             r[3] -= int64_t{1} << 32;
+         },
+         "", PdfRangeVerdict::kBad, -4, 22, false},
+        {"a range past 4 GB", [](int64_t r[4]) { r[3] = 5000000000; }, "", PdfRangeVerdict::kBad, -4, 22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = f.bytes + c.appended;
+        PdfSignatureValue value = signedValue;
+        if (c.range) c.range(value.byteRange);
+        EXPECT_EQ(CheckPdfByteRange(value.byteRange, static_cast<int64_t>(bytes.size())), c.verdict);
+
+        const Result pdf = Check(bytes, value);
+        EXPECT_EQ(pdf.code, c.pdf) << WideToUtf8(pdf.text);
+        EXPECT_EQ(pdf.outcome.changed, c.changed);
+        if (c.changed) {
+            EXPECT_NE(pdf.text.find(L"签名应用后，文档被修改"), std::wstring::npos) << WideToUtf8(pdf.text);
+        }
+
+        CStreamRef stream = CreateMemoryStreamCopy(bytes.data(), bytes.size());
+        PdfSealFieldOutcome seal;
+        const int code = VerifyPdfSealField(stream.Get(), value.byteRange, &seal);
+        if (c.seal == kNotValid) {
+            EXPECT_NE(code, 0);
+            EXPECT_NE(code, 22);
+            EXPECT_NE(code, 19);
+        } else {
+            EXPECT_EQ(code, c.seal);
+        }
+        // Bytes after ranges that keep the rule; the verifier decides.
+        EXPECT_EQ(seal.changed, c.verdict == PdfRangeVerdict::kBytesAfter);
+    }
+    // No file, no range.
+    EXPECT_EQ(VerifyPdfSealField(nullptr, signedValue.byteRange), 22);
+    EXPECT_EQ(CheckPdfByteRange(nullptr, size), PdfRangeVerdict::kBad);
+    EXPECT_EQ(CheckPdfByteRange(signedValue.byteRange, 0), PdfRangeVerdict::kBad);
+}
+
+// The seal route reads the value from the file's own Contents string.
+TEST(PdfByteRange, TheSealRouteReadsOnlyAHexStringInTheGap) {
+    const Fixture f = SignedPdf(L"GM.eSeal", kGm);
+    const PdfSignatureValue value = ValueOf(f.bytes);
+    ASSERT_TRUE(value.hasValue);
+    const size_t open = static_cast<size_t>(value.byteRange[1]);
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        int code;
+    };
+    const Case cases[] = {
+        {"no \"<\"", [&](std::string& b) { b[open] = '('; }, 19},
+        {"not a hex digit", [&](std::string& b) { b[open + 3] = 'x'; }, 19},
+        {"a DER element of indefinite length", [&](std::string& b) { b.replace(open + 1, 4, "3080"); }, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = f.bytes;
+        c.edit(bytes);
+        CStreamRef stream = CreateMemoryStreamCopy(bytes.data(), bytes.size());
+        PdfSealFieldOutcome outcome;
+        EXPECT_EQ(VerifyPdfSealField(stream.Get(), value.byteRange, &outcome), c.code);
+        EXPECT_TRUE(outcome.value.empty());
+    }
 }
 
 // ---- the corpus against pdfsig -----------------------------------------------
