@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include <QDateTime>
@@ -51,20 +52,19 @@ std::string NameText(X509_NAME* name, int nid, int size) {
     return area;
 }
 
-// "yyyyMMddhhmmss" of an ASN.1 time, read as UTC, in local time.
+// "yyyy-MM-dd hh:mm:ss" of an ASN.1 time in local time. OpenSSL reads
+// every form a certificate may carry (UTCTime and GeneralizedTime, with "Z",
+// an offset from UTC or fractions of a second); empty for a time it does
+// not take.
 QString TimeText(const ASN1_TIME* time) {
+    // A null time would read as now.
     if (!time) return {};
-    std::string text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
-                     static_cast<size_t>(ASN1_STRING_length(time)));
-    if (text.find_first_of("zZ") != std::string::npos) text.pop_back();
-    if (text.size() == 12) {
-        const int year = (text[0] - '0') * 10 + (text[1] - '0');
-        text.insert(0, year >= 50 && year <= 99 ? "19" : "20");
-    }
-    QDateTime utc = QDateTime::fromString(QString::fromLatin1(text.c_str()), QStringLiteral("yyyyMMddhhmmss"));
-    if (!utc.isValid()) return {};
-    utc.setTimeSpec(Qt::UTC);
-    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    struct tm utc {};
+    if (ASN1_TIME_to_tm(time, &utc) != 1) return {};
+    const QDateTime when(QDate(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday),
+                         QTime(utc.tm_hour, utc.tm_min, utc.tm_sec), Qt::UTC);
+    if (!when.isValid()) return {};
+    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 QString Latin(const std::string& bytes) { return QString::fromLatin1(bytes.c_str()); }

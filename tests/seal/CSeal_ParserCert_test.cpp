@@ -47,8 +47,8 @@ std::string MakeCertificate(const CertSpec& spec) {
     X509* cert = X509_new();
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 0x1a2b3c);
-    ASN1_TIME_set_string(X509_getm_notBefore(cert), spec.notBefore);
-    ASN1_TIME_set_string(X509_getm_notAfter(cert), spec.notAfter);
+    EXPECT_EQ(ASN1_TIME_set_string(X509_getm_notBefore(cert), spec.notBefore), 1) << spec.notBefore;
+    EXPECT_EQ(ASN1_TIME_set_string(X509_getm_notAfter(cert), spec.notAfter), 1) << spec.notAfter;
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
     for (const auto& [field, value] : spec.subject)
@@ -188,6 +188,16 @@ TEST(CertFormatter, EdgeCases) {
          QStringLiteral("2001-02-03 04:05:06")},
         {"UTCTime of 1950", [](CertSpec& s) { s.notBefore = "500101000000Z"; }, &CertFieldRecord::validFrom,
          QStringLiteral("1950-01-01 00:00:00")},
+        // Forms a certificate may carry: fractions of a second, an offset from
+        // UTC (read back to UTC).
+        {"GeneralizedTime with a fraction", [](CertSpec& s) { s.notBefore = "20240102030405.5Z"; },
+         &CertFieldRecord::validFrom, QStringLiteral("2024-01-02 03:04:05")},
+        {"GeneralizedTime with an offset", [](CertSpec& s) { s.notBefore = "20240102030405+0100"; },
+         &CertFieldRecord::validFrom, QStringLiteral("2024-01-02 02:04:05")},
+        {"GeneralizedTime with a fraction and an offset", [](CertSpec& s) { s.notAfter = "20301231233000.125-0130"; },
+         &CertFieldRecord::validTo, QStringLiteral("2031-01-01 01:00:00")},
+        {"UTCTime with an offset", [](CertSpec& s) { s.notBefore = "2401020304-0230"; },
+         &CertFieldRecord::validFrom, QStringLiteral("2024-01-02 05:34:00")},
     };
     ZoneScope scope("UTC");
     for (const Case& c : cases) {
