@@ -128,7 +128,7 @@ bool ConvertDocumentToStream(CDocument* document, IFileStream* output, const Con
 }
 
 bool ConvertDocument(CDocument* document, const std::wstring& outputPath, const ConvertOptions* options) {
-    if (!document || !options || outputPath.empty()) return false;
+    if (!document || !options || outputPath.empty() || !HasConverter(options->Type)) return false;
     const std::wstring packageFile = PackageFileOf(document);
     if (!packageFile.empty() && IsSameFile(packageFile, outputPath)) return false;
     return WriteBesideAndCommit(outputPath, [&](IFileStream* output) {
@@ -138,7 +138,10 @@ bool ConvertDocument(CDocument* document, const std::wstring& outputPath, const 
 
 bool ConvertFile(const std::wstring& inputPath, const std::wstring& outputPath,
                  const ConvertOptions* options) {
-    if (!options || inputPath.empty() || outputPath.empty() || IsSameFile(inputPath, outputPath)) return false;
+    // A type without a converter fails before any file is touched.
+    if (!options || inputPath.empty() || outputPath.empty() || !HasConverter(options->Type) ||
+        IsSameFile(inputPath, outputPath))
+        return false;
     CStreamRef input = CStreamRef::Adopt(OpenFileStream(inputPath, kFileReadOnly));
     if (!input) return false;
     return WriteBesideAndCommit(outputPath, [&](IFileStream* output) {
