@@ -5,8 +5,10 @@
 
 #include "app/CQD_CoverupOverlayMgr.h"
 #include "app/CQD_FontMgr.h"
+#include "app/CQD_OFD_ExportMgr.h"
 #include "app/CQD_ProviderMgr.h"
 #include "app/CQD_RegistryManager.h"
+#include "app/CQD_SealProxy.h"
 #include "app/IQD_Instance.h"
 #include "app/IQD_MainFrame.h"
 #include "app/PreferenceKeys.h"
@@ -24,7 +26,7 @@ const QString kGeneral = QStringLiteral("OFD_General");
 }  // namespace
 
 CQD_App::CQD_App(CQD_AppParts parts) : m_factory(std::move(parts.instanceFactory)) {
-    if (!m_factory) m_factory = CreateInstanceByName;
+    if (!m_factory && InstalledProgramParts().createInstance) m_factory = InstalledProgramParts().createInstance;
     m_providerMgr = parts.providerMgr ? parts.providerMgr() : std::make_unique<CQD_ProviderMgr>();
     m_registry = parts.registry ? parts.registry() : std::make_unique<CQD_RegistryManager>();
     m_fontMgr = parts.fontMgr ? parts.fontMgr() : std::make_unique<CQD_FontMgr>();
@@ -60,7 +62,7 @@ IQD_Instance* CQD_App::MakeInstance(const QString& name) {
     // asks back) gets null rather than a second copy.
     if (name.isEmpty() || m_making.count(name)) return nullptr;
     m_making.insert(name);
-    IQD_Instance* instance = m_factory(name, this);
+    IQD_Instance* instance = m_factory ? m_factory(name, this) : nullptr;
     m_making.erase(name);
     if (!instance) return nullptr;
     const bool registered = std::find(m_instances.begin(), m_instances.end(), instance) != m_instances.end();
@@ -75,7 +77,9 @@ IQD_Instance* CQD_App::MakeInstance(const QString& name) {
 void CQD_App::LoadSubInstances() {
     WriteLog(QStringLiteral("LoadSubInstances-start"), kGeneral);
     m_loading = true;
-    for (const QString& name : StartupInstanceNames()) {
+    static const QStringList kNone;
+    const auto names = InstalledProgramParts().startupInstanceNames;
+    for (const QString& name : names ? names() : kNone) {
         if (FindInstance(name)) continue;
         IQD_Instance* instance = MakeInstance(name);
         if (!instance) {
@@ -272,4 +276,15 @@ void CQD_App::SaveReadingHistory(const ReadingHistoryRecord& record) { ::SaveRea
 
 bool CQD_App::LoadReadingHistory(const QString& path, ReadingHistoryRecord& record) {
     return ::LoadReadingHistory(*m_registry, path, record);
+}
+
+std::unique_ptr<XK::IESealProxy> CQD_App::CreateSealProxy() {
+    return std::unique_ptr<XK::IESealProxy>(::CreateSealProxy(this));
+}
+
+std::unique_ptr<IQD_OFD_ExportMgr> CQD_App::CreateExportMgr() { return CreateOfdExportMgr(); }
+
+ProgramParts& InstalledProgramParts() {
+    static constinit ProgramParts parts;
+    return parts;
 }

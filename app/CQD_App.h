@@ -98,6 +98,8 @@ public:
     IUndoMgr* GetUndoMgr() override { return m_undoMgr; }
     void SetEncryptService(IQD_EncryptMgr* service) override { m_encryptService = service; }
     IQD_EncryptMgr* GetEncryptService() override { return m_encryptService; }
+    std::unique_ptr<XK::IESealProxy> CreateSealProxy() override;
+    std::unique_ptr<IQD_OFD_ExportMgr> CreateExportMgr() override;
     void SetSealTransition(IQD_SealTransition* transition) override { m_sealTransition = transition; }
     IQD_SealTransition* GetSealTransition() override { return m_sealTransition; }
     void SetAnnotPropertyMgr(IQD_AnnotPropertyMgr* manager) override { m_annotPropertyMgr = manager; }

@@ -2,8 +2,8 @@
 
 #include "app/IQD_App.h"
 #include "app/IQD_RegistryManager.h"
-#include "docview/CQD_PageView.h"
 #include "docview/IQD_Base_Document.h"
+#include "docview/IQD_OFD_PageView.h"
 #include "ofd/render/CRipContext.h"
 
 uint8_t CQD_CoverupOverlayMgr::AddCoverupOverlays(int pageIndex, XK::CRipContext* context, int purpose) {
@@ -12,7 +12,7 @@ uint8_t CQD_CoverupOverlayMgr::AddCoverupOverlays(int pageIndex, XK::CRipContext
     // a page index.
     IQD_Base_Document* document = app ? app->GetActiveDocument() : nullptr;
     if (!context || !document || !document->IsOfdDocument()) return 0;
-    auto* view = dynamic_cast<CQD_PageView*>(document->GetPageView(pageIndex));
+    auto* view = dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(pageIndex));
     if (!view) return 0;
     IQD_RegistryManager* settings = app->GetRegistryManager();
     const QString group = QStringLiteral("prefersetting");

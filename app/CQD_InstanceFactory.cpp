@@ -10,10 +10,12 @@
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
+#include "docview/ViewCommandSets.h"
 #include "docview/find/CQD_Find_Instance.h"
 #include "docview/multidoc/CQD_MultiDoc_ChildFrame.h"
 #include "docview/opg/CQD_OPG_Instance.h"
 #include "docview/pdf/CQD_PDF_ProviderInstance.h"
+#include "panels/PanelProxies.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/protect/CQD_Encrypt_Instance.h"
@@ -78,3 +80,22 @@ IQD_Instance* CreateInstanceByName(const QString& name, IQD_App* app) {
         if (name == QLatin1String(entry.name)) return entry.create(app);
     return nullptr;
 }
+
+void RegisterFrameworkCommandSets() { RegisterViewCommandSets(); }
+
+void RegisterReaderPanels(IQD_PanelMgr* manager) { RegisterPanelProxies(manager); }
+
+namespace {
+
+// Installs the program's parts for the shell before main runs (the shell's
+// record is constant-initialised, so it is there first).
+[[maybe_unused]] const bool kPartsInstalled = [] {
+    ProgramParts& parts = InstalledProgramParts();
+    parts.createInstance = &CreateInstanceByName;
+    parts.startupInstanceNames = &StartupInstanceNames;
+    parts.registerFrameworkCommandSets = &RegisterFrameworkCommandSets;
+    parts.registerPanels = &RegisterReaderPanels;
+    return true;
+}();
+
+}  // namespace

@@ -22,6 +22,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/CQD_App.h"
+#include "app/CQD_InstanceFactory.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
 #include "app/IQD_FindMgr.h"
@@ -45,10 +46,8 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_FileTypeControl.h"
-#include "docview/ViewCommandSets.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
-#include "panels/PanelProxies.h"
 
 namespace {
 
@@ -138,7 +137,7 @@ void CQD_MainWindow::InitMainFrame() {
     // The shell's own command sets first, so that the application's and the
     // undo items show; modules register theirs as they are made.
     RegisterShellCommandSets();
-    RegisterViewCommandSets();
+    if (const auto registerSets = InstalledProgramParts().registerFrameworkCommandSets) registerSets();
     m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
     m_uiMgr->Build();
     SetRibbonWidget(m_uiMgr->GetRibbonBar());
@@ -156,7 +155,7 @@ void CQD_MainWindow::InitMainFrame() {
         for (const UiPanelDesc& panel : engine->Description().panels)
             buttons.push_back({panel.name, panel.title, panel.tooltip, panel.icon, panel.index, panel.both});
     m_panelMgr = std::make_unique<CQD_PanelMgr>(m_app, std::move(buttons));
-    RegisterPanelProxies(m_panelMgr.get());
+    if (const auto registerPanels = InstalledProgramParts().registerPanels) registerPanels(m_panelMgr.get());
     m_uiMgr->SetPanelMgr(m_panelMgr.get());
     m_uiMgr->SetStatusBar(nullptr, m_statusBarMgr.get());
     if (QLineEdit* find = FindEdit()) find->installEventFilter(this);

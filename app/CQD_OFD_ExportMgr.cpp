@@ -16,9 +16,10 @@
 #include "app/CQD_SealProxy.h"
 #include "app/ExportNaming.h"
 #include "app/IPageTextSource.h"
+#include "app/OfdPageTextSource.h"
 #include "app/SafeFileWriter.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "ofd/document/CDocument.h"
-#include "docview/CQD_OFD_Document.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/Diagnostics.h"
@@ -282,3 +283,27 @@ bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const 
     }
     return allWritten;
 }
+
+namespace {
+
+// The reader's manager together with the page text source it reads.
+class ReaderExportMgr final : public IQD_OFD_ExportMgr {
+public:
+    ReaderExportMgr() : m_exporter(nullptr, &m_text) {}
+
+    bool ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report) override {
+        return m_exporter.ExportDocumentText(document, target, report);
+    }
+    bool ExportDocumentPageImages(XK::CDocument* document, const QString& folder, const QString& namePrefix,
+                                  const QString& format, int dpi, ExportReport* report) override {
+        return m_exporter.ExportDocumentPageImages(document, folder, namePrefix, format, dpi, report);
+    }
+
+private:
+    OfdPageTextSource m_text;  // made before the manager that holds it
+    CQD_OFD_ExportMgr m_exporter;
+};
+
+}  // namespace
+
+std::unique_ptr<IQD_OFD_ExportMgr> CreateOfdExportMgr() { return std::make_unique<ReaderExportMgr>(); }

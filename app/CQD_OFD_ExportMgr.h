@@ -13,31 +13,23 @@
 // one note per problem (a page skipped, a file not written), in page order.
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "app/ExportRendering.h"
 #include "app/RenderPageToBitmap.h"
+#include "docview/IQD_OFD_ExportMgr.h"
 
 class IPageTextSource;
-
-// What an export did, for the caller to show.
-struct ExportReport {
-    QStringList notes;
-    int pagesWritten = 0;
-    int pagesSkipped = 0;
-    int pagesIncomplete = 0;  // written, but not drawn whole (a note names each)
-    // The numbers (from 1, ascending) of the pages that could not be drawn,
-    // written or drawn whole.
-    QList<int> failedPages;
-};
 
 namespace XK {
 class CDocument;
 }
 
-class CQD_OFD_ExportMgr {
+class CQD_OFD_ExportMgr final : public IQD_OFD_ExportMgr {
 public:
     // A null drawer draws with the render engine; a null text source makes
     // the text export fail.
@@ -86,12 +78,16 @@ public:
     // included), without the checks of opening a file: the text of every
     // page into target; the pages as images named namePrefix + page number
     // in folder.
-    bool ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report = nullptr);
+    bool ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report = nullptr) override;
     bool ExportDocumentPageImages(XK::CDocument* document, const QString& folder, const QString& namePrefix,
-                                  const QString& format, int dpi, ExportReport* report = nullptr);
+                                  const QString& format, int dpi, ExportReport* report = nullptr) override;
 
 private:
     PageDrawer m_drawer;
     IPageTextSource* m_textSource;
     int m_workers = 0;
 };
+
+// The reader's export manager: the render engine draws the pages, the OFD
+// library's text extraction gives the text (OfdPageTextSource, owned).
+std::unique_ptr<IQD_OFD_ExportMgr> CreateOfdExportMgr();

@@ -135,7 +135,7 @@ void CQD_Panel::ClosePage() {
 
 // ---- CQD_PanelMgr ------------------------------------------------------------
 
-CQD_PanelMgr::CQD_PanelMgr(CQD_App* app, std::vector<PanelButtonDesc> buttons)
+CQD_PanelMgr::CQD_PanelMgr(IQD_App* app, std::vector<PanelButtonDesc> buttons)
     : m_app(app), m_buttons(std::move(buttons)) {
     std::stable_sort(m_buttons.begin(), m_buttons.end(),
                      [](const PanelButtonDesc& a, const PanelButtonDesc& b) { return a.index < b.index; });

@@ -74,7 +74,7 @@ private:
 
 class CQD_PanelMgr : public IQD_PanelMgr {
 public:
-    CQD_PanelMgr(CQD_App* app, std::vector<PanelButtonDesc> buttons);
+    CQD_PanelMgr(IQD_App* app, std::vector<PanelButtonDesc> buttons);
     ~CQD_PanelMgr() override;
 
     IQD_Panel* CreatePanel(IQD_ChildFrame* frame) override;
@@ -103,7 +103,7 @@ private:
     Entry* FindEntry(const IQD_Panel* panel);
     void Forget(IQD_ChildFrame* frame, bool stopPages);
 
-    CQD_App* m_app;
+    IQD_App* m_app;
     std::vector<PanelButtonDesc> m_buttons;
     std::map<QString, PanelProxyFactory> m_factories;
     std::map<IQD_ChildFrame*, Entry> m_entries;

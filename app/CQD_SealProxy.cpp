@@ -6,32 +6,16 @@
 
 #include "app/IQD_App.h"
 #include "app/IQD_Instance.h"
+#include "app/helpers/DocHelpers.h"
 
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CSign.h"
 #include "ofd/seal/SealImageData.h"
 
-namespace {
-
-// The stored (or newly set) seal file and the signed value of the record.
-bool ReadSignRecord(XK::CSign* sign, std::vector<uint8_t>& sealFile,
-                    std::vector<uint8_t>& signedValue) {
-    sign->GetSignedValue(signedValue);
-    sealFile.clear();
-    if (XK::CStreamRef seal = sign->GetSealFile()) {
-        std::string bytes;
-        if (!XK::ReadWholeStream(seal.Get(), bytes)) return false;
-        sealFile.assign(bytes.begin(), bytes.end());
-    }
-    return true;
-}
-
-}  // namespace
-
 CQD_SealProxy::CQD_SealProxy(SignatureReader reader)
     : m_reader(reader ? reader : DefaultSignatureReader()) {}
 
-CQD_SealProxy::SignatureReader CQD_SealProxy::DefaultSignatureReader() { return &ReadSignRecord; }
+CQD_SealProxy::SignatureReader CQD_SealProxy::DefaultSignatureReader() { return &ReadSignatureInputs; }
 
 bool CQD_SealProxy::GetSealImage(XK::CStreamRef& image, XK::CSign* sign) {
     image.Reset();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -29,6 +30,7 @@ class IQD_FindMgr;
 class IQD_FontSettingNotify;
 class IQD_Instance;
 class IQD_MainFrame;
+class IQD_OFD_ExportMgr;
 class IQD_PageObjectOperate;
 class IQD_PageObjectPropertyMgr;
 class IQD_PrintMgr;
@@ -43,6 +45,7 @@ class QWidget;
 namespace XK {
 class CPdfRenderContext;
 class CRipContext;
+class IESealProxy;
 class RenderDevice;
 }  // namespace XK
 
@@ -106,6 +109,16 @@ public:
     // sets it again after every failed open.
     virtual void SetShowMessagesFlag(bool show) = 0;
     virtual bool GetShowMessagesFlag() = 0;
+
+    // Made for the caller, who owns what they make. A seal proxy for a
+    // document of the application (its parser holds it, so it must outlive
+    // the parser): it forwards to the module "OFD_Seal" when there is one,
+    // else draws the built-in seal pictures; the module is looked up here,
+    // on the GUI thread, since renderers ask the proxy on their own threads.
+    // An export manager that draws with the render engine and reads the OFD
+    // page text.
+    virtual std::unique_ptr<XK::IESealProxy> CreateSealProxy() = 0;
+    virtual std::unique_ptr<IQD_OFD_ExportMgr> CreateExportMgr() = 0;
 
     // Services that modules install; null until installed.
     virtual void SetUndoMgr(IUndoMgr* undo) = 0;

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-class CQD_App;
+class IQD_App;
 class IQD_Base_Document;
 class IQD_ChildFrame;
 class IQD_PanelProxy;
@@ -35,7 +35,7 @@ signals:
 };
 
 // Makes a panel proxy for the application.
-using PanelProxyFactory = std::function<IQD_PanelProxy*(CQD_App* app)>;
+using PanelProxyFactory = std::function<IQD_PanelProxy*(IQD_App* app)>;
 
 class IQD_PanelMgr {
 public:

@@ -14,12 +14,16 @@ class IQD_PanelMgr;
 class IQD_RibbonBackstageView;
 class IQD_StatusBarMgr;
 class IQD_UIProgress;
+class QLineEdit;
 class QWidget;
 
 class IQD_UIMgr {
 public:
     virtual ~IQD_UIMgr() = default;
     virtual CQD_RibbonBar* GetRibbonBar() { return nullptr; }
+    // The line edit of the ribbon item of that object name; null when the
+    // ribbon has no such item or the item has no line edit.
+    virtual QLineEdit* GetItemLineEdit(const QString& /*itemName*/) { return nullptr; }
     // A new ribbon menu named name under parent.
     virtual CQD_RibbonMenu* CreateRibbonMenu(const QString& /*name*/, QWidget* /*parent*/) { return nullptr; }
     // The main window's status bar widget, taken into the document windows.

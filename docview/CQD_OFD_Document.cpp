@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <QDate>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QObject>
 #include <QStandardPaths>
@@ -31,7 +29,6 @@
 #include "ofd/document/CExtension.h"
 #include "ofd/document/CExtensions.h"
 #include "ofd/document/CPageAreaScans.h"
-#include "ofd/document/CPermissions.h"
 #include "ofd/document/getPageAreadata.h"
 #include "ofd/package/CEncrypter.h"
 #include "ofd/package/CEncrypterMgr.h"
@@ -103,13 +100,6 @@ private:
     std::shared_ptr<PageAreaScanState> m_state;
 };
 
-// A date of a validity period: "yyyy-MM-dd" or an ISO date and time.
-QDate ParsePeriodDate(const QString& text) {
-    QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid()) date = QDateTime::fromString(text, Qt::ISODate).date();
-    return date;
-}
-
 std::wstring Native(const QString& path) { return path.toStdWString(); }
 
 // Whether any extension of the document carries the property
@@ -139,39 +129,6 @@ bool AppendStream(XK::IFileStream* stream, QByteArray& buffer) {
 }
 
 }  // namespace
-
-QString OutsideValidPeriodText() { return QStringLiteral("文档不在有效期内，无法打开。"); }
-
-DocumentPermissions ReadDocumentPermissions(XK::CDocument* document) {
-    DocumentPermissions result;
-    XK::CPermissions permissions;
-    if (!document || !document->GetPermissions(permissions)) return result;
-    uint32_t bits = 0;
-    if (permissions.GetPrintable()) bits |= kPermissionPrint;
-    if (permissions.GetEdit()) bits |= kPermissionEdit;
-    if (permissions.GetExport()) bits |= kPermissionExport;
-    if (permissions.GetAnnot()) bits |= kPermissionAnnot;
-    if (permissions.GetSignature()) bits |= kPermissionSign;
-    if (permissions.GetWatermark()) bits |= kPermissionWatermark;
-    if (permissions.GetPrintScreen()) bits |= kPermissionPrintScreen;
-    result.bits = bits;
-    result.printCopies = permissions.GetCopies() < 0 ? -1 : permissions.GetCopies();
-
-    const QDate today = QDate::currentDate();
-    const std::pair<std::wstring, bool> bounds[] = {{permissions.GetStartDate(), true},
-                                                    {permissions.GetEndDate(), false}};
-    for (const auto& [text, isStart] : bounds) {
-        if (text.empty()) continue;
-        const QDate date = ParsePeriodDate(QString::fromStdWString(text));
-        if (!date.isValid()) {
-            WriteLog(QStringLiteral("validity period date not understood, ignored: %1").arg(QString::fromStdWString(text)),
-                     QStringLiteral("OFD"));
-            continue;
-        }
-        if (isStart ? today < date : today > date) result.outsidePeriod = true;
-    }
-    return result;
-}
 
 CQD_OFD_Document::CQD_OFD_Document(IQD_App* app) : m_app(app) {}
 
@@ -203,7 +160,7 @@ bool CQD_OFD_Document::OpenPackage(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     m_source = path;
     m_filePath = path;
-    m_sealProxy.reset(CreateSealProxy(m_app));
+    m_sealProxy = m_app ? m_app->CreateSealProxy() : nullptr;
     return OpenEnvelope(nullptr, path) && UnlockEncryptedPackage(path);
 }
 
@@ -236,7 +193,7 @@ bool CQD_OFD_Document::OpenFromMemory(const char* data, qint64 size) {
     if (!data || size <= 0) return false;
     m_memory = XK::CreateMemoryStreamCopy(data, static_cast<size_t>(size));
     if (!m_memory) return false;
-    m_sealProxy.reset(CreateSealProxy(m_app));
+    m_sealProxy = m_app ? m_app->CreateSealProxy() : nullptr;
     if (!OpenEnvelope(m_memory.Get(), QString())) return false;
     if (!UnlockEncryptedPackage(QString())) return false;
     if (!OpenDocumentAt(0, -1)) return false;

@@ -27,9 +27,10 @@
 #include <QRect>
 #include <QString>
 
-#include "app/CQD_SealProxy.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
+#include "ofd/package/IESealProxy.h"
 #include "ofd/package/IFileStream.h"
 
 namespace XK {
@@ -37,32 +38,6 @@ class CDocument;
 class CEnvParser;
 class CParser;
 }  // namespace XK
-
-// Permission bits of OFD documents.
-inline constexpr uint32_t kPermissionPrint = 0x04;
-inline constexpr uint32_t kPermissionEdit = 0x08;
-inline constexpr uint32_t kPermissionExport = 0x10;
-inline constexpr uint32_t kPermissionAnnot = 0x20;
-inline constexpr uint32_t kPermissionSign = 0x100;
-inline constexpr uint32_t kPermissionWatermark = 0x200;
-inline constexpr uint32_t kPermissionPrintScreen = 0x400;
-inline constexpr uint32_t kPermissionAll = kPermissionPrint | kPermissionEdit | kPermissionExport |
-                                           kPermissionAnnot | kPermissionSign | kPermissionWatermark |
-                                           kPermissionPrintScreen;
-
-// The message of a document opened outside its validity period.
-QString OutsideValidPeriodText();
-
-// What a document's Permissions part grants: the permission bits (all
-// without the part), the print copies (-1 unlimited) and whether today lies
-// outside its validity period (an empty bound is none; a date that is not
-// understood is logged and ignored).
-struct DocumentPermissions {
-    uint32_t bits = kPermissionAll;
-    int printCopies = -1;
-    bool outsidePeriod = false;
-};
-DocumentPermissions ReadDocumentPermissions(XK::CDocument* document);
 
 struct PageAreaScanState;
 
@@ -227,7 +202,7 @@ private:
     QString m_source;
     // Declared in this order so that the parser goes before the envelope
     // parser and both before the seal proxy.
-    SealProxyPtr m_sealProxy;
+    std::unique_ptr<XK::IESealProxy> m_sealProxy;  // made by the application
     XK::CStreamRef m_memory;
     std::unique_ptr<XK::CEnvParser> m_envParser;
     std::unique_ptr<XK::CParser> m_parser;

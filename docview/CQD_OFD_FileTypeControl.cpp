@@ -1,10 +1,11 @@
 #include "docview/CQD_OFD_FileTypeControl.h"
 
+#include <memory>
+
 #include <QFileInfo>
 #include <QIODevice>
 #include <QObject>
 
-#include "app/CQD_OFD_ExportMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
@@ -12,11 +13,11 @@
 #include "app/IQD_RegistryManager.h"
 #include "app/IQD_SealTransition.h"
 #include "app/IQD_UIMgr.h"
-#include "app/OfdPageTextSource.h"
 #include "docview/CQD_OFD_ChildFrame.h"
 #include "docview/CQD_OFD_DisplayView.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_OFD_ActionMgr.h"
+#include "docview/IQD_OFD_ExportMgr.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
@@ -150,10 +151,10 @@ bool CQD_OFD_FileTypeControl::SaveAs(const QString& path) {
     auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
     XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
     if (!model) return false;
-    OfdPageTextSource text;
-    CQD_OFD_ExportMgr exporter(nullptr, &text);
-    if (suffix == QLatin1String("txt")) return exporter.ExportDocumentText(model, path);
-    return exporter.ExportDocumentPageImages(model, target.absolutePath(), target.completeBaseName() + QStringLiteral("_page"),
+    const std::unique_ptr<IQD_OFD_ExportMgr> exporter = m_app->CreateExportMgr();
+    if (!exporter) return false;
+    if (suffix == QLatin1String("txt")) return exporter->ExportDocumentText(model, path);
+    return exporter->ExportDocumentPageImages(model, target.absolutePath(), target.completeBaseName() + QStringLiteral("_page"),
                                              suffix, kSaveAsPictureDpi);
 }
 

@@ -135,7 +135,7 @@ public:
     // Cover-up rectangles (page millimetres) in the order added; they
     // belong to the window, not to the page data, and survive ReleaseAll.
     void AddCoverupRect(const XK::CFX_RectF& rect) { m_coverups.push_back(rect); }
-    std::vector<XK::CFX_RectF> GetCoverupRects() const { return m_coverups; }
+    std::vector<XK::CFX_RectF> GetCoverupRects() const override { return m_coverups; }
     // Nothing for an index out of range.
     void RemoveCoverupRect(int index);
     void ClearCoverupRects() { m_coverups.clear(); }

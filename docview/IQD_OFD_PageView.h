@@ -72,4 +72,7 @@ public:
     // Builds the annotation lists again from the model.
     virtual void ReloadAnnots() = 0;
     virtual void GoToOfdDest(const XK::CDest& dest) = 0;
+    // The cover-up rectangles (page units) laid over the page when it is
+    // shown or printed.
+    virtual std::vector<XK::CFX_RectF> GetCoverupRects() const = 0;
 };

@@ -12,7 +12,7 @@
 
 #include "app/IQD_PanelProxy.h"
 
-class CQD_App;
+class IQD_App;
 
 // The panel keys. "MultilVersionPanel" is spelled so in the UI
 // description and the settings.
@@ -37,7 +37,7 @@ bool IsPanelAvailableFor(const char* key, int frameKind);
 class CQD_PanelProxyBase : public IQD_PanelProxy {
 public:
     // key: one of the keys above (kept, not copied: a literal).
-    CQD_PanelProxyBase(CQD_App* app, const char* key) : m_app(app), m_key(key) {}
+    CQD_PanelProxyBase(IQD_App* app, const char* key) : m_app(app), m_key(key) {}
 
     QString GetKey() override { return TranslatedPanelKey(m_key); }
     QString GetTitle() override { return PanelTitle(m_key); }
@@ -50,10 +50,10 @@ public:
     IQD_Base_Document* GetDocument() override { return m_document; }
     void SetDocument(IQD_Base_Document* document) override { m_document = document; }
 
-    CQD_App* App() const { return m_app; }
+    IQD_App* App() const { return m_app; }
 
 private:
-    CQD_App* m_app;
+    IQD_App* m_app;
     const char* m_key;
     IQD_Base_Document* m_document = nullptr;
 };

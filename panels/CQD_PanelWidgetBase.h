@@ -6,17 +6,17 @@
 
 #include "app/IQD_PanelProxy.h"
 
-class CQD_App;
+class IQD_App;
 
 class CQD_PanelWidgetBase : public IQD_PanelWidget {
 public:
-    CQD_PanelWidgetBase(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+    CQD_PanelWidgetBase(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
         : IQD_PanelWidget(parent), m_app(app), m_proxy(proxy) {}
 
     IQD_PanelProxy* GetProxy() override { return m_proxy; }
-    CQD_App* App() const { return m_app; }
+    IQD_App* App() const { return m_app; }
 
 private:
-    CQD_App* m_app;
+    IQD_App* m_app;
     IQD_PanelProxy* m_proxy;
 };

@@ -13,22 +13,22 @@
 void RegisterPanelProxies(IQD_PanelMgr* manager) {
     if (!manager) return;
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kThumbnailPanel),
-                                       [](CQD_App* app) { return new CQD_ThumbnailPanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_ThumbnailPanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kOutlinePanel),
-                                       [](CQD_App* app) { return new CQD_OFD_OutlinePanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_OFD_OutlinePanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kBookmarkPanel),
-                                       [](CQD_App* app) { return new CQD_BM_PanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_BM_PanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kAnnotsPanel),
-                                       [](CQD_App* app) { return new CQD_AnnotsPanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_AnnotsPanelProxy(app); });
     // "创建书签" of the text menu belongs to the bookmark panel.
     RegisterBookmarkCommands();
-    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](CQD_App* app) { return new CQD_FAA_PanelProxy(app); });
+    manager->RegisterPanelProxyFactory(TranslatedPanelKey(kFileAttachmentPanel), [](IQD_App* app) { return new CQD_FAA_PanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kLayerPanel),
-                                       [](CQD_App* app) { return new CQD_LayerPanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_LayerPanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kMultiVersionPanel),
-                                       [](CQD_App* app) { return new CQD_MultiVersionsPanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_MultiVersionsPanelProxy(app); });
     manager->RegisterPanelProxyFactory(TranslatedPanelKey(kSemanticTreePanel),
-                                       [](CQD_App* app) { return new CQD_STPanelProxy(app); });
+                                       [](IQD_App* app) { return new CQD_STPanelProxy(app); });
     // "关联语义" of the text menu belongs to the semantic panel.
     RegisterSemanticCommands();
 }

@@ -11,7 +11,6 @@
 
 #include "app/AppDialogs.h"
 #include "app/BitmapWriter.h"
-#include "app/CQD_SealProxy.h"
 #include "app/ExportRendering.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_App.h"
@@ -19,13 +18,14 @@
 #include "app/IQD_UIMgr.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/DocHelpers.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_StampAnnot.h"
-#include "docview/opg/CQD_OPG_PageView.h"
+#include "docview/opg/IQD_OPG_PageView.h"
 #include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CSign.h"
@@ -204,7 +204,7 @@ bool CQD_SealTransition::ShowSignatureContextMenu(IQD_PageView* view, const QPoi
         return true;
     }
     if (type == kDocOpg) {
-        auto* page = dynamic_cast<CQD_OPG_PageView*>(view);
+        auto* page = dynamic_cast<IQD_OPG_PageView*>(view);
         if (choice != kCmdSealVerifyOne || !page) return true;
         if (page->IsOfdPage())
             VerifyAndShow(document, static_cast<XK::CSign*>(signature));
@@ -226,7 +226,7 @@ QByteArray CQD_SealTransition::GetSealPictureBytes(XK::CSign* sign, QString* suf
     if (suffix) suffix->clear();
     if (!sign || sign->PeekSignedValue().empty()) return {};
     std::vector<uint8_t> sealFile, signedValue, picture;
-    if (!CQD_SealProxy::DefaultSignatureReader()(sign, sealFile, signedValue) ||
+    if (!ReadSignatureInputs(sign, sealFile, signedValue) ||
         !XK::GetSealImageBytes(sealFile, signedValue, picture) || picture.size() < 4)
         return {};
     const auto* p = picture.data();

@@ -8,7 +8,6 @@
 #include <QDialog>
 
 #include "app/AppDialogs.h"
-#include "app/CQD_SealProxy.h"
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
@@ -17,6 +16,7 @@
 #include "app/IQD_SealTransition.h"
 #include "app/IQD_UIMgr.h"
 #include "app/helpers/AppDirs.h"
+#include "app/helpers/DocHelpers.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/CQD_OFD_Document.h"
@@ -27,7 +27,6 @@
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
-#include "docview/pdf/CQD_PDF_PageView.h"
 #include "docview/pdf/IQD_PDF_Document.h"
 #include "docview/pdf/IQD_PDF_PageView.h"
 #include "ofd/document/CDocument.h"
@@ -279,7 +278,7 @@ CQD_Seal_Instance::CQD_Seal_Instance(IQD_App* app)
     IQD_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
     if (IQD_PanelMgr* panels = ui ? ui->GetPanelMgr() : nullptr)
         panels->RegisterPanelProxyFactory(TranslatedPanelKey(kSignaturePanel),
-                                          [](CQD_App* owner) { return new CQD_SignPanelProxy(owner); });
+                                          [](IQD_App* owner) { return new CQD_SignPanelProxy(owner); });
 }
 
 CQD_Seal_Instance::~CQD_Seal_Instance() {
@@ -366,7 +365,7 @@ bool CQD_Seal_Instance::GetSealImage(XK::CStreamRef& image, XK::CSign* sign) {
     if (!sign) return false;
     std::vector<uint8_t> sealFile;
     std::vector<uint8_t> signedValue;
-    if (!CQD_SealProxy::DefaultSignatureReader()(sign, sealFile, signedValue)) return false;
+    if (!ReadSignatureInputs(sign, sealFile, signedValue)) return false;
     image = XK::GetSealImageStream(sealFile, signedValue);
     return static_cast<bool>(image);
 }

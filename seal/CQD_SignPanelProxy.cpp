@@ -1,6 +1,6 @@
 #include "seal/CQD_SignPanelProxy.h"
 
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "docview/IQD_ChildFrame.h"
 #include "seal/CQD_SignPanelWidget.h"
 

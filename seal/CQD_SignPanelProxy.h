@@ -7,7 +7,7 @@
 
 class CQD_SignPanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_SignPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kSignaturePanel) {}
+    explicit CQD_SignPanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kSignaturePanel) {}
     bool IsAvailable(IQD_ChildFrame* frame) override;
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };

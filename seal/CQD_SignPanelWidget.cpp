@@ -7,7 +7,6 @@
 #include <QStandardItem>
 #include <QVBoxLayout>
 
-#include "app/CQD_App.h"
 #include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
@@ -57,7 +56,7 @@ CertFieldRecord OpgSignerFields(XK::OpgPackage* package, const XK::OpgSignature*
 }  // namespace
 
 CQD_SignPanelWidget::CQD_SignPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
-    : CQD_PanelWidgetBase(dynamic_cast<CQD_App*>(app), proxy, parent), m_app(app) {}
+    : CQD_PanelWidgetBase(app, proxy, parent), m_app(app) {}
 
 void CQD_SignPanelWidget::InitPanel(IQD_ChildFrame* frame) {
     if (m_initialised) return;

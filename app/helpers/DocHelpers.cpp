@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "ofd/document/CDocInfo.h"
 #include "ofd/document/CDocument.h"
@@ -10,6 +11,8 @@
 #include "ofd/page/CFont.h"
 #include "ofd/page/CPathObject.h"
 #include "ofd/page/CResources.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/CSign.h"
 
 namespace {
 
@@ -90,5 +93,16 @@ bool TouchDocInfoDates(XK::CDocument* document, const QDateTime& now) {
     const std::wstring stamp = now.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdWString();
     if (info->GetCreationDate().empty()) info->SetCreationDate(stamp);
     info->SetModDate(stamp);
+    return true;
+}
+
+bool ReadSignatureInputs(XK::CSign* sign, std::vector<uint8_t>& sealFile, std::vector<uint8_t>& signedValue) {
+    sign->GetSignedValue(signedValue);
+    sealFile.clear();
+    if (XK::CStreamRef seal = sign->GetSealFile()) {
+        std::string bytes;
+        if (!XK::ReadWholeStream(seal.Get(), bytes)) return false;
+        sealFile.assign(bytes.begin(), bytes.end());
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,7 @@ namespace XK {
 class CDocument;
 class CPathObject;
 class CResources;
+class CSign;
 }  // namespace XK
 
 // The ID of the first RGB colour-space resource; one is added when there is
@@ -36,3 +38,8 @@ XK::OfdBox GetPathObjectBounds(XK::CPathObject* object, bool applyCtm);
 // creation date when it is empty, the modification date always. False
 // when the document has no inline document information to stamp.
 bool TouchDocInfoDates(XK::CDocument* document, const QDateTime& now = QDateTime::currentDateTime());
+
+// The two inputs of a signature's seal picture: the stored (or newly set)
+// seal file, empty when the signature has none, and the signed value.
+// False when the seal file cannot be read.
+bool ReadSignatureInputs(XK::CSign* sign, std::vector<uint8_t>& sealFile, std::vector<uint8_t>& signedValue);

@@ -5,6 +5,7 @@
 #include "app/ui/CQD_ContextMenu.h"
 #include "app/ui/CQD_RibbonBackstageView.h"
 #include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonMenu.h"
 #include "app/ui/CQD_UIProgress.h"
 #include "app/ui/CQD_UI_Engine.h"
@@ -28,6 +29,11 @@ void CQD_UIMgr::SetStatusBar(QWidget* statusBar, IQD_StatusBarMgr* manager) {
 }
 
 CQD_RibbonBar* CQD_UIMgr::GetRibbonBar() { return m_ribbonBar; }
+
+QLineEdit* CQD_UIMgr::GetItemLineEdit(const QString& itemName) {
+    CQD_RibbonItem* item = m_ribbonBar ? m_ribbonBar->FindItem(itemName) : nullptr;
+    return item ? item->GetLineEdit() : nullptr;
+}
 
 CQD_RibbonMenu* CQD_UIMgr::CreateRibbonMenu(const QString& name, QWidget* parent) {
     return new CQD_RibbonMenu(name, parent);

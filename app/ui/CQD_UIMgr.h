@@ -42,6 +42,7 @@ public:
     void SetStatusBar(QWidget* statusBar, IQD_StatusBarMgr* manager);
 
     CQD_RibbonBar* GetRibbonBar() override;
+    QLineEdit* GetItemLineEdit(const QString& itemName) override;
     CQD_RibbonMenu* CreateRibbonMenu(const QString& name, QWidget* parent) override;
     QWidget* GetActiveStatusBar() override { return m_statusBar; }
     IQD_StatusBarMgr* GetStatusBarMgr() override { return m_statusBarMgr; }

@@ -8,8 +8,6 @@
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_UIMgr.h"
-#include "app/ui/CQD_RibbonBar.h"
-#include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonMenu.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Provider.h"
@@ -108,9 +106,7 @@ CQD_Find_Instance* CQD_Find_Instance::Find(IQD_App* app) {
 
 QLineEdit* CQD_Find_Instance::FindBox(IQD_App* app) {
     IQD_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    CQD_RibbonBar* bar = ui ? ui->GetRibbonBar() : nullptr;
-    CQD_RibbonItem* item = bar ? bar->FindItem(QStringLiteral("Ribbon_Item_Find_Edit")) : nullptr;
-    return item ? item->GetLineEdit() : nullptr;
+    return ui ? ui->GetItemLineEdit(QStringLiteral("Ribbon_Item_Find_Edit")) : nullptr;
 }
 
 // ---- commands ------------------------------------------------------------------------

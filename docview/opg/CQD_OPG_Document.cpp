@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/CQD_SealProxy.h"
+#include "app/IQD_App.h"
 #include "app/helpers/AppLog.h"
 #include "docview/opg/CQD_OPG_ChildFrame.h"
 #include "docview/opg/CQD_OPG_DisplayView.h"
@@ -10,6 +10,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/IESealProxy.h"
 #include "ofd/pdfext/PdfDocument.h"
 
 void* OpgDocumentEntry::Document() const {
@@ -17,7 +18,9 @@ void* OpgDocumentEntry::Document() const {
 }
 
 CQD_OPG_Document::CQD_OPG_Document(IQD_App* app, XK::IESealProxy* sealProxy)
-    : m_app(app), m_sealProxy(sealProxy ? sealProxy : CreateSealProxy(app)) {}
+    : m_app(app), m_sealProxy(sealProxy) {
+    if (!m_sealProxy && app) m_sealProxy = app->CreateSealProxy();
+}
 
 CQD_OPG_Document::~CQD_OPG_Document() { Release(); }
 

@@ -50,7 +50,7 @@ struct OpgDocumentEntry {
 class CQD_OPG_Document final : public IQD_Base_Document, public IQD_OPG_Document {
 public:
     // sealProxy, when given, is taken over instead of the application's
-    // proxy (CreateSealProxy).
+    // proxy (IQD_App::CreateSealProxy).
     explicit CQD_OPG_Document(IQD_App* app, XK::IESealProxy* sealProxy = nullptr);
     ~CQD_OPG_Document() override;
     CQD_OPG_Document(const CQD_OPG_Document&) = delete;

@@ -15,6 +15,7 @@
 
 #include "docview/CQD_PageViewBase.h"
 #include "docview/IQD_PageView.h"
+#include "docview/opg/IQD_OPG_PageView.h"
 #include "ofd/pdfext/PdfDocument.h"
 
 class CQD_OPG_DisplayView;
@@ -23,7 +24,7 @@ class CDocument;
 class CPage;
 }  // namespace XK
 
-class CQD_OPG_PageView final : public CQD_PageViewBase<IQD_PageView> {
+class CQD_OPG_PageView final : public CQD_PageViewBase<IQD_PageView>, public IQD_OPG_PageView {
 public:
     CQD_OPG_PageView(bool isOfd, int pageIndex, CQD_OPG_DisplayView* view);
     ~CQD_OPG_PageView() override;
@@ -37,10 +38,10 @@ public:
     int GetPageIndex() const override { return m_pageIndex; }
     void ScrollToPoint(float x, float y) override;
 
-    bool IsOfdPage() const { return m_isOfd; }
-    int GetLocalIndex() const { return m_localIndex; }
-    // The page's XK::CDocument or XK::PdfDocument.
-    void* GetSdkDocument() const;
+    // IQD_OPG_PageView
+    bool IsOfdPage() const override { return m_isOfd; }
+    int GetLocalIndex() const override { return m_localIndex; }
+    void* GetSdkDocument() const override;
     // The page object (XK::CPage* or XK::PdfPage*), loaded on first call;
     // an OFD page with its content.
     void* GetPage();

@@ -23,16 +23,6 @@ class CQD_PDF_DisplayView;
 class CQD_PDF_Document;
 class QPainter;
 
-// The annotations of a page as its dictionary lists them.
-class CQD_PDF_AnnotList {
-public:
-    explicit CQD_PDF_AnnotList(std::vector<XK::PdfAnnotInfo> annots) : m_annots(std::move(annots)) {}
-    const std::vector<XK::PdfAnnotInfo>& GetAnnots() const { return m_annots; }
-
-private:
-    std::vector<XK::PdfAnnotInfo> m_annots;
-};
-
 class CQD_PDF_PageView final : public CQD_PageViewBase<IQD_PDF_PageView> {
 public:
     CQD_PDF_PageView(CQD_PDF_DisplayView* view, int pageIndex);

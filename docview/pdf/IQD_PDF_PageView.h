@@ -1,20 +1,33 @@
 // The PDF page view beyond IQD_PageView: the page of the MuPDF wrapper, its
-// annotations, its text and the find over it. CQD_PDF_PageView implements
-// it. GUI thread only.
+// annotations (the list below), its text and the find over it.
+// CQD_PDF_PageView implements it. GUI thread only.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 #include <QString>
 
 #include "docview/IQD_PageView.h"
 #include "docview/RenderTypes.h"
+#include "ofd/pdfext/PdfDocument.h"
 
-class CQD_PDF_AnnotList;
 class CQD_PDF_TextFind;
 
 namespace XK {
 class PdfPage;
 class PdfTextPage;
 }  // namespace XK
+
+// The annotations of a page as its dictionary lists them.
+class CQD_PDF_AnnotList {
+public:
+    explicit CQD_PDF_AnnotList(std::vector<XK::PdfAnnotInfo> annots) : m_annots(std::move(annots)) {}
+    const std::vector<XK::PdfAnnotInfo>& GetAnnots() const { return m_annots; }
+
+private:
+    std::vector<XK::PdfAnnotInfo> m_annots;
+};
 
 class IQD_PDF_PageView : public IQD_PageView {
 public:

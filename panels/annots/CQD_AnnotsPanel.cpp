@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "annot/IQD_PopupMgr.h"
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
@@ -68,7 +68,7 @@ void CAnnots_FindEdit::focusInEvent(QFocusEvent* event) {
 
 // ---- page widget -------------------------------------------------------------------
 
-CQD_AnnotsPanelWidget::CQD_AnnotsPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+CQD_AnnotsPanelWidget::CQD_AnnotsPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent) {}
 
 CQD_AnnotsPanelWidget::~CQD_AnnotsPanelWidget() {

@@ -31,7 +31,7 @@ enum AnnotsPanelAction { kAnnotsDelete = 1002, kAnnotsGrouping = 1003, kAnnotsHi
 
 class CQD_AnnotsPanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_AnnotsPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kAnnotsPanel) {}
+    explicit CQD_AnnotsPanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kAnnotsPanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
@@ -54,7 +54,7 @@ private:
 class CQD_AnnotsPanelWidget : public CQD_PanelWidgetBase, public IQD_AnnotsPanel {
     Q_OBJECT
 public:
-    CQD_AnnotsPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
+    CQD_AnnotsPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
     ~CQD_AnnotsPanelWidget() override;
 
     void InitPanel(IQD_ChildFrame* frame) override;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppDialogs.h"
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_UIMgr.h"
@@ -136,7 +136,7 @@ int CQD_FA_TreeWidget::FindAndRemoveAttachmentRow(uint32_t id) {
 void CQD_FA_TreeWidget::OnItemClicked(QStandardItem* item) { m_panel->UpdateButtons(item); }
 
 void CQD_FA_TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    CQD_App* app = m_panel->App();
+    IQD_App* app = m_panel->App();
     if (app && app->IsEmbedded()) return;
     QStandardItem* item = ItemFromIndex(indexAt(event->position().toPoint()));
     if (!item) return;
@@ -148,7 +148,7 @@ void CQD_FA_TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // The page widget.
 
-CQD_OFD_FAA_PanelWidget::CQD_OFD_FAA_PanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+CQD_OFD_FAA_PanelWidget::CQD_OFD_FAA_PanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent) {}
 
 XK::CDocument* CQD_OFD_FAA_PanelWidget::SdkDocument() const {

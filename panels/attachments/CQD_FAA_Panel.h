@@ -48,7 +48,7 @@ CQD_OFD_FAA_PanelWidget* FindAttachmentPanel(IQD_App* app);
 
 class CQD_FAA_PanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_FAA_PanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kFileAttachmentPanel) {}
+    explicit CQD_FAA_PanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kFileAttachmentPanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
@@ -90,7 +90,7 @@ private:
 class CQD_OFD_FAA_PanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_OFD_FAA_PanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
+    CQD_OFD_FAA_PanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
 
     void InitPanel(IQD_ChildFrame* frame) override;
     void StopPanel() override {}

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppDialogs.h"
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_UIMgr.h"
@@ -294,7 +294,7 @@ void CQD_BM_TreeWidget::mousePressEvent(QMouseEvent* event) {
 
 // ---- the page widget -----------------------------------------------------------
 
-CQD_BM_PanelWidget::CQD_BM_PanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+CQD_BM_PanelWidget::CQD_BM_PanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent) {}
 
 XK::CDocument* CQD_BM_PanelWidget::SdkDocument() const { return PanelSdkDocument(m_document); }

@@ -83,7 +83,7 @@ void RegisterBookmarkCommands();
 
 class CQD_BM_PanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_BM_PanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kBookmarkPanel) {}
+    explicit CQD_BM_PanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kBookmarkPanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
@@ -116,7 +116,7 @@ private:
 class CQD_BM_PanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_BM_PanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
+    CQD_BM_PanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
 
     void InitPanel(IQD_ChildFrame* frame) override;
     void StopPanel() override {}

@@ -6,7 +6,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_DisplayView.h"
@@ -90,7 +90,7 @@ void CInitPageLayerThread::run() {
 
 // ---- the tree ----------------------------------------------------------------------
 
-CQD_LayerTreeWidget::CQD_LayerTreeWidget(CQD_App* app, IQD_ChildFrame* frame, QWidget* parent)
+CQD_LayerTreeWidget::CQD_LayerTreeWidget(IQD_App* app, IQD_ChildFrame* frame, QWidget* parent)
     : CQD_TreeWidget(parent), m_app(app), m_frame(frame) {
     setObjectName(QStringLiteral("layerTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -74,7 +74,7 @@ std::vector<std::pair<uint32_t, QString>> LayerRowsOfMask(uint32_t mask);
 
 class CQD_LayerPanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_LayerPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kLayerPanel) {}
+    explicit CQD_LayerPanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kLayerPanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
     // The page keeps its own window; the proxy needs no document.
     void SetDocument(IQD_Base_Document* /*document*/) override {}
@@ -109,7 +109,7 @@ private:
 class CQD_LayerTreeWidget : public CQD_TreeWidget {
     Q_OBJECT
 public:
-    CQD_LayerTreeWidget(CQD_App* app, IQD_ChildFrame* frame, QWidget* parent);
+    CQD_LayerTreeWidget(IQD_App* app, IQD_ChildFrame* frame, QWidget* parent);
     ~CQD_LayerTreeWidget() override;
 
     // Stops a running loader, empties the tree and makes one row per page
@@ -154,7 +154,7 @@ private:
     void ShowPage(int pageIndex);
     XK::CDocument* SdkDocument() const;
 
-    CQD_App* m_app;
+    IQD_App* m_app;
     IQD_ChildFrame* m_frame;
     IQD_Base_Document* m_document = nullptr;
     std::atomic<bool> m_stop{false};
@@ -178,7 +178,7 @@ private:
 class CQD_LayerPanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_LayerPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+    CQD_LayerPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
         : CQD_PanelWidgetBase(app, proxy, parent) {}
 
     void InitPanel(IQD_ChildFrame* frame) override;

@@ -10,7 +10,7 @@
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "app/AppDialogs.h"
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
@@ -242,7 +242,7 @@ void CQD_OFD_OutLineTreeWidget::mousePressEvent(QMouseEvent* event) {
 
 // The page widget.
 
-CQD_OFD_OutlinePanelWidget::CQD_OFD_OutlinePanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+CQD_OFD_OutlinePanelWidget::CQD_OFD_OutlinePanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent) {}
 
 XK::CDocument* CQD_OFD_OutlinePanelWidget::SdkDocument() const { return PanelSdkDocument(m_document); }

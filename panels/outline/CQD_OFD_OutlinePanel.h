@@ -55,7 +55,7 @@ QString CleanOutlineTitle(const QString& title);
 
 class CQD_OFD_OutlinePanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_OFD_OutlinePanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kOutlinePanel) {}
+    explicit CQD_OFD_OutlinePanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kOutlinePanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
@@ -112,7 +112,7 @@ private:
 class CQD_OFD_OutlinePanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_OFD_OutlinePanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
+    CQD_OFD_OutlinePanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
 
     void InitPanel(IQD_ChildFrame* frame) override;
     void StopPanel() override {}

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppDialogs.h"
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
@@ -145,7 +145,7 @@ IQD_PanelWidget* CQD_STPanelProxy::CreateWidget(QWidget* parent) { return new CQ
 
 // ---- the page ------------------------------------------------------------------------
 
-CQD_STPanelWidget::CQD_STPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+CQD_STPanelWidget::CQD_STPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent), m_nodeMgr(std::make_unique<CQD_STNodeMgr>(app)) {}
 
 CQD_STPanelWidget::~CQD_STPanelWidget() = default;

@@ -57,14 +57,14 @@ void RegisterSemanticCommands();
 
 class CQD_STPanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_STPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kSemanticTreePanel) {}
+    explicit CQD_STPanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kSemanticTreePanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
 class CQD_STPanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_STPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
+    CQD_STPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
     ~CQD_STPanelWidget() override;
 
     void InitPanel(IQD_ChildFrame* frame) override;

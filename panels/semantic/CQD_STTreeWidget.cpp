@@ -7,7 +7,7 @@
 #include <QStandardItemModel>
 
 #include "app/AppDialogs.h"
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_PageView.h"
@@ -158,7 +158,7 @@ std::wstring GetTextObjectText(XK::CTextObject* object) {
     return text;
 }
 
-CQD_STTreeWidget::CQD_STTreeWidget(CQD_App* app, CQD_STPanelWidget* panel, QWidget* parent)
+CQD_STTreeWidget::CQD_STTreeWidget(IQD_App* app, CQD_STPanelWidget* panel, QWidget* parent)
     : CQD_TreeWidget(parent), m_app(app), m_panel(panel), m_config(std::make_unique<CQD_STConfig>(app)) {
     setObjectName(QStringLiteral("semanticTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);

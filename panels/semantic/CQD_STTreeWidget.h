@@ -18,7 +18,7 @@
 #include "panels/CQD_TreeWidget.h"
 #include "panels/semantic/CQD_STConfig.h"
 
-class CQD_App;
+class IQD_App;
 class CQD_STPanelWidget;
 class IQD_Base_Document;
 
@@ -39,7 +39,7 @@ std::wstring GetTextObjectText(XK::CTextObject* object);
 class CQD_STTreeWidget : public CQD_TreeWidget {
     Q_OBJECT
 public:
-    CQD_STTreeWidget(CQD_App* app, CQD_STPanelWidget* panel, QWidget* parent);
+    CQD_STTreeWidget(IQD_App* app, CQD_STPanelWidget* panel, QWidget* parent);
 
     static XK::CTagNode* NodeOfItem(QStandardItem* item);
     XK::CTagNode* GetCurrentNode() const;
@@ -83,7 +83,7 @@ protected:
 private:
     IQD_Base_Document* ActiveDocument() const;
 
-    CQD_App* m_app;
+    IQD_App* m_app;
     CQD_STPanelWidget* m_panel;
     std::unique_ptr<CQD_STConfig> m_config;
 };

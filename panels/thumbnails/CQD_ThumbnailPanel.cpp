@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QScrollBar>
 
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
@@ -14,7 +14,7 @@ IQD_PanelWidget* CQD_ThumbnailPanelProxy::CreateWidget(QWidget* parent) {
     return new CQD_ThumbnailPanelWidget(App(), this, parent);
 }
 
-CQD_ThumbnailPanelWidget::CQD_ThumbnailPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+CQD_ThumbnailPanelWidget::CQD_ThumbnailPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
     : CQD_PanelWidgetBase(app, proxy, parent) {}
 
 int CQD_ThumbnailPanelWidget::CurrentPageOf(IQD_Base_Document* document) const {

@@ -15,14 +15,14 @@ class QScrollBar;
 
 class CQD_ThumbnailPanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_ThumbnailPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kThumbnailPanel) {}
+    explicit CQD_ThumbnailPanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kThumbnailPanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
 class CQD_ThumbnailPanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_ThumbnailPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
+    CQD_ThumbnailPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent);
 
     void InitPanel(IQD_ChildFrame* frame) override;
     void StopPanel() override;

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/CQD_App.h"
+#include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
@@ -33,7 +33,7 @@ int VersionPositionToOpen(const XK::CVersions* list, const XK::CVersion* version
     return there && there->GetIndex() == version->GetIndex() ? byIndex : position;
 }
 
-CQD_MultiVersionsTreeWidget::CQD_MultiVersionsTreeWidget(CQD_App* app, IQD_ChildFrame* frame, QWidget* parent)
+CQD_MultiVersionsTreeWidget::CQD_MultiVersionsTreeWidget(IQD_App* app, IQD_ChildFrame* frame, QWidget* parent)
     : CQD_TreeWidget(parent), m_app(app), m_frame(frame) {
     setObjectName(QStringLiteral("versionTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);

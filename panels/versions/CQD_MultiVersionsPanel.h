@@ -22,7 +22,7 @@ class CVersions;
 
 class CQD_MultiVersionsPanelProxy : public CQD_PanelProxyBase {
 public:
-    explicit CQD_MultiVersionsPanelProxy(CQD_App* app) : CQD_PanelProxyBase(app, kMultiVersionPanel) {}
+    explicit CQD_MultiVersionsPanelProxy(IQD_App* app) : CQD_PanelProxyBase(app, kMultiVersionPanel) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override;
 };
 
@@ -34,7 +34,7 @@ int VersionPositionToOpen(const XK::CVersions* list, const XK::CVersion* version
 class CQD_MultiVersionsTreeWidget : public CQD_TreeWidget {
     Q_OBJECT
 public:
-    CQD_MultiVersionsTreeWidget(CQD_App* app, IQD_ChildFrame* frame, QWidget* parent);
+    CQD_MultiVersionsTreeWidget(IQD_App* app, IQD_ChildFrame* frame, QWidget* parent);
 
     // The rows of the document's versions, once: false when there is no
     // document or version list, or the tree has rows already.
@@ -46,7 +46,7 @@ public:
     static XK::CVersion* VersionOfItem(QStandardItem* item);
 
 private:
-    CQD_App* m_app;
+    IQD_App* m_app;
     IQD_ChildFrame* m_frame;
     IQD_Base_Document* m_document = nullptr;
 };
@@ -54,7 +54,7 @@ private:
 class CQD_MultiVersionsPanelWidget : public CQD_PanelWidgetBase {
     Q_OBJECT
 public:
-    CQD_MultiVersionsPanelWidget(CQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
+    CQD_MultiVersionsPanelWidget(IQD_App* app, IQD_PanelProxy* proxy, QWidget* parent)
         : CQD_PanelWidgetBase(app, proxy, parent) {}
 
     void InitPanel(IQD_ChildFrame* frame) override;

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/CQD_OFD_ExportMgr.h"
 #include "app/CQD_ProviderMgr.h"
+#include "app/CQD_SealProxy.h"
 #include "app/IQD_App.h"
 #include "app/IQD_Instance.h"
 #include "app/IQD_MainFrame.h"
@@ -346,6 +348,11 @@ public:
     }
     void DrawWatermark(int, XK::CPdfRenderContext*, XK::RenderDevice*, int) override {}
     void DoNothing(CQD_RenderPage*, int) override {}
+    // The application's own proxy and export manager.
+    std::unique_ptr<XK::IESealProxy> CreateSealProxy() override {
+        return std::unique_ptr<XK::IESealProxy>(::CreateSealProxy(this));
+    }
+    std::unique_ptr<IQD_OFD_ExportMgr> CreateExportMgr() override { return CreateOfdExportMgr(); }
     void SaveReadingHistory(const ReadingHistoryRecord& record) override { history[record.path] = record; }
     bool LoadReadingHistory(const QString& path, ReadingHistoryRecord& record) override {
         const auto found = history.find(path);

@@ -775,7 +775,7 @@ TEST_F(MainWindowTest, PanelButtonsFromTheShippedDescription) {
     for (const char* key : {"SemanticTreePanel", "ThumbnailPanel", "OutlinePanel", "BookmarkPanel", "LayerPanel",
                             "MultilVersionPanel", "FileAttachmentPanel", "AnnotsPanel", "SignaturePanel"})
         m_window->PanelMgr()->RegisterPanelProxyFactory(
-            key, [&log, key](CQD_App*) { return new apptest::FakePanelProxy(key, &log); });
+            key, [&log, key](IQD_App*) { return new apptest::FakePanelProxy(key, &log); });
     EXPECT_EQ(m_window->PanelMgr()->ButtonsFor(2).size(), 9u);
     EXPECT_EQ(m_window->PanelMgr()->ButtonsFor(3).size(), 5u);
     ASSERT_EQ(m_window->PanelMgr()->ButtonsFor(5).size(), 1u);

@@ -61,7 +61,7 @@ class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const PanelButtonDesc& desc : ReaderPanels())
-            m_manager.RegisterPanelProxyFactory(desc.key, [this, key = desc.key](CQD_App*) {
+            m_manager.RegisterPanelProxyFactory(desc.key, [this, key = desc.key](IQD_App*) {
                 ++m_made;
                 return new apptest::FakePanelProxy(key, &m_log);
             });
@@ -98,7 +98,7 @@ TEST_F(PanelTest, ButtonsByWindowKind) {
     PanelFrame bare(&document, false);
     EXPECT_EQ(m_manager.CreatePanel(&bare), nullptr);
     CQD_PanelMgr few(nullptr, ReaderPanels());
-    few.RegisterPanelProxyFactory("OutlinePanel", [this](CQD_App*) { return new apptest::FakePanelProxy("OutlinePanel", &m_log); });
+    few.RegisterPanelProxyFactory("OutlinePanel", [this](IQD_App*) { return new apptest::FakePanelProxy("OutlinePanel", &m_log); });
     PanelFrame frame(&document);
     std::unique_ptr<IQD_Panel> panel(few.CreatePanel(&frame));
     EXPECT_EQ(static_cast<CQD_Panel*>(panel.get())->ButtonKeys(), QStringList{"OutlinePanel"});

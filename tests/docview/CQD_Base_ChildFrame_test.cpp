@@ -69,7 +69,7 @@ class FrameTest : public ::testing::Test {
 protected:
     FrameTest() {
         for (const PanelButtonDesc& desc : TwoPanels())
-            m_panels.RegisterPanelProxyFactory(desc.key, [this, key = desc.key](CQD_App*) {
+            m_panels.RegisterPanelProxyFactory(desc.key, [this, key = desc.key](IQD_App*) {
                 return new apptest::FakePanelProxy(key, &m_log);
             });
         m_app.uiMgr = &m_ui;

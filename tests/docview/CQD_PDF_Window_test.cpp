@@ -360,7 +360,7 @@ TEST_F(PdfWindowTest, TheProviderKeepsToolsAndTellsHandlersOnce) {
 TEST_F(PdfWindowTest, NavPanelSixOpensTheBookmarkPage) {
     apptest::EventLog panelLog;
     m_window->PanelMgr()->RegisterPanelProxyFactory(
-        "BookmarkPanel", [&panelLog](CQD_App*) { return new apptest::FakePanelProxy("BookmarkPanel", &panelLog); });
+        "BookmarkPanel", [&panelLog](IQD_App*) { return new apptest::FakePanelProxy("BookmarkPanel", &panelLog); });
     m_settings->SetValue("NavPanel", 6, "prefersetting");
     ASSERT_TRUE(m_window->OpenDocument(Write("a.pdf", SimplePdf({{300, 400}}))));
     CQD_Panel* panel = m_window->PanelMgr()->FindPanel(ActiveFrame());

@@ -23,7 +23,7 @@ namespace {
 // StopPanel calls.
 class RecordingPage : public CQD_PanelWidgetBase {
 public:
-    RecordingPage(CQD_App* app = nullptr, IQD_PanelProxy* proxy = nullptr, QWidget* parent = nullptr)
+    RecordingPage(IQD_App* app = nullptr, IQD_PanelProxy* proxy = nullptr, QWidget* parent = nullptr)
         : CQD_PanelWidgetBase(app, proxy, parent) {}
     void OnPanelAction(int actionId) override { actions.push_back(actionId); }
     void InitPanel(IQD_ChildFrame* frame) override { inits.push_back(frame); }
@@ -158,7 +158,7 @@ TEST(PanelActionsMgr, WithoutStripOnlyTheMenuExists) {
 
 class RecordingProxy : public CQD_PanelProxyBase {
 public:
-    RecordingProxy(CQD_App* app, const char* key) : CQD_PanelProxyBase(app, key) {}
+    RecordingProxy(IQD_App* app, const char* key) : CQD_PanelProxyBase(app, key) {}
     IQD_PanelWidget* CreateWidget(QWidget* parent) override {
         last = new RecordingPage(App(), this, parent);
         return last;
@@ -212,7 +212,7 @@ public:
 TEST(PanelProxyBase, SharedBodiesReachTheContainersPageOfTheirKey) {
     CQD_PanelMgr manager(nullptr, {{"OutlinePanel", "大纲面板", "", "", 0, false}});
     RecordingProxy* made = nullptr;
-    manager.RegisterPanelProxyFactory("OutlinePanel", [&made](CQD_App* app) {
+    manager.RegisterPanelProxyFactory("OutlinePanel", [&made](IQD_App* app) {
         made = new RecordingProxy(app, kOutlinePanel);
         return made;
     });

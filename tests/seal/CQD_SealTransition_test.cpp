@@ -297,7 +297,7 @@ TEST_F(SealTransitionTest, RevokingTheOnlySignatureLeavesAnEmptyListAModifiedDoc
     const QString key = TranslatedPanelKey(kSignaturePanel);
     IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
     ASSERT_NE(panels, nullptr);
-    panels->RegisterPanelProxyFactory(key, [this, key](CQD_App*) { return new apptest::FakePanelProxy(key, &m_panelLog); });
+    panels->RegisterPanelProxyFactory(key, [this, key](IQD_App*) { return new apptest::FakePanelProxy(key, &m_panelLog); });
     if (!Open()) GTEST_SKIP() << "no corpus";
     panels->ShowPage(ActiveFrame(), key);
     ASSERT_NE(panels->FindPageWidget(ActiveFrame(), key), nullptr);
@@ -506,7 +506,7 @@ struct StampPlace {
 TEST_F(SealTransitionTest, FlatteningDrawsEachStampAsAPageImageAndRemovesTheSignature) {
     const QString key = TranslatedPanelKey(kSignaturePanel);
     IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
-    panels->RegisterPanelProxyFactory(key, [this, key](CQD_App*) { return new apptest::FakePanelProxy(key, &m_panelLog); });
+    panels->RegisterPanelProxyFactory(key, [this, key](IQD_App*) { return new apptest::FakePanelProxy(key, &m_panelLog); });
     // Without a clip box, and with one over the seal's left half.
     for (const bool clipped : {false, true}) {
         SCOPED_TRACE(clipped);
