@@ -169,6 +169,9 @@ public slots:
     // every second until hideBackstage.
     void showBackstage(bool docProperty);
     void hideBackstage();
+    // The timer of that write-back while the backstage shows, null otherwise
+    // (tests fire its ticks instead of waiting for them).
+    QTimer* BackstageWriteBackTimer() const { return m_backstageTimer; }
 
 protected:
     // Sends the key to the active display view while text is edited in

@@ -29,6 +29,9 @@ public:
     void ProcessEvents() override;
 
     bool WasShown() const { return m_shown; }
+    // The timer that shows the window at the minimum duration (tests check
+    // it and fire it instead of waiting).
+    QTimer* MinimumDurationTimer() const { return m_forceShow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -113,10 +113,7 @@ CQD_RichEdit::CQD_RichEdit(IQD_App* app, const RichEditOptions& options)
             pictures[static_cast<size_t>(n)].valid = false;
     });
     m_blink.setInterval(500);
-    QObject::connect(&m_blink, &QTimer::timeout, [this] {
-        m_caretOn = !m_caretOn;
-        Invalidate();
-    });
+    QObject::connect(&m_blink, &QTimer::timeout, [this] { StepCaretBlink(); });
     SetCurrentFormat(m_impl->currentFormat);
 }
 
@@ -734,6 +731,11 @@ void CQD_RichEdit::KillFocus() {
     m_dragging = false;
     m_blink.stop();
     ClearPreedit();
+    Invalidate();
+}
+
+void CQD_RichEdit::StepCaretBlink() {
+    m_caretOn = !m_caretOn;
     Invalidate();
 }
 

@@ -235,6 +235,12 @@ public:
     bool HasFocus() const { return m_focused; }
     // Whether the blinking caret is in its visible phase.
     bool IsCaretShown() const { return m_focused && m_caretOn; }
+    // The blink: while focused a timer of CaretBlinkInterval() milliseconds
+    // (500) turns the caret's phase over at each StepCaretBlink (tests step
+    // it themselves instead of waiting for the timer).
+    bool IsCaretBlinking() const { return m_blink.isActive(); }
+    int CaretBlinkInterval() const { return m_blink.interval(); }
+    void StepCaretBlink();
 
     // ---- layout and painting ---------------------------------------------------------
     // Every character in layout order (paragraph separators left out).

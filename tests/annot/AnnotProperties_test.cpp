@@ -268,10 +268,9 @@ TEST_F(PropertiesTest, TheDialogForgetsAnAnnotationThatGoesAndEditsItsOwnDocumen
     EXPECT_EQ(pages->currentIndex(), 1);
     Show(back);
     CQD_OFD_Document* first = Document();
-    // A second window: edits still go to the annotation's own document.
-    ASSERT_TRUE(Open(CorpusFile("ofd/ofdrw/ofdrw-reader/src/test/resources/helloworld.ofd").isEmpty()
-                         ? QString(KR_SAMPLE_HELLO)
-                         : CorpusFile("ofd/ofdrw/ofdrw-reader/src/test/resources/helloworld.ofd")));
+    // A second window (another document than the open sample): edits still
+    // go to the annotation's own document.
+    ASSERT_TRUE(Open(SampleFile("text.ofd")));
     ASSERT_NE(Document(), first);
     Show(back);
     Child<QLineEdit>("lineEdit_author")->setText("other");

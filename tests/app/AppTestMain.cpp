@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "ofd/package/Library.h"
+#include "tests/support/CorpusRequired.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // Qt takes the user's locale; so do the library tests.
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
+    if (krtest::CorpusRequiredButMissing(KR_CORPUS_DIR)) return 1;
     if (!XK::InitLibrary()) {
         std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
         return 1;

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -655,8 +656,8 @@ TEST_F(MainWindowTest, FindBoxKeysBackstageAndTheRibbonAboveAnEmptyArea) {
     RegisterCommandSet(set);
     QLineEdit* find = m_window->FindEdit();
     // The box shows once the state timer finds its module's commands.
-    for (int i = 0; i < 50 && find && !(find->isVisible() && find->isEnabled()); ++i) QTest::qWait(20);
     ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find->isVisible() && find->isEnabled(); }, 1000));
     QApplication::setActiveWindow(m_window.get());
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), find);
@@ -728,14 +729,26 @@ TEST_F(MainWindowTest, TheBackstagePagesHearWhenItShowsAndWhenDocumentsChange) {
     backstage->AddPage("Ribbon_Backstage_Item_SaveAs", 0, QString(), QString(), saveAs);
     backstage->AddPage("Ribbon_Backstage_Item_DocProperty", 0, QString(), QString(), properties);
 
+    // The write-back timer's ticks, fired here instead of waited for.
+    auto tick = [](QTimer* timer) { EXPECT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)); };
+
+    EXPECT_EQ(m_window->BackstageWriteBackTimer(), nullptr);
     bar->ShowBackstage(false);
     EXPECT_EQ(backstage->GetCurrentPage(), open);
     EXPECT_EQ(log, (std::vector<std::string>{"open reload", "save as reload", "properties load"}));
     // Written back every second while shown, no more once it hides.
-    for (int i = 0; i < 100 && properties->writeBacks < 2; ++i) QTest::qWait(50);
+    QPointer<QTimer> timer = m_window->BackstageWriteBackTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_EQ(properties->writeBacks, 0);
+    tick(timer);
+    tick(timer);
     EXPECT_EQ(properties->writeBacks, 2);
     backstage->Close();
-    QTest::qWait(1200);
+    EXPECT_TRUE(timer.isNull());
+    EXPECT_EQ(m_window->BackstageWriteBackTimer(), nullptr);
+    QCoreApplication::processEvents();
     EXPECT_EQ(properties->writeBacks, 2);
 
     // Ctrl+D shows the properties page; showing again keeps one timer.
@@ -744,10 +757,16 @@ TEST_F(MainWindowTest, TheBackstagePagesHearWhenItShowsAndWhenDocumentsChange) {
     QApplication::setActiveWindow(m_window.get());
     QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(backstage->GetCurrentPage(), properties);
+    timer = m_window->BackstageWriteBackTimer();
+    ASSERT_NE(timer, nullptr);
     bar->ShowBackstage(true);
     EXPECT_EQ(log.size(), 6u);
-    for (int i = 0; i < 100 && properties->writeBacks < 1; ++i) QTest::qWait(50);
-    QTest::qWait(300);  // a second timer would have fired with the first
+    // The first show's timer went with the second show: one timer writes back.
+    EXPECT_TRUE(timer.isNull());
+    timer = m_window->BackstageWriteBackTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    tick(timer);
     EXPECT_EQ(properties->writeBacks, 1);
     backstage->Close();
 

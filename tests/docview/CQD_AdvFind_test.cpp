@@ -212,7 +212,7 @@ protected:
         auto* again = Dialog()->findChild<QPushButton*>("pushButton_findagain");
         ASSERT_TRUE(findtest::WaitFor(
             [&] { return !Dialog()->IsSearching() && again->text() == QString::fromUtf8("重新查找"); }, 60000));
-        QTest::qWait(20);  // the queued records
+        QCoreApplication::processEvents();  // the records the worker queued before its end
     }
 };
 

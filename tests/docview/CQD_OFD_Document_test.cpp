@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,14 @@ namespace fs = std::filesystem;
 using XK::test::PartText;
 
 const QString kPassword = QStringLiteral("open sesame");
+
+// Where folder modes do not hold (a run as root, as in CI), a save into a
+// locked folder is made to fail at its last step instead, the rename over
+// the file: what the user sees and keeps must be the same.
+int FailingRename(const char*, const char*) {
+    errno = EACCES;
+    return -1;
+}
 
 // Prompts that answer from a script and count what they are asked.
 class ScriptedPrompts : public IQD_EncryptMgr {
@@ -603,12 +612,10 @@ TEST_F(ControlTest, SavingWritesBesideAndKeepsTheOriginalOnFailure) {
     ASSERT_TRUE(locked->Open(lockedPath));
     locked->SetModified();
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(dir.filePath("locked")).isWritable()) {
-        QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore modes";
-    }
+    if (QFileInfo(dir.filePath("locked")).isWritable()) XK::SetRenameFunctionForTesting(&FailingRename);
     messages.clear();
     EXPECT_FALSE(locked->Save(chosen));
+    XK::SetRenameFunctionForTesting(nullptr);
     EXPECT_TRUE(locked->IsModified());
     EXPECT_EQ(messages.size(), 1);
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -898,14 +905,12 @@ TEST_F(DocumentTest, AnEnvelopeIsWrappedAgainAndOpensWithItsPassword) {
     ASSERT_TRUE(locked->Open(lockedPath));
     locked->SetModified();
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    const bool modesHold = !QFileInfo(dir.filePath("locked")).isWritable();
+    if (QFileInfo(dir.filePath("locked")).isWritable()) XK::SetRenameFunctionForTesting(&FailingRename);
     messages.clear();
-    if (modesHold) {
-        EXPECT_FALSE(locked->Save(chosen));
-    }
+    EXPECT_FALSE(locked->Save(chosen));
+    XK::SetRenameFunctionForTesting(nullptr);
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     app.encrypt = nullptr;
-    if (!modesHold) GTEST_SKIP() << "running with rights that ignore modes";
     EXPECT_TRUE(locked->IsModified());
     EXPECT_EQ(messages.size(), 1);
     QFile file(lockedPath);

@@ -3,6 +3,7 @@
 // and scrolling and zooming through keys and the wheel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include "ofd/document/CDocument.h"
 #include "tests/app/AppFakes.h"
 #include "tests/app/ReaderWindowFixture.h"
+#include "tests/support/Samples.h"
 
 namespace {
 
@@ -62,6 +64,14 @@ protected:
         EXPECT_TRUE(m_window->OpenDocument(file)) << m_messages.join('\n').toStdString();
         return true;
     }
+    // Opens a generated sample in the continuous layout.
+    bool OpenSample(const char* fileName) {
+        m_settings->SetValue("PageLayout", 1, "prefersetting");
+        const bool opened = m_window->OpenDocument(Sample(fileName));
+        EXPECT_TRUE(opened) << m_messages.join('\n').toStdString();
+        return opened;
+    }
+    static QString Sample(const char* fileName) { return QString::fromStdString(krtest::SampleFile(fileName)); }
 
     QTemporaryDir m_dir;
 };
@@ -148,8 +158,7 @@ TEST_F(OfdWindowTest, OpensFromTheCommandLineAndTheDialogIntoWindowsThatShowTheP
 }
 
 TEST_F(OfdWindowTest, KeysAndTheWheelScrollAndZoom) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString file = Sample("pages.ofd");
     m_settings->SetValue("PageLayout", 1, "prefersetting");  // continuous
     ASSERT_TRUE(m_window->OpenDocument(file));
     CQD_OFD_ChildFrame* frame = ActiveFrame();
@@ -386,8 +395,7 @@ struct RecordingTool : IQD_ToolHandler {
 IQD_OFD_Provider* Provider(CQD_App* app) { return app->GetProviderMgr()->GetOFDProvider(); }
 
 TEST_F(OfdWindowTest, TheWindowsLifeFromBuildToClose) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString file = Sample("pages.ofd");
     EventRecorder handler;
     Provider(m_app.get())->RegisterDocEventHandler(&handler);
     m_settings->SetValue("RecordHistory", true, "prefersetting");
@@ -440,8 +448,7 @@ TEST_F(OfdWindowTest, TheWindowsLifeFromBuildToClose) {
 }
 
 TEST_F(OfdWindowTest, ClosingTheWindowDropsItsDocumentsUndoSteps) {
-    const QString first = CorpusFile("helloworld.ofd"), second = CorpusFile("999.ofd");
-    if (first.isEmpty() || second.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString first = Sample("text.ofd"), second = Sample("pages.ofd");
     IUndoMgr* undo = m_app->GetUndoMgr();
     ASSERT_NE(undo, nullptr);
     ASSERT_TRUE(m_window->OpenDocument(first));
@@ -467,8 +474,7 @@ TEST_F(OfdWindowTest, ClosingTheWindowDropsItsDocumentsUndoSteps) {
 }
 
 TEST_F(OfdWindowTest, TheTwentySixthWindowIsRefusedAndLeavesNoHistory) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString file = Sample("text.ofd");
     m_settings->SetValue("RecordHistory", true, "prefersetting");
     QStringList copies;
     for (int i = 0; i < 26; ++i) {
@@ -484,8 +490,7 @@ TEST_F(OfdWindowTest, TheTwentySixthWindowIsRefusedAndLeavesNoHistory) {
 }
 
 TEST_F(OfdWindowTest, FullScreenEscapeOnlyLeavesFullScreen) {
-    const QString file = CorpusFile("999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    const QString file = Sample("text.ofd");
     ASSERT_TRUE(m_window->OpenDocument(file));
     CQD_OFD_ChildFrame* frame = ActiveFrame();
     QStringList tools;
@@ -601,7 +606,10 @@ TEST_F(OfdWindowTest, PagesTakeTheirOwnSizeOnceTheScanReportedThem) {
     CQD_OFD_Document* document = frame->GetOFDDocument();
     for (int i = 0; i < 300 && !document->IsPageAreaScanDone(); ++i) QTest::qWait(10);
     ASSERT_TRUE(document->IsPageAreaScanDone());
-    QTest::qWait(250);  // the view's timer lays out again
+    // The view's timer lays out again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(view->GetEngine()->GetPageViewRect(10).height - 210.0 / 25.4 * view->logicalDpiX()) < 2.0; },
+        5000));
     const RenderRect page = view->GetEngine()->GetPageViewRect(10);
     EXPECT_NEAR(page.height, 210.0 / 25.4 * view->logicalDpiX(), 2.0);
     EXPECT_NEAR(page.width, 148.0 / 25.4 * view->logicalDpiX(), 2.0);
@@ -701,7 +709,7 @@ struct NamedModule : IQD_Instance {
 };
 
 TEST_F(OfdWindowTest, InputGoesDownTheChainUntilOneTakesIt) {
-    if (!OpenContinuous("999.ofd")) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(OpenSample("pages.ofd"));
     ASSERT_NE(ActiveView(), nullptr);
     CQD_OFD_DisplayView* view = ActiveView();
     Chain chain;
@@ -1152,7 +1160,9 @@ TEST_F(OfdWindowTest, PagesLayOutAtTheDocumentsSizeUntilTheScanReportsTheirOwn) 
     }
     for (int i = 0; i < 2000 && !document->IsPageAreaScanDone(); ++i) QTest::qWait(10);
     ASSERT_TRUE(document->IsPageAreaScanDone());
-    QTest::qWait(250);  // the view's timer lays out again
+    // The view's timer lays out again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(view->GetEngine()->GetPageViewRect(last).height - 210.0 * mm) < 2.0; }, 5000));
     const RenderRect page = view->GetEngine()->GetPageViewRect(last);
     EXPECT_NEAR(page.height, 210.0 * mm, 2.0);
     EXPECT_NEAR(page.width, 148.0 * mm, 2.0);

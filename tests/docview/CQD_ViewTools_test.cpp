@@ -367,7 +367,7 @@ TEST_F(ViewToolTest, MagnifierStaysOnThePageTakesClicksAndLetsTheWheelScroll) {
     // Clicks are the tool's: no context menu opens.
     ModalDriver driver([](QWidget* modal) { modal->close(); });
     QTest::mouseClick(View(), Qt::RightButton, Qt::NoModifier, page.center());
-    QTest::qWait(30);
+    QCoreApplication::processEvents();  // a menu would be open by now, and seen
     EXPECT_TRUE(driver.seen.isEmpty());
     // The wheel scrolls.
     QScrollBar* bar = ActiveFrame()->findChild<QScrollBar*>();

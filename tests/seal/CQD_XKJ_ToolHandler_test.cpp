@@ -124,7 +124,7 @@ protected:
         m_file = WriteFile(QStringLiteral("doc.ofd"), bytes);
         ASSERT_TRUE(Open(m_file));
         ASSERT_TRUE(WaitFor([this] { return ActiveView() && ActiveView()->GetPageView(0); }));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
     // The seal chosen and the tool current in the mode, as its owner
     // leaves it.

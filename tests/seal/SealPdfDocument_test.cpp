@@ -267,7 +267,7 @@ protected:
         m_file = WriteFile(QStringLiteral("doc.pdf"), XK::test::SimplePdf({{595, 842}}));
         ASSERT_TRUE(Open(m_file));
         ASSERT_TRUE(findtest::WaitFor([this] { return PageView() && PageView()->GetDisplayView(); }));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         Sign()->SetProvider(QStringLiteral("TestSealCo"), QString());
         ASSERT_TRUE(Sign()->SelectSeal(QStringLiteral("测试章一")));
         Provider()->SetCurrentTool(QStringLiteral("PDF Seal Tool"));

@@ -86,7 +86,7 @@ protected:
         m_file = WriteFile(QStringLiteral("doc.ofd"), sealtest::PagesPackage(pages));
         ASSERT_TRUE(Open(m_file));
         ASSERT_TRUE(WaitFor([this] { return ActiveView() && ActiveView()->GetPageView(0); }));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
     // What the seal command leaves: the seal chosen, the tool current.
     void ChooseSeal(bool fineAdjust = false) {
@@ -131,9 +131,9 @@ TEST_F(SealToolTest, ThePreviewFollowsThePointerAndStopsAtThePageEdges) {
     QTest::mouseMove(View(), centre);
     EXPECT_EQ(tool->GetPointerPos(), centre);
     EXPECT_TRUE(tool->IsTracking());
-    QTest::qWait(50);
     const QSize size = SealSize();
-    EXPECT_GT(RedShare(Grab(), QRect(centre - QPoint(size.width() / 2, size.height() / 2), size)), 0.05);
+    EXPECT_TRUE(WaitFor(
+        [&] { return RedShare(Grab(), QRect(centre - QPoint(size.width() / 2, size.height() / 2), size)) > 0.05; }));
     // Near the left and top edges the seal's half size keeps it on the page.
     const XK::CFX_RectF exact = ActiveView()->GetPageView(0)->GetPageRect();
     QTest::mouseMove(View(), QPoint(page.left() + 2, page.top() + 3));

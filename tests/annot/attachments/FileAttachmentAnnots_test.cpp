@@ -184,9 +184,7 @@ TEST_F(FileAttachmentAnnotTest, HandleCodesOfATwentyByTenBox) {
 }
 
 TEST_F(FileAttachmentAnnotTest, TheToolMakesIconsAndCoverBoxesAndUndoRemovesOnlyTheAnnotation) {
-    const QString pdf = annottest::CorpusFile("pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf");
-    if (pdf.isEmpty()) GTEST_SKIP() << "no corpus";
-    ASSERT_TRUE(OpenPackage(ReadBytes(pdf)));
+    ASSERT_TRUE(OpenPackage(ReadBytes(annottest::SampleFile("text.pdf"))));
     UseTool();
     XK::CAttachments* list = Document()->GetSdkDocument()->GetAttachments();
     ASSERT_EQ(list->GetCount(), 1);

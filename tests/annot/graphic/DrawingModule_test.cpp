@@ -188,9 +188,7 @@ protected:
 };
 
 TEST_F(NoLineToolTest, LineCommandAnswersFalse) {
-    const QString file = CorpusFile(kHelloCorpus);
-    if (file.isEmpty()) GTEST_SKIP() << "the corpus is not there";
-    ASSERT_TRUE(m_window->OpenDocument(file));
+    ASSERT_TRUE(m_window->OpenDocument(SampleFile("text.ofd")));
     IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider();
     ASSERT_EQ(provider->GetToolHandler(QStringLiteral("Line")), nullptr);
     provider->SetCurrentTool(QStringLiteral("Hand"));
@@ -203,8 +201,6 @@ TEST_F(NoLineToolTest, LineCommandAnswersFalse) {
 }
 
 // ---- the soft pen -----------------------------------------------------------------------------
-
-inline constexpr const char* kPage5Corpus = "ofd/ofdrw/ofdrw-layout/src/test/resources/Page5.ofd";
 
 class SoftPenTest : public DrawingCommandsTest {
 protected:
@@ -325,9 +321,7 @@ TEST_F(SoftPenTest, StrokesBecomeOnePictureSavedReopenedAndDrawn) {
 }
 
 TEST_F(SoftPenTest, APressOnAnotherPageCommitsTheFirst) {
-    const QString file = CorpusFile(kPage5Corpus);
-    if (file.isEmpty()) GTEST_SKIP() << "the corpus is not there";
-    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(Open(SampleFile("hello.ofd")));
     // Pages 1 and 2 on screen.
     ActiveFrame()->SetZoom(0, 0.3f);
     Paint();
@@ -400,7 +394,7 @@ TEST_F(SoftPenTest, RefusedWithoutAnnotatePermission) {
 }
 
 TEST_F(SoftPenTest, TurnedPagesKeepThePictureUpright) {
-    const QString original = CorpusFile(kHelloCorpus);
+    const QString original = SampleFile("text.ofd");
     for (int rotate : {0, 90, 180, 270}) {
         SCOPED_TRACE(rotate);
         // A turned copy, opened with the whole page on screen.

@@ -1,5 +1,5 @@
 // The drawing tools and their handlers in the reader's window, on a copy of
-// a corpus document at 100 %: annotations made by dragging, their rubber
+// the generated text page at 100 %: annotations made by dragging, their rubber
 // bands on screen, thresholds, Shift, the page edge, saving, reopening and
 // drawing, undo and redo, hit tests, hover cursors, moves, resizes and
 // re-pointing through the handler manager, a turned page and documents
@@ -279,7 +279,7 @@ TEST_F(DrawingToolsTest, DragsStopAtThePageEdgeAndOnlyTheArrowSwallowsKeys) {
 
 TEST_F(DrawingToolsTest, NoToolCreatesWithoutAnnotateOrEditPermission) {
     for (uint32_t denied : {kPermissionAnnot, kPermissionEdit}) {
-        ASSERT_TRUE(Open(CorpusFile(kHelloCorpus)));
+        ASSERT_TRUE(Open(SampleFile("text.ofd")));
         Document()->RestrictPermissions(denied);
         Document()->SetModified(false);
         for (const char* name : {"Rectangle", "Ellipse", "Line", "Arrow", "Pencil"}) {

@@ -280,7 +280,7 @@ TEST_F(VertexToolsTest, PencilNeverWritesIntoAGoneAnnotation) {
     // The same page index in another document: a new annotation there.
     CQD_OFD_Document* first = Document();
     const QString copy = TempPath(QStringLiteral("second.ofd"));
-    ASSERT_TRUE(QFile::copy(CorpusFile(kHelloCorpus), copy));
+    ASSERT_TRUE(QFile::copy(SampleFile("text.ofd"), copy));
     ASSERT_NE(tool->CurrentAnnot(), nullptr);
     ASSERT_TRUE(Open(copy));
     ASSERT_NE(Document(), first);

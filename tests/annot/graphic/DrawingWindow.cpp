@@ -24,9 +24,7 @@ void DrawingWindow::SetUp() {
     AnnotWindow::SetUp();
     if (HasFatalFailure()) return;
     m_provider = m_app->GetProviderMgr()->GetOFDProvider();
-    const QString file = CorpusFile(kHelloCorpus);
-    if (file.isEmpty()) GTEST_SKIP() << "the corpus is not there";
-    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(Open(SampleFile("text.ofd")));
 }
 
 void DrawingWindow::TearDown() {

@@ -1,8 +1,9 @@
-// The annotation test window on a copy of the corpus's helloworld.ofd at
-// 100 %, with what the drawing tests share: choosing a tool by name, its
-// style in the settings, page millimetres to view pixels, the drawing's
-// points in page millimetres, records of a saved document, pixel probes
-// and Shift-held moves. Tests skip when the corpus is missing.
+// The annotation test window on a copy of the generated text page
+// (samples/text: one A4 page, one line of text near its top) at 100 %, with
+// what the drawing tests share: choosing a tool by name, its style in the
+// settings, page millimetres to view pixels, the drawing's points in page
+// millimetres, records of a saved document, pixel probes and Shift-held
+// moves. It needs no corpus.
 #pragma once
 
 #include <vector>
@@ -25,8 +26,6 @@ class CDocument;
 }  // namespace XK
 
 namespace annottest {
-
-inline constexpr const char* kHelloCorpus = "ofd/ofdrw/ofdrw-reader/src/test/resources/helloworld.ofd";
 
 class DrawingWindow : public AnnotWindow {
 protected:

@@ -478,7 +478,7 @@ TEST_F(PictureEraserTest, UndoOfADragOverAStrokeAndAPictureBringsBackTheStrokeOn
 }
 
 TEST_F(PictureEraserTest, ATurnedPageClearsThePixelsUnderTheSquare) {
-    ASSERT_TRUE(Open(CorpusFile(kHelloCorpus)));
+    ASSERT_TRUE(Open(SampleFile("text.ofd")));
     Document()->GetSdkDocument()->GetPage(0)->SetRotate(90);
     const QString turned = TempPath(QStringLiteral("turned.ofd"));
     ASSERT_TRUE(Document()->SaveAs(turned));

@@ -1,7 +1,7 @@
 // The callout's geometry without a window: the layout of a new callout, the
 // leader's knee and attach point, the arrow head, and the Vertices text;
 // then the readers, the move and the text alignment over callouts written
-// by the test on a page of helloworld.ofd.
+// by the test on the generated text page.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -157,7 +157,7 @@ TEST(CalloutGeometryTest, VerticesText) {
     EXPECT_EQ(UnionPointRect(QPoint(5, 50), QRect(QPoint(10, 20), QPoint(30, 40))), QRect(QPoint(5, 20), QPoint(29, 49)));
 }
 
-// Callouts written by the test on helloworld.ofd's first page.
+// Callouts written by the test on the generated text page.
 class CalloutAnnotTest : public DrawingWindow {
 protected:
     void TearDown() override {

@@ -306,8 +306,7 @@ TEST_F(CalloutToolTest, DeactivationEndsTheEditAlsoUnderADialog) {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QTest::qWait(20);
-    ASSERT_EQ(QGuiApplication::focusWindow(), dialog.windowHandle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }));
     m_provider->BroadcastDocumentDeactivated(Document());
     EXPECT_FALSE(Tool()->IsEditing());
     EXPECT_FALSE(m_provider->IsTextEditing());
@@ -450,7 +449,7 @@ protected:
         m_a = Document();
         CQD_OFD_ChildFrame* frameA = ActiveFrame();
         const QString copy = TempPath(QStringLiteral("second.ofd"));
-        ASSERT_TRUE(QFile::copy(CorpusFile(kHelloCorpus), copy));
+        ASSERT_TRUE(QFile::copy(SampleFile("text.ofd"), copy));
         ASSERT_TRUE(Open(copy));
         m_b = Document();
         ASSERT_NE(m_a, m_b);
@@ -488,7 +487,7 @@ TEST_F(CalloutTwoWindowsTest, EachDocumentEventEndsOnlyAnEditOfItsDocument) {
     };
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == m_window->windowHandle(); }));
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
-// The annotation test window on helloworld.ofd at 100 % with the callout
-// handler and the callout tool registered (where the text module has not
-// filed them) and the tool current, and callouts laid out and stored as the
-// tool makes them. Tests skip when the corpus is missing.
+// The annotation test window on the generated text page at 100 % with the
+// callout handler and the callout tool registered (where the text module
+// has not filed them) and the tool current, and callouts laid out and
+// stored as the tool makes them.
 #pragma once
 
 #include <cstdint>

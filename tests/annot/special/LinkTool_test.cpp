@@ -1,7 +1,7 @@
 // The link tool and its dialogs in the reader's window: the address
 // validator, the checks of OK and of the browse button, the position
 // preview and the destination it gives on cropped and turned pages, a link
-// made end to end on helloworld.ofd (dialog, stored form, save, the hand
+// made end to end on the generated text page (dialog, stored form, save, the hand
 // tool following it, undo and redo), the kinds of action, and foreign links
 // the reader does not wrap.
 #include <gtest/gtest.h>
@@ -79,7 +79,6 @@ Widget* Find(QWidget& form, const char* name) {
     return widget;
 }
 
-inline constexpr const char* kPage5Corpus = "ofd/ofdrw/ofdrw-layout/src/test/resources/Page5.ofd";
 inline constexpr const char* kAnoCorpus = "ofd/ofdrw/ofdrw-converter/src/test/resources/ano.ofd";
 
 class LinkToolTest : public DrawingWindow {
@@ -561,9 +560,7 @@ TEST_F(LinkToolTest, FilledLinkStyle) {
 class LinkGotoTest : public AnnotWindow {};
 
 TEST_F(LinkGotoTest, GotoStoresTheTargetPageAndTheViewZoom) {
-    const QString file = CorpusFile(kPage5Corpus);
-    if (file.isEmpty()) GTEST_SKIP() << "the corpus is not there";
-    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(Open(SampleFile("hello.ofd")));
     IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider();
     auto* tool = dynamic_cast<CQD_LinkToolHandler*>(provider->GetToolHandler(QStringLiteral("Link")));
     ASSERT_NE(tool, nullptr);

@@ -381,15 +381,24 @@ TEST_F(RichEditTest, ABoxWideChangeLeavesEveryCharacterLaidOut) {
 
 TEST_F(RichEditTest, CaretBlinksEvery500MillisecondsWhileFocused) {
     EXPECT_FALSE(edit.IsCaretShown());
+    EXPECT_FALSE(edit.IsCaretBlinking());
     edit.SetFocus();
     EXPECT_TRUE(edit.IsCaretShown());
-    QTest::qWait(650);
+    EXPECT_TRUE(edit.IsCaretBlinking());
+    EXPECT_EQ(edit.CaretBlinkInterval(), 500);
+    // The timer's steps turn the phase over.
+    edit.StepCaretBlink();
     EXPECT_FALSE(edit.IsCaretShown());
+    edit.StepCaretBlink();
+    EXPECT_TRUE(edit.IsCaretShown());
+    edit.StepCaretBlink();
     // Typing shows the caret at once.
     edit.Type(QStringLiteral("a"));
     EXPECT_TRUE(edit.IsCaretShown());
+    EXPECT_TRUE(edit.IsCaretBlinking());
     edit.KillFocus();
     EXPECT_FALSE(edit.IsCaretShown());
+    EXPECT_FALSE(edit.IsCaretBlinking());
 }
 
 TEST_F(RichEditTest, PaintShowsTextCaretSelectionAndTheOutline) {

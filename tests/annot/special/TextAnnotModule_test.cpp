@@ -1,5 +1,5 @@
 // The text annotation module "OFD_TextAnnot" in the reader's window on a
-// copy of helloworld.ofd: what it files at start-up and its commands, the
+// copy of the generated text page: what it files at start-up and its commands, the
 // undo commands and their shortcuts under an open in-place editor, and an
 // edit ended before the deletion of an annotation is recorded.
 #include <gtest/gtest.h>

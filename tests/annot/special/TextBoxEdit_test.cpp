@@ -1,5 +1,5 @@
 // The in-place editor over text boxes written by the test, on a copy of
-// helloworld.ofd at 100 %: loading the text state and the text, writing the
+// the generated text page at 100 %: loading the text state and the text, writing the
 // text back as one text object per run of a line, quarter turns (the CTM
 // rule, the window matrix, the turned boxes), the ribbon's changes and the
 // font map against the renderer's faces.

@@ -1,4 +1,4 @@
-// The text box tool in the reader's window on a copy of helloworld.ofd at
+// The text box tool in the reader's window on a copy of the text page at
 // 100 %: a dragged box becomes a text box open in the in-place editor;
 // typed and composed text is written back as text objects with one undo
 // step; the editor's keys; the ribbon's Format page and font listeners; a
@@ -546,7 +546,7 @@ protected:
         m_a = Document();
         m_frameA = ActiveFrame();
         const QString copy = TempPath(QStringLiteral("second.ofd"));
-        ASSERT_TRUE(QFile::copy(CorpusFile(kHelloCorpus), copy));
+        ASSERT_TRUE(QFile::copy(SampleFile("text.ofd"), copy));
         ASSERT_TRUE(Open(copy));
         m_b = Document();
         ASSERT_NE(m_a, m_b);
@@ -637,8 +637,7 @@ TEST_F(TextBoxTwoWindowsTest, DeactivationEndsTheEditOnlyWhileTheMainWindowIsAct
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QTest::qWait(20);
-    ASSERT_EQ(QGuiApplication::focusWindow(), dialog.windowHandle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }));
     ASSERT_TRUE(TextTool()->IsEditingAnnot(m_box));
     m_provider->BroadcastDocumentDeactivated(m_a);
     ExpectStillEditing();

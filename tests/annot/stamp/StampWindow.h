@@ -1,7 +1,7 @@
-// The annotation test window on a copy of helloworld.ofd with what the
-// stamp tests share: the stamp tool and service, picture files and bytes
-// made in the test, the stamps of a page and the checks of a stamp's
-// picture object. Tests skip when the corpus is missing.
+// The annotation test window on a copy of the generated text page with what
+// the stamp tests share: the stamp tool and service, picture files and
+// bytes made in the test, the stamps of a page and the checks of a stamp's
+// picture object.
 #pragma once
 
 #include <vector>

@@ -21,6 +21,7 @@
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/render/RenderPage.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/Samples.h"
 
 namespace annottest {
 
@@ -47,6 +48,8 @@ QString CorpusFile(const char* relative) {
     const fs::path path = fs::path(KR_CORPUS_DIR) / relative;
     return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
 }
+
+QString SampleFile(const char* fileName) { return QString::fromStdString(krtest::SampleFile(fileName)); }
 
 QString FixtureFile(const char* name) {
     return QString::fromStdString((fs::path(KR_SOURCE_DIR) / "tests/annot/fixtures" / name).string());

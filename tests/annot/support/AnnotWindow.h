@@ -39,6 +39,8 @@ namespace annottest {
 
 // A corpus file by its path under the corpus folder; empty when missing.
 QString CorpusFile(const char* relative);
+// A generated sample of the build by file name (tests/support/Samples.h).
+QString SampleFile(const char* fileName);
 // The project's own fixtures under tests/annot/fixtures.
 QString FixtureFile(const char* name);
 

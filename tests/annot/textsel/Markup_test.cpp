@@ -85,10 +85,8 @@ TEST(MarkupGeometry, PathsOfTheFourKinds) {
 
 class MarkupTest : public TextSelWindow {
 protected:
-    bool OpenDoc1(float zoom = 1.0f) {
-        const QString file = CorpusFile(kDoc1File);
-        return !file.isEmpty() && OpenAny(file, zoom);
-    }
+    // The generated pages of text.
+    bool OpenPages(float zoom = 1.0f) { return OpenAny(SampleFile("pages.ofd"), zoom); }
     CQD_PageView* Page(int index) { return PageView(index); }
     // The page's markup annotations of the subtype.
     std::vector<IQD_Annot*> MarkupOn(int pageIndex, const QString& subtype) {
@@ -125,7 +123,7 @@ const ToolCase kTools[] = {
     {"Highlight", "Highlight"}, {"Underline", "Underline"}, {"Squiggly", "Squiggly"}, {"StrikeOut", "Strikeout"}};
 
 TEST_F(MarkupTest, EachToolMarksTwoLinesSavesReopensAndDeletes) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     const auto [first, second] = TwoLines(0);
     ASSERT_NE(first, second);
     const QPoint from = CharCentre(0, first);
@@ -221,7 +219,7 @@ TEST_F(MarkupTest, EachToolMarksTwoLinesSavesReopensAndDeletes) {
 }
 
 TEST_F(MarkupTest, OnePerPageAndItsUndoSteps) {
-    if (!OpenDoc1(0.3f)) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages(0.3f));
     for (const ToolCase& c : kTools) {
         SCOPED_TRACE(c.tool);
         const QString subtype = QString::fromLatin1(c.subtype);
@@ -246,7 +244,7 @@ TEST_F(MarkupTest, OnePerPageAndItsUndoSteps) {
 }
 
 TEST_F(MarkupTest, StylesComeFromTheStoredDefaults) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     EXPECT_EQ(Markup("Underline")->Style().LineColor, 4306792);
     EXPECT_EQ(Markup("Squiggly")->Style().LineColor, 4306792);
     EXPECT_EQ(Markup("StrikeOut")->Style().LineColor, 4473593);
@@ -279,7 +277,7 @@ TEST_F(MarkupTest, StylesComeFromTheStoredDefaults) {
 }
 
 TEST_F(MarkupTest, GeometryOfTheMadeObjects) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     const Rects lines = {{20, 30, 50, 4}, {20, 36, 40, 4}, {20, 42, 30, 4}};
     for (const ToolCase& c : kTools) {
         SCOPED_TRACE(c.tool);
@@ -321,7 +319,7 @@ public:
 };
 
 TEST_F(MarkupTest, HandlersHitTheLinesAndTakeEventsUnderTheirTools) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     IQD_Annot* annot = AddAnnotXml(
         0, AnnotElement(QStringLiteral("Type=\"Highlight\" Subtype=\"Highlight\" Boundary=\"10 20 30 10\""),
                         QStringLiteral("<ofd:Appearance Boundary=\"10 20 30 10\"><ofd:PathObject Boundary=\"3 3 24 4\" "
@@ -361,8 +359,7 @@ TEST_F(MarkupTest, HandlersHitTheLinesAndTakeEventsUnderTheirTools) {
 TEST_F(MarkupTest, TextMenuStates) {
     const int markups[] = {11276, 11277, 11278, 11279};
     for (int id : {11271, 11272, 11273, 11276, 11277, 11278, 11279}) EXPECT_FALSE(MenuEnabled(id)) << "no document " << id;
-    const QString pdf = CorpusFile(kTestPdf);
-    if (!OpenDoc1() || pdf.isEmpty()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     for (int id : markups) EXPECT_FALSE(MenuEnabled(id)) << "nothing selected " << id;
     const auto [first, second] = TwoLines(0);
@@ -381,7 +378,7 @@ TEST_F(MarkupTest, TextMenuStates) {
 
     // "全选当前页" selects the right-clicked page after clearing the others.
     ASSERT_TRUE(m_window->CloseAllChildFrames());
-    ASSERT_TRUE(OpenDoc1(0.3f));
+    ASSERT_TRUE(OpenPages(0.3f));
     UseTool(QStringLiteral("TextSel"));
     DragOn(CharCentre(0, 1), CharCentre(0, 8) + QPoint(0, 1));
     ASSERT_FALSE(Selection(0).empty());
@@ -392,7 +389,7 @@ TEST_F(MarkupTest, TextMenuStates) {
     EXPECT_EQ(Selection(1).size(), Boxes(1).size());
 
     ASSERT_TRUE(m_window->CloseAllChildFrames());
-    ASSERT_TRUE(OpenAny(pdf));
+    ASSERT_TRUE(OpenAny(SampleFile("text.pdf")));
     RunCommand(10103);
     DragOn(CharCentre(0, 0), CharCentre(0, 3) + QPoint(0, 1));
     ASSERT_FALSE(Selection(0).empty());

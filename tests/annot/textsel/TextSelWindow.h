@@ -16,10 +16,6 @@ class QWidget;
 
 namespace annottest {
 
-inline constexpr const char* kDoc1File = "ofd/ofdrw/ofdrw-sign/src/test/resources/doc1File.ofd";
-inline constexpr const char* kKeywordFile = "ofd/ofdrw/ofdrw-reader/src/test/resources/keyword.ofd";
-inline constexpr const char* kTestPdf = "pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf";
-
 class TextSelWindow : public AnnotWindow {
 protected:
     void SetUp() override;

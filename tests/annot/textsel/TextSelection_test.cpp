@@ -22,16 +22,9 @@ namespace {
 
 class TextSelectionTest : public TextSelWindow {
 protected:
-    bool OpenDoc1(float zoom = 1.0f) {
-        const QString file = CorpusFile(kDoc1File);
-        if (file.isEmpty()) return false;
-        return OpenAny(file, zoom);
-    }
-    bool OpenPdf(float zoom = 1.0f) {
-        const QString file = CorpusFile(kTestPdf);
-        if (file.isEmpty()) return false;
-        return OpenAny(file, zoom);
-    }
+    // The generated pages of text, and the PDF sample.
+    bool OpenPages(float zoom = 1.0f) { return OpenAny(SampleFile("pages.ofd"), zoom); }
+    bool OpenPdf(float zoom = 1.0f) { return OpenAny(SampleFile("text.pdf"), zoom); }
     void SetClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); }
     QString Clipboard() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 };
@@ -71,7 +64,7 @@ TEST(FindCharBoxAtPoint, HalfOpenBoxesInOrder) {
 }
 
 TEST_F(TextSelectionTest, FlowFromPageTwoToPageFourEitherWay) {
-    if (!OpenDoc1(0.3f)) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages(0.3f));
     UseTool(QStringLiteral("TextSel"));
     ASSERT_GT(Boxes(1).size(), 3u);
     ASSERT_GT(Boxes(3).size(), 3u);
@@ -102,7 +95,7 @@ TEST_F(TextSelectionTest, FlowFromPageTwoToPageFourEitherWay) {
 }
 
 TEST_F(TextSelectionTest, AreaTakesWholeBoxesWithAPositiveOverlap) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     IQD_PageView* view = AnyPageView(0);
     const std::vector<XK::CFX_RectF> boxes = Boxes(0);
@@ -130,7 +123,7 @@ TEST_F(TextSelectionTest, AreaTakesWholeBoxesWithAPositiveOverlap) {
 }
 
 TEST_F(TextSelectionTest, ARubberBandIsDrawnOnlyWhenWiderAndTallerThanOnePixel) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     CQD_TS_ToolHandler* tool = TextTool();
     const QPoint start = Blank(0);
@@ -151,7 +144,7 @@ TEST_F(TextSelectionTest, ARubberBandIsDrawnOnlyWhenWiderAndTallerThanOnePixel) 
 }
 
 TEST_F(TextSelectionTest, DoubleClickTakesOneCharacterOrClears) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     DoubleClickAt(CharCentre(0, 1));
     ASSERT_EQ(Selection(0).size(), 1u);
@@ -162,7 +155,7 @@ TEST_F(TextSelectionTest, DoubleClickTakesOneCharacterOrClears) {
 }
 
 TEST_F(TextSelectionTest, RightButtonKeepsOnlyWhatIsUnderItAndShowsTheMenu) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     DragOn(CharCentre(0, 0), CharCentre(0, 5) + QPoint(0, 1));
     ASSERT_FALSE(Selection(0).empty());
@@ -181,7 +174,7 @@ TEST_F(TextSelectionTest, RightButtonKeepsOnlyWhatIsUnderItAndShowsTheMenu) {
 }
 
 TEST_F(TextSelectionTest, CopyKeysTable) {
-    if (!OpenDoc1(0.3f)) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages(0.3f));
     UseTool(QStringLiteral("TextSel"));
     // Two pages, dragged upwards: page 2 gains its text before page 1.
     DragOn(CharCentre(1, 3), CharCentre(0, 2));
@@ -211,7 +204,7 @@ TEST_F(TextSelectionTest, CopyKeysTable) {
 }
 
 TEST_F(TextSelectionTest, AnEmptySelectionCopiesNothing) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     SetClipboard(QStringLiteral("before"));
     KeyOn(Qt::Key_C, Qt::ControlModifier);
@@ -219,7 +212,7 @@ TEST_F(TextSelectionTest, AnEmptySelectionCopiesNothing) {
 }
 
 TEST_F(TextSelectionTest, NavigationAndEscapeStayWithTheView) {
-    if (!OpenDoc1()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     DragOn(CharCentre(0, 0), CharCentre(0, 5) + QPoint(0, 1));
     ASSERT_TRUE(TextTool()->HasCapture());
@@ -238,7 +231,7 @@ TEST_F(TextSelectionTest, NavigationAndEscapeStayWithTheView) {
 }
 
 TEST_F(TextSelectionTest, PdfFlowEitherWayAndCopy) {
-    if (!OpenPdf()) GTEST_SKIP() << "corpus missing";
+    ASSERT_TRUE(OpenPdf());
     RunCommand(10103);
     ASSERT_EQ(CurrentTool(), QStringLiteral("TextSel"));
     const std::vector<XK::CFX_RectF> boxes = Boxes(0);
@@ -257,9 +250,9 @@ TEST_F(TextSelectionTest, PdfFlowEitherWayAndCopy) {
 }
 
 TEST_F(TextSelectionTest, ClosedDocumentsLeaveNoListBehind) {
-    const QString keyword = CorpusFile(kKeywordFile);
-    const QString pdf = CorpusFile(kTestPdf);
-    if (!OpenDoc1() || keyword.isEmpty() || pdf.isEmpty()) GTEST_SKIP() << "corpus missing";
+    const QString other = SampleFile("text.ofd");
+    const QString pdf = SampleFile("text.pdf");
+    ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
     DragOn(CharCentre(0, 0), CharCentre(0, 5) + QPoint(0, 1));
     IQD_Base_Document* first = ActiveDocument();
@@ -270,7 +263,7 @@ TEST_F(TextSelectionTest, ClosedDocumentsLeaveNoListBehind) {
     for (const char* name : {"Highlight", "Underline", "Squiggly", "StrikeOut"})
         EXPECT_FALSE(Markup(QString::fromLatin1(name))->KnowsDocument(first)) << name;
 
-    ASSERT_TRUE(OpenAny(keyword));
+    ASSERT_TRUE(OpenAny(other));
     UseTool(QStringLiteral("TextSel"));
     if (Boxes(0).size() > 2) DragOn(CharCentre(0, 0), CharCentre(0, 2) + QPoint(0, 1));
     DragOn(Blank(0), Blank(0) + QPoint(30, 30));

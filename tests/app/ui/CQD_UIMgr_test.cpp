@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/ui/CQD_ContextMenu.h"
 #include "app/ui/CQD_RibbonBackstageView.h"
@@ -139,19 +140,26 @@ TEST(CQD_UIProgress, ShowsOnceTheRunLastsLongEnough) {
     QWidget parent;
     parent.show();
     auto* progress = new CQD_UIProgress(&parent, false);
+    QTimer* timer = progress->MinimumDurationTimer();
     // The bar starts at 24: a duration set then starts no timer.
     progress->SetMinimumDuration(20);
-    QTest::qWait(60);
+    EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(progress->WasShown());
     progress->SetRange(0, 100);
     progress->SetMinimumDuration(1000);
     progress->SetValue(0);  // the clock and the timer start
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
     progress->SetValue(1);  // within the first 50 ms: nothing
     EXPECT_FALSE(progress->WasShown());
     progress->SetValue(0);
     progress->SetMinimumDuration(30);  // at 0 the timer starts again with it
-    QTest::qWait(120);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 30);
+    // Its tick shows the window, once.
+    EXPECT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
     EXPECT_TRUE(progress->WasShown());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(progress->IsCanceled());
     progress->close();  // a close request counts as cancelling; the window goes
 }
