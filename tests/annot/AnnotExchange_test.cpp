@@ -34,7 +34,6 @@ namespace {
 const char* const kAno = "ofd/ofdrw/ofdrw-converter/src/test/resources/ano.ofd";
 const char* const k999 = "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
 const char* const kGen08 = "ofd/easyofd-rust/tests/fixtures/ofdrw_gen/gen_08_annotations.ofd";
-const char* const kHello = "ofd/ofdrw/ofdrw-reader/src/test/resources/helloworld.ofd";
 
 // Per page: each annotation's subtype and Boundary.
 using PageAnnots = std::vector<std::vector<std::tuple<std::wstring, float, float, float, float>>>;
@@ -208,9 +207,7 @@ TEST_F(ExchangeTest, ProposedPathsAndRefusedTargets) {
     EXPECT_EQ(ProposedExportPath("/a/b/report.final.ofd"), QStringLiteral("/a/b/report.final_annots.ffd"));
     EXPECT_EQ(ProposedExportPath(QString()),
               QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/未命名_annots.ffd");
-    const QString gen = CorpusFile(kGen08);
-    if (gen.isEmpty()) GTEST_SKIP() << "no corpus";
-    ASSERT_TRUE(Open(gen));
+    ASSERT_TRUE(Open(SampleFile("annots.ofd")));
     // A folder that cannot be written.
     Module()->Seams().dirWritable = [](const QString&) { return false; };
     Export(TempPath("refused.ffd"));
@@ -226,9 +223,8 @@ TEST_F(ExchangeTest, ProposedPathsAndRefusedTargets) {
 }
 
 TEST_F(ExchangeTest, ImportFailuresSayWhyAndChangeNothing) {
-    const QString gen = CorpusFile(kGen08), hello = CorpusFile(kHello);
-    if (gen.isEmpty() || hello.isEmpty()) GTEST_SKIP() << "no corpus";
-    ASSERT_TRUE(Open(gen));
+    const QString hello = SampleFile("text.ofd");
+    ASSERT_TRUE(Open(SampleFile("annots.ofd")));
     // An ordinary OFD renamed .ffd, a missing file, bytes that are no package.
     QFile::copy(hello, TempPath("hello.ffd"));
     QFile garbage(TempPath("garbage.ffd"));
@@ -355,9 +351,11 @@ TEST_F(ExchangeTest, AProtectedPackageExportsItsAnnotations) {
 }
 
 TEST_F(ExchangeTest, AnnotationsStayUnmodifiedWhenEveryPageIsShown) {
-    for (const char* name : {kGen08, kAno}) {
-        const QString file = CorpusFile(name);
-        if (file.isEmpty()) GTEST_SKIP() << "no corpus";
+    // The generated sample, and the corpus's packages of other producers
+    // where the corpus is there.
+    for (const QString& file : {SampleFile("annots.ofd"), CorpusFile(kGen08), CorpusFile(kAno)}) {
+        if (file.isEmpty()) continue;
+        const std::string name = file.toStdString();
         ASSERT_TRUE(Open(file));
         // A handler for every subtype the document holds.
         XK::CDocument* model = Document()->GetSdkDocument();
@@ -380,9 +378,7 @@ TEST_F(ExchangeTest, AnnotationsStayUnmodifiedWhenEveryPageIsShown) {
 }
 
 TEST_F(ExchangeTest, AMovedBoxIsSavedMovedItsUndoSavedBackAndItsDeletionSavedGone) {
-    const QString hello = CorpusFile(kHello);
-    if (hello.isEmpty()) GTEST_SKIP() << "no corpus";
-    ASSERT_TRUE(Open(hello));
+    ASSERT_TRUE(Open(SampleFile("text.ofd")));
     AddHandler();
     IQD_Annot* box = AddBox(0, {30, 30, 40, 20});
     ASSERT_NE(box, nullptr);

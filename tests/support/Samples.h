@@ -5,6 +5,8 @@
 //
 //     text.ofd   one A4 page with one line of text near its top left corner
 //     pages.ofd  four A4 pages of six lines of text each (Latin, then Chinese)
+//     annots.ofd one A4 page of text with two annotations (a red Rectangle
+//                frame with a remark, a yellow Highlight over the text)
 //     hello.ofd  two pages of shapes and text (also KR_SAMPLE_HELLO)
 //     text.pdf   two A4 pages of text lines in Helvetica, a text object a word
 #pragma once
