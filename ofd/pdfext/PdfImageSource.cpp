@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "ofd/package/CFileStream.h"
+#include "ofd/pdfext/CCodec_Jbig2Module.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/CPDF_Image.h"
@@ -110,19 +112,38 @@ void RgbRows(const CFX_DIBitmap& bitmap, std::string& rgb, std::string* alpha) {
     }
 }
 
+// Samples are deflated with run-length matches only: page pictures are
+// mostly runs of one value (paper, rules, flat fills), which this finds at a
+// fraction of the cost of a full match search; photographs gain little from
+// either.
 bool Deflate(const std::string& in, std::string& out) {
-    uLongf size = compressBound(static_cast<uLong>(in.size()));
-    out.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
-                  static_cast<uLong>(in.size()), Z_BEST_SPEED) != Z_OK)
-        return false;
-    out.resize(size);
-    return true;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(in.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return result == Z_STREAM_END;
 }
 
-// The JBIG2 coder is not part of this library yet: 1-bit data that is to be
-// JBIG2-coded fails its image instead of being written some other way.
-bool EncodeJbig2(const CFX_DIBitmap&, std::string&) { return false; }
+// JBIG2 data in the embedded form of the "JBIG2Decode" filter. The filter
+// reads a set (black) JBIG2 pixel as sample 0, so the coder is given the
+// samples inverted and the decoded samples are the packed ones: "Decode",
+// "ImageMask" and the palette order mean what they mean for plain samples.
+bool EncodeJbig2(const std::string& packed, int width, int height, std::string& out) {
+    std::string inverted(packed);
+    for (char& byte : inverted) byte = static_cast<char>(~static_cast<unsigned char>(byte));
+    const Jbig2Plane plane{width, height, (static_cast<size_t>(width) + 7) / 8,
+                           reinterpret_cast<const uint8_t*>(inverted.data())};
+    std::vector<uint8_t> coded;
+    if (!CCodec_Jbig2Module::Encode(plane, coded, true)) return false;
+    out.assign(coded.begin(), coded.end());
+    return true;
+}
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -185,9 +206,16 @@ struct Encoded {
     const char* filter = nullptr;  // none: plain samples
 };
 
+// "Filter": JBIG2 data names its filter in an array, the others by name.
+bool SetFilter(CPDF_Dictionary& dict, const char* filter) {
+    if (std::string_view(filter) != "JBIG2Decode") return dict.SetNameFor("Filter", filter);
+    CPDF_Array filters = dict.SetNewArrayFor("Filter");
+    return filters && filters.AppendName(filter);
+}
+
 bool SetStream(CPDF_Image& image, CPDF_Dictionary& dict, const Encoded& encoded) {
     CPDF_Document* document = image.GetDocument();
-    if (encoded.filter) dict.SetNameFor("Filter", encoded.filter);
+    if (encoded.filter && !SetFilter(dict, encoded.filter)) return false;
     if (image.GetStream()) {
         // Entries of an earlier picture go; the stream keeps its number, so
         // every name that refers to it stays right.
@@ -326,7 +354,9 @@ bool SetImageBitmap(CPDF_Image& image, const PdfImageSource& source, int compres
             Encoded maskData;
             if (softMask && softMask->oneBit) {
                 // A 1-bit soft mask is JBIG2-coded, and then 1 bit deep.
-                if (!EncodeJbig2(*softMask->bitmap, maskData.data)) return false;
+                std::string bits;
+                PackBits(*softMask->bitmap, bits);
+                if (!EncodeJbig2(bits, maskWidth, maskHeight, maskData.data)) return false;
                 maskData.filter = "JBIG2Decode";
                 maskDict.SetIntegerFor("BitsPerComponent", 1);
             } else {
@@ -335,7 +365,7 @@ bool SetImageBitmap(CPDF_Image& image, const PdfImageSource& source, int compres
                 maskData.filter = "FlateDecode";
                 maskDict.SetIntegerFor("BitsPerComponent", 8);
             }
-            if (maskData.filter) maskDict.SetNameFor("Filter", maskData.filter);
+            if (!SetFilter(maskDict, maskData.filter)) return false;
             CPDF_Stream maskStream = document->NewStream(maskData.data, maskDict, true);
             if (!maskStream || !dict.SetReferenceFor("SMask", maskStream))
                 return false;
@@ -343,7 +373,7 @@ bool SetImageBitmap(CPDF_Image& image, const PdfImageSource& source, int compres
 
         Encoded encoded;
         if (compression == kImageLossy && oneBit) {
-            if (!EncodeJbig2(bitmap, encoded.data)) return false;
+            if (!EncodeJbig2(samples, bitmap.GetWidth(), bitmap.GetHeight(), encoded.data)) return false;
             encoded.filter = "JBIG2Decode";
         } else if (compression == kImageLossy) {
             const int components = layout == Layout::kRgb ? 3 : 1;

@@ -59,6 +59,12 @@ struct ImagePage {
     CPDF_Dictionary Dict() const { return image->GetStream().GetDict(); }
 };
 
+// The one filter of a stream, named directly or in an array.
+std::string FilterOf(const CPDF_Dictionary& dict) {
+    if (CPDF_Array filters = dict.GetArrayFor("Filter")) return filters.GetCount() == 1 ? filters.GetNameAt(0) : "";
+    return dict.GetNameFor("Filter");
+}
+
 Rgb Pixel(const test::RgbImage& image, int x, int y) {
     const uint8_t* p = image.At(x, y);
     return {p[0], p[1], p[2]};
@@ -132,11 +138,17 @@ TEST(SetImageBitmap, LosslessTableDrawsBackExactly) {
          [](const CPDF_Dictionary& d) { EXPECT_EQ(d.GetNameFor("ColorSpace"), "DeviceRGB"); }},
     };
     for (const Case& c : cases) {
+      // 1-bit data is lossless either way: deflated, or JBIG2-coded.
+      for (int compression : {kImageLossless, kImageLossy}) {
+        if (compression == kImageLossy && !c.oneBit) continue;
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(compression);
         ImagePage page;
         auto bitmap = Bitmap(c.format, c.fill);
-        ASSERT_TRUE(SetImageBitmap(*page.image, {bitmap.get(), c.palette, c.oneBit}, kImageLossless));
+        ASSERT_TRUE(SetImageBitmap(*page.image, {bitmap.get(), c.palette, c.oneBit}, compression));
         CPDF_Dictionary dict = page.Dict();
+        EXPECT_EQ(FilterOf(dict), compression == kImageLossy ? "JBIG2Decode" : "FlateDecode");
+        if (compression == kImageLossy) EXPECT_TRUE(dict.GetArrayFor("Filter"));
         EXPECT_EQ(dict.GetNameFor("Subtype"), "Image");
         EXPECT_EQ(dict.GetIntegerFor("Width"), kW);
         EXPECT_EQ(dict.GetIntegerFor("Height"), kH);
@@ -150,6 +162,7 @@ TEST(SetImageBitmap, LosslessTableDrawsBackExactly) {
             for (int x = 0; x < kW; ++x) wrong += Pixel(drawn, x, y) != c.expected(x, y);
         }
         EXPECT_EQ(wrong, 0);
+      }
     }
 }
 
@@ -200,6 +213,32 @@ TEST(SetImageBitmap, SeparateEightBitMaskIsTheSoftMask) {
     EXPECT_EQ(Pixel(drawn, kW - 1, 0), (Rgb{0, 0, 0}));
 }
 
+TEST(SetImageBitmap, OneBitMaskBecomesAJbig2SoftMaskOneBitDeep) {
+    for (int compression : {kImageLossless, kImageLossy}) {
+        SCOPED_TRACE(compression);
+        ImagePage page;
+        auto colour = Bitmap(DibFormat::kBgr, [](uint8_t* p, int, int) { p[0] = 255, p[1] = 0, p[2] = 0; });
+        auto mask = Bitmap(DibFormat::kMask, [](uint8_t* p, int x, int) { p[0] = x < kW / 2 ? 0 : 255; });
+        PdfImageSource maskSource{mask.get(), {}, true};
+        ASSERT_TRUE(SetImageBitmap(*page.image, {colour.get(), {}, false}, compression, &maskSource));
+        CPDF_Stream soft = page.Dict().GetStreamFor("SMask");
+        ASSERT_TRUE(soft);
+        EXPECT_EQ(FilterOf(soft.GetDict()), "JBIG2Decode");
+        EXPECT_EQ(soft.GetDict().GetIntegerFor("BitsPerComponent"), 1);
+        EXPECT_EQ(soft.GetDict().GetNameFor("ColorSpace"), "DeviceGray");
+        const test::RgbImage drawn = page.Draw();
+        ASSERT_EQ(drawn.width, kW);
+        if (compression == kImageLossless) {
+            EXPECT_EQ(Pixel(drawn, 0, 0), (Rgb{255, 255, 255}));
+            EXPECT_EQ(Pixel(drawn, kW - 1, 0), (Rgb{0, 0, 255}));
+        } else {  // the colour is JPEG-coded
+            EXPECT_EQ(Pixel(drawn, 0, 0), (Rgb{255, 255, 255}));
+            EXPECT_LE(Pixel(drawn, kW - 1, 0)[0], 8);
+            EXPECT_GE(Pixel(drawn, kW - 1, 0)[2], 247);
+        }
+    }
+}
+
 TEST(SetImageBitmap, JpegAtQuality75StaysCloseToTheBitmap) {
     constexpr int kSize = 64;
     for (DibFormat format : {DibFormat::kBgr, DibFormat::kGray}) {
@@ -213,7 +252,7 @@ TEST(SetImageBitmap, JpegAtQuality75StaysCloseToTheBitmap) {
                                            (static_cast<uint32_t>(y * 4) << 8) | static_cast<uint32_t>((x + y) * 2));
         }
         ASSERT_TRUE(SetImageBitmap(*image, {bitmap.get(), {}, false}, kImageLossy));
-        EXPECT_EQ(image->GetStream().GetDict().GetNameFor("Filter"), "DCTDecode");
+        EXPECT_EQ(FilterOf(image->GetStream().GetDict()), "DCTDecode");
         CPDF_Page page(doc.get(), doc->CreateNewPage(-1, {0, 0, kSize, kSize}));
         auto object = std::make_unique<CPDF_ImageObject>();
         object->m_pImage = image;
@@ -250,7 +289,7 @@ TEST(SetImageBitmap, LossyPaletteImageIsSetAgainAsColour) {
     auto bitmap = Bitmap(DibFormat::kGray, [](uint8_t* p, int x, int) { p[0] = static_cast<uint8_t>(x % 2); });
     ASSERT_TRUE(SetImageBitmap(*page.image, {bitmap.get(), {0xFFFF0000u, 0xFF0000FFu}, false}, kImageLossy));
     EXPECT_EQ(page.Dict().GetNameFor("ColorSpace"), "DeviceRGB");
-    EXPECT_EQ(page.Dict().GetNameFor("Filter"), "DCTDecode");
+    EXPECT_EQ(FilterOf(page.Dict()), "DCTDecode");
 }
 
 TEST(SetImageBitmap, RefusedInputLeavesTheImageAsItWas) {
@@ -261,11 +300,6 @@ TEST(SetImageBitmap, RefusedInputLeavesTheImageAsItWas) {
     EXPECT_FALSE(SetImageBitmap(*page.image, {nullptr, {}, false}, kImageLossless));
     EXPECT_FALSE(SetImageBitmap(*page.image, {grey.get(), std::vector<uint32_t>(300, 0xFF000000u), false},
                                 kImageLossless));
-    EXPECT_EQ(page.Dict().GetNameFor("ColorSpace"), "DeviceGray");
-    // 1-bit data asks for the JBIG2 coder, which this library does not have
-    // yet: the image fails instead of being written some other way.
-    auto bits = Bitmap(DibFormat::kMask, [](uint8_t* p, int, int) { p[0] = 255; });
-    EXPECT_FALSE(SetImageBitmap(*page.image, {bits.get(), {}, true}, kImageLossy));
     EXPECT_EQ(page.Dict().GetNameFor("ColorSpace"), "DeviceGray");
     // Setting it again keeps the stream's number and drops the old entries.
     auto colour = Bitmap(DibFormat::kBgra, [](uint8_t* p, int, int) { p[0] = 0, p[1] = 0, p[2] = 0, p[3] = 255; });
