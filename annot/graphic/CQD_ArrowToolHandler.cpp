@@ -11,13 +11,12 @@
 
 CQD_ArrowToolHandler::CQD_ArrowToolHandler(IQD_App* app) : CQD_LineToolHandler(app, QStringLiteral("Arrow")) {}
 
-bool CQD_ArrowToolHandler::AcceptsPress(IQD_PageView* view, const QPoint& point) { return IsInPageRect(view, point); }
-
 bool CQD_ArrowToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
-    if (!m_dragging || m_end == m_start || !painter) return false;
-    if (view != m_view || DragLength() <= 10) return true;
+    const QPoint start = m_engine.Start(), end = m_engine.End();
+    if (!m_engine.IsDragging() || end == start || !painter) return false;
+    if (view != m_view || m_engine.Length() <= 10) return true;
     QPointF barb1, barb2;
-    if (!ArrowHeadPoints(m_start, m_end, view->GetZoom(), PreviewPenWidth(m_app, view, m_style), barb1, barb2))
+    if (!ArrowHeadPoints(start, end, view->GetZoom(), PreviewPenWidth(m_app, view, m_style), barb1, barb2))
         return true;
     painter->save();
     QPen pen = PreviewPen(m_app, view, m_style);
@@ -26,24 +25,24 @@ bool CQD_ArrowToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDev
     painter->setPen(pen);
     painter->setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
-    path.moveTo(m_start);
-    path.lineTo(m_end);
+    path.moveTo(start);
+    path.lineTo(end);
     path.moveTo(barb1);
-    path.lineTo(m_end);
+    path.lineTo(end);
     path.lineTo(barb2);
     painter->drawPath(path);
     painter->restore();
     return true;
 }
 
-void CQD_ArrowToolHandler::Create(IQD_PageView* view) {
+void CQD_ArrowToolHandler::Create(IQD_PageView* view, const DragEngine::Answer& drag) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     if (!page) return;
-    const QPointF start = view->DevicePointToPage(m_start.x(), m_start.y());
-    const QPointF end = view->DevicePointToPage(m_end.x(), m_end.y());
+    const QPointF start = drag.start, end = drag.end;
     QPointF barb1, barb2;
+    // The head is sized in pixels, by the zoom and the pen of the moment.
     const bool head =
-        ArrowHeadPoints(m_start, m_end, view->GetZoom(), PreviewPenWidth(m_app, view, m_style), barb1, barb2);
+        ArrowHeadPoints(m_engine.Start(), m_engine.End(), view->GetZoom(), PreviewPenWidth(m_app, view, m_style), barb1, barb2);
     IQD_Annot* annot = page->CreateAnnotObject(m_subtype);
     if (!annot) return;
     auto* graphic = dynamic_cast<CQD_Graphic_BaseAnnot*>(annot);

@@ -10,11 +10,9 @@ class CQD_ArrowToolHandler : public CQD_LineToolHandler {
 public:
     explicit CQD_ArrowToolHandler(IQD_App* app);
 
-    bool OnKeyDown(int, Qt::KeyboardModifiers) override { return m_dragging; }
+    bool OnKeyDown(int, Qt::KeyboardModifiers) override { return m_engine.IsDragging(); }
     bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
 protected:
-    bool TruncateSnappedSum() const override { return false; }
-    bool AcceptsPress(IQD_PageView* view, const QPoint& point) override;
-    void Create(IQD_PageView* view) override;
+    void Create(IQD_PageView* view, const DragEngine::Answer& drag) override;
 };

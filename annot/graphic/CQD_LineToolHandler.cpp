@@ -1,79 +1,54 @@
 #include "annot/graphic/CQD_LineToolHandler.h"
 
-#include <cmath>
-
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "annot/ToolPage.h"
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
-#include "annot/graphic/DrawingGeometry.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/page/CPathData.h"
 
 CQD_LineToolHandler::CQD_LineToolHandler(IQD_App* app, QString subtype)
-    : CQD_GraphicToolBase(app, std::move(subtype)) {}
+    : CQD_GraphicToolBase(app, subtype),
+      m_engine(subtype == QLatin1String("Arrow") ? DragEngine::Shape::kArrow : DragEngine::Shape::kLine) {}
 
 void CQD_LineToolHandler::Activate() {
     ClearSelectionsForTool(m_app, m_subtype == QLatin1String("Arrow"));
     LoadStyle();
-    m_dragging = false;
-    m_start = m_end = QPoint();
-}
-
-bool CQD_LineToolHandler::AcceptsPress(IQD_PageView* view, const QPoint& point) {
-    return view && view->GetPageIndex() >= 0 && IsInPageRect(view, point);
+    m_engine.Reset();
 }
 
 bool CQD_LineToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!AcceptsPress(view, point) || !CanDrawOn(view)) return false;
+    if (!CanDrawOn(view) || !m_engine.Press(ToolPageOf(view), point)) return false;
     ClearAnnotSelection(m_app);
-    m_dragging = true;
-    m_start = m_end = point;
     m_view = view;
     return true;
 }
 
 bool CQD_LineToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     SetViewCursor(view, 2);
-    if (!m_dragging || !m_view) return false;
-    m_end = ClampIntoPage(m_view, point);
-    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
-        m_end = SnapTo45(m_start, m_end, TruncateSnappedSum());
-        if (!IsInPageRect(m_view, m_end)) {
-            const QRect page = PageDeviceRect(m_view);
-            QPoint out = m_end;
-            ClipSegmentEndToRect(page, m_start, m_end, out);
-            // Where no edge case applies the end is kept on the page all
-            // the same.
-            m_end = ClampIntoPage(m_view, out);
-        }
-    }
+    const bool snap = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    if (!m_view || !m_engine.Move(ToolPageOf(m_view), point, snap)) return false;
     RepaintView(m_view);
     return true;
 }
 
-double CQD_LineToolHandler::DragLength() const {
-    const QPoint d = m_end - m_start;
-    return std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y());
-}
-
 bool CQD_LineToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
-    if (!m_dragging || m_end == m_start || !painter) return false;
+    if (!m_engine.IsDragging() || m_engine.End() == m_engine.Start() || !painter) return false;
     if (view != m_view) return true;
     painter->save();
     painter->setPen(PreviewPen(m_app, view, m_style));
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->drawLine(m_start, m_end);
+    painter->drawLine(m_engine.Start(), m_engine.End());
     painter->restore();
     return true;
 }
 
-void CQD_LineToolHandler::Create(IQD_PageView* view) {
+void CQD_LineToolHandler::Create(IQD_PageView* view, const DragEngine::Answer& drag) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     if (!page) return;
-    const QPointF start = view->DevicePointToPage(m_start.x(), m_start.y());
-    const QPointF end = view->DevicePointToPage(m_end.x(), m_end.y());
+    const QPointF start = drag.start, end = drag.end;
     IQD_Annot* annot = page->CreateAnnotObject(m_subtype);
     if (!annot) return;
     XK::CPathData path;
@@ -86,9 +61,8 @@ void CQD_LineToolHandler::Create(IQD_PageView* view) {
 
 bool CQD_LineToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
     IQD_PageView* view = m_view;
-    const bool create = m_dragging && DragLength() > 2;
-    m_dragging = false;
-    if (create) Create(view);
+    const DragEngine::Answer drag = m_engine.Release(ToolPageOf(view));
+    if (drag.action == DragEngine::Action::kNewAnnot) Create(view, drag);
     RepaintView(view);
     return true;
 }

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "annot/graphic/DrawingGeometry.h"
+#include "annot/ToolPage.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/page/CPathData.h"
@@ -16,39 +16,34 @@ CQD_RectangleToolHandler::CQD_RectangleToolHandler(IQD_App* app)
 void CQD_RectangleToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
-    m_dragging = false;
-    m_start = m_current = QPoint();
+    m_engine.Reset();
 }
 
 bool CQD_RectangleToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!IsInPageRect(view, point) || !CanDrawOn(view)) return false;
+    if (!CanDrawOn(view) || !m_engine.Press(ToolPageOf(view), point)) return false;
     ClearAnnotSelection(m_app);
-    m_dragging = true;
-    m_start = m_current = point;
     m_view = view;
     return true;
 }
 
 bool CQD_RectangleToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     SetViewCursor(view, 2);
-    if (!m_dragging || !m_view) return false;
-    m_current = ClampIntoPage(m_view, point);
-    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) m_current = SquareBoxEnd(m_start, m_current);
+    const bool square = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    if (!m_view || !m_engine.Move(ToolPageOf(m_view), point, square)) return false;
     RepaintView(m_view);
     return true;
 }
 
 bool CQD_RectangleToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
-    if (!m_dragging || !painter) return false;
+    if (!m_engine.IsDragging() || !painter) return false;
     if (view != m_view) return true;
-    const QPoint d = m_current - m_start;
-    if (std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y()) > 2) {
+    if (m_engine.Length() > 2) {
         painter->save();
         QPen pen = PreviewPen(m_app, view, m_style);
         pen.setJoinStyle(Qt::MiterJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRect(m_start, m_current).normalized());
+        painter->drawRect(QRect(m_engine.Start(), m_engine.End()).normalized());
         painter->restore();
     }
     return true;
@@ -56,11 +51,10 @@ bool CQD_RectangleToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPain
 
 bool CQD_RectangleToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
     IQD_PageView* view = m_view;
-    const QPoint d = m_current - m_start;
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
-    if (m_dragging && page && std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y()) > 2) {
-        const QRect r = QRect(m_start, m_current).normalized();
-        const XK::CFX_RectF box = view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
+    const DragEngine::Answer drag = m_engine.Release(ToolPageOf(view));
+    if (drag.action == DragEngine::Action::kNewAnnot && page) {
+        const XK::CFX_RectF& box = drag.box;
         if (IQD_Annot* annot = page->CreateAnnotObject(m_subtype)) {
             XK::CPathData path;
             path.MoveTo(box.left, box.top);
@@ -69,12 +63,10 @@ bool CQD_RectangleToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
             path.LineTo(box.left, box.bottom());
             path.ClosePath();
             BuildPathAppearance(m_app, annot, &path, m_style, false);
-            m_start = m_current = QPoint();
-            m_dragging = false;
+            m_engine.Reset();
             FinishCreation(m_app, view, annot);
         }
     }
-    m_dragging = false;
     RepaintView(view);
     return true;
 }
