@@ -2,7 +2,8 @@
 // opened to be written out again in full. MuPDF holds the objects; the
 // CPDF_* handles reach them. CPDF_Creator saves it.
 //
-// One thread uses a document and its handles at a time. Opening and
+// One thread uses a document and its handles at a time; handles and the
+// page objects that hold them go before their document. Opening, saving and
 // dropping take the process-wide PDF interpreter lock.
 #pragma once
 
