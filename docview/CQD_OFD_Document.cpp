@@ -512,8 +512,7 @@ bool CQD_OFD_Document::RepairNamespacesInto(const QString& target) {
     if (temporary.empty()) return false;
     bool ok = false;
     {
-        XK::CStreamRef output =
-            XK::CStreamRef::Adopt(XK::OpenFileStream(temporary, XK::kFileCreateTruncate));
+        XK::CStreamRef output = XK::OpenSiblingTempStream(temporary);
         ok = output && m_parser->RepairNamespaces(output.Get()) == 1 && output->Flush();
     }
     if (ok) {

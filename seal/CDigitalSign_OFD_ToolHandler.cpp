@@ -77,12 +77,10 @@ SealVerifyInfo RecordOf(XK::CSign* sign, int result) {
     return record;
 }
 
+// The signed copy into the sibling temporary file made for it.
 bool WriteFile(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                         static_cast<qint64>(bytes.size());
-    return file.flush() && written;
+    XK::CStreamRef file = XK::OpenSiblingTempStream(path.toStdWString());
+    return file && file->WriteBlock(bytes.data(), 0, bytes.size()) && file->Flush();
 }
 
 // The last signature of the list goes again (its stored parts marked

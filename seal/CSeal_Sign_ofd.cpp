@@ -138,8 +138,7 @@ int CSeal_Sign::BuildOfdSeal(XK::CStreamRef sealFile, std::shared_ptr<const Seal
     WriteLog(QStringLiteral("CSeal_Sign::AddSeal 5 "), kSealLog);
 
     XK::CStreamRef output = inMemory ? XK::CreateNamedMemoryStreamShared(L"tempSign.ofd")
-                                     : XK::CStreamRef::Adopt(XK::OpenFileStream(outputPath.toStdWString(),
-                                                                                XK::kFileCreateTruncate));
+                                     : XK::OpenSiblingTempStream(outputPath.toStdWString());
     int result = kAddSealFailed;
     bool written = false;
     if (maker && output && maker->Start(output.Get(), sign, &proxy) == 0) {

@@ -13,6 +13,7 @@
 #include "docview/IQD_Base_Document.h"
 #include "docview/pdf/IQD_PDF_Document.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/seal/PdfSignature.h"
 #include "seal/CQD_OESLibraryMgr.h"
@@ -102,7 +103,7 @@ int CSeal_Sign::AddSeal_PDF(const XK::CFX_DIBitmap* picture, XK::CStreamRef seal
             XK::PdfSignStatus::kOk)
         return kAddSealFailed;
     if (!outputPath.isEmpty()) {
-        XK::CStreamRef file = XK::CStreamRef::Adopt(XK::OpenFileStream(outputPath.toStdWString(), XK::kFileCreateTruncate));
+        XK::CStreamRef file = XK::OpenSiblingTempStream(outputPath.toStdWString());
         std::string bytes;
         if (!file || !XK::ReadWholeStream(output.Get(), bytes) ||
             !file->WriteBlock(bytes.data(), 0, bytes.size()) || !file->Flush()) {

@@ -113,6 +113,67 @@ size_t AllowedBytes(size_t size) {
     return size;
 }
 
+// Writes size bytes at offset through the write limit; false with error
+// when not all of them could be written.
+bool CountedWrite(int fd, const void* data, int64_t offset, size_t size, int& error) {
+    const auto* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const size_t allowed = AllowedBytes(size - done);
+        if (allowed == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        const ssize_t put = ::pwrite(fd, p + done, allowed, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool ReadAtFd(int fd, void* buffer, FileSize offset, size_t size, size_t* bytesRead) {
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, p + done, size - done, offset + static_cast<FileSize>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    *bytesRead = done;
+    return true;
+}
+
+// A sibling temporary file as a stream's store: its own descriptor, every
+// write counted.
+class CSiblingFileStore final : public IRawStore {
+public:
+    explicit CSiblingFileStore(int fd) : m_fd(fd) {}
+    ~CSiblingFileStore() override { ::close(m_fd); }
+
+    FileSize Size() override { return m_size; }
+    bool ReadAt(void* buffer, FileSize offset, size_t size, size_t* bytesRead) override {
+        return ReadAtFd(m_fd, buffer, offset, size, bytesRead);
+    }
+    bool WriteAt(const void* data, FileSize offset, size_t size) override {
+        int error = 0;
+        if (!CountedWrite(m_fd, data, offset, size, error)) return false;
+        m_size = std::max(m_size, offset + static_cast<FileSize>(size));
+        return true;
+    }
+    bool Flush() override { return ::fsync(m_fd) == 0; }
+    uint64_t MemoryUsage() override { return sizeof(*this); }
+
+private:
+    int m_fd;
+    FileSize m_size = 0;
+};
+
 // Flushes the written temporary file to disk, gives it mode and renames it
 // over target, then flushes the folder. False when a step fails; the
 // temporary file is then still there, and target untouched.
@@ -137,17 +198,7 @@ public:
 
     FileSize Size() override { return m_size; }
     bool ReadAt(void* buffer, FileSize offset, size_t size, size_t* bytesRead) override {
-        auto* p = static_cast<char*>(buffer);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::pread(m_fd, p + done, size - done, offset + static_cast<FileSize>(done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
-            if (got == 0) break;
-            done += static_cast<size_t>(got);
-        }
-        *bytesRead = done;
-        return true;
+        return ReadAtFd(m_fd, buffer, offset, size, bytesRead);
     }
     bool WriteAt(const void* data, FileSize offset, size_t size) override {
         if (!m_file->WriteAt(data, offset, size)) return false;
@@ -285,17 +336,8 @@ bool CSafeFile::Open(const std::string& target, SafeTargetRule rule, SafeFileSyn
 
 bool CSafeFile::WriteAt(const void* data, int64_t offset, size_t size) {
     if (m_failed || m_fd < 0 || offset < 0 || (!data && size > 0)) return false;
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const size_t allowed = AllowedBytes(size - done);
-        if (allowed == 0) return Fail(SafeFileFailure::kCannotWrite, ENOSPC);
-        const ssize_t put =
-            ::pwrite(m_fd, p + done, allowed, static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return Fail(SafeFileFailure::kCannotWrite, put < 0 ? errno : ENOSPC);
-        done += static_cast<size_t>(put);
-    }
+    int error = 0;
+    if (!CountedWrite(m_fd, data, offset, size, error)) return Fail(SafeFileFailure::kCannotWrite, error);
     m_end = std::max(m_end, offset + static_cast<int64_t>(size));
     return true;
 }
@@ -375,6 +417,23 @@ std::wstring OpenSiblingTempFile(const std::wstring& target) {
     const std::string extension = path.extension().string();
     const std::string created = CreateSibling(path, ".tempSign-", extension, 0600);
     return created.empty() ? std::wstring() : Utf8ToWide(created);
+}
+
+CStreamRef OpenSiblingTempStream(const std::wstring& temp) {
+    if (temp.empty()) return {};
+    int fd = -1;
+    do {
+        fd = ::open(WideToUtf8(temp).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return {};
+    }
+    return CStreamRef::Adopt(new CFileStream(std::make_unique<CSiblingFileStore>(fd), temp));
 }
 
 bool CommitSiblingTempFile(const std::wstring& temp, const std::wstring& target) {

@@ -168,6 +168,13 @@ bool SavePackageToFile(CParser* parser, const std::wstring& path, const SaveOpti
 // regular file, or write-protected).
 std::wstring OpenSiblingTempFile(const std::wstring& target);
 
+// The file made by OpenSiblingTempFile (or a new output file, made 0600)
+// opened to be written whole: emptied, never through a link, every write
+// checked and counted by the write limit of SetFileWriteLimitForTesting like
+// those of CSafeFile; Flush flushes it to disk. Null when temp is no regular
+// file that can be opened so.
+CStreamRef OpenSiblingTempStream(const std::wstring& temp);
+
 // Puts a file written after OpenSiblingTempFile in place of target: flushed
 // to disk, given target's permission bits (0666 less the umask for a new
 // target), renamed over it and the folder flushed. False when any step

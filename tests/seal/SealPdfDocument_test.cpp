@@ -183,10 +183,13 @@ TEST(SealPdfDocument, FailuresWriteNothingAndKeepTheFile) {
         std::string options;
         bool unwritable;
         std::optional<QString> message;  // unset: no box
+        // The disk fills up while the signed copy is written.
+        bool full = false;
     };
     const std::vector<Row> rows = {
         {"a value longer than the room", "signpad=90000", false, std::nullopt},
         {"the output cannot be written", "", true, std::nullopt},
+        {"a full disk", "", false, std::nullopt, true},
         {"a cancel at the first call", "Sign=16", false, QStringLiteral("用户进行了取消或其它操作")},
         {"a cancel at the second call", "Sign2=16,nomsg", false, QString()},
     };
@@ -200,7 +203,9 @@ TEST(SealPdfDocument, FailuresWriteNothingAndKeepTheFile) {
         // An output that cannot be made: its folder is not there.
         const QString output = row.unwritable ? QString::fromStdString((rig.Folder() / "gone" / "out.pdf").string())
                                               : rig.Sibling();
+        if (row.full) XK::SetFileWriteLimitForTesting(100);
         EXPECT_NE(rig.Seal(output), 0);
+        XK::SetFileWriteLimitForTesting(-1);
         if (!row.unwritable) QFile::remove(output);
         EXPECT_EQ(ReadBytes(rig.File()), rig.original);
         EXPECT_EQ(FolderNames(rig.Folder()), std::vector<std::string>{"doc.pdf"});

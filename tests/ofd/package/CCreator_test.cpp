@@ -872,6 +872,20 @@ TEST(CSafeFile, AFailedWriteLeavesTheOriginalByteIdenticalForEachUser) {
              }
              return file.Commit();
          }},
+        {"a sibling temporary file",
+         [](const fs::path& target) {
+             const std::wstring temp = OpenSiblingTempFile(target.wstring());
+             if (temp.empty()) return false;
+             CStreamRef stream = OpenSiblingTempStream(temp);
+             const std::string bytes(3000, 't');
+             const bool written = stream && stream->WriteBlock(bytes.data(), 0, bytes.size()) && stream->Flush();
+             stream.Reset();
+             if (!written) {
+                 ::unlink(WideToUtf8(temp).c_str());
+                 return false;
+             }
+             return CommitSiblingTempFile(temp, target.wstring());
+         }},
         {"a package save",
          [&](const fs::path& target) {
              std::unique_ptr<CParser> parser(CreateParser(target.wstring()));
@@ -941,6 +955,8 @@ TEST(CSafeFile, RefusesALinkAtTheTargetOrTheTemporaryName) {
         EXPECT_FALSE(file.Commit());
         EXPECT_EQ(file.Failure(), SafeFileFailure::kTemporaryReplaced);
     }
+    // A sibling's stream is not opened through a link either.
+    EXPECT_FALSE(OpenSiblingTempStream(link.wstring()));
     EXPECT_EQ(ReadFile(target), "original");
     EXPECT_EQ(ReadFile(elsewhere), "elsewhere");
     EXPECT_TRUE(fs::is_symlink(link));
