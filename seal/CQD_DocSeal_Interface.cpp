@@ -20,6 +20,7 @@
 #include "app/IQD_SealTransition.h"
 #include "app/helpers/AppDirs.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "ofd/package/SafeSave.h"
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/CQD_Seal_OFD_ToolHandler.h"
@@ -61,26 +62,12 @@ bool WriteSealPicture(const QImage& picture, const QString& path) {
     QBuffer buffer(&png);
     if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
     // A link planted under the name is refused, not followed; a file of an
-    // earlier call is emptied and loses any wider mode.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool written = ::fchmod(fd, 0600) == 0;
-    const char* data = png.constData();
-    qint64 left = png.size();
-    while (written && left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
-    if (::close(fd) != 0) written = false;
-    if (!written) ::unlink(name.constData());
-    return written;
+    // earlier call is replaced and loses any wider mode. Unsynced: the
+    // picture is made again for the next seal.
+    XK::CSafeFile file;
+    return file.Open(QFile::encodeName(path).toStdString(), XK::SafeTargetRule::kReplace, XK::SafeFileSync::kUnsynced,
+                     0600) &&
+           file.Write(png.constData(), static_cast<size_t>(png.size())) && file.Commit();
 }
 
 int RemoveOldSealPictures(const QString& folder) {

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "ofd/pdfext/FontAnswerCache.h"
 #include "panels/semantic/SemanticExport.h"
+#include "seal/CQD_DocSeal_Interface.h"
 #include "seal/TrustedCertStore.h"
 #include "tests/seal/SignedPackageFixture.h"
 
@@ -69,6 +71,14 @@ TEST(SafeFileWriter, AFullDiskLeavesEachUsersOriginalByteIdentical) {
              return store.Save();
          }},
         {"the semantic export", [](const QString& path) { return WriteFileReplacing(path, QByteArray(900, 'x')); }},
+        {"the seal picture",
+         [](const QString& path) {
+             // Pixels that do not compress to fewer bytes than the limit.
+             QImage picture(64, 64, QImage::Format_ARGB32);
+             for (int y = 0; y < 64; ++y)
+                 for (int x = 0; x < 64; ++x) picture.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y) % 256));
+             return WriteSealPicture(picture, path);
+         }},
         {"the font answer file",
          [](const QString& path) {
              XK::FontAnswerData data;
