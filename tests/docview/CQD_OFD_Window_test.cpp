@@ -878,7 +878,7 @@ struct RecordingSeal : IQD_SealTransition {
 };
 
 TEST_F(OfdWindowTest, TheHandDragsVerifiesSignaturesAndClearsSelections) {
-    if (!OpenContinuous("999.ofd")) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(OpenSample("signed.ofd"));
     ASSERT_NE(ActiveView(), nullptr);
     CQD_OFD_DisplayView* view = ActiveView();
     RecordingSeal seal;

@@ -1,11 +1,14 @@
 // The seal service behind the hand tool, in the reader's real window on
-// the offscreen platform: clicks and the signature menu over the seal of a
-// signed invoice of the corpus, checked by the real verifier.
+// the offscreen platform: clicks and the signature menu over the seal of the
+// generated signed sample (the flattening and the signer rule over a signed
+// invoice of the corpus), checked by the real verifier.
 #include "seal/CQD_SealTransition.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -50,6 +53,7 @@
 #include "seal/CSeal_Verify.h"
 #include "seal/TrustedCertStore.h"
 #include "tests/app/ReaderWindowFixture.h"
+#include "tests/support/Samples.h"
 #include "tests/seal/SealDocuments.h"
 #include "tests/seal/SealTestSupport.h"
 #include "tests/seal/SignedPackageFixture.h"
@@ -85,13 +89,20 @@ protected:
         });
     }
 
-    // The corpus invoice, changed by edit when given; false without the
-    // corpus.
+    // The generated signed sample (a seal of the test keystores on one
+    // page), changed by edit when given.
     bool Open(const std::string& entry = {}, const std::function<void(std::string&)>& edit = {}) {
-        std::optional<std::string> bytes = sealtest::ReadCorpus(k999);
-        if (!bytes) return false;
-        if (edit) bytes = sealtest::Edited(*bytes, entry, edit);
-        return OpenBytes(*bytes);
+        std::ifstream in(krtest::SampleFile("signed.ofd"), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(bytes.empty()) << "no signed sample";
+        if (edit) bytes = sealtest::Edited(bytes, entry, edit);
+        return OpenBytes(bytes);
+    }
+    // The corpus invoice, whose seal is a real producer's picture; false
+    // without the corpus.
+    bool OpenInvoice() {
+        const std::optional<std::string> bytes = sealtest::ReadCorpus(k999);
+        return bytes && OpenBytes(*bytes);
     }
     bool OpenBytes(const std::string& package) {
         const QString path = m_dir.filePath(QStringLiteral("signed%1.ofd").arg(++m_opened));
@@ -165,7 +176,7 @@ int RedAround(QWidget* view, const QPoint& point) {
 bool IsVerified(int status) { return status == kSealVerified || status == kSealSignerUnknown; }
 
 TEST_F(SealTransitionTest, AClickVerifiesOnlyWhenTheUserAskedForIt) {
-    if (!Open()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open());
     ASSERT_NE(Seal(), nullptr);
     ASSERT_NE(CQD_OFD_HandToolHandler::SignatureAt(Page(), Stamp()), nullptr);
     Click(Qt::LeftButton);
@@ -184,7 +195,7 @@ TEST_F(SealTransitionTest, AClickVerifiesOnlyWhenTheUserAskedForIt) {
 }
 
 TEST_F(SealTransitionTest, AFailureGreysTheStampsOnlyWhileAskedAndASuccessGivesColourBack) {
-    if (!Open()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open());
     m_settings->SetValue("bClickVerify", true, "prefersetting");
     for (bool grey : {true, false}) {
         SCOPED_TRACE(grey);
@@ -225,7 +236,7 @@ TEST_F(SealTransitionTest, NoSignedValueShowsTheAbnormalMessageAndAFailureLogsTh
         SCOPED_TRACE(c.name);
         const bool opened = c.emptyValue ? Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); })
                                          : Open();
-        if (!opened) GTEST_SKIP() << "no corpus";
+        ASSERT_TRUE(opened);
         if (!c.emptyValue) FlipCheckValue(Sign());
         TakeBoxes();
         SetupLog(config, logFile);
@@ -243,7 +254,7 @@ TEST_F(SealTransitionTest, NoSignedValueShowsTheAbnormalMessageAndAFailureLogsTh
 }
 
 TEST_F(SealTransitionTest, AHiddenOrDisabledVerifyCommandVerifiesNothing) {
-    if (!Open()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open());
     m_settings->SetValue("bClickVerify", true, "prefersetting");
     m_choice = "verifyseal";
     struct Case {
@@ -273,7 +284,7 @@ TEST_F(SealTransitionTest, AHiddenOrDisabledVerifyCommandVerifiesNothing) {
 }
 
 TEST_F(SealTransitionTest, TheMenuVerifiesTheSignatureUnderThePointer) {
-    if (!Open()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open());
     // No choice: nothing verified.
     EXPECT_FALSE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
     EXPECT_EQ(m_menusShown, 1);
@@ -298,7 +309,7 @@ TEST_F(SealTransitionTest, RevokingTheOnlySignatureLeavesAnEmptyListAModifiedDoc
     IQD_PanelMgr* panels = m_app->GetUIMgr()->GetPanelMgr();
     ASSERT_NE(panels, nullptr);
     panels->RegisterPanelProxyFactory(key, [this, key](IQD_App*) { return new apptest::FakePanelProxy(key, &m_panelLog); });
-    if (!Open()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open());
     panels->ShowPage(ActiveFrame(), key);
     ASSERT_NE(panels->FindPageWidget(ActiveFrame(), key), nullptr);
     m_panelLog.clear();
@@ -407,7 +418,7 @@ struct RecordingStamps : IQD_StampAnnot {
 };
 
 TEST_F(SealTransitionTest, TurningTheSealIntoStampsLaysOneStampPerStampFromMemory) {
-    if (!Open()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open());
     IQD_OFD_Provider* ofd = m_app->GetProviderMgr()->GetOFDProvider();
     IQD_StampAnnot* installed = ofd->GetStampService();
     RecordingStamps stamps;
@@ -439,7 +450,7 @@ TEST_F(SealTransitionTest, TurningTheSealIntoStampsLaysOneStampPerStampFromMemor
 }
 
 TEST_F(SealTransitionTest, ASignatureWithoutValueHasNoPictureAndIsNotTurnedIntoStamps) {
-    if (!Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); })) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); }));
     EXPECT_TRUE(CQD_SealTransition::GetSealPictureBytes(Sign()).isEmpty());
     EXPECT_FALSE(Seal()->ShowSignatureContextMenu(Page(), Stamp(), Sign()));
     EXPECT_TRUE(m_greyed.contains("sealtostamp")) << m_greyed.join(' ').toStdString();
@@ -510,7 +521,7 @@ TEST_F(SealTransitionTest, FlatteningDrawsEachStampAsAPageImageAndRemovesTheSign
     // Without a clip box, and with one over the seal's left half.
     for (const bool clipped : {false, true}) {
         SCOPED_TRACE(clipped);
-        if (!Open()) GTEST_SKIP() << "no corpus";
+        if (!OpenInvoice()) GTEST_SKIP() << "no corpus";
         panels->ShowPage(ActiveFrame(), key);
         m_panelLog.clear();
         XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
@@ -606,7 +617,7 @@ TEST_F(SealTransitionTest, FlatteningDrawsEachStampAsAPageImageAndRemovesTheSign
 }
 
 TEST_F(SealTransitionTest, FlatteningKeepsASignatureWhosePictureCannotBeHad) {
-    if (!Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); })) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(Open("Doc_0/Signs/Sign_0/SignedValue.dat", [](std::string& d) { d.clear(); }));
     XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
     const size_t imagesBefore = ImagesOfLastLayer(model->GetPage(0)).size();
     EXPECT_TRUE(Seal()->PlaceSealImages());
