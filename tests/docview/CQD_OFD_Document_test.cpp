@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -41,11 +40,10 @@ using XK::test::PartText;
 const QString kPassword = QStringLiteral("open sesame");
 
 // Where folder modes do not hold (a run as root, as in CI), a save into a
-// locked folder is made to fail at its last step instead, the rename over
-// the file: what the user sees and keeps must be the same.
-int FailingRename(const char*, const char*) {
-    errno = EACCES;
-    return -1;
+// locked folder is made to fail instead as on a full disk (the write-limit
+// seam of the safe writer): what the user sees and keeps must be the same.
+void FailWritesWhereModesDoNotHold(const QString& folder) {
+    if (QFileInfo(folder).isWritable()) XK::SetFileWriteLimitForTesting(0);
 }
 
 // Prompts that answer from a script and count what they are asked.
@@ -612,10 +610,10 @@ TEST_F(ControlTest, SavingWritesBesideAndKeepsTheOriginalOnFailure) {
     ASSERT_TRUE(locked->Open(lockedPath));
     locked->SetModified();
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(dir.filePath("locked")).isWritable()) XK::SetRenameFunctionForTesting(&FailingRename);
+    FailWritesWhereModesDoNotHold(dir.filePath("locked"));
     messages.clear();
     EXPECT_FALSE(locked->Save(chosen));
-    XK::SetRenameFunctionForTesting(nullptr);
+    XK::SetFileWriteLimitForTesting(-1);
     EXPECT_TRUE(locked->IsModified());
     EXPECT_EQ(messages.size(), 1);
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -905,10 +903,10 @@ TEST_F(DocumentTest, AnEnvelopeIsWrappedAgainAndOpensWithItsPassword) {
     ASSERT_TRUE(locked->Open(lockedPath));
     locked->SetModified();
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(dir.filePath("locked")).isWritable()) XK::SetRenameFunctionForTesting(&FailingRename);
+    FailWritesWhereModesDoNotHold(dir.filePath("locked"));
     messages.clear();
     EXPECT_FALSE(locked->Save(chosen));
-    XK::SetRenameFunctionForTesting(nullptr);
+    XK::SetFileWriteLimitForTesting(-1);
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     app.encrypt = nullptr;
     EXPECT_TRUE(locked->IsModified());
