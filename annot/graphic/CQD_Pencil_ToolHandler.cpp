@@ -1,7 +1,6 @@
 #include "annot/graphic/CQD_Pencil_ToolHandler.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,5 @@
 #include "annot/graphic/CQD_RectangleToolHandler.h"
 
-#include <cmath>
-
 #include <QGuiApplication>
 #include <QPainter>
 
