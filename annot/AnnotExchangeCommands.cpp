@@ -10,8 +10,9 @@
 #include "annot/CQD_BA_Instance.h"
 #include "app/IQD_App.h"
 #include "app/SafeFileWriter.h"
-#include "docview/CQD_OFD_Document.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "docview/IQD_AnnotsPanel.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnots.h"
@@ -24,8 +25,8 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("AnnotExchange", text); }
 
-CQD_OFD_Document* ActiveOfd(IQD_App* app) {
-    return app ? dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
+IQD_OFD_Document* ActiveOfd(IQD_App* app) {
+    return app ? dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
 }
 
 // Whether an annotation of the document passes the filter (pages in order,
@@ -68,7 +69,7 @@ bool PassesExchangeFilter(XK::CAnnot* annot) {
 }
 
 bool IsExchangeCommandEnabled(IQD_App* app, int id) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     if (!document || document->GetDocType() != 2) return false;
     if (id == kCommandAnnotImport)
         return document->HasPermission(kPermissionEdit) && document->HasPermission(kPermissionAnnot);
@@ -80,7 +81,7 @@ bool IsExchangeCommandEnabled(IQD_App* app, int id) {
 }
 
 bool ExecuteExchangeCommand(IQD_App* app, int id) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     if (!document) return false;
     auto* module = app ? dynamic_cast<CQD_BA_Instance*>(app->FindInstance(QStringLiteral("OFD_BaseAnnot"))) : nullptr;
     const AnnotUiSeams ui = module ? module->Seams() : AnnotUiSeams::Defaults(app);
@@ -97,7 +98,7 @@ bool ExecuteExchangeCommand(IQD_App* app, int id) {
 }
 
 void ImportAnnots(IQD_App* app, const AnnotUiSeams& ui) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     if (!model) return;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -138,7 +139,7 @@ QString ProposedExportPath(const QString& source) {
 }
 
 QString ChooseExportPath(IQD_App* app, const AnnotUiSeams& ui) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     const QString proposed = ProposedExportPath(document ? document->GetSourceFileName() : QString());
     const QString chosen = ui.saveFile(Tr("选择导出路径"), proposed, {QStringLiteral("ffd")});
     if (!chosen.isEmpty() && !ui.dirWritable(QFileInfo(chosen).absolutePath())) {
@@ -149,7 +150,7 @@ QString ChooseExportPath(IQD_App* app, const AnnotUiSeams& ui) {
 }
 
 void ExportAnnots(IQD_App* app, const AnnotUiSeams& ui) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     if (!document) return;
     const QString target = ChooseExportPath(app, ui);
     if (target.isEmpty()) return;

@@ -8,9 +8,9 @@
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_AnnotsPanel.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAnnot.h"
@@ -63,7 +63,7 @@ CBA_Undo::CBA_Undo(IQD_App* app, IQD_Annot* annot, std::string before, std::stri
     m_subtype = annot ? annot->GetSubtype() : std::wstring();
 }
 
-CQD_OFD_Document* CBA_Undo::Document() { return dynamic_cast<CQD_OFD_Document*>(m_document); }
+IQD_OFD_Document* CBA_Undo::Document() { return dynamic_cast<IQD_OFD_Document*>(m_document); }
 
 IQD_OFD_PageView* CBA_Undo::PageView() {
     return m_document ? dynamic_cast<IQD_OFD_PageView*>(m_document->GetPageView(m_pageIndex)) : nullptr;
@@ -71,7 +71,7 @@ IQD_OFD_PageView* CBA_Undo::PageView() {
 
 void CBA_Undo::Recreate() {
     IQD_OFD_PageView* view = PageView();
-    CQD_OFD_Document* document = Document();
+    IQD_OFD_Document* document = Document();
     if (!view || !document || m_xml.empty()) return;
     XK::XmlDocumentPtr parsed(XK::XmlParseMemory(m_xml.data(), m_xml.size()));
     XK::XmlNodePtr root = XK::XmlGetRootElement(parsed.get());
@@ -91,7 +91,7 @@ void CBA_Undo::Recreate() {
 
 void CBA_Undo::Remove() {
     IQD_OFD_PageView* view = PageView();
-    CQD_OFD_Document* document = Document();
+    IQD_OFD_Document* document = Document();
     if (!view || !document || !m_annot) return;
     const std::wstring subtype = m_annot->GetSubtype();
     IQD_Annot* object = view->FindAnnotObject(m_annot);
@@ -116,7 +116,7 @@ void CBA_Undo::Restore(const std::string& text) {
     if (auto* base = dynamic_cast<CQD_BaseAnnot*>(object)) base->ForgetStyle();
     object->ReloadGeometry();
     if (m_kind != kTextChanged) return;
-    CQD_OFD_Document* document = Document();
+    IQD_OFD_Document* document = Document();
     IQD_Annot* current = document ? document->GetCurrentAnnot() : nullptr;
     if (!current || current->GetXKAnnot() != m_annot) return;
     if (IQD_AnnotsPanel* panel = FindAnnotsPanel(m_app, document)) panel->UpdateAnnot(current);
@@ -126,7 +126,7 @@ void CBA_Undo::Restore(const std::string& text) {
 }
 
 void CBA_Undo::AfterRun() {
-    CQD_OFD_Document* document = Document();
+    IQD_OFD_Document* document = Document();
     if (!document) return;
     IQD_OFD_PageView* view = PageView();
     if (view && view->IsVisible()) {

@@ -21,7 +21,7 @@ class IQD_Annot;
 class IQD_App;
 class IQD_Base_Document;
 class IQD_OFD_PageView;
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 
 namespace XK {
 class CAnnot;
@@ -64,7 +64,7 @@ private:
     void Restore(const std::string& text);
     void AfterRun();
     IQD_OFD_PageView* PageView();
-    CQD_OFD_Document* Document();
+    IQD_OFD_Document* Document();
 
     IQD_App* m_app;
     IQD_Base_Document* m_document = nullptr;

@@ -11,10 +11,11 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/IUndoMgr.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_AnnotHandler.h"
 #include "docview/IQD_AnnotsPanel.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
@@ -49,14 +50,14 @@ CQD_AnnotHandlerMgr::CQD_AnnotHandlerMgr(IQD_App* app) : m_app(app) {}
 
 CQD_AnnotHandlerMgr::~CQD_AnnotHandlerMgr() = default;
 
-CQD_OFD_Document* CQD_AnnotHandlerMgr::ActiveDocument() {
-    return m_app ? dynamic_cast<CQD_OFD_Document*>(m_app->GetActiveDocument()) : nullptr;
+IQD_OFD_Document* CQD_AnnotHandlerMgr::ActiveDocument() {
+    return m_app ? dynamic_cast<IQD_OFD_Document*>(m_app->GetActiveDocument()) : nullptr;
 }
 
-CQD_OFD_Document* CQD_AnnotHandlerMgr::DocumentOf(IQD_Annot* annot) {
+IQD_OFD_Document* CQD_AnnotHandlerMgr::DocumentOf(IQD_Annot* annot) {
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
     IQD_PageView* view = base ? base->GetPageView() : nullptr;
-    if (auto* document = view ? dynamic_cast<CQD_OFD_Document*>(view->GetDocument()) : nullptr) return document;
+    if (auto* document = view ? dynamic_cast<IQD_OFD_Document*>(view->GetDocument()) : nullptr) return document;
     return ActiveDocument();
 }
 
@@ -79,7 +80,7 @@ IQD_AnnotHandler* CQD_AnnotHandlerMgr::FindHandler(const QString& subtype) const
 IQD_AnnotHandler* CQD_AnnotHandlerMgr::GetHandler(IQD_Annot* annot) {
     if (!annot) return nullptr;
     const QString subtype = QString::fromStdWString(annot->GetSubtype());
-    CQD_OFD_Document* document = DocumentOf(annot);
+    IQD_OFD_Document* document = DocumentOf(annot);
     if (document && !document->HasPermission(kPermissionAnnot) && subtype != kSignAdjust) return nullptr;
     if (m_app && m_app->IsAnnotEditBlocked()) return nullptr;
     IQD_AnnotHandler* handler = FindHandler(subtype);
@@ -109,7 +110,7 @@ void CQD_AnnotHandlerMgr::ReleaseAnnot(IQD_Annot* annot, bool silent) {
     // released all the same.
     IQD_AnnotHandler* handler = FindHandler(QString::fromStdWString(annot->GetSubtype()));
     if (!handler) return;
-    CQD_OFD_Document* document = DocumentOf(annot);
+    IQD_OFD_Document* document = DocumentOf(annot);
     if (!silent && document) {
         if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr)
             undo->Push(document, new CBA_Undo(m_app, annot, CBA_Undo::kDeleted));
@@ -132,7 +133,7 @@ bool CQD_AnnotHandlerMgr::OnKeyDown(IQD_PageView* /*view*/, IQD_Annot* annot, in
     if (m_buttonDown || m_rightPressTaken) return true;
     // A modifier held alone is no key press: Ctrl+click must still select.
     if (!IsModifierKey(key)) m_keyHeld = true;
-    CQD_OFD_Document* document = DocumentOf(annot);
+    IQD_OFD_Document* document = DocumentOf(annot);
     if (key == Qt::Key_Delete && annot && document && document->HasPermission(kPermissionEdit)) {
         if (!(m_app && m_app->IsAnnotEditBlocked())) DoDeleteAnnot(annot, false);
         return true;
@@ -152,7 +153,7 @@ bool CQD_AnnotHandlerMgr::OnChar(IQD_PageView* /*view*/, IQD_Annot* annot, int c
     return handler && handler->OnChar(character);
 }
 
-void CQD_AnnotHandlerMgr::SelectOnPress(CQD_OFD_Document* document, IQD_Annot* annot) {
+void CQD_AnnotHandlerMgr::SelectOnPress(IQD_OFD_Document* document, IQD_Annot* annot) {
     if (!document) return;
     const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
     const bool add = (mods & Qt::ControlModifier) && !(mods & (Qt::ShiftModifier | Qt::AltModifier));
@@ -191,7 +192,7 @@ void CQD_AnnotHandlerMgr::ClearFeedback(IQD_PageView* view) {
 bool CQD_AnnotHandlerMgr::OnMouseMove(IQD_PageView* view, IQD_Annot* annot, const QPoint& point) {
     if (!annot) return false;
     if (m_keyHeld) return true;
-    CQD_OFD_Document* document = DocumentOf(annot);
+    IQD_OFD_Document* document = DocumentOf(annot);
     IQD_AnnotHandler* handler = GetHandler(annot);
     if (!handler) return false;
     if (annot->HasPopup()) {
@@ -223,7 +224,7 @@ bool CQD_AnnotHandlerMgr::OnMouseMove(IQD_PageView* view, IQD_Annot* annot, cons
     return handler->OnMouseHover(view, annot, point);
 }
 
-void CQD_AnnotHandlerMgr::AfterChange(CQD_OFD_Document* document, IQD_Annot* annot) {
+void CQD_AnnotHandlerMgr::AfterChange(IQD_OFD_Document* document, IQD_Annot* annot) {
     annot->UpdateLastModDate();
     if (IQD_AnnotsPanel* panel = FindAnnotsPanel(m_app, document)) panel->UpdateAnnot(annot);
     if (document) document->SetModified(true);
@@ -244,7 +245,7 @@ bool CQD_AnnotHandlerMgr::OnLButtonUp(IQD_PageView* view, IQD_Annot* annot, cons
     }
     if (m_dragged) {
         ClearFeedback(view);
-        CQD_OFD_Document* document = DocumentOf(annot);
+        IQD_OFD_Document* document = DocumentOf(annot);
         if (document && document->HasPermission(kPermissionEdit)) {
             if (m_dragMode == 1) {
                 MoveSelectedAnnots(m_pressView ? m_pressView : view, m_pressPoint, point, false);
@@ -270,7 +271,7 @@ bool CQD_AnnotHandlerMgr::OnLButtonUp(IQD_PageView* view, IQD_Annot* annot, cons
 
 QRect CQD_AnnotHandlerMgr::GetSelectionDeviceRect(IQD_PageView* view) {
     QRect result(QPoint(0, 0), QPoint(-1, -1));
-    CQD_OFD_Document* document = view ? dynamic_cast<CQD_OFD_Document*>(view->GetDocument()) : ActiveDocument();
+    IQD_OFD_Document* document = view ? dynamic_cast<IQD_OFD_Document*>(view->GetDocument()) : ActiveDocument();
     if (!document) return result;
     for (int i = 0; i < document->GetSelectedAnnotCount(); ++i) {
         IQD_Annot* selected = document->GetSelectedAnnot(i);
@@ -287,7 +288,7 @@ QRect CQD_AnnotHandlerMgr::GetSelectionDeviceRect(IQD_PageView* view) {
 void CQD_AnnotHandlerMgr::MoveSelectedAnnots(IQD_PageView* view, const QPoint& from, const QPoint& to,
                                              bool dragging) {
     if (!view) return;
-    auto* document = dynamic_cast<CQD_OFD_Document*>(view->GetDocument());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(view->GetDocument());
     if (!document) return;
     const QRect r = GetSelectionDeviceRect(view);
     const QRect moved = r.translated(to - from);
@@ -368,7 +369,7 @@ bool CQD_AnnotHandlerMgr::OnRButtonUp(IQD_PageView* view, IQD_Annot* annot, cons
     m_rightPressTaken = false;
     IQD_AnnotHandler* handler = GetHandler(annot);
     if (!handler) return false;
-    CQD_OFD_Document* document = DocumentOf(annot);
+    IQD_OFD_Document* document = DocumentOf(annot);
     if (document && document->GetCurrentAnnot()) {
         if (!(m_app && m_app->IsAnnotEditBlocked()))
             if (IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr)
@@ -390,7 +391,7 @@ void CQD_AnnotHandlerMgr::DeleteAnnot(IQD_Annot* annot) { DoDeleteAnnot(annot, t
 
 bool CQD_AnnotHandlerMgr::DoDeleteAnnot(IQD_Annot* annot, bool bypassChecks) {
     if (!annot) return false;
-    CQD_OFD_Document* document = DocumentOf(annot);
+    IQD_OFD_Document* document = DocumentOf(annot);
     auto* view = document ? dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(annot->GetPageIndex())) : nullptr;
     if (!document || !view) return false;
     IQD_AnnotHandler* handler = nullptr;

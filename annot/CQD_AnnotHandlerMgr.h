@@ -22,7 +22,7 @@
 
 #include "docview/IQD_AnnotHandlerMgr.h"
 
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 class IQD_App;
 class IQD_Base_Document;
 class IQD_PopupMgr;
@@ -84,14 +84,14 @@ public:
     void SetReleaseListener(std::function<void(IQD_Annot*)> listener) { m_releaseListener = std::move(listener); }
 
 private:
-    CQD_OFD_Document* ActiveDocument();
+    IQD_OFD_Document* ActiveDocument();
     IQD_PopupMgr* PopupMgr();
     // The document an annotation object belongs to (its page view's).
-    CQD_OFD_Document* DocumentOf(IQD_Annot* annot);
+    IQD_OFD_Document* DocumentOf(IQD_Annot* annot);
     // The selection rule of a taken press: Ctrl alone adds to the selection.
-    void SelectOnPress(CQD_OFD_Document* document, IQD_Annot* annot);
+    void SelectOnPress(IQD_OFD_Document* document, IQD_Annot* annot);
     void ClearFeedback(IQD_PageView* view);
-    void AfterChange(CQD_OFD_Document* document, IQD_Annot* annot);
+    void AfterChange(IQD_OFD_Document* document, IQD_Annot* annot);
 
     IQD_App* m_app;
     std::map<QString, std::unique_ptr<IQD_AnnotHandler>> m_handlers;

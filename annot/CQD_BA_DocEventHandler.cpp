@@ -2,10 +2,10 @@
 
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/CQD_AnnotPropertyMgr.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 
 void CQD_BA_DocEventHandler::DropSelection(IQD_Base_Document* document) {
-    auto* ofd = dynamic_cast<CQD_OFD_Document*>(document);
+    auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
     if (!ofd) return;
     ofd->ClearAnnotSelection();
     ofd->SetCurrentAnnot(nullptr);

@@ -12,11 +12,12 @@
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "app/helpers/FileHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "app/ui/UiCommandSet.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 
 namespace {
@@ -28,8 +29,8 @@ IQD_OFD_Provider* OfdProvider(IQD_App* app) {
     return providers ? providers->GetOFDProvider() : nullptr;
 }
 
-CQD_OFD_Document* ActiveOfd(IQD_App* app) {
-    return app ? dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
+IQD_OFD_Document* ActiveOfd(IQD_App* app) {
+    return app ? dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
 }
 
 IQD_PopupMgr* PopupMgr(IQD_App* app) {
@@ -103,7 +104,7 @@ CQD_BA_Instance* FindAnnotModule(IQD_App* app) {
 }
 
 bool ExecuteAnnotCommand(IQD_App* app, int id) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     IQD_Annot* current = document ? document->GetCurrentAnnot() : nullptr;
     CQD_BA_Instance* module = FindAnnotModule(app);
     switch (id) {
@@ -129,7 +130,7 @@ bool ExecuteAnnotCommand(IQD_App* app, int id) {
 }
 
 bool IsAnnotCommandEnabled(IQD_App* app, int id) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     if (!document) return false;
     switch (id) {
         case kCommandAnnotDelete:
@@ -144,7 +145,7 @@ bool IsAnnotCommandEnabled(IQD_App* app, int id) {
 }
 
 bool IsAnnotCommandVisible(IQD_App* app, int id) {
-    CQD_OFD_Document* document = ActiveOfd(app);
+    IQD_OFD_Document* document = ActiveOfd(app);
     IQD_Annot* current = document ? document->GetCurrentAnnot() : nullptr;
     if (!current) return true;
     const bool known = IsKnownAnnotSubtype(QString::fromStdWString(current->GetSubtype()));

@@ -10,8 +10,8 @@
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/helpers/DocHelpers.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_AnnotsPanel.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAnnot.h"
@@ -100,8 +100,8 @@ CQD_BaseAnnot::CQD_BaseAnnot(XK::CAnnot* annot, IQD_PageView* view) : m_annot(an
 
 CQD_BaseAnnot::~CQD_BaseAnnot() = default;
 
-CQD_OFD_Document* CQD_BaseAnnot::Document() {
-    return m_view ? dynamic_cast<CQD_OFD_Document*>(m_view->GetDocument()) : nullptr;
+IQD_OFD_Document* CQD_BaseAnnot::Document() {
+    return m_view ? dynamic_cast<IQD_OFD_Document*>(m_view->GetDocument()) : nullptr;
 }
 
 int CQD_BaseAnnot::GetPageIndex() { return m_view ? m_view->GetPageIndex() : -1; }
@@ -178,7 +178,7 @@ XK::CPageBlockObject* CQD_BaseAnnot::GetOrCreateAppearance() { return m_annot ? 
 
 void CQD_BaseAnnot::NotifyChanged(bool repaint) {
     UpdateLastModDate();
-    CQD_OFD_Document* document = Document();
+    IQD_OFD_Document* document = Document();
     if (!document) return;
     if (HasPopup()) {
         IQD_ProviderMgr* providers = document->GetApp() ? document->GetApp()->GetProviderMgr() : nullptr;
@@ -209,7 +209,7 @@ QColor CQD_BaseAnnot::ToQColor(XK::CColor* color) {
         XK::CPage* page = view ? view->GetSdkPage() : nullptr;
         if (XK::CResources* resources = page ? page->GetPageRes() : nullptr) found = resources->GetResourceByID(id);
         if (!found) {
-            CQD_OFD_Document* document = Document();
+            IQD_OFD_Document* document = Document();
             XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
             if (XK::CResources* resources = model ? model->GetResources() : nullptr)
                 found = resources->GetResourceByID(id);
@@ -279,7 +279,7 @@ void CQD_BaseAnnot::SetPathColor(const QColor& color, bool fill) {
     (fill ? m_hasFill : m_hasStroke) = true;
     (fill ? m_fillColor : m_strokeColor) = color;
     XK::CPageBlockObject* appearance = GetAppearance();
-    CQD_OFD_Document* document = Document();
+    IQD_OFD_Document* document = Document();
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     for (int i = 0; appearance && i < appearance->GetObjectCount(); ++i) {
         XK::CPathObject* path = AsPath(appearance->GetObject(i));

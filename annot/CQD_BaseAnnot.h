@@ -20,7 +20,7 @@
 
 #include "docview/IQD_Annot.h"
 
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 class IQD_PageView;
 
 namespace XK {
@@ -113,7 +113,7 @@ public:
     }
 
 protected:
-    CQD_OFD_Document* Document();
+    IQD_OFD_Document* Document();
 
 private:
     void SetPathColor(const QColor& color, bool fill);

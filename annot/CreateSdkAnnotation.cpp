@@ -2,14 +2,14 @@
 
 #include "annot/CQD_BaseAnnot.h"
 #include "app/IQD_App.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnotations.h"
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
 
 XK::CAnnot* CreateSdkAnnotation(IQD_App* app, int pageIndex, const QString& subtype, int type) {
-    auto* document = app ? dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
+    auto* document = app ? dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
     return CreateSdkAnnotation(app, document ? document->GetSdkDocument() : nullptr, pageIndex, subtype, type);
 }
 

@@ -47,7 +47,7 @@ class IQD_Annot;
 class IQD_OFD_Provider;
 class IQD_PageObject;
 
-class CQD_OFD_Document final : public IQD_Base_Document, public IQD_OFD_Document {
+class CQD_OFD_Document final : public IQD_OFD_Document {
 public:
     // Shows a message to the user (a warning box by default).
     using MessageSink = std::function<void(const QString& text)>;
@@ -80,8 +80,6 @@ public:
                                                        const QString& providerFolder = {});
     // Open's remaining steps on a document made by OpenProbe.
     bool OpenProbed(int index = 0, int version = -1);
-    // The package's parser; null before a package is open.
-    XK::CParser* GetParser() const { return m_parser.get(); }
 
     // Forgets every answer remembered for files (the process keeps them
     // otherwise).
@@ -110,8 +108,6 @@ public:
     bool IsContentChanged() override { return m_contentChanged; }
     void SetContentChanged(bool changed) override { m_contentChanged = changed; }
     void UpdateView(bool refresh) override;
-    // The pages drawn again inside the view's device rectangle only.
-    void UpdateViewRect(const QRect& rect);
     IQD_PageView* GetCurrentPageView() override;
     IQD_PageView* GetPageView(int pageIndex) override;
 
@@ -130,12 +126,9 @@ public:
     bool IsOfdA() override { return m_ofdA; }
     bool IsDestroyAfterReading() override { return m_destroyAfterReading; }
     QString SaveCopyToTempFile() override;
-    // The package with its unsaved changes in memory, plain: an envelope's
-    // inner package, an Encryptions.xml package deciphered (the document
-    // itself stays protected). Empty when it cannot be written, or when the
-    // package's protection refuses a decrypted copy. SaveCopyToTempFile
-    // writes the same into a folder only the user can read.
-    XK::CStreamRef SaveCopyToMemory();
+    // The document itself stays protected; SaveCopyToTempFile writes the
+    // same copy into a folder only the user can read.
+    XK::CStreamRef SaveCopyToMemory() override;
     // The same copy appended to buffer; false when there is none.
     bool SaveCopyToBuffer(QByteArray& buffer);
     // An envelope or an Encryptions.xml package: its file reads only
@@ -144,25 +137,23 @@ public:
     void CloseStream() override {}
     bool OpenStream(const QString& path, int flag) override;
     bool RepairNamespacesInto(const QString& target) override;
+    XK::CParser* GetParser() override { return m_parser.get(); }
+    void UpdateViewRect(const QRect& rect) override;
 
-    // The window's annotation selection and current annotation, and its
-    // page-object selection and current page object: kept, not owned (the
-    // page views own the objects and take them out before they go). A
-    // selected object is told so (SetSelected); the annotation list of the
-    // window is told of the annotation selection.
-    IQD_Annot* GetCurrentAnnot() const { return m_currentAnnot; }
-    void SetCurrentAnnot(IQD_Annot* annot) { m_currentAnnot = annot; }
-    void AddSelectedAnnot(IQD_Annot* annot);
-    void RemoveSelectedAnnot(IQD_Annot* annot);
-    void ClearAnnotSelection();
-    int GetSelectedAnnotCount() const { return static_cast<int>(m_selectedAnnots.size()); }
-    IQD_Annot* GetSelectedAnnot(int index) const;
-    // The seal placed on a page but not signed yet (a "SignAdjust"
-    // annotation), for the seal module; kept, not owned.
-    void SetHasUnlockedSeal(bool has) { m_hasUnlockedSeal = has; }
-    bool HasUnlockedSeal() const { return m_hasUnlockedSeal; }
-    void SetUnlockedSeal(IQD_Annot* annot) { m_unlockedSeal = annot; }
-    IQD_Annot* GetUnlockedSeal() const { return m_unlockedSeal; }
+    IQD_Annot* GetCurrentAnnot() const override { return m_currentAnnot; }
+    void SetCurrentAnnot(IQD_Annot* annot) override { m_currentAnnot = annot; }
+    void AddSelectedAnnot(IQD_Annot* annot) override;
+    void RemoveSelectedAnnot(IQD_Annot* annot) override;
+    void ClearAnnotSelection() override;
+    int GetSelectedAnnotCount() const override { return static_cast<int>(m_selectedAnnots.size()); }
+    IQD_Annot* GetSelectedAnnot(int index) const override;
+    void SetHasUnlockedSeal(bool has) override { m_hasUnlockedSeal = has; }
+    bool HasUnlockedSeal() const override { return m_hasUnlockedSeal; }
+    void SetUnlockedSeal(IQD_Annot* annot) override { m_unlockedSeal = annot; }
+    IQD_Annot* GetUnlockedSeal() const override { return m_unlockedSeal; }
+
+    // The window's page-object selection and current page object: kept, not
+    // owned, as the annotation selection is.
     IQD_PageObject* GetCurrentPageObject() const { return m_currentPageObject; }
     void SetCurrentPageObject(IQD_PageObject* object) { m_currentPageObject = object; }
     void AddSelectedPageObject(IQD_PageObject* object);

@@ -1,17 +1,27 @@
-// The OFD side of an application document: what the OFD modules ask of an
-// open OFD document beyond IQD_Base_Document (the model, the page-area
-// records of the background scan, the checks made on open). CQD_OFD_Document
-// implements it. GUI thread only.
+// An open OFD document of the application: what the tools, panels and
+// modules ask of it beyond IQD_Base_Document (the model and its parser, the
+// page-area records of the background scan, the checks made on open, the
+// window's annotation selection and current annotation, the seal placed but
+// not yet signed, repaints of a part of the view). CQD_OFD_Document
+// implements it; modules outside docview/ reach an OFD document only
+// through it. GUI thread only.
 #pragma once
 
 #include <map>
 #include <string>
 
+#include <QRect>
 #include <QString>
+
+#include "docview/IQD_Base_Document.h"
+#include "ofd/package/IFileStream.h"
+
+class IQD_Annot;
 
 namespace XK {
 class CDocument;
-}
+class CParser;
+}  // namespace XK
 
 // The Area of one page as the page-area scan reported it: the page's
 // rotation and its visible box in millimetres.
@@ -23,9 +33,8 @@ struct OFDPageArea {
     float height = 0;
 };
 
-class IQD_OFD_Document {
+class IQD_OFD_Document : public IQD_Base_Document {
 public:
-    virtual ~IQD_OFD_Document() = default;
     // The document model; null before a successful open.
     virtual XK::CDocument* GetSdkDocument() = 0;
     // The scan's record of the page; null until the scan reported it (and
@@ -67,4 +76,34 @@ public:
     // namespace to target (through a temporary package in the data folder,
     // removed afterwards); false when nothing could be repaired or written.
     virtual bool RepairNamespacesInto(const QString& /*target*/) { return false; }
+    // The package's parser; null before a package is open.
+    virtual XK::CParser* GetParser() { return nullptr; }
+    // The package with its unsaved changes in memory, plain (an envelope's
+    // inner package, an Encryptions.xml package deciphered); empty when it
+    // cannot be written or the package's protection refuses a decrypted copy.
+    virtual XK::CStreamRef SaveCopyToMemory() { return {}; }
+
+    // Repaints the pages inside a device rectangle of the view only.
+    virtual void UpdateViewRect(const QRect& /*rect*/) {}
+
+    // The window's annotation selection and its current annotation: kept,
+    // not owned (the page views own the annotations and take them out
+    // before they go). A selected annotation is told so (SetSelected); the
+    // window's annotation list is told of the selection.
+    virtual IQD_Annot* GetCurrentAnnot() const { return nullptr; }
+    virtual void SetCurrentAnnot(IQD_Annot* /*annot*/) {}
+    virtual void AddSelectedAnnot(IQD_Annot* /*annot*/) {}
+    virtual void RemoveSelectedAnnot(IQD_Annot* /*annot*/) {}
+    virtual void ClearAnnotSelection() {}
+    virtual int GetSelectedAnnotCount() const { return 0; }
+    // Null outside 0 .. GetSelectedAnnotCount() - 1.
+    virtual IQD_Annot* GetSelectedAnnot(int /*index*/) const { return nullptr; }
+
+    // The seal placed on a page but not signed yet (a "SignAdjust"
+    // annotation), for the seal module: whether there is one, and its
+    // annotation; kept, not owned.
+    virtual void SetHasUnlockedSeal(bool /*has*/) {}
+    virtual bool HasUnlockedSeal() const { return false; }
+    virtual void SetUnlockedSeal(IQD_Annot* /*annot*/) {}
+    virtual IQD_Annot* GetUnlockedSeal() const { return nullptr; }
 };

@@ -12,7 +12,7 @@
 #include "app/IQD_App.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/FileHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "app/IQD_ProviderMgr.h"
@@ -46,8 +46,8 @@ QString Tr(const char* text) { return QObject::tr(text); }
 
 QWidget* MainWindow(IQD_App* app) { return app ? app->GetMainWindow() : nullptr; }
 
-CQD_OFD_Document* ActiveOfd(IQD_App* app) {
-    return dynamic_cast<CQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
+IQD_OFD_Document* ActiveOfd(IQD_App* app) {
+    return dynamic_cast<IQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
 }
 
 // A package path without its leading "/".
@@ -101,7 +101,7 @@ void CDigitalSign_OFD_ToolHandler::Deactivate() {
 }
 
 bool CDigitalSign_OFD_ToolHandler::AddDigitalSign() {
-    CQD_OFD_Document* document = ActiveOfd(m_app);
+    IQD_OFD_Document* document = ActiveOfd(m_app);
     if (!document) return false;
     const QString path = document->GetSourceFileName();
     const bool inMemory = m_app->IsEmbedded() && path.isEmpty();
@@ -146,7 +146,7 @@ int CDigitalSign_OFD_ToolHandler::WriteDigitalSign(const QString& output, const 
                                                    const std::string& password, bool listInReferences,
                                                    XK::CStreamRef* stream) {
     WriteLog(QStringLiteral("CDigitalSign_OFD_ToolHandler::AddDigitalSign begin"), kSealLog);
-    CQD_OFD_Document* document = ActiveOfd(m_app);
+    IQD_OFD_Document* document = ActiveOfd(m_app);
     XK::CParser* parser = document ? document->GetParser() : nullptr;
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     if (!parser || !model || (output.isEmpty() && !stream)) return -1;

@@ -19,7 +19,6 @@
 #include "app/helpers/DocHelpers.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_Base_Document.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_ChildFrame.h"
@@ -167,7 +166,7 @@ void PointSealToolAtCursor(IQD_App* app, IQD_Base_Document* document) {
 // The active OFD document's "SignAdjust" placeholder when it is the
 // current annotation; null otherwise.
 IQD_Annot* CurrentUnlockedSeal(IQD_App* app) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
     IQD_Annot* seal = document && document->HasUnlockedSeal() ? document->GetUnlockedSeal() : nullptr;
     return seal && document->GetCurrentAnnot() == seal ? seal : nullptr;
 }
@@ -177,7 +176,7 @@ IQD_Annot* CurrentUnlockedSeal(IQD_App* app) {
 // document in memory, which must not carry it.
 bool LockAdjustedSeal(IQD_App* app) {
     IQD_Annot* placeholder = CurrentUnlockedSeal(app);
-    auto* document = dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument());
     IQD_OFD_Provider* provider = OfdProvider(app);
     auto* tool = provider ? dynamic_cast<CQD_Seal_OFD_ToolHandler*>(provider->GetToolHandler(QStringLiteral("Seal Tool")))
                           : nullptr;

@@ -7,7 +7,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/helpers/AppLog.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
@@ -38,7 +38,7 @@ void CQD_Seal_OFD_ToolHandler::ForgetDocument(IQD_Base_Document* document) {
 }
 
 bool CQD_Seal_OFD_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr)) {
+    if (auto* document = dynamic_cast<IQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr)) {
         document->ClearAnnotSelection();
         document->RefreshPages();
     }
@@ -113,7 +113,7 @@ bool CQD_Seal_OFD_ToolHandler::AddSeal(int pageIndex, const QRectF& rect) {
 bool CQD_Seal_OFD_ToolHandler::AddAdjustableSeal(IQD_PageView* view, const QPoint& point) {
     CSeal_Sign* sign = m_module->GetSealSign();
     const std::shared_ptr<SealInfo> seal = sign->GetCurrentSeal();
-    auto* document = dynamic_cast<CQD_OFD_Document*>(m_app->GetActiveDocument());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_app->GetActiveDocument());
     auto* ofdView = dynamic_cast<IQD_OFD_PageView*>(view);
     XK::CPage* page = ofdView ? ofdView->GetSdkPage() : nullptr;
     IQD_OFD_Provider* provider = OfdProvider(m_app);
@@ -136,7 +136,7 @@ bool CQD_Seal_OFD_ToolHandler::AddAdjustableSeal(IQD_PageView* view, const QPoin
 }
 
 bool CQD_Seal_OFD_ToolHandler::ApplyAdjustedSeal(IQD_PageView* view, const XK::CFX_RectF& boundary) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr);
     CSeal_Sign* sign = Signer();
     if (!document || !sign || !view) return false;
     const auto provider = m_adjustProviders.find(document);

@@ -21,13 +21,16 @@
 #include "app/BitmapWriter.h"
 #include "app/ExportRendering.h"
 #include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
 #include "app/WidgetStyles.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_FileAttachmentMgr.h"
 #include "docview/IQD_OFD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAttachment.h"
@@ -39,8 +42,6 @@
 #include "ofd/page/CResources.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/PdfDocument.h"
-#include "panels/attachments/CQD_OFD_FA_Instance.h"
-#include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 
 namespace {
 
@@ -61,14 +62,15 @@ QString ColorText(int color) {
     return QStringLiteral("%1 %2 %3").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
 }
 
-CQD_OFD_FileAttachmentMgr* AttachmentMgr(IQD_App* app) {
-    auto* module = app ? dynamic_cast<CQD_OFD_FA_Instance*>(app->GetInstance(QStringLiteral("OFD_FileAttachment")))
-                       : nullptr;
-    return module ? module->GetOfdAttachmentMgr() : nullptr;
+// The attachments module's manager, the module made first when it is not.
+IQD_OFD_FileAttachmentMgr* AttachmentMgr(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    return provider ? provider->GetAttachmentModule() : nullptr;
 }
 
 XK::CDocument* SdkDocumentOf(IQD_PageView* view) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
     return document ? document->GetSdkDocument() : nullptr;
 }
 
@@ -164,7 +166,7 @@ CQD_FAAnnotToolHandler::CQD_FAAnnotToolHandler(IQD_App* app) : m_app(app) {
 QString CQD_FAAnnotToolHandler::GetName() { return QString::fromLatin1(kFileAttachmentToolName); }
 
 void CQD_FAAnnotToolHandler::Activate() {
-    if (auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr)) {
+    if (auto* document = dynamic_cast<IQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr)) {
         document->ClearAnnotSelection();
         document->RefreshPages();
     }
@@ -194,7 +196,7 @@ bool CQD_FAAnnotToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& poi
     if (point.x() < page.left || point.x() >= page.left + page.width || point.y() < page.top ||
         point.y() >= page.top + page.height)
         return false;
-    if (auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr))
+    if (auto* document = dynamic_cast<IQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr))
         document->ClearAnnotSelection();
     m_view = view;
     m_dragging = true;
@@ -245,10 +247,10 @@ void CQD_FAAnnotToolHandler::CreateFromBox(IQD_PageView* view, const XK::CFX_Rec
         CreateCoverBox(view, box, choice.localPath, 0);
         return;
     }
-    CQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
+    IQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
     const QString copy = manager ? manager->ExtractAttachmentById(SdkDocumentOf(view), choice.attachmentId) : QString();
     if (copy.isEmpty()) {
-        ShowMessageBox(nullptr, CQD_OFD_FileAttachmentMgr::ExtractErrorText(), kIconInformation);
+        ShowMessageBox(nullptr, IQD_OFD_FileAttachmentMgr::ExtractErrorText(), kIconInformation);
         return;
     }
     CreateCoverBox(view, box, copy, choice.attachmentId);
@@ -294,7 +296,7 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateCoverBox(IQD_PageView* view, const XK::
     // A file from disk becomes an attachment first, through the checks of
     // every add.
     uint32_t target = attachmentId;
-    CQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
+    IQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
     if (target == 0) {
         XK::CAttachment* entry = manager ? manager->AddAttachmentFromFile(document, file) : nullptr;
         if (!entry) return nullptr;
@@ -376,7 +378,7 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
     uint32_t target = choice.attachmentId;
     if (choice.source == CQD_OFD_FAA_DlgAddGotoA::kLocalFile) {
         // A file the manager refuses leaves the action without a target.
-        CQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
+        IQD_OFD_FileAttachmentMgr* manager = AttachmentMgr(m_app);
         target = manager ? manager->AddAttachmentFromFile(choice.localPath) : 0;
     }
     const XK::CFX_RectF icon = IconBounds();
@@ -424,7 +426,7 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
 }
 
 void CQD_FAAnnotToolHandler::Finish(IQD_PageView* view, IQD_Annot* annot) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
     if (!document) return;
     if (annot) {
         if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr)

@@ -10,7 +10,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/helpers/DocHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
@@ -145,7 +145,7 @@ bool CQD_FABoxHandler::HitTest(IQD_PageView* view, IQD_Annot* annot, const QPoin
 
 void CQD_FABoxHandler::Draw(IQD_PageView* view, IQD_Annot* annot, QPainter* painter, QPaintDevice*) {
     if (!annot->IsSelected()) return;
-    auto* document = dynamic_cast<CQD_OFD_Document*>(view->GetDocument());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(view->GetDocument());
     DrawSelectionFrame(painter, BoxRect(view, annot), document && document->GetCurrentAnnot() == annot);
 }
 

@@ -19,14 +19,15 @@
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/WidgetStyles.h"
 #include "app/helpers/FileHelpers.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_FileAttachmentMgr.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAttachment.h"
 #include "ofd/document/CDocument.h"
-#include "panels/attachments/CQD_OFD_FA_Instance.h"
-#include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ CQD_OFD_FAA_DlgAddGotoA::~CQD_OFD_FAA_DlgAddGotoA() = default;
 void CQD_OFD_FAA_DlgAddGotoA::FillAttachments() {
     XK::CDocument* document = ActiveSdkDocument(m_app);
     if (!document) return;
-    for (XK::CAttachment* entry : CQD_OFD_FileAttachmentMgr::VisibleAttachments(document)) {
+    for (XK::CAttachment* entry : IQD_OFD_FileAttachmentMgr::VisibleAttachments(document)) {
         const int row = m_table->rowCount();
         m_table->insertRow(row);
         QString name = QString::fromStdWString(entry->GetName());
@@ -171,7 +172,7 @@ void CQD_OFD_FAA_DlgAddGotoA::on_pushButton_localPath_clicked() {
         return;
     }
     const QString suffix = info.suffix().toLower();
-    if (CQD_OFD_FileAttachmentMgr::IsBlockedFormat(suffix)) {
+    if (IQD_OFD_FileAttachmentMgr::IsBlockedFormat(suffix)) {
         Inform(Tr("不能添加\"%1\"格式的文件为附件。").arg(suffix));
         return;
     }
@@ -201,7 +202,7 @@ void CQD_OFD_FAA_DlgAddGotoA::on_pushButton_ok_clicked() {
         }
         // A typed path meets the same rule as a chosen one.
         const QString suffix = info.suffix().toLower();
-        if (CQD_OFD_FileAttachmentMgr::IsBlockedFormat(suffix)) {
+        if (IQD_OFD_FileAttachmentMgr::IsBlockedFormat(suffix)) {
             Inform(Tr("不能添加\"%1\"格式的文件为附件。").arg(suffix));
             return;
         }
@@ -221,8 +222,8 @@ void CQD_OFD_FAA_DlgAddGotoA::on_pushButton_ok_clicked() {
 void CQD_OFD_FAA_DlgAddGotoA::on_pushButton_cancel_clicked() { reject(); }
 
 QString CQD_OFD_FAA_DlgAddGotoA::GetSelectedAttachmentFile() const {
-    auto* module = m_app ? dynamic_cast<CQD_OFD_FA_Instance*>(m_app->GetInstance(QStringLiteral("OFD_FileAttachment")))
-                         : nullptr;
-    CQD_OFD_FileAttachmentMgr* manager = module ? module->GetOfdAttachmentMgr() : nullptr;
+    IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    IQD_OFD_FileAttachmentMgr* manager = provider ? provider->GetAttachmentModule() : nullptr;
     return manager ? manager->ExtractAttachmentById(ActiveSdkDocument(m_app), m_attachmentId) : QString();
 }

@@ -67,7 +67,7 @@ bool CQD_CloudyToolHandler::CreateCloudAnnot(IQD_PageView* view) {
     XK::CGraphicObject* made = appearance ? appearance->AddObject(XK::kObjectPath, -1) : nullptr;
     auto* object = made && made->GetObjectKind() == XK::kObjectPath ? static_cast<XK::CPathObject*>(made) : nullptr;
     if (object) {
-        CQD_OFD_Document* document = OfdDocumentOf(view);
+        IQD_OFD_Document* document = OfdDocumentOf(view);
         SetStyleColor(object->CreateStrokeColor(XK::kColorPlain), document, m_style.Alpha, m_style.LineColor);
         object->SetStroke(true);
         object->SetCap(m_style.Cap);

@@ -14,9 +14,9 @@
 #include "app/BitmapWriter.h"
 #include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAnnot.h"
@@ -188,7 +188,7 @@ bool CQD_EraserToolHandler::OnRButtonUp(IQD_PageView*, const QPoint& point) {
 void CQD_EraserToolHandler::FinishDrag(IQD_PageView* view) {
     ApplyErasure(view);
     IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
-    auto* document = dynamic_cast<CQD_OFD_Document*>(m_document);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_document);
     if (undo && document) {
         for (const auto& [annot, before] : m_before) {
             std::string after = AnnotXml(annot);
@@ -228,7 +228,7 @@ bool CQD_EraserToolHandler::EraseAtPoint(IQD_PageView* view, const QPoint& point
             erased = EraseImageAnnot(view, display, point, annot, damage) || erased;
     }
     if (erased)
-        if (CQD_OFD_Document* document = OfdDocumentOf(view)) {
+        if (IQD_OFD_Document* document = OfdDocumentOf(view)) {
             document->SetModified(true);
             // Only what changed is drawn again. A selection frame follows
             // its annotation's new bounds, far from the square: with a
@@ -361,7 +361,7 @@ XK::CFX_DIBitmap* CQD_EraserToolHandler::GetDecodedBitmap(XK::CAnnot* annot, XK:
     picture->placement = ImagePlacement(annot, image);
     // A picture that cannot be had is remembered as such, so that the drag
     // does not read it again at every sample.
-    auto* document = dynamic_cast<CQD_OFD_Document*>(m_document);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_document);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     XK::CResources* resources = model ? model->GetResources() : nullptr;
     auto media = resources ? std::dynamic_pointer_cast<XK::CMultimedia>(resources->GetResourceByID(picture->priorId))

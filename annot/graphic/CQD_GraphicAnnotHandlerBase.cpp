@@ -4,7 +4,7 @@
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_ToolHandler.h"
@@ -44,7 +44,7 @@ CQD_Graphic_BaseAnnot* CQD_GraphicAnnotHandlerBase::Graphic(IQD_Annot* annot) {
 
 bool CQD_GraphicAnnotHandlerBase::IsCurrent(IQD_Annot* annot) {
     auto* graphic = Graphic(annot);
-    CQD_OFD_Document* document = graphic ? OfdDocumentOf(graphic->GetPageView()) : nullptr;
+    IQD_OFD_Document* document = graphic ? OfdDocumentOf(graphic->GetPageView()) : nullptr;
     return document && document->GetCurrentAnnot() == annot;
 }
 
@@ -55,7 +55,7 @@ XK::CFX_RectF CQD_GraphicAnnotHandlerBase::AppearanceBox(IQD_Annot* annot) {
 }
 
 void CQD_GraphicAnnotHandlerBase::EndGesture(IQD_PageView* view) {
-    if (CQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
+    if (IQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
     RepaintView(view);
     m_view = nullptr;
 }

@@ -11,8 +11,8 @@
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/IQD_App.h"
 #include "app/ui/UiCommandSet.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 
@@ -99,7 +99,7 @@ bool GraphicOnCommand(IQD_App* app, int id) {
             provider->SetCurrentTool(QStringLiteral("Line"));
             return true;
         case 10506:
-            if (CQD_OFD_Document* document = ActiveOfdDocument(app)) document->ClearAnnotSelection();
+            if (IQD_OFD_Document* document = ActiveOfdDocument(app)) document->ClearAnnotSelection();
             provider->SetCurrentTool(QStringLiteral("Eraser"));
             return true;
         case 10535:
@@ -135,7 +135,7 @@ bool GraphicIsCommandChecked(IQD_App* app, int id) {
 }
 
 bool GraphicIsCommandEnabled(IQD_App* app, int) {
-    CQD_OFD_Document* document = ActiveOfdDocument(app);
+    IQD_OFD_Document* document = ActiveOfdDocument(app);
     return document && document->HasPermission(32) && document->HasPermission(8);
 }
 

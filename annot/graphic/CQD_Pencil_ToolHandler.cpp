@@ -14,7 +14,7 @@
 #include "annot/ToolPage.h"
 #include "app/IQD_App.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/page/CPageBlockObject.h"
@@ -203,7 +203,7 @@ bool CQD_Pencil_ToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
         const std::string before = AnnotXml(continued->GetXKAnnot());
         AppendPencilStroke(view, continued, path, m_style);
         const std::string after = AnnotXml(continued->GetXKAnnot());
-        CQD_OFD_Document* document = OfdDocumentOf(view);
+        IQD_OFD_Document* document = OfdDocumentOf(view);
         if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr; undo && document)
             undo->Push(document, new CBA_Undo(m_app, continued, before, after, CBA_Undo::kContentAdded));
         if (document) {

@@ -14,8 +14,8 @@
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
 #include "app/WidgetStyles.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/page/CPage.h"
 #include "ofd/render/CInkCanvas.h"
@@ -243,7 +243,7 @@ bool CQD_SoftPen_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& poin
         m_current.insert(m_current.end(), added.begin(), added.end());
         if (!m_current.empty()) m_strokes.push_back(std::move(m_current));
         m_current.clear();
-        if (CQD_OFD_Document* document = OfdDocumentOf(view)) {
+        if (IQD_OFD_Document* document = OfdDocumentOf(view)) {
             document->SetModified(true);
             document->UpdateView(true);
         }
@@ -342,7 +342,7 @@ void CQD_SoftPen_ToolHandler::CommitStroke() {
     m_strokes.clear();
     m_button = m_started = m_capture = false;
     m_view = nullptr;
-    if (CQD_OFD_Document* document = ActiveOfdDocument(m_app)) document->ClearAnnotSelection();
+    if (IQD_OFD_Document* document = ActiveOfdDocument(m_app)) document->ClearAnnotSelection();
 }
 
 void CQD_SoftPen_ToolHandler::SetPenSize(int size) {

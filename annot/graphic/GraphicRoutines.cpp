@@ -22,11 +22,10 @@
 #include "app/WidgetStyles.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/DocHelpers.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_ChildFrame.h"
-#include "docview/CQD_OFD_DisplayView.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
@@ -90,7 +89,7 @@ void LoadAnnotToolStyle(IQD_App* app, const QString& subtype, AnnotToolStyle& st
 }
 
 XK::CAnnot* CreatePathAnnot(IQD_App* app, IQD_PageView* view, const QString& subtype) {
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     return model ? CreateSdkAnnotation(app, model, view->GetPageIndex(), subtype, XK::kAnnotPath) : nullptr;
 }
@@ -110,7 +109,7 @@ int PageQuarterTurns(IQD_PageView* view) {
     return sdk ? ((sdk->GetRotate() / 90) % 4 + 4) % 4 : 0;
 }
 
-uint32_t AddPictureResource(CQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension) {
+uint32_t AddPictureResource(IQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension) {
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     XK::CResources* resources = model ? model->GetResources() : nullptr;
     if (!resources || bytes.isEmpty()) return 0;
@@ -128,7 +127,7 @@ uint32_t AddPictureResource(CQD_OFD_Document* document, const QByteArray& bytes,
 XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, const std::wstring& extension,
                                    const XK::OfdMatrix& ctm, int alpha) {
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
-    CQD_OFD_Document* document = base ? OfdDocumentOf(base->GetPageView()) : nullptr;
+    IQD_OFD_Document* document = base ? OfdDocumentOf(base->GetPageView()) : nullptr;
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     XK::CResources* resources = model ? model->GetResources() : nullptr;
     if (!resources || bytes.isEmpty()) return nullptr;
@@ -172,7 +171,7 @@ void DiscardNewAnnot(IQD_App* app, IQD_PageView* view, IQD_Annot* annot) {
         manager->ReleaseAnnot(annot, true);
 }
 
-void SetStyleColor(XK::CColor* color, CQD_OFD_Document* document, int alpha, int bgr) {
+void SetStyleColor(XK::CColor* color, IQD_OFD_Document* document, int alpha, int bgr) {
     if (!color) return;
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     color->SetColorSpace(GetRgbColorSpaceId(model ? model->GetResources() : nullptr));
@@ -180,7 +179,7 @@ void SetStyleColor(XK::CColor* color, CQD_OFD_Document* document, int alpha, int
     color->SetRGB(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, CQD_OFD_Document* document, const XK::CFX_RectF& box,
+XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, IQD_OFD_Document* document, const XK::CFX_RectF& box,
                                      const AnnotToolStyle& style) {
     constexpr float kMargin = 3.0f;
     const float w = box.width, h = box.height;
@@ -222,7 +221,7 @@ XK::CFX_RectF BuildPathAppearance(IQD_App* /*app*/, IQD_Annot* annot, const XK::
     if (!appearance) appearance = base->GetOrCreateAppearance();
     XK::CPathObject* object = appearance ? AsPath(appearance->AddObject(XK::kObjectPath, -1)) : nullptr;
     if (!object) return box;
-    CQD_OFD_Document* document = OfdDocumentOf(base->GetPageView());
+    IQD_OFD_Document* document = OfdDocumentOf(base->GetPageView());
     SetStyleColor(object->CreateStrokeColor(XK::kColorPlain), document, style.Alpha, style.LineColor);
     object->SetStroke(true);
     if (style.bFillColor) SetStyleColor(object->CreateFillColor(XK::kColorPlain), document, style.Alpha, style.FillColor);
@@ -432,30 +431,30 @@ QPoint ClampIntoPage(IQD_PageView* view, const QPoint& point) {
     return ClampPointToRect(point, PageDeviceRect(view));
 }
 
-CQD_OFD_Document* OfdDocumentOf(IQD_PageView* view) {
-    return view ? dynamic_cast<CQD_OFD_Document*>(view->GetDocument()) : nullptr;
+IQD_OFD_Document* OfdDocumentOf(IQD_PageView* view) {
+    return view ? dynamic_cast<IQD_OFD_Document*>(view->GetDocument()) : nullptr;
 }
 
-CQD_OFD_Document* ActiveOfdDocument(IQD_App* app) {
-    return app ? dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
+IQD_OFD_Document* ActiveOfdDocument(IQD_App* app) {
+    return app ? dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
 }
 
 bool CanDrawOn(IQD_PageView* view) {
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     return document && view->GetPageIndex() >= 0 && document->HasPermission(kPermissionAnnot) &&
            document->HasPermission(kPermissionEdit);
 }
 
 void ClearAnnotSelection(IQD_App* app) {
-    if (CQD_OFD_Document* document = ActiveOfdDocument(app)) document->ClearAnnotSelection();
+    if (IQD_OFD_Document* document = ActiveOfdDocument(app)) document->ClearAnnotSelection();
 }
 
 void ClearSelectionsForTool(IQD_App* app, bool annotFirst) {
-    CQD_OFD_Document* document = ActiveOfdDocument(app);
+    IQD_OFD_Document* document = ActiveOfdDocument(app);
     if (!document) return;
     if (annotFirst) document->ClearAnnotSelection();
-    if (CQD_OFD_ChildFrame* frame = document->GetChildFrame())
-        if (CQD_OFD_DisplayView* display = frame->GetOFDDisplayView()) display->ClearTextSelections();
+    // Clears the text selection of every page view and repaints.
+    document->RefreshPages();
     if (!annotFirst) document->ClearAnnotSelection();
 }
 
@@ -481,7 +480,7 @@ QPen PreviewPen(IQD_App* app, IQD_PageView* view, const AnnotToolStyle& style) {
 }
 
 void FinishCreation(IQD_App* app, IQD_PageView* view, IQD_Annot* annot, bool select) {
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     if (!document || !annot) return;
     if (IUndoMgr* undo = app ? app->GetUndoMgr() : nullptr)
         undo->Push(document, new CBA_Undo(app, annot, CBA_Undo::kCreated));

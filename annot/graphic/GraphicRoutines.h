@@ -31,7 +31,7 @@ class IQD_App;
 class IQD_OFD_Provider;
 class IQD_PageView;
 class QByteArray;
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 
 namespace XK {
 class CAnnot;
@@ -69,12 +69,12 @@ XK::CFX_RectF BuildPathAppearance(IQD_App* app, IQD_Annot* annot, const XK::CPat
 // the Boundary 3 mm around it, one closed path object 3 mm inside the
 // Boundary in the style's colours, fill, cap, join and line width. The path
 // object, or null when the appearance takes none; the dash is the caller's.
-XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, CQD_OFD_Document* document, const XK::CFX_RectF& box,
+XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, IQD_OFD_Document* document, const XK::CFX_RectF& box,
                                      const AnnotToolStyle& style);
 
 // A plain colour of the document's RGB colour space, alpha and the red,
 // green and blue bytes of an 0x00BBGGRR colour.
-void SetStyleColor(XK::CColor* color, CQD_OFD_Document* document, int alpha, int bgr);
+void SetStyleColor(XK::CColor* color, IQD_OFD_Document* document, int alpha, int bgr);
 
 // ---- pictures -------------------------------------------------------------------------------
 
@@ -91,7 +91,7 @@ int PageQuarterTurns(IQD_PageView* view);
 // A new multimedia resource of the document (Type "Image", its file
 // "Image_<n>.<extension>" from a copy of the bytes in memory); its ID, or 0
 // (nothing left) when a step fails.
-uint32_t AddPictureResource(CQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension);
+uint32_t AddPictureResource(IQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension);
 // Appends to the annotation's appearance (made when missing) an image
 // object showing the picture bytes: a new multimedia resource of the
 // document (Type "Image", its file "Image_<n>.<extension>" from a copy of
@@ -146,8 +146,11 @@ QPoint ClampIntoPage(IQD_PageView* view, const QPoint& point);
 // The page view's document allows annotating (32) and editing (8): tools
 // stay current across documents, so each press asks again.
 bool CanDrawOn(IQD_PageView* view);
-CQD_OFD_Document* OfdDocumentOf(IQD_PageView* view);
-CQD_OFD_Document* ActiveOfdDocument(IQD_App* app);
+// The OFD document of the page view, and the application's active document
+// when it is an OFD one; null otherwise. Any page view or application that
+// hands out an IQD_OFD_Document serves, a test's fake as well.
+IQD_OFD_Document* OfdDocumentOf(IQD_PageView* view);
+IQD_OFD_Document* ActiveOfdDocument(IQD_App* app);
 // The active document's text selection and annotation selection cleared,
 // the text first unless annotFirst.
 void ClearSelectionsForTool(IQD_App* app, bool annotFirst = false);

@@ -7,7 +7,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/helpers/DocHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_ToolHandler.h"
@@ -101,7 +101,7 @@ XK::CFX_RectF CQD_MarkupAnnot::GetMarkupBounds() {
 }
 
 XK::CAnnot* CreateMarkupAnnot(IQD_App* app, int pageIndex, const QString& subtype, int typeCode) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(app ? app->GetActiveDocument() : nullptr);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     if (!model) return nullptr;
     XK::CAnnotations* index = model->GetAnnotations();
@@ -146,7 +146,7 @@ void CQD_MarkupAnnotHandler::Draw(IQD_PageView* view, IQD_Annot* annot, QPainter
     auto* markup = dynamic_cast<CQD_MarkupAnnot*>(annot);
     if (!view || !markup || !painter || !markup->IsSelected()) return;
     painter->save();
-    auto* document = dynamic_cast<CQD_OFD_Document*>(view->GetDocument());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(view->GetDocument());
     const bool current = document && document->GetCurrentAnnot() == annot;
     for (const XK::CFX_RectF& rect : markup->GetMarkupRects()) {
         const QRect device = view->PageRectToDevice(rect);

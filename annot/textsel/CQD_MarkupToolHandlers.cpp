@@ -6,7 +6,7 @@
 #include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
 #include "app/helpers/DocHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CColor.h"
@@ -37,7 +37,7 @@ void CQD_MarkupToolHandler::LoadStyle() {
 void CQD_MarkupToolHandler::Activate() {
     if (IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr) {
         document->RefreshPages();
-        if (auto* ofd = dynamic_cast<CQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
+        if (auto* ofd = dynamic_cast<IQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
     }
     LoadStyle();
 }
@@ -55,7 +55,7 @@ int CQD_MarkupToolHandler::MarkupSelection() {
 }
 
 int CQD_MarkupToolHandler::MarkupSelection(const std::vector<IQD_PageView*>& views) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_app ? m_app->GetActiveDocument() : nullptr);
     if (!document) return 0;
     // The defaults may have changed since the tool was made or activated.
     LoadStyle();
@@ -82,7 +82,7 @@ int CQD_MarkupToolHandler::MarkupSelection(const std::vector<IQD_PageView*>& vie
 
 IQD_Annot* CQD_MarkupToolHandler::CreatePageMarkup(IQD_PageView* view, const std::vector<XK::CFX_RectF>& lines) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
-    auto* document = dynamic_cast<CQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(view ? view->GetDocument() : nullptr);
     if (!page || !document || lines.empty()) return nullptr;
     const XK::CFX_RectF b = MarkupBoundary(lines);
     IQD_Annot* object = page->CreateAnnotObject(GetSubtypeName());

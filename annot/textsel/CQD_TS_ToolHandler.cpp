@@ -12,8 +12,8 @@
 #include "annot/textsel/CharBoxLookup.h"
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Base_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_PageView.h"
 #include "docview/pdf/IQD_PDF_PageView.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kExportRight = 16;
 
 void ClearAnnotSelectionOf(IQD_Base_Document* document) {
-    if (auto* ofd = dynamic_cast<CQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
+    if (auto* ofd = dynamic_cast<IQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
 }
 
 void SetIBeam(IQD_PageView* view) {

@@ -14,10 +14,11 @@
 #include "annot/IQD_PopupMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_Document.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAnnot.h"
@@ -176,7 +177,7 @@ void CQD_AnnotsPanelWidget::OnPanelAction(int actionId) {
             break;
         }
         case kAnnotsHide: {
-            auto* document = dynamic_cast<CQD_OFD_Document*>(Document());
+            auto* document = dynamic_cast<IQD_OFD_Document*>(Document());
             if (!document || !m_frame || !m_actions) break;
             document->ClearAnnotSelection();
             document->SetCurrentAnnot(nullptr);

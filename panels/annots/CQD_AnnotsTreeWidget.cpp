@@ -14,10 +14,11 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/IUndoMgr.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "app/ui/IQD_UIProgress.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/pdf/IQD_PDF_Document.h"
@@ -338,7 +339,7 @@ QStandardItem* CQD_AnnotsTreeWidget::AddGroupItem(const QString& title, const st
     // view once rather than once per item.
     auto* group = new QStandardItem(title);
     group->setIcon(QIcon());
-    auto* ofdDocument = dynamic_cast<CQD_OFD_Document*>(Document());
+    auto* ofdDocument = dynamic_cast<IQD_OFD_Document*>(Document());
     IQD_Annot* current = ofdDocument ? ofdDocument->GetCurrentAnnot() : nullptr;
     QStandardItem* remembered = nullptr;
     for (const AnnotsListEntry& entry : entries) {
@@ -519,7 +520,7 @@ void CQD_AnnotsTreeWidget::OnItemClicked(QStandardItem* item) {
     if (!item || item->hasChildren()) return;
     IQD_Base_Document* document = Document();
     if (!document) return;
-    auto* ofdDocument = dynamic_cast<CQD_OFD_Document*>(document);
+    auto* ofdDocument = dynamic_cast<IQD_OFD_Document*>(document);
     if (document->IsOfdDocument() && ofdDocument) {
         ofdDocument->ClearAnnotSelection();
         ofdDocument->SetCurrentAnnot(nullptr);
@@ -561,7 +562,7 @@ void CQD_AnnotsTreeWidget::ClickPdf(QStandardItem* item) {
 }
 
 void CQD_AnnotsTreeWidget::ClickOfd(QStandardItem* item) {
-    auto* document = dynamic_cast<CQD_OFD_Document*>(Document());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(Document());
     XK::CAnnot* annot = GetAnnotOfItem(item);
     const int page = FindPageOf(annot, item->data(kAnnotPageRole).toInt());
     if (!document || page < 0) return;
@@ -627,7 +628,7 @@ void CQD_AnnotsTreeWidget::ClickOfd(QStandardItem* item) {
 
 void CQD_AnnotsTreeWidget::DeleteSelected() {
     QStandardItem* current = GetCurrentItem();
-    auto* document = dynamic_cast<CQD_OFD_Document*>(Document());
+    auto* document = dynamic_cast<IQD_OFD_Document*>(Document());
     if (!current || !document) {
         SetCurrentItem(nullptr);
         return;

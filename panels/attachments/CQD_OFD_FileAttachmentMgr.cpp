@@ -29,6 +29,7 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/IFileStream.h"
 #include "panels/CQD_PanelProxyBase.h"
+#include "panels/attachments/CFA_PanelUndo.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
 
 namespace {
@@ -100,7 +101,7 @@ void CQD_OFD_FileAttachmentMgr::SetServices(const Services& services) {
     if (services.message) m_services.message = services.message;
 }
 
-std::vector<XK::CAttachment*> CQD_OFD_FileAttachmentMgr::VisibleAttachments(XK::CDocument* document) {
+std::vector<XK::CAttachment*> IQD_OFD_FileAttachmentMgr::VisibleAttachments(XK::CDocument* document) {
     std::vector<XK::CAttachment*> visible;
     XK::CAttachments* list = document ? document->GetAttachments() : nullptr;
     for (int i = 0; list && i < list->GetCount(); ++i) {
@@ -118,7 +119,7 @@ QString CQD_OFD_FileAttachmentMgr::SniffFormat(XK::IFileStream* stream) {
     return QString();
 }
 
-const QString& CQD_OFD_FileAttachmentMgr::ExtractErrorText() {
+const QString& IQD_OFD_FileAttachmentMgr::ExtractErrorText() {
     static const QString text = QObject::tr("打开附件文件发生错误，检查附件文件是否存在或损坏。");
     return text;
 }
@@ -154,7 +155,7 @@ QString CQD_OFD_FileAttachmentMgr::SanitizeSuffix(const QString& format) {
     return CapUtf8(suffix, 32);
 }
 
-bool CQD_OFD_FileAttachmentMgr::IsBlockedFormat(const QString& format) {
+bool IQD_OFD_FileAttachmentMgr::IsBlockedFormat(const QString& format) {
     static const QSet<QString> blocked = {
         // the types refused when a file is added
         QStringLiteral("acm"), QStringLiteral("cer"), QStringLiteral("crt"), QStringLiteral("inf"),
@@ -390,6 +391,11 @@ uint32_t CQD_OFD_FileAttachmentMgr::AddAttachmentFromFile(const QString& path) {
     if (!entry) return 0;
     ShowAttachmentInPanel(entry);
     return entry->GetID();
+}
+
+IUndoDataItem* CQD_OFD_FileAttachmentMgr::CreateAddedUndo(IQD_Base_Document* document, XK::CAttachment* entry) {
+    if (!document || !entry) return nullptr;
+    return new CFA_PanelUndo(m_app, document, entry, -1, CFA_PanelUndo::kAdded);
 }
 
 bool CQD_OFD_FileAttachmentMgr::ShowAttachmentInPanel(XK::CAttachment* entry) {

@@ -64,8 +64,7 @@ public:
     // or refused file tells the user itself and answers true.
     bool OpenAttachment(XK::CDocument* document, XK::CAttachment* entry, bool confirmed = false,
                         const QString& documentPath = QString());
-    // A temporary copy of the stored attachment with that ID, or empty.
-    QString ExtractAttachmentById(XK::CDocument* document, uint32_t attachmentId);
+    QString ExtractAttachmentById(XK::CDocument* document, uint32_t attachmentId) override;
 
     // Adds the local file at path to document as a new visible attachment
     // at the end of its list, read from the file in blocks when the
@@ -74,12 +73,11 @@ public:
     // kilobytes. A missing or unreadable file and a type that is never
     // handed over are refused, and the user is told why. The new entry, or
     // null; no undo item, and the document's window is not told here.
-    XK::CAttachment* AddAttachmentFromFile(XK::CDocument* document, const QString& path);
-    // The same for the active document, with the entry's row appended to
-    // the window's attachments panel. The new ID, or 0 when nothing was
-    // added.
-    uint32_t AddAttachmentFromFile(const QString& path);
+    XK::CAttachment* AddAttachmentFromFile(XK::CDocument* document, const QString& path) override;
+    uint32_t AddAttachmentFromFile(const QString& path) override;
     bool ShowAttachmentInPanel(XK::CAttachment* entry) override;
+    // A CFA_PanelUndo of an added entry without a panel row.
+    IUndoDataItem* CreateAddedUndo(IQD_Base_Document* document, XK::CAttachment* entry) override;
     // Writes the attachment's content to target: beside it first, then
     // renamed over it, so a failure leaves what was there. False with the
     // reason in *error.
@@ -90,12 +88,8 @@ public:
     // The document of that key closed: its copies and their folders go.
     void ReleaseDocumentCopies(const std::string& documentKey);
 
-    // The attachments of document that are shown to the user, in list order.
-    static std::vector<XK::CAttachment*> VisibleAttachments(XK::CDocument* document);
     // "ofd" or "pdf" from the first bytes of the content, else empty.
     static QString SniffFormat(XK::IFileStream* stream);
-    // "The attachment's file is missing or damaged", as the user reads it.
-    static const QString& ExtractErrorText();
     // The text of a file time as attachments keep it.
     static std::wstring FileTimeText(const QDateTime& time);
     // The last path component of name, without NUL, control characters,
@@ -105,8 +99,6 @@ public:
     // A format as a file suffix: without control characters, separators
     // and ':', at most 32 bytes of UTF-8.
     static QString SanitizeSuffix(const QString& format);
-    // Types that are never handed to the system's program (case-insensitive).
-    static bool IsBlockedFormat(const QString& format);
 
     // Writes stream into a new private folder as name.format; the path, or
     // empty when nothing complete was written. The folder belongs to the

@@ -8,8 +8,8 @@
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Base_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_PageView.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/document/CTagGroupNode.h"
@@ -264,7 +264,7 @@ void CQD_STTreeWidget::OnItemClicked(QStandardItem* item) {
     IQD_Base_Document* document = ActiveDocument();
     if (document) {
         document->RefreshPages();
-        if (auto* ofd = dynamic_cast<CQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
+        if (auto* ofd = dynamic_cast<IQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
     }
     XK::CTagNode* node = NodeOfItem(item);
     if (!node) return;

@@ -70,10 +70,27 @@ private:
     EventLog* m_log;
 };
 
-// A document with plain fields; SetModified counts.
-class FakeDocument : public IQD_Base_Document {
+// The plain fields of a fake document, which tests set and read.
+struct FakeDocumentFields {
+    QString filePath;
+    QString sourcePath;
+    QByteArray bytes;
+    bool saveResult = false;
+    bool modified = false;
+    bool contentChanged = false;
+    int setModifiedCalls = 0;
+    int updateViewCalls = 0;
+    int pageCount = 1;
+    uint32_t permissions = 0xFFFFFFFFu;
+};
+
+// A document with plain fields; SetModified counts. Base is the document
+// interface it implements (IQD_Base_Document or one derived from it, such
+// as IQD_OFD_Document, whose own operations the test adds).
+template <class Base>
+class FakeDocumentOf : public Base, public FakeDocumentFields {
 public:
-    explicit FakeDocument(IQD_App* app = nullptr, int docType = 2) : m_app(app), m_docType(docType) {}
+    explicit FakeDocumentOf(IQD_App* app = nullptr, int docType = 2) : m_app(app), m_docType(docType) {}
 
     IQD_App* GetApp() override { return m_app; }
     QString GetFilePath() override { return filePath; }
@@ -109,20 +126,14 @@ public:
     IQD_PageView* GetCurrentPageView() override { return nullptr; }
     IQD_PageView* GetPageView(int) override { return nullptr; }
 
-    QString filePath;
-    QString sourcePath;
-    QByteArray bytes;
-    bool saveResult = false;
-    bool modified = false;
-    bool contentChanged = false;
-    int setModifiedCalls = 0;
-    int updateViewCalls = 0;
-    int pageCount = 1;
-    uint32_t permissions = 0xFFFFFFFFu;
-
 private:
     IQD_App* m_app;
     int m_docType;
+};
+
+class FakeDocument : public FakeDocumentOf<IQD_Base_Document> {
+public:
+    using FakeDocumentOf::FakeDocumentOf;
 };
 
 // A document window over a document.

@@ -36,7 +36,7 @@
 namespace {
 
 // The view's document: page-area records set by the test.
-struct FakeOfdDocument : IQD_OFD_Document {
+struct FakeOfdDocument : apptest::FakeDocumentOf<IQD_OFD_Document> {
     std::map<int, OFDPageArea> records;
     XK::CDocument* GetSdkDocument() override { return nullptr; }
     const OFDPageArea* GetPageArea(int pageIndex) override {

@@ -117,10 +117,13 @@ struct ModuleRig {
         }
         return home.empty() ? scratch.Path("none") : home;
     }
-    void SetDocument(std::unique_ptr<apptest::FakeDocument> next) {
-        document = std::move(next);
+    // A fake document of any kind (FakeDocument, PackageDocument).
+    template <typename Document>
+    void SetDocument(std::unique_ptr<Document> next) {
+        document = next.get();
+        owned = std::move(next);
         document->sourcePath = QStringLiteral("/tmp/saved.ofd");
-        frame = std::make_unique<ToolFrame>(document.get());
+        frame = std::make_unique<ToolFrame>(owned.get());
         mainFrame.active = frame.get();
     }
 
@@ -132,7 +135,8 @@ struct ModuleRig {
     Transition transition;
     CQD_OFDProviderInstance* ofd = nullptr;
     CQD_Seal_Instance* module = nullptr;
-    std::unique_ptr<apptest::FakeDocument> document;
+    std::unique_ptr<IQD_Base_Document> owned;
+    apptest::FakeDocumentFields* document = nullptr;
     std::unique_ptr<ToolFrame> frame;
 };
 

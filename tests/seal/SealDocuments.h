@@ -52,9 +52,9 @@ inline std::string Edited(const std::string& package, const std::string& entry,
 }
 
 // An OFD document over a package in memory, saved at a path.
-class PackageDocument : public apptest::FakeDocument, public IQD_OFD_Document {
+class PackageDocument : public apptest::FakeDocumentOf<IQD_OFD_Document> {
 public:
-    PackageDocument(IQD_App* app, const std::string& package) : FakeDocument(app, 2) {
+    PackageDocument(IQD_App* app, const std::string& package) : FakeDocumentOf(app, 2) {
         sourcePath = QStringLiteral("/tmp/signed.ofd");
         parser = XK::test::OpenPackage(package);
     }

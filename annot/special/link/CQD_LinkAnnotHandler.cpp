@@ -5,7 +5,7 @@
 #include "annot/special/link/CQD_Link.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_ToolHandler.h"
@@ -20,7 +20,7 @@ CQD_Graphic_BaseAnnot* CQD_LinkAnnotHandler::MakeObject(XK::CAnnot* annot, IQD_P
 }
 
 IQD_Annot* CQD_LinkAnnotHandler::CreateAnnot(const QString& subtype, IQD_PageView* view) {
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     XK::CAnnot* annot = model ? CreateSdkAnnotation(m_app, model, view->GetPageIndex(), subtype, XK::kAnnotLink) : nullptr;
     return annot ? WrapAnnot(annot, view) : nullptr;

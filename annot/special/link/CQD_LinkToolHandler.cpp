@@ -15,8 +15,10 @@
 #include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_FileAttachmentMgr.h"
 #include "docview/IQD_OFD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CAnnot.h"
@@ -31,16 +33,13 @@
 #include "ofd/page/CPathData.h"
 #include "ofd/page/CPathObject.h"
 #include "ofd/page/CResources.h"
-#include "panels/attachments/CFA_PanelUndo.h"
-#include "panels/attachments/CQD_OFD_FA_Instance.h"
-#include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 
 namespace {
 
-CQD_OFD_FileAttachmentMgr* AttachmentManager(IQD_App* app) {
-    auto* module = app ? dynamic_cast<CQD_OFD_FA_Instance*>(app->GetInstance(QStringLiteral("OFD_FileAttachment")))
-                       : nullptr;
-    return module ? module->GetOfdAttachmentMgr() : nullptr;
+// The attachments module's manager, the module made first when it is not.
+IQD_OFD_FileAttachmentMgr* AttachmentManager(IQD_App* app) {
+    IQD_OFD_Provider* provider = OfdProviderOf(app);
+    return provider ? provider->GetAttachmentModule() : nullptr;
 }
 
 void Message(IQD_App* app, const QString& text) {
@@ -57,7 +56,7 @@ bool IsSoundSuffix(const QString& suffix) {
 
 // The link's appearance: the rectangle of box as one path object 3 mm
 // inside the Boundary, in the style's look.
-void BuildLinkAppearance(CQD_BaseAnnot* link, CQD_OFD_Document* document, const XK::CFX_RectF& box,
+void BuildLinkAppearance(CQD_BaseAnnot* link, IQD_OFD_Document* document, const XK::CFX_RectF& box,
                          const AnnotToolStyle& style) {
     XK::CPathObject* object = BuildRectAppearance(link, document, box, style);
     if (!object) return;
@@ -89,7 +88,7 @@ void CQD_LinkToolHandler::Activate() {
 }
 
 void CQD_LinkToolHandler::Deactivate() {
-    CQD_OFD_Document* document = ActiveOfdDocument(m_app);
+    IQD_OFD_Document* document = ActiveOfdDocument(m_app);
     if (!document) return;
     document->ClearAnnotSelection();
     if (IQD_PageView* view = document->GetCurrentPageView()) RepaintView(view);
@@ -155,7 +154,7 @@ bool CQD_LinkToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
 IQD_Annot* CQD_LinkToolHandler::CreateLink(IQD_PageView* view, const XK::CFX_RectF& box,
                                            const LinkSelectPosDlg& dialog) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     if (!page || !model) return nullptr;
     const int kind = dialog.GetActionKind();
@@ -172,7 +171,7 @@ IQD_Annot* CQD_LinkToolHandler::CreateLink(IQD_PageView* view, const XK::CFX_Rec
         }
     }
     XK::CAttachment* attachment = nullptr;
-    CQD_OFD_FileAttachmentMgr* attachments = AttachmentManager(m_app);
+    IQD_OFD_FileAttachmentMgr* attachments = AttachmentManager(m_app);
     if (kind == LinkSelectPosDlg::kAttachment) {
         media = XK::CStreamRef();
         attachment = attachments ? attachments->AddAttachmentFromFile(model, path) : nullptr;
@@ -267,7 +266,8 @@ IQD_Annot* CQD_LinkToolHandler::CreateLink(IQD_PageView* view, const XK::CFX_Rec
     if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) {
         undo->BeginGroup(document);
         undo->Push(document, new CBA_Undo(m_app, annot, CBA_Undo::kCreated));
-        if (attachment) undo->Push(document, new CFA_PanelUndo(m_app, document, attachment, -1, CFA_PanelUndo::kAdded));
+        if (IUndoDataItem* added = attachment ? attachments->CreateAddedUndo(document, attachment) : nullptr)
+            undo->Push(document, added);
         undo->EndGroup(document);
     }
     document->AddSelectedAnnot(annot);

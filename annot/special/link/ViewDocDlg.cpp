@@ -8,7 +8,7 @@
 #include "app/IQD_App.h"
 #include "app/RenderPageToBitmap.h"
 #include "app/WidgetStyles.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
@@ -27,7 +27,7 @@ double MmToPoints(double mm) { return mm / 25.4 * 72.0; }
 ViewDocDlg::ViewDocDlg(IQD_App* app, QWidget* parent)
     : QDialog(parent),
       m_app(app),
-      m_document(app ? dynamic_cast<CQD_OFD_Document*>(app->GetActiveDocument()) : nullptr),
+      m_document(app ? dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument()) : nullptr),
       m_ui(std::make_unique<Ui::ViewDocDlg>()) {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

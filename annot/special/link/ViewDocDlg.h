@@ -23,7 +23,7 @@
 
 #include "ofd/pdfext/CFX_Matrix.h"
 
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 class IQD_App;
 
 namespace XK {
@@ -76,7 +76,7 @@ private:
     bool InImage(const QPoint& point) const;
 
     IQD_App* m_app;
-    CQD_OFD_Document* m_document;
+    IQD_OFD_Document* m_document;
     std::unique_ptr<Ui::ViewDocDlg> m_ui;
     int m_pageIndex = 0;
     QPoint m_marker{10, 10};

@@ -11,7 +11,7 @@
 #include "annot/special/stamp/CQD_StampToolHandler.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_ToolHandler.h"
@@ -66,7 +66,7 @@ bool CQD_StampAnnotHandler::HitTest(IQD_PageView* view, IQD_Annot* annot, const 
 void CQD_StampAnnotHandler::Draw(IQD_PageView* view, IQD_Annot* annot, QPainter* painter, QPaintDevice*) {
     if (!view || !annot || !painter || !annot->IsSelected()) return;
     const QRect r = view->PageRectToDevice(annot->GetBoundary());
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     painter->save();
     painter->setPen(QPen(SelectionFrameColor(), 2));
     painter->setBrush(Qt::NoBrush);
@@ -108,7 +108,7 @@ void CQD_StampAnnotHandler::OnMoveEnd(IQD_PageView* view, IQD_Annot* annot, cons
     if (!m_view || !view || !annot) return;
     const QRect r = m_currentRect;
     annot->SetBoundary(view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom()));
-    if (CQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
+    if (IQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
     RepaintView(view);
     m_view = nullptr;
 }
@@ -134,7 +134,7 @@ void CQD_StampAnnotHandler::OnResizeEnd(IQD_PageView* view, IQD_Annot* annot, co
         unit->SetCTM(UprightImageMatrix(box.width, box.height, PageQuarterTurns(view)));
     }
     annot->UpdateAppearance();
-    if (CQD_OFD_Document* document = ActiveOfdDocument(m_app)) document->UpdateView(true);
+    if (IQD_OFD_Document* document = ActiveOfdDocument(m_app)) document->UpdateView(true);
     RepaintView(view);
     m_view = nullptr;
 }

@@ -18,8 +18,8 @@
 #include "app/IQD_App.h"
 #include "app/WidgetStyles.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/package/CFileStream.h"
@@ -136,7 +136,7 @@ bool CQD_StampToolHandler::SetStampImageData(const QByteArray& bytes, const QStr
 
 void CQD_StampToolHandler::Cancel() {
     Disarm();
-    if (CQD_OFD_Document* document = ActiveOfdDocument(m_app)) RepaintView(document->GetCurrentPageView());
+    if (IQD_OFD_Document* document = ActiveOfdDocument(m_app)) RepaintView(document->GetCurrentPageView());
     MakeCurrent(m_app, "Hand");
     m_view = nullptr;
     m_engine.Forget();
@@ -259,13 +259,13 @@ IQD_Annot* CQD_StampToolHandler::PlaceStampDataInBox(IQD_PageView* view, const Q
     IQD_Annot* annot =
         BuildStamp(view, bytes, suffix, boundary, StyleOf(QStringLiteral("Stamp")), rotateWithPage, clipped ? &clip : nullptr);
     if (!annot) return nullptr;
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     document->AddSelectedAnnot(annot);
     document->SetModified(true);
     document->UpdateView(true);
     RepaintView(view);
     if (m_subtype == QLatin1String("SignAdjust"))
-        if (CQD_OFD_Document* active = ActiveOfdDocument(m_app)) active->SetUnlockedSeal(annot);
+        if (IQD_OFD_Document* active = ActiveOfdDocument(m_app)) active->SetUnlockedSeal(annot);
     return annot;
 }
 

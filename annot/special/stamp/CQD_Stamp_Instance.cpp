@@ -18,7 +18,8 @@
 #include "app/helpers/AppDirs.h"
 #include "app/WidgetStyles.h"
 #include "app/ui/UiCommandSet.h"
-#include "docview/CQD_OFD_Document.h"
+#include "app/helpers/DocumentPermissions.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_PageView.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_OFD_Provider.h"
@@ -49,7 +50,7 @@ void ArmStampWith(IQD_App* app, CQD_StampToolHandler* tool, Give give) {
     if (!provider || !tool) return;
     provider->SetCurrentTool(tool->GetName());
     give(tool);
-    CQD_OFD_Document* document = ActiveOfdDocument(app);
+    IQD_OFD_Document* document = ActiveOfdDocument(app);
     IQD_PageView* view = document ? document->GetCurrentPageView() : nullptr;
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) {
         widget->setFocus(Qt::OtherFocusReason);
@@ -162,7 +163,7 @@ bool ExecuteStampCommand(IQD_App* app, int id) {
 }
 
 bool IsStampCommandEnabled(IQD_App* app) {
-    CQD_OFD_Document* document = ActiveOfdDocument(app);
+    IQD_OFD_Document* document = ActiveOfdDocument(app);
     return document && document->GetDocType() == 2 && document->HasPermission(kPermissionAnnot) &&
            document->HasPermission(kPermissionEdit);
 }

@@ -4,7 +4,7 @@
 #include "annot/special/stamp/CQD_StampToolHandler.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "ofd/document/CDocument.h"
 
@@ -19,7 +19,7 @@ CQD_StampToolHandler* StampTool(IQD_App* app) {
 }  // namespace
 
 IQD_PageView* CQD_Stamp_Interface::FindPageView(uint32_t pageId) {
-    CQD_OFD_Document* document = ActiveOfdDocument(m_app);
+    IQD_OFD_Document* document = ActiveOfdDocument(m_app);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     XK::CPage* page = model && pageId != 0 ? model->GetPageByID(pageId) : nullptr;
     const int index = page ? model->GetPageIndex(page) : -1;

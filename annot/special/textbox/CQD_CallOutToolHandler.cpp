@@ -5,8 +5,8 @@
 #include "annot/special/textbox/CalloutGeometry.h"
 #include "annot/special/textbox/CalloutRecord.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_PageView.h"
 #include "ofd/document/CAnnot.h"
@@ -159,7 +159,7 @@ bool CQD_CallOutToolHandler::OnLButtonDblClk(IQD_PageView* view, const QPoint& p
         }
         EndTextEditing();
     }
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     IQD_Annot* current = document ? document->GetCurrentAnnot() : nullptr;
     if (!current) return false;
     if (IsCallout(current)) OpenCurrentAnnotAt(view, point);
@@ -197,7 +197,7 @@ XK::CFX_RectF CQD_CallOutToolHandler::EditPageBox(IQD_Annot* annot) {
 
 IQD_Annot* CQD_CallOutToolHandler::CreateCallout(const QPoint& anchor, const QPoint& end) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(m_view);
-    CQD_OFD_Document* document = OfdDocumentOf(m_view);
+    IQD_OFD_Document* document = OfdDocumentOf(m_view);
     IQD_Annot* annot = page && document ? page->CreateAnnotObject(QStringLiteral("CallOut")) : nullptr;
     XK::CAnnot* record = annot ? annot->GetXKAnnot() : nullptr;
     if (!record) return nullptr;
@@ -220,7 +220,7 @@ void CQD_CallOutToolHandler::SetTextObjectsVisible(IQD_Annot* annot, bool hide) 
     }
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
     IQD_PageView* view = base ? base->GetPageView() : nullptr;
-    if (CQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
+    if (IQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
     RepaintView(view);
 }
 

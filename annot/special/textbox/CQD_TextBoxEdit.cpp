@@ -12,8 +12,8 @@
 #include "annot/graphic/GraphicRoutines.h"
 #include "annot/special/textbox/CalloutGeometry.h"
 #include "app/helpers/DocHelpers.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/richedit/CQD_FontMap.h"
 #include "docview/richedit/CQD_SystemHandler.h"
@@ -40,7 +40,7 @@ XK::CPage* SdkPageOf(IQD_PageView* view) {
 }
 
 XK::CResources* ResourcesOf(IQD_PageView* view) {
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     return model ? model->GetResources() : nullptr;
 }

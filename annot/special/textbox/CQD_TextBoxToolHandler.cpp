@@ -9,7 +9,7 @@
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CDocument.h"
@@ -26,7 +26,7 @@ constexpr float kMinHeight = 15.0f;
 
 // The frame of a box (x, y, w, h) as the appearance's first path object,
 // 3 mm inside the Boundary, in the style's look.
-void BuildTextBoxFrame(CQD_OFD_Document* document, CQD_BaseAnnot* annot, const XK::CFX_RectF& frame,
+void BuildTextBoxFrame(IQD_OFD_Document* document, CQD_BaseAnnot* annot, const XK::CFX_RectF& frame,
                        const AnnotToolStyle& style) {
     if (!BuildRectAppearance(annot, document, frame, style)) return;
     if (style.LineStyle > 0) {
@@ -38,7 +38,7 @@ void BuildTextBoxFrame(CQD_OFD_Document* document, CQD_BaseAnnot* annot, const X
 
 // The empty text object that carries the look of the text to come: "宋体",
 // black, Size 5, over the whole Boundary but half a line inside it.
-void AddDefaultTextObject(CQD_OFD_Document* document, CQD_BaseAnnot* annot) {
+void AddDefaultTextObject(IQD_OFD_Document* document, CQD_BaseAnnot* annot) {
     XK::CPageBlockObject* appearance = annot->GetAppearance();
     XK::CGraphicObject* added = appearance ? appearance->AddObject(XK::kObjectText, -1) : nullptr;
     if (!added || added->GetObjectKind() != XK::kObjectText) return;
@@ -154,7 +154,7 @@ bool CQD_TextBoxToolHandler::OnLButtonUp(IQD_PageView* /*view*/, const QPoint& p
 
 IQD_Annot* CQD_TextBoxToolHandler::CreateTextBox(IQD_PageView* view, const XK::CFX_RectF& frame) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     if (!page || !document) return nullptr;
     IQD_Annot* annot = page->CreateAnnotObject(QStringLiteral("TextBox"));
     auto* box = dynamic_cast<CQD_Graphic_BaseAnnot*>(annot);

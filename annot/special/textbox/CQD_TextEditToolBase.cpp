@@ -16,11 +16,12 @@
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
 #include "app/IUndoMgr.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_RibbonGroup.h"
 #include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonTab.h"
-#include "docview/CQD_OFD_Document.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
 #include "docview/richedit/CQD_RichEdit.h"
@@ -86,7 +87,7 @@ bool CQD_TextEditToolBase::BeginTextEditing(IQD_Annot* annot) {
     if (!HasTextObject(annot)) return false;
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
     IQD_PageView* view = base ? base->GetPageView() : nullptr;
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     if (!view || !document) return false;
     if (IsEditing()) EndTextEditing();
 
@@ -118,7 +119,7 @@ void CQD_TextEditToolBase::EndTextEditing() {
     if (!IsEditing()) return;
     IQD_Annot* annot = m_host->GetAnnot();
     IQD_PageView* view = m_host->GetPageView();
-    auto* document = dynamic_cast<CQD_OFD_Document*>(m_document);
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_document);
     m_document = nullptr;
 
     if (IQD_OFD_Provider* provider = OfdProviderOf(m_app)) provider->SetTextEditing(false);
@@ -158,7 +159,7 @@ XK::CFX_RectF CQD_TextEditToolBase::EditPageBox(IQD_Annot* annot) { return Appea
 void CQD_TextEditToolBase::EndEditingAndRepaint() {
     ClearAnnotSelection(m_app);
     EndTextEditing();
-    if (CQD_OFD_Document* document = ActiveOfdDocument(m_app)) RepaintView(document->GetCurrentPageView());
+    if (IQD_OFD_Document* document = ActiveOfdDocument(m_app)) RepaintView(document->GetCurrentPageView());
 }
 
 // ---- ribbon -----------------------------------------------------------------------------------
@@ -235,7 +236,7 @@ void CQD_TextEditToolBase::FinishEditingBeforeOutput(IQD_Base_Document* document
 // ---- input ------------------------------------------------------------------------------------
 
 void CQD_TextEditToolBase::RestoreFocus() {
-    CQD_OFD_Document* document = ActiveOfdDocument(m_app);
+    IQD_OFD_Document* document = ActiveOfdDocument(m_app);
     IQD_PageView* view = document ? document->GetCurrentPageView() : nullptr;
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setFocus(Qt::OtherFocusReason);
     if (CQD_TextBoxEdit* edit = m_host->GetEdit()) edit->SetFocus();
@@ -295,7 +296,7 @@ void CQD_TextEditToolBase::EditRightRelease(const QPoint& point) {
 }
 
 bool CQD_TextEditToolBase::OpenCurrentAnnotAt(IQD_PageView* view, const QPoint& point) {
-    CQD_OFD_Document* document = OfdDocumentOf(view);
+    IQD_OFD_Document* document = OfdDocumentOf(view);
     if (!document || !document->HasPermission(kPermissionAnnot) || !document->HasPermission(kPermissionEdit))
         return false;
     IQD_Annot* current = document->GetCurrentAnnot();

@@ -31,7 +31,7 @@
 #include "docview/IQD_InputMethodClient.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 class CQD_TextBox;
 class IQD_Annot;
 class IQD_Base_Document;

@@ -11,8 +11,8 @@
 #include "annot/special/textbox/CalloutGeometry.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
-#include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CDocument.h"
@@ -73,7 +73,7 @@ void WriteCalloutLayout(IQD_Annot* annot, XK::CPathObject* path, const CalloutPa
                       {l.frame.left - b.left, l.frame.top - b.top, l.frame.width, l.frame.height});
 }
 
-void BuildNewCallout(IQD_Annot* annot, CQD_OFD_Document* document, const CalloutPageLayout& layout,
+void BuildNewCallout(IQD_Annot* annot, IQD_OFD_Document* document, const CalloutPageLayout& layout,
                      const AnnotToolStyle& style) {
     auto* base = dynamic_cast<CQD_BaseAnnot*>(annot);
     if (!base || !annot->GetXKAnnot()) return;

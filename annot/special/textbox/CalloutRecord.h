@@ -11,7 +11,7 @@
 
 #include "ofd/pdfext/CFX_RectF.h"
 
-class CQD_OFD_Document;
+class IQD_OFD_Document;
 class IQD_Annot;
 class IQD_PageView;
 struct AnnotToolStyle;
@@ -60,7 +60,7 @@ void WriteCalloutLayout(IQD_Annot* annot, XK::CPathObject* path, const CalloutPa
 // its path object in the style (stroke, fill with bFillColor, cap, width,
 // join, dash of LineStyle), then one empty text object inside the frame
 // inset by half the line width: font "宋体", size 5, black fill.
-void BuildNewCallout(IQD_Annot* annot, CQD_OFD_Document* document, const CalloutPageLayout& layout,
+void BuildNewCallout(IQD_Annot* annot, IQD_OFD_Document* document, const CalloutPageLayout& layout,
                      const AnnotToolStyle& style);
 
 // Feeds the layout into the page view's feedback path: the frame as a

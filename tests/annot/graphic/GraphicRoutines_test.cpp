@@ -1,8 +1,12 @@
 // The shared routines of the drawing annotations over real model objects:
 // the tool style from the settings, the appearance of a new annotation,
 // the boxes of paths, path objects and blocks, each class's write-back of
-// its working path, and the device path.
+// its working path, and the device path; and, without a window, the
+// routines that reach the document through a fake page view.
 #include "annot/graphic/GraphicRoutines.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +14,12 @@
 #include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
 #include "app/helpers/DocHelpers.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_PageView.h"
+#include "docview/IQD_Annot.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_PageView.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CColor.h"
@@ -49,6 +57,132 @@ protected:
     }
     static CQD_Graphic_BaseAnnot* G(IQD_Annot* annot) { return dynamic_cast<CQD_Graphic_BaseAnnot*>(annot); }
 };
+
+// An OFD document with no window and no model that records what the
+// drawing routines ask of it.
+class RecordingOfdDocument : public apptest::FakeDocumentOf<IQD_OFD_Document> {
+public:
+    XK::CDocument* GetSdkDocument() override { return nullptr; }
+    const OFDPageArea* GetPageArea(int) override { return nullptr; }
+    int GetPageAreaRecordCount() override { return 0; }
+    bool IsPageAreaScanDone() override { return true; }
+    void ClearPageAreas() override {}
+    bool CheckNamespaces(std::map<std::string, QString>&) override { return true; }
+    bool IsOfdA() override { return false; }
+    bool IsDestroyAfterReading() override { return false; }
+
+    void SetModified(bool value) override {
+        FakeDocumentOf::SetModified(value);
+        calls.push_back(value ? "modified" : "unmodified");
+    }
+    void UpdateView(bool refresh) override { calls.push_back(refresh ? "update view and pages" : "update view"); }
+    void RefreshPages() override { calls.push_back("clear text selections"); }
+    IQD_Annot* GetCurrentAnnot() const override { return current; }
+    void SetCurrentAnnot(IQD_Annot* annot) override {
+        current = annot;
+        calls.push_back("current");
+    }
+    void AddSelectedAnnot(IQD_Annot* annot) override {
+        selected.push_back(annot);
+        calls.push_back("select");
+    }
+    void ClearAnnotSelection() override {
+        selected.clear();
+        calls.push_back("clear annotation selection");
+    }
+    int GetSelectedAnnotCount() const override { return static_cast<int>(selected.size()); }
+
+    std::vector<std::string> calls;
+    std::vector<IQD_Annot*> selected;
+    IQD_Annot* current = nullptr;
+};
+
+// A page view of a document, nothing more.
+class DocumentPageView : public IQD_PageView {
+public:
+    DocumentPageView(IQD_Base_Document* document, int index) : m_document(document), m_index(index) {}
+    IQD_Base_Document* GetDocument() override { return m_document; }
+    int GetPageIndex() const override { return m_index; }
+
+private:
+    IQD_Base_Document* m_document;
+    int m_index;
+};
+
+TEST(GraphicRoutinesOnFakes, TheDocumentIsFoundThroughTheInterfacesOnly) {
+    RecordingOfdDocument ofd;
+    apptest::FakeDocument pdf(nullptr, 3);
+    DocumentPageView ofdPage(&ofd, 0), pdfPage(&pdf, 0), nowhere(nullptr, 0);
+    EXPECT_EQ(OfdDocumentOf(&ofdPage), &ofd);
+    EXPECT_EQ(OfdDocumentOf(&pdfPage), nullptr);
+    EXPECT_EQ(OfdDocumentOf(&nowhere), nullptr);
+    EXPECT_EQ(OfdDocumentOf(nullptr), nullptr);
+
+    apptest::FakeApp app;
+    EXPECT_EQ(ActiveOfdDocument(&app), nullptr);
+    app.activeDocument = &pdf;
+    EXPECT_EQ(ActiveOfdDocument(&app), nullptr);
+    app.activeDocument = &ofd;
+    EXPECT_EQ(ActiveOfdDocument(&app), &ofd);
+    EXPECT_EQ(ActiveOfdDocument(nullptr), nullptr);
+}
+
+TEST(GraphicRoutinesOnFakes, DrawingNeedsAnnotateAndEditOnARealPage) {
+    struct Case {
+        uint32_t permissions;
+        int pageIndex;
+        bool canDraw;
+    };
+    const Case kCases[] = {
+        {kPermissionAll, 0, true},
+        {kPermissionAnnot | kPermissionEdit, 3, true},
+        {kPermissionAll & ~kPermissionAnnot, 0, false},
+        {kPermissionAll & ~kPermissionEdit, 0, false},
+        {kPermissionAll, -1, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.permissions << " page " << c.pageIndex);
+        RecordingOfdDocument document;
+        document.permissions = c.permissions;
+        DocumentPageView view(&document, c.pageIndex);
+        EXPECT_EQ(CanDrawOn(&view), c.canDraw);
+    }
+    apptest::FakeDocument pdf(nullptr, 3);
+    DocumentPageView pdfPage(&pdf, 0);
+    EXPECT_FALSE(CanDrawOn(&pdfPage));
+    EXPECT_FALSE(CanDrawOn(nullptr));
+}
+
+TEST(GraphicRoutinesOnFakes, ToolsClearTheSelectionsOfTheActiveDocumentInTheirOrder) {
+    apptest::FakeApp app;
+    RecordingOfdDocument document;
+    app.activeDocument = &document;
+    ClearSelectionsForTool(&app);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"clear text selections", "clear annotation selection"}));
+    document.calls.clear();
+    ClearSelectionsForTool(&app, true);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"clear annotation selection", "clear text selections"}));
+    document.calls.clear();
+    ClearAnnotSelection(&app);
+    EXPECT_EQ(document.calls, std::vector<std::string>{"clear annotation selection"});
+}
+
+TEST(GraphicRoutinesOnFakes, AFinishedAnnotationIsSelectedMarksTheDocumentAndRedraws) {
+    RecordingOfdDocument document;
+    DocumentPageView view(&document, 0);
+    IQD_Annot annot;
+    FinishCreation(nullptr, &view, &annot);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"select", "current", "modified", "update view and pages"}));
+    EXPECT_EQ(document.selected, std::vector<IQD_Annot*>{&annot});
+    EXPECT_EQ(document.current, &annot);
+    EXPECT_TRUE(document.IsModified());
+
+    RecordingOfdDocument unselected;
+    DocumentPageView other(&unselected, 0);
+    FinishCreation(nullptr, &other, &annot, false);
+    EXPECT_EQ(unselected.calls, (std::vector<std::string>{"modified", "update view and pages"}));
+    EXPECT_EQ(unselected.current, nullptr);
+}
 
 TEST(GraphicBoxes, InflatedAndPointBounds) {
     XK::CFX_RectF box;
