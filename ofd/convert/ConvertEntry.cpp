@@ -1,7 +1,6 @@
 #include "ofd/convert/ConvertEntry.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
@@ -83,22 +82,24 @@ std::wstring PackageFileOf(CDocument* document) {
     return file ? file->GetName() : std::wstring();
 }
 
-// Runs write over a new file beside target and puts it in place only when
-// write succeeded; otherwise the file goes and target stays as it was.
+// Runs write over a new file beside target (CSafeFile: every write checked,
+// flushed, the target never written through a link) and puts it in place
+// only when write succeeded; otherwise the file goes and target stays as it
+// was.
 template <typename Write>
 bool WriteBesideAndCommit(const std::wstring& target, Write write) {
-    const std::wstring temp = OpenSiblingTempFile(target);
-    if (temp.empty()) return false;
+    CSafeFile file;
+    if (!file.Open(WideToUtf8(target))) return false;
     bool written = false;
     {
-        CStreamRef output = CStreamRef::Adopt(OpenFileStream(temp, kFileReadWrite));
+        CStreamRef output = file.Stream();
         written = output && write(output.Get());
-    }  // closed (unless a converter kept a reference) before it is put in place
+    }  // the converters' references are gone before the file is put in place
     if (!written) {
-        ::unlink(WideToUtf8(temp).c_str());
+        file.Cancel();
         return false;
     }
-    return CommitSiblingTempFile(temp, target);
+    return file.Commit();
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 // references stay as they were and its streams stay usable.
 //
 // The file forms never put a failed output in place: the output is written
-// into a new file beside the target and renamed over it only on success, so
-// a file that was at the target stays whole when the conversion fails. They
-// never write into their input (the same path, or the same file under
-// another name).
+// into a new file beside the target (CSafeFile) and renamed over it only on
+// success, so a file that was at the target stays whole when the conversion
+// fails. They never write into their input (the same path, or the same file
+// under another name).
 #pragma once
 
 #include <memory>

@@ -13,6 +13,7 @@
 #include "ofd/convert/PageRange.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/package/TextEncoding.h"
 #include "tests/ofd/convert/ConvertTestSupport.h"
 
@@ -164,6 +165,32 @@ TEST(ConvertEntry, FinishOverAFailingStreamIsAFailure) {
     EXPECT_EQ(destroyed, 1);  // handed over: released by the call
 }
 
+// A full disk after 4 KB: the file's writes fail inside Finish, and the
+// target keeps what it held.
+TEST(ConvertEntry, AFullDiskInFinishLeavesTheTargetAsItWas) {
+    test::CScopedSlot slot(kSpare, test::RecordingSlot());
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "new file");
+        test::CTempFolder folder;
+        test::WriteFile(folder / "in.txt", "pages=3");
+        if (existing) test::WriteFile(folder / "out.pdf", "old");
+        ConvertOptions options;
+        options.Type = kSpare;
+        Record() = test::ConverterRecord{};
+        SetFileWriteLimitForTesting(4096);
+        const bool converted = ConvertFile(Wide(folder / "in.txt"), Wide(folder / "out.pdf"), &options);
+        SetFileWriteLimitForTesting(-1);
+        EXPECT_FALSE(converted);
+        EXPECT_EQ(Record().calls, (std::vector<std::string>{"Open", "Convert", "Finish"}));
+        const std::vector<std::string> left =
+            existing ? std::vector<std::string>{"in.txt", "out.pdf"} : std::vector<std::string>{"in.txt"};
+        EXPECT_EQ(folder.Names(), left);
+        if (existing) {
+            EXPECT_EQ(test::ReadFile(folder / "out.pdf"), "old");
+        }
+    }
+}
+
 TEST(ConvertEntry, RefusedCallsWriteNothingAndReleaseTheInput) {
     test::CScopedSlot slot(kSpare, test::RecordingSlot());
     test::CTempFolder folder;
@@ -185,6 +212,13 @@ TEST(ConvertEntry, RefusedCallsWriteNothingAndReleaseTheInput) {
     EXPECT_TRUE(Record().calls.empty());
 
     EXPECT_FALSE(ConvertFile(in, Wide(folder / "out.pdf"), nullptr));
+    // A link at the target to another file is refused, never written through.
+    test::WriteFile(folder / "other.txt", "other");
+    std::filesystem::create_symlink(folder / "other.txt", folder / "to-other.pdf");
+    EXPECT_FALSE(ConvertFile(in, Wide(folder / "to-other.pdf"), &options));
+    EXPECT_EQ(test::ReadFile(folder / "other.txt"), "other");
+    std::filesystem::remove(folder / "to-other.pdf");
+    std::filesystem::remove(folder / "other.txt");
     EXPECT_FALSE(ConvertFile(Wide(folder / "missing.txt"), Wide(folder / "out.pdf"), &options));
     EXPECT_FALSE(ConvertFile(Wide(folder.Path()), Wide(folder / "out.pdf"), &options));  // a folder
     // An output folder nobody may write to (root included: no write bit).
