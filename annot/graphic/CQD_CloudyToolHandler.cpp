@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
+#include "annot/graphic/DrawingGeometry.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "docview/IQD_OFD_PageView.h"
@@ -92,7 +93,8 @@ bool CQD_CloudyToolHandler::CreateCloudAnnot(IQD_PageView* view) {
     cloud->StoreVerticesFromWorkingPath();
     XK::CPathData outline;
     XK::CFX_RectF box;
-    AppendCloudPathFromDevicePoints(box, view, m_engine.Pixels(), &outline);
+    // The outline around the same page points as the Vertices.
+    AppendCloudPath(points, &outline);
     outline.ClosePath();
     InflatedPathBounds(box, &outline);
     if (XK::CAnnot* model = annot->GetXKAnnot()) model->SetBoundary(box.left, box.top, box.width, box.height);

@@ -117,5 +117,18 @@ TEST(PolygonEngine, AnotherPageViewStartsOverAndTheRightButtonAbandons) {
     EXPECT_TRUE(engine.Pixels().empty());
 }
 
+TEST(PolygonEngine, VerticesKeepTheirPagePointsWhenTheViewScrollsBetweenClicks) {
+    PolygonEngine engine(Kind::kPolygon);
+    FakePageView view;
+    ASSERT_TRUE(engine.Press(ToolPageOf(&view), QPoint(30, 40)));
+    view.ScrollTo(10, -80);
+    ASSERT_TRUE(engine.Press(ToolPageOf(&view), QPoint(50, 40)));
+    ASSERT_TRUE(engine.Press(ToolPageOf(&view), QPoint(70, 40)));
+    ASSERT_EQ(engine.DoubleClick(), Action::kNewAnnot);
+    ASSERT_EQ(engine.Pixels().size(), 3u);
+    const std::vector<QPointF> want = {{10, 10}, {20, 60}, {30, 60}};
+    EXPECT_EQ(engine.Points(), want);
+}
+
 }  // namespace
 }  // namespace annottest

@@ -22,6 +22,11 @@ public:
     }
     XK::CFX_Matrix GetDisplayMatrix() override { return XK::CFX_Matrix(m_scale, 0, 0, m_scale, m_left, m_top); }
     QPointF PagePointToDevice(float x, float y) override { return QPointF(m_left + x * m_scale, m_top + y * m_scale); }
+    // The page shown from another pixel (the view scrolled).
+    void ScrollTo(float left, float top) {
+        m_left = left;
+        m_top = top;
+    }
     // The view pixel over a page point (truncated).
     QPoint At(float x, float y) const {
         return QPoint(static_cast<int>(m_left + x * m_scale), static_cast<int>(m_top + y * m_scale));
