@@ -167,7 +167,7 @@ void CQD_SignPanelWidget::VerifyPDFItem(QStandardItem* item, bool properties) {
                 verifier->VerifyPdfSignatureFull(pdf->GetFileStream(), *pdf->GetPdfDocument(), *widget, properties);
     }
     const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(*widget);
-    m_tree->SetItemStatus(m_tree->FindItem(widget, {kSignItemPdf, kSignItemOpgPdf}), valid, verifier->GetStatus(key),
+    m_tree->SetItemStatus(m_tree->FindItem(widget, {kSignItemPdf, kSignItemOpgPdf}), valid, verifier->GetShownStatus(key),
                           verifier->GetSignerName(key));
 }
 
@@ -191,7 +191,7 @@ void CQD_SignPanelWidget::UpdatePDFSignatureItem(const XK::PdfObjectId& key, con
         QStandardItem* item = m_tree->GetTopLevelItem(i);
         const XK::PdfSignatureWidget* widget = m_tree->PdfWidgetOf(item);
         if (!widget || !(CSeal_Verify::PdfSignatureKey(*widget) == key)) continue;
-        m_tree->SetItemStatus(item, valid, verifier ? verifier->GetStatus(key) : -1, signer);
+        m_tree->SetItemStatus(item, valid, verifier ? verifier->GetShownStatus(key) : -1, signer);
         return;
     }
 }

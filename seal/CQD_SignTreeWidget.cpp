@@ -41,12 +41,17 @@ QString UnverifiedTime() { return Tr("验证时间：未知"); }
 bool IsPdfKind(int kind) { return kind == kSignItemPdf || kind == kSignItemOpgPdf; }
 
 QString ResultText(bool valid, int status) {
+    // Bytes added after a signature: what it signs is intact, the file is
+    // not what was signed.
+    if (valid && status == kSealChangedAfterSigning) return Tr("验证成功，签名应用后文档被修改");
     if (valid) return status == kSealSignerUnknown ? SignerUnknownText() : Tr("验证成功，文档未修改");
     if (status == kSealUnsigned || status == kSealNoValue) return Tr("验证失败，签名数据存在异常，文档状态未知");
     return Tr("验证失败，文档有修改");
 }
 
-bool IsValidStatus(int status) { return status == kSealVerified || status == kSealSignerUnknown; }
+bool IsValidStatus(int status) {
+    return status == kSealVerified || status == kSealSignerUnknown || status == kSealChangedAfterSigning;
+}
 
 // The page and destination of a "SignatureInFile" stamp annotation: the
 // first such annotation of the document; -1 when there is none.
@@ -196,7 +201,7 @@ void CQD_SignTreeWidget::FillPDFSignatures(const XK::PdfDocument* document, int 
                       kind);
         const XK::PdfObjectId key = CSeal_Verify::PdfSignatureKey(widget);
         bool found = false;
-        const int status = verifier ? verifier->GetStatus(key, &found) : -1;
+        const int status = verifier ? verifier->GetShownStatus(key, &found) : -1;
         if (found) SetItemStatus(item, IsValidStatus(status), status, verifier->GetSignerName(key));
     }
 }

@@ -765,6 +765,12 @@ int CSeal_Verify::GetStatus(const void* key, bool* found) const {
     return it->second;
 }
 
+int CSeal_Verify::GetShownStatus(const XK::PdfObjectId& key, bool* found) const {
+    const int status = GetStatus(key, found);
+    const bool valid = status == kSealVerified || status == kSealSignerUnknown;
+    return valid && IsChangedAfterSigning(key) ? kSealChangedAfterSigning : status;
+}
+
 bool CSeal_Verify::IsChangedAfterSigning(const XK::PdfObjectId& key) const {
     const auto it = m_pdfChanged.find(key);
     return it != m_pdfChanged.end() && it->second;

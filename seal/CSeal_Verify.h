@@ -73,6 +73,9 @@ enum SealStatus {
     kSealNoValue = 3,
     // Valid, but the signer does not chain to a trusted root.
     kSealSignerUnknown = 4,
+    // Shown only (never stored): a PDF signature valid over its ranges with
+    // bytes added after them (GetShownStatus).
+    kSealChangedAfterSigning = 5,
 };
 
 // The one rule of what a valid result shows: only a signer the user trusts
@@ -150,6 +153,10 @@ public:
     // Whether the last check of a PDF signature found it valid with bytes
     // added after its ranges (the file was changed since it was signed).
     bool IsChangedAfterSigning(const XK::PdfObjectId& key) const;
+    // The status a PDF signature's line shows: the stored one, or
+    // kSealChangedAfterSigning for a valid one changed after signing; -1
+    // when absent (found then untouched).
+    int GetShownStatus(const XK::PdfObjectId& key, bool* found = nullptr) const;
     // The status kept for an OFD signature (one being removed).
     void ForgetResult(const void* key);
     void ClearResults();

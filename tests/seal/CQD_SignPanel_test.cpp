@@ -165,6 +165,7 @@ TEST_F(SignPanelTest, ListsOfdSignaturesByTheirStampsAndKinds) {
         const char* result;
     };
     for (const Case& c : {Case{true, 0, "验证成功，文档未修改"}, Case{true, 4, "验证成功，签名者身份未知"},
+                          Case{true, 5, "验证成功，签名应用后文档被修改"},
                           Case{false, 1, "验证失败，文档有修改"}, Case{false, 2, "验证失败，签名数据存在异常，文档状态未知"},
                           Case{false, 3, "验证失败，签名数据存在异常，文档状态未知"}}) {
         SCOPED_TRACE(c.status);
@@ -313,6 +314,23 @@ TEST_F(SignPanelTest, PdfFieldsShowOnlyVerifyAndKeepTheirFirstLine) {
     // A kept result is shown when the tree is filled again.
     panel->UpdatePanel(Document());
     EXPECT_TRUE(Line(tree, 0).section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("验证成功")));
+}
+
+// Bytes added after the seal: the line says that the file changed since,
+// also when the tree is filled again.
+TEST_F(SignPanelTest, APdfFieldWithBytesAddedAfterItShowsTheChange) {
+    const std::string pdf =
+        XK::test::BuildSealedPdf(XK::test::PdfSealSpec{}, sealtest::Pki().maker, sealtest::Pki().signer) +
+        "% added later\n";
+    ASSERT_TRUE(Open(pdf, ".pdf"));
+    CQD_SignPanelWidget* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    CQD_SignTreeWidget* tree = panel->Tree();
+    ASSERT_EQ(tree->GetTopLevelCount(), 1);
+    EXPECT_EQ(Act(panel, 0, kSignPanelVerify), 0);
+    EXPECT_EQ(Line(tree, 0).section(QLatin1Char('\n'), 1, 1), QStringLiteral("验证成功，签名应用后文档被修改"));
+    panel->UpdatePanel(Document());
+    EXPECT_EQ(Line(tree, 0).section(QLatin1Char('\n'), 1, 1), QStringLiteral("验证成功，签名应用后文档被修改"));
 }
 
 TEST_F(SignPanelTest, ThePdfCorpusFieldsBeforeAnyCheck) {
