@@ -62,6 +62,7 @@
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
+#include "tests/support/Samples.h"
 
 namespace {
 
@@ -327,19 +328,22 @@ TEST_F(AttachmentPanelTest, CorpusRowsShowFormatTimeAndSizeInKilobytes) {
 }
 
 TEST_F(AttachmentPanelTest, InvisibleAttachmentsAreNotListed) {
-    const QString file = CorpusFile(std::string(kResources) + "999.ofd");
-    if (file.isEmpty()) GTEST_SKIP() << "no corpus";
-    ASSERT_TRUE(Open(file));
+    // The generated sample: "readme", and "original" marked not visible.
+    ASSERT_TRUE(Open(QString::fromStdString(krtest::SampleFile("attach.ofd"))));
     ASSERT_NE(Model()->GetAttachments(), nullptr);
-    ASSERT_GT(Model()->GetAttachments()->GetCount(), 0);
+    ASSERT_EQ(Model()->GetAttachments()->GetCount(), 2);
     CQD_OFD_FAA_PanelWidget* page = OpenPanel();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->Tree()->GetTopLevelCount(), 0);
-
-    // Adding shows exactly the one added.
-    AddThroughDialog(page, WriteFile("notes.txt", "some notes"));
     ASSERT_EQ(page->Tree()->GetTopLevelCount(), 1);
-    EXPECT_EQ(page->Tree()->GetTopLevelItem(0)->text(), "notes");
+    EXPECT_EQ(page->Tree()->GetTopLevelItem(0)->text(), "readme");
+
+    // Adding shows exactly the one added besides.
+    AddThroughDialog(page, WriteFile("notes.txt", "some notes"));
+    ASSERT_EQ(page->Tree()->GetTopLevelCount(), 2);
+    QStringList names;
+    for (int row = 0; row < 2; ++row) names << page->Tree()->GetTopLevelItem(row)->text();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"notes", "readme"}));
 }
 
 TEST_F(AttachmentPanelTest, AddingRefusesBlockedMissingAndUnreadableFiles) {

@@ -7,6 +7,8 @@
 //     pages.ofd  four A4 pages of six lines of text each (Latin, then Chinese)
 //     annots.ofd one A4 page of text with two annotations (a red Rectangle
 //                frame with a remark, a yellow Highlight over the text)
+//     attach.ofd one A4 page of text with two attachments: "readme" (txt)
+//                and "original" (xml, not visible)
 //     hello.ofd  two pages of shapes and text (also KR_SAMPLE_HELLO)
 //     signed.ofd one A4 page with one seal signature (its stamp at 10 10 40
 //                40, a red ring), signed with the test keystores of
