@@ -18,6 +18,8 @@
 #include "tests/support/CorpusRequired.h"
 
 int main(int argc, char** argv) {
+    // Before Qt starts, so that the one line is all a refused run prints.
+    if (krtest::CorpusRequiredButMissing(KR_CORPUS_DIR)) return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Test processes run side by side (ctest -j); each gets its own data,
     // settings and cache folders, which Qt's test mode puts under the home
@@ -35,7 +37,6 @@ int main(int argc, char** argv) {
     // Qt takes the user's locale; so do the library tests.
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
-    if (krtest::CorpusRequiredButMissing(KR_CORPUS_DIR)) return 1;
     if (!XK::InitLibrary()) {
         std::fprintf(stderr, "OFD library did not start: %s\n", XK::GetLibraryStartError().c_str());
         return 1;
