@@ -19,10 +19,7 @@ public:
     void SetRotation(int degrees) override;
     XK::CFX_DIBitmap* Render(int left, int top, int right, int bottom) override;
     bool GetPagePointMatrix(XK::CFX_Matrix& out, XK::CFX_RectF& box) override;
-
-    // User space to device pixels for the device rectangle at the view's
-    // rotation; false while the page's geometry is unknown.
-    bool GetDisplayMatrix(XK::CFX_Matrix& out, int left, int top, int width, int height);
+    bool GetDisplayMatrix(XK::CFX_Matrix& out, int left, int top, int width, int height) override;
 
 private:
     bool EnsureGeometry(bool load);

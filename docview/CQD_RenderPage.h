@@ -41,6 +41,13 @@ public:
     // the page box in page units whose corners the destinations clamp to
     // (left, top = smallest x and y). False when the page has none.
     virtual bool GetPagePointMatrix(XK::CFX_Matrix& /*out*/, XK::CFX_RectF& /*box*/) { return false; }
+    // Page units to device pixels for a picture of the page over the device
+    // rectangle (left, top, width, height) at the view's rotation; false
+    // while the page's geometry is unknown, and for kinds whose matrix comes
+    // from elsewhere (an OFD page's from its page area).
+    virtual bool GetDisplayMatrix(XK::CFX_Matrix& /*out*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {
+        return false;
+    }
 
     // The page's view and layout rectangles from the model.
     RenderRect GetPageViewRect();

@@ -18,8 +18,8 @@
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelProxy.h"
 #include "app/IQD_ProviderMgr.h"
-#include "docview/CQD_PDF_RenderPage.h"
 #include "docview/CQD_RenderEngine.h"
+#include "docview/CQD_RenderPage.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_PageView.h"
@@ -123,7 +123,7 @@ QRect ThumbnailItem::MapPageRectToDevice(const XK::CFX_RectF& rect) {
         XK::CPage::GetDisplayMatrix(matrix, box, static_cast<int>(picture.left), static_cast<int>(picture.top),
                                     static_cast<int>(picture.width), static_cast<int>(picture.height), turns);
     } else {
-        auto* page = dynamic_cast<CQD_PDF_RenderPage*>(engine->GetRenderPage(m_pageIndex));
+        CQD_RenderPage* page = engine->GetRenderPage(m_pageIndex);
         if (!page || !page->GetDisplayMatrix(matrix, static_cast<int>(picture.left), static_cast<int>(picture.top),
                                              static_cast<int>(picture.width), static_cast<int>(picture.height)))
             return {};
