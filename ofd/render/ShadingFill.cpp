@@ -107,14 +107,18 @@ bool PrepareShadingStops(CShading* shading, bool blackDefault, std::vector<Shadi
     }
     float unit = shading->GetMapUnit();
     if (!(unit > 0) || !std::isfinite(unit)) unit = dist;
-    double copies = std::ceil(static_cast<double>(dist) / unit);
-    int count = static_cast<int>(std::min<double>(copies, kMaxShadingCopies));
-    if (count < 1) count = 1;
     period = unit / dist;
+    // One cell of the pattern: a copy of the stops, and for Reflect its
+    // mirror image after it. GetShadingColorAt folds a t past the cell back
+    // into it, so the copies are never laid out (thousands of copies of a
+    // long stop list took gigabytes). A single copy (MapUnit at least the
+    // distance) needs no mirror.
+    double copies = std::ceil(static_cast<double>(dist) / unit);
+    int cells = mapType == kMapReflect && copies > 1 ? 2 : 1;
     size_t m = list.size();
-    stops.reserve(static_cast<size_t>(count) * m);
-    for (int j = 0; j < count; ++j) {
-        bool mirrored = mapType == kMapReflect && (j % 2) == 1;
+    stops.reserve(static_cast<size_t>(cells) * m);
+    for (int j = 0; j < cells; ++j) {
+        bool mirrored = j == 1;
         for (size_t q = 0; q < m; ++q) {
             const ShadingStop& s = mirrored ? list[m - 1 - q] : list[q];
             float pos = mirrored ? 1.0f - s.position : s.position;
@@ -162,10 +166,30 @@ uint32_t GetShadingColorAt(const std::vector<ShadingStop>& stops, float t, float
             return stops.back().color;
         }
     }
+    if ((mapType == kMapRepeat || mapType == kMapReflect) && t > stops.back().position) {
+        // The stops hold one cell of the pattern (see PrepareShadingStops).
+        double cell = w;
+        double folded = t - cell * std::floor(t / cell);
+        t = static_cast<float>(std::clamp(folded, 0.0, static_cast<double>(stops.back().position)));
+    }
+    auto inside = [&stops, t](int i) { return t >= stops[i].position && t <= stops[i + 1].position; };
     int c = std::clamp(cursor, 0, count - 2);
-    while (c >= 0 && c <= count - 2 && !(t >= stops[c].position && t <= stops[c + 1].position))
+    // Walk a few segments from the last pixel's, then search: a fold can
+    // jump across a long stop list from one pixel to the next.
+    for (int step = 0; step < 16 && c >= 0 && c <= count - 2 && !inside(c); ++step)
         c += t > stops[c + 1].position ? 1 : -1;
     if (c < 0 || c > count - 2) return 0;
+    if (!inside(c)) {
+        // The segment the walk would reach: going up, the first whose end
+        // reaches t; going down, the last whose start is at most t.
+        auto before = [](const ShadingStop& s, float v) { return s.position < v; };
+        auto after = [](float v, const ShadingStop& s) { return v < s.position; };
+        if (t > stops[c + 1].position)
+            c = static_cast<int>(std::lower_bound(stops.begin() + c + 1, stops.end(), t, before) - stops.begin()) - 1;
+        else
+            c = static_cast<int>(std::upper_bound(stops.begin(), stops.begin() + c + 1, t, after) - stops.begin()) - 1;
+        if (c < 0 || c > count - 2 || !inside(c)) return 0;
+    }
     cursor = c;
     return Interpolate(stops[c], stops[c + 1], t);
 }

@@ -37,20 +37,24 @@ struct GouraudVertex {
     float b = 0, g = 0, r = 0, a = 0;
 };
 
-// The stop list of an axial or radial shading, positions ascending from 0
-// to at least 1, and the period of one copy of the stops (1 for MapType
-// Direct). The first stop is put at 0 and the last at 1; stops without a
-// Position between two with one are spread evenly. Repeat and Reflect copy
-// the stops ceil(distance / MapUnit) times (at most kMaxShadingCopies).
+// The stop list of an axial or radial shading, positions ascending from 0,
+// and the period of one copy of the stops (1 for MapType Direct). The first
+// stop is put at 0 and the last at 1; stops without a Position between two
+// with one are spread evenly. For Direct the list ends at 1. For Repeat and
+// Reflect it holds one cell of the pattern, whatever the number of copies
+// (ceil(distance / MapUnit)): one copy scaled to the period, and for
+// Reflect its mirror image after it; GetShadingColorAt repeats the cell.
 // False (nothing to paint) with fewer than two segments or when every stop
 // collapses onto the last one.
 bool PrepareShadingStops(CShading* shading, bool blackDefault, std::vector<ShadingStop>& stops, float& period);
-inline constexpr int kMaxShadingCopies = 4096;
 
 // The colour at parameter t; cursor is the segment index, kept from one
 // pixel to the next. 0 (transparent) beyond an end that does not extend,
 // outside the segments and for a t that is not a number. Two stops at one
-// position take the later stop's colour.
+// position take the later stop's colour. For Repeat and Reflect a t in
+// [0, 1] past the stops is folded back by the cell's width (the period, or
+// twice it for Reflect); stops laid out over every copy give the same
+// colours.
 uint32_t GetShadingColorAt(const std::vector<ShadingStop>& stops, float t, float period, bool extendStart,
                            bool extendEnd, int mapType, int& cursor);
 

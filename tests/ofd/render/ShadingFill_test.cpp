@@ -73,13 +73,125 @@ TEST(ShadingStops, PositionsFollowTheOfdRules) {
     }
 }
 
-TEST(ShadingStops, RepeatCopiesTheStopsPerMapUnit) {
-    auto color = ReadFill(Axial("MapType=\"Repeat\" MapUnit=\"30\" StartPoint=\"0 0\" EndPoint=\"100 0\"",
-                                Segment("0", "255 0 0") + Segment("1", "0 0 255")));
-    float period = 0;
-    // ceil(100 / 30) = 4 copies of a period of 0.3; the fourth is cut at 1.
-    ExpectPositions(Positions(color.get(), &period), {0, 0.3f, 0.3f, 0.6f, 0.6f, 0.9f, 0.9f, 1.2f});
-    EXPECT_NEAR(period, 0.3f, 1e-6);
+TEST(ShadingStops, RepeatAndReflectKeepOneCellOfThePattern) {
+    const std::string segments = Segment("0", "255 0 0") + Segment("1", "0 0 255");
+    struct Case {
+        const char* attributes;
+        std::vector<float> want;
+        float period;
+    };
+    // ceil(100 / 30) = 4 copies of a period of 0.3: Repeat keeps one copy,
+    // Reflect a copy and its mirror image; a MapUnit past the distance is a
+    // single copy, with no mirror.
+    const Case cases[] = {
+        {"MapType=\"Repeat\" MapUnit=\"30\"", {0, 0.3f}, 0.3f},
+        {"MapType=\"Reflect\" MapUnit=\"30\"", {0, 0.3f, 0.3f, 0.6f}, 0.3f},
+        {"MapType=\"Reflect\" MapUnit=\"150\"", {0, 1.5f}, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto color = ReadFill(Axial(std::string(c.attributes) + " StartPoint=\"0 0\" EndPoint=\"100 0\"", segments));
+        float period = 0;
+        ExpectPositions(Positions(color.get(), &period), c.want);
+        EXPECT_NEAR(period, c.period, 1e-6);
+    }
+}
+
+// The stops laid out over every copy, as the renderer once did: the
+// reference the folded cell must agree with.
+std::vector<ShadingStop> EveryCopy(const std::vector<ShadingStop>& list, int count, float period, bool reflect) {
+    std::vector<ShadingStop> stops;
+    size_t m = list.size();
+    for (int j = 0; j < count; ++j) {
+        bool mirrored = reflect && (j % 2) == 1;
+        for (size_t q = 0; q < m; ++q) {
+            const ShadingStop& s = mirrored ? list[m - 1 - q] : list[q];
+            float pos = mirrored ? 1.0f - s.position : s.position;
+            stops.push_back({static_cast<float>(j) * period + pos * period, s.color});
+        }
+    }
+    return stops;
+}
+
+TEST(ShadingStops, FoldedCellGivesTheColoursOfEveryCopyLaidOut) {
+    const std::string segments = Segment("0", "255 0 0") + Segment("0.2", "0 255 0") + Segment("0.45", "0 0 255") +
+                                 Segment("0.7", "255 255 255") + Segment("1", "0 0 0");
+    auto direct = ReadFill(Axial("StartPoint=\"0 0\" EndPoint=\"100 0\"", segments));
+    std::vector<ShadingStop> list;
+    float one = 0;
+    ASSERT_TRUE(PrepareShadingStops(static_cast<CShading*>(direct.get()), false, list, one));
+    for (const char* type : {"Repeat", "Reflect"})
+        for (int count : {1, 2, 3, 4, 7, 99, 1000, 4095})
+            for (int extend = 0; extend < 4; ++extend) {
+                SCOPED_TRACE(std::string(type) + " x" + std::to_string(count) + " extend " + std::to_string(extend));
+                // The last copy cut in half at the end point.
+                const double unit = 100.0 / (count - 0.5);
+                auto color = ReadFill(Axial(std::string("MapType=\"") + type + "\" MapUnit=\"" +
+                                                std::to_string(unit) + "\" Extend=\"" + std::to_string(extend) +
+                                                "\" StartPoint=\"0 0\" EndPoint=\"100 0\"",
+                                            segments));
+                auto* shading = static_cast<CShading*>(color.get());
+                std::vector<ShadingStop> cell;
+                float period = 0;
+                ASSERT_TRUE(PrepareShadingStops(shading, false, cell, period));
+                ASSERT_LE(cell.size(), 2 * list.size());
+                const int mapType = shading->GetMapType();
+                const auto all = EveryCopy(list, count, period, mapType == kMapReflect);
+                const bool start = extend == 1 || extend == 3, end = extend == 2 || extend == 3;
+                int cursorAll = 0, cursorCell = 0, off = 0;
+                auto reference = [&](float t) {
+                    int c = 0;
+                    return GetShadingColorAt(all, t, period, start, end, mapType, c);
+                };
+                const int samples = 20000;
+                for (int i = 0; i <= samples; ++i) {
+                    const float t = -1.5f + 4.0f * static_cast<float>(i) / samples;
+                    const uint32_t want = GetShadingColorAt(all, t, period, start, end, mapType, cursorAll);
+                    const uint32_t got = GetShadingColorAt(cell, t, period, start, end, mapType, cursorCell);
+                    if (test::Near(got, want, 2)) continue;
+                    // A copy's hard edge moved by rounding: the old colour
+                    // of a t a few floats away.
+                    ++off;
+                    bool near = false;
+                    float lo = t, hi = t;
+                    for (int k = 0; k < 8 && !near; ++k) {
+                        lo = std::nextafter(lo, -10.0f);
+                        hi = std::nextafter(hi, 10.0f);
+                        near = test::Near(got, reference(lo), 2) || test::Near(got, reference(hi), 2);
+                    }
+                    ASSERT_TRUE(near) << "t " << t << ": " << test::Hex(got) << ", want " << test::Hex(want);
+                }
+                EXPECT_LE(off, samples / 100);
+            }
+}
+
+TEST(ShadingStops, ManySegmentsUnderATinyMapUnitStayOneCell) {
+    // 20 000 segments repeated 100 000 times over the distance: laid out,
+    // even capped at 4 096 copies, that was 655 MB of stops.
+    std::string segments;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        segments += Segment(nullptr, i % 2 ? "255 0 0" : "0 0 255");
+    for (const char* type : {"Repeat", "Reflect"}) {
+        SCOPED_TRACE(type);
+        const std::string attributes = std::string("MapType=\"") + type +
+                                       "\" MapUnit=\"0.001\" Extend=\"3\" StartPoint=\"0 0\" EndPoint=\"100 0\"";
+        auto axial = ReadFill(Axial(attributes, segments));
+        std::vector<ShadingStop> stops;
+        float period = 0;
+        ASSERT_TRUE(PrepareShadingStops(static_cast<CShading*>(axial.get()), false, stops, period));
+        EXPECT_LE(stops.size(), 2u * n);
+        EXPECT_NEAR(period, 1e-5f, 1e-9);
+        auto buffer = CArgbBuffer::Create(64, 64);
+        // At an angle, through the per-pixel table.
+        ASSERT_TRUE(DrawAxialShading(*buffer, false, static_cast<CAxialShading*>(axial.get()),
+                                     CFX_Matrix(0.6f, 0.3f, -0.3f, 0.6f, 0, 0)));
+        EXPECT_NE(buffer->GetPixel(40, 20) >> 24, 0u);
+        auto radial = ReadFill("<ofd:RadialShd " + attributes + " StartRadius=\"0\" EndRadius=\"50\">" + segments +
+                               "</ofd:RadialShd>");
+        ASSERT_TRUE(DrawRadialShading(CFX_Matrix(), false, *buffer, static_cast<CRadiaShading*>(radial.get())));
+        EXPECT_NE(buffer->GetPixel(40, 20) >> 24, 0u);
+    }
 }
 
 TEST(ShadingStops, TwoStopsAtOnePositionMakeAHardEdge) {
