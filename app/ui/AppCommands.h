@@ -1,8 +1,7 @@
 // The application's own commands (instance "OFD_App") and the command sets
-// the shell itself provides: the undo module's ("OFD_UndoRedo"), the link
-// and text-annotation tools' ("OFD_LinkAnnot", "OFD_TextAnnot") and the
+// the shell itself provides: the undo module's ("OFD_UndoRedo") and the
 // page-object context menu's ("OFD_PageObjectOperate", which routes no
-// command). Commands whose dialog or service lives elsewhere (print,
+// command); the annotation tools' sets are in app/ui/ToolCommandSets.h. Commands whose dialog or service lives elsewhere (print,
 // preferences, about, ...) run through a runner that its owner installs;
 // until then the command is invisible.
 //
@@ -67,10 +66,6 @@ void SetPageBackground(IQD_App* app, int id);
 
 UiCommandSet AppCommandSet();
 UiCommandSet UndoRedoCommandSet();
-UiCommandSet LinkAnnotCommandSet();
-// The attachment annotation tool (10546) of the attachments module.
-UiCommandSet FileAttachmentCommandSet();
-UiCommandSet TextAnnotCommandSet();
 UiCommandSet PageObjectOperateCommandSet();
 
 // Registers the sets the shell provides ("OFD_App", "OFD_UndoRedo",

@@ -4,7 +4,7 @@
 #include "annot/attachments/CQD_FAAnnots.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
-#include "app/ui/AppCommands.h"
+#include "app/ui/ToolCommandSets.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_Base_Document.h"

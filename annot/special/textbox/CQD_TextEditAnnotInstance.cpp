@@ -6,7 +6,7 @@
 #include "annot/special/textbox/CQD_TextEditAnnot_DocEventHandler.h"
 #include "annot/special/textbox/TextBoxRegistration.h"
 #include "app/IQD_App.h"
-#include "app/ui/AppCommands.h"
+#include "app/ui/ToolCommandSets.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_OFD_Provider.h"
 

@@ -11,6 +11,7 @@
 #include "app/IUndoDataItem.h"
 #include "app/IUndoMgr.h"
 #include "app/ui/AppCommands.h"
+#include "app/ui/ToolCommandSets.h"
 #include "app/ui/UiCommandSet.h"
 #include "tests/app/ui/UiTestSupport.h"
 
