@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/page/CClips.h"
 #include "ofd/page/CCompositeObject.h"
 #include "ofd/page/CCompositeUnit.h"
@@ -264,6 +265,14 @@ bool CRipPageState::ClipToRect(const CFX_RectF& rect, const CFX_Matrix* matrix) 
     return m_device->SetClip_PathFill(RectPath(rect), matrix, kFillWinding);
 }
 
+namespace {
+
+// The pixels of all clip layers open at once (about 300 MB): some 280 clips
+// on one object of an A4 page at 48 dpi, 30 at 150 dpi.
+constexpr uint64_t kClipLayerPixels = 64'000'000;
+
+}  // namespace
+
 int CRipPageState::ApplyClips(CGraphicObject* object, const CFX_Matrix& matrix) {
     auto* unit = dynamic_cast<CGraphicUnit*>(object);
     if (!object || !m_device) return 1;
@@ -333,6 +342,19 @@ int CRipPageState::ApplyClips(CGraphicObject* object, const CFX_Matrix& matrix) 
         clipper.GetResult(result);
         if (!apply) continue;
         if (result.IsEmpty()) return 2;
+        // Each clip opens a layer of the device's size until the object is
+        // drawn, and nested objects keep theirs open: thousands of clips on
+        // one object took gigabytes (and a page drawn blank). Past the bound
+        // the object is left out and the page is reported as not drawn whole.
+        const uint64_t layerPixels = static_cast<uint64_t>(std::max(m_device->GetWidth(), 1)) *
+                                     static_cast<uint64_t>(std::max(m_device->GetHeight(), 1));
+        if (static_cast<uint64_t>(m_device->GetOpenLayerCount() + 1) * layerPixels > kClipLayerPixels) {
+            const std::string stop = std::string("the page needs more than ") + std::to_string(kClipLayerPixels) +
+                                     " pixels of clip layers; drawing stopped there";
+            NoteRenderProblem(stop);
+            ReportDiagnostic(DiagnosticSeverity::kError, "", stop);
+            return 2;
+        }
         m_device->SetClip_PathFill(result, nullptr, kFillWinding);
     }
     return 0;

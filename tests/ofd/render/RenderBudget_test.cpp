@@ -57,6 +57,32 @@ RenderOutcome DrawFirstPage(CDocument* document) {
     return outcome;
 }
 
+TEST(RenderBudget, ThousandsOfClipsOnOneObjectStopWithTheReason) {
+    std::string clip = "<ofd:Clip><ofd:Area><ofd:Path Boundary=\"0 0 200 200\" Fill=\"true\">"
+                       "<ofd:AbbreviatedData>M 0 0 L 200 0 L 200 200 L 0 190 C</ofd:AbbreviatedData>"
+                       "</ofd:Path></ofd:Area></ofd:Clip>";  // not a rectangle: a mask per clip
+    for (int count : {1, 2, 2000}) {
+        SCOPED_TRACE(count);
+        std::string clips;
+        for (int i = 0; i < count; ++i) clips += clip;
+        test::DocSpec spec;
+        spec.pageArea = "<ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>";
+        spec.pages = {"<ofd:Content><ofd:Layer ID=\"900\"><ofd:PathObject ID=\"5\" Boundary=\"0 0 100 100\" "
+                      "Fill=\"true\"><ofd:Clips>" + clips + "</ofd:Clips><ofd:FillColor Value=\"255 0 0\"/>"
+                      "<ofd:AbbreviatedData>M 0 0 L 100 0 L 100 100 L 0 100 C</ofd:AbbreviatedData>"
+                      "</ofd:PathObject></ofd:Layer></ofd:Content>"};
+        test::RenderDoc doc = test::OpenDoc(spec);
+        ASSERT_TRUE(doc.document);
+        RenderOutcome outcome = DrawFirstPage(doc.document);
+        // A few clips draw whole; thousands end with the reason, never a
+        // blank page reported as drawn.
+        if (count > 2)
+            EXPECT_NE(outcome.problem.find("clip layers"), std::string::npos) << outcome.problem;
+        else
+            EXPECT_EQ(outcome.problem, "");
+    }
+}
+
 TEST(RenderBudget, HostilePagesStopAtTheirLimitWithTheReason) {
     if (!fs::is_directory(Hostile(""))) GTEST_SKIP() << "corpus not present";
     const struct {
