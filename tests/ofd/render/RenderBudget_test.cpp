@@ -66,8 +66,9 @@ TEST(RenderBudget, ThousandsOfClipsOnOneObjectStopWithTheReason) {
         std::string clips;
         for (int i = 0; i < count; ++i) clips += clip;
         test::DocSpec spec;
+        // The object as large as the page, so that each clip's layer is.
         spec.pageArea = "<ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>";
-        spec.pages = {"<ofd:Content><ofd:Layer ID=\"900\"><ofd:PathObject ID=\"5\" Boundary=\"0 0 100 100\" "
+        spec.pages = {"<ofd:Content><ofd:Layer ID=\"900\"><ofd:PathObject ID=\"5\" Boundary=\"0 0 210 297\" "
                       "Fill=\"true\"><ofd:Clips>" + clips + "</ofd:Clips><ofd:FillColor Value=\"255 0 0\"/>"
                       "<ofd:AbbreviatedData>M 0 0 L 100 0 L 100 100 L 0 100 C</ofd:AbbreviatedData>"
                       "</ofd:PathObject></ofd:Layer></ofd:Content>"};
