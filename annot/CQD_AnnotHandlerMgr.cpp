@@ -5,6 +5,7 @@
 
 #include "annot/CBA_Undo.h"
 #include "annot/CQD_BaseAnnot.h"
+#include "annot/CWM_Undo.h"
 #include "annot/IQD_AnnotPropertyMgr.h"
 #include "annot/IQD_PopupMgr.h"
 #include "app/IQD_App.h"
@@ -394,15 +395,51 @@ bool CQD_AnnotHandlerMgr::DoDeleteAnnot(IQD_Annot* annot, bool bypassChecks) {
     IQD_OFD_Document* document = DocumentOf(annot);
     auto* view = document ? dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(annot->GetPageIndex())) : nullptr;
     if (!document || !view) return false;
+    if (!DeleteObject(document, view, annot, bypassChecks ? Consent::kNone : Consent::kPointerAndDelete)) return false;
+    document->UpdateView(true);
+    return true;
+}
+
+int CQD_AnnotHandlerMgr::DeleteAnnots(IQD_Base_Document* base, const std::vector<AnnotOnPage>& annots) {
+    auto* document = dynamic_cast<IQD_OFD_Document*>(base);
+    if (!document || annots.empty()) return 0;
+    IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
+    if (undo) undo->BeginGroup(document);
+    int deleted = 0;
+    for (const AnnotOnPage& entry : annots) {
+        auto* view = entry.annot ? dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(entry.pageIndex)) : nullptr;
+        if (!view) continue;
+        if (IQD_Annot* object = view->FindAnnotObject(entry.annot)) {
+            // The current tool has no say here: the handler's consent to a
+            // deletion is asked, not whether it takes the pointer now.
+            if (DeleteObject(document, view, object, Consent::kDelete)) ++deleted;
+            continue;
+        }
+        // Recorded before the annotation goes, from its text.
+        IUndoDataItem* item = entry.annot->GetType() == XK::kAnnotWatermark
+                                  ? static_cast<IUndoDataItem*>(new CWM_Undo(m_app, entry.annot, entry.pageIndex, 1, document))
+                                  : new CBA_Undo(m_app, entry.annot, entry.pageIndex, CBA_Undo::kDeleted, document);
+        if (undo) undo->Push(document, item);
+        else item->Release();
+        view->DeleteAnnot(entry.annot, true);
+        ++deleted;
+    }
+    if (undo) undo->EndGroup(document);
+    if (deleted) document->UpdateView(true);
+    return deleted;
+}
+
+bool CQD_AnnotHandlerMgr::DeleteObject(IQD_OFD_Document* document, IQD_OFD_PageView* view, IQD_Annot* annot,
+                                       Consent consent) {
     IQD_AnnotHandler* handler = nullptr;
-    if (bypassChecks) {
+    if (consent == Consent::kPointerAndDelete) {
+        handler = GetHandler(annot);
+    } else {
         m_bypass = true;
         handler = GetHandler(annot);
         m_bypass = false;
-    } else {
-        handler = GetHandler(annot);
-        if (handler && !handler->IsEnabled(2)) handler = nullptr;
     }
+    if (handler && consent != Consent::kNone && !handler->IsEnabled(2)) handler = nullptr;
     if (!handler) return false;
     // An in-place edit of the annotation ends first: its text is written
     // back before the deletion records the annotation, and no editor stays
@@ -424,6 +461,5 @@ bool CQD_AnnotHandlerMgr::DoDeleteAnnot(IQD_Annot* annot, bool bypassChecks) {
         document->SetUnlockedSeal(nullptr);
     }
     document->SetModified(true);
-    document->UpdateView(true);
     return true;
 }

@@ -25,6 +25,7 @@
 class IQD_OFD_Document;
 class IQD_App;
 class IQD_Base_Document;
+class IQD_OFD_PageView;
 class IQD_PopupMgr;
 
 class CQD_AnnotHandlerMgr final : public IQD_AnnotHandlerMgr {
@@ -65,6 +66,11 @@ public:
     void Draw(IQD_PageView* view, IQD_Annot* annot, QPainter* painter, QPaintDevice* device) override;
     // Deletes without the handler's IsEnabled tests.
     void DeleteAnnot(IQD_Annot* annot) override;
+    // An annotation with an object needs its handler's IsEnabled(2) (not
+    // IsEnabled(0), which follows the current tool); the rest of the
+    // canvas's deletion as in DoDeleteAnnot. The annotation list deletes
+    // through it.
+    int DeleteAnnots(IQD_Base_Document* document, const std::vector<AnnotOnPage>& annots) override;
 
     // The union of the selected annotations' device rectangles on the view;
     // (0, 0, -1, -1) when there is none.
@@ -84,6 +90,12 @@ public:
     void SetReleaseListener(std::function<void(IQD_Annot*)> listener) { m_releaseListener = std::move(listener); }
 
 private:
+    // Which of the handler's answers a deletion needs: none, IsEnabled(2),
+    // or IsEnabled(0) and IsEnabled(2) (a deletion on the canvas).
+    enum class Consent { kNone, kDelete, kPointerAndDelete };
+    // The one deletion of an annotation object, its undo item pushed (into
+    // the open group, if any); the view is not updated.
+    bool DeleteObject(IQD_OFD_Document* document, IQD_OFD_PageView* view, IQD_Annot* annot, Consent consent);
     IQD_OFD_Document* ActiveDocument();
     IQD_PopupMgr* PopupMgr();
     // The document an annotation object belongs to (its page view's).

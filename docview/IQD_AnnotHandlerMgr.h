@@ -8,11 +8,14 @@
 // answer false and the others do nothing by default. GUI thread only.
 #pragma once
 
+#include <vector>
+
 #include <QPoint>
 #include <QString>
 
 class IQD_Annot;
 class IQD_AnnotHandler;
+class IQD_Base_Document;
 class IQD_PageView;
 class QPaintDevice;
 class QPainter;
@@ -54,4 +57,18 @@ public:
     // passed through unchanged.
     virtual void Draw(IQD_PageView* /*view*/, IQD_Annot* /*annot*/, QPainter* /*painter*/, QPaintDevice* /*device*/) {}
     virtual void DeleteAnnot(IQD_Annot* /*annot*/) {}
+    // A model annotation and the index of the page that holds it.
+    struct AnnotOnPage {
+        XK::CAnnot* annot = nullptr;
+        int pageIndex = -1;
+    };
+    // Deletes the document's annotations as one undo step, each as the
+    // canvas deletes one (its handler's consent, the in-place edit ended,
+    // its pop-up closed, the release listener told, the unlocked seal
+    // cleared, the annotation list told); an annotation that no handler
+    // wraps (a watermark, a kind without a handler) goes as a bare model
+    // annotation. The number deleted.
+    virtual int DeleteAnnots(IQD_Base_Document* /*document*/, const std::vector<AnnotOnPage>& /*annots*/) {
+        return 0;
+    }
 };

@@ -9,11 +9,9 @@
 #include <QKeyEvent>
 #include <QStandardItemModel>
 
-#include "annot/CBA_Undo.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_UIMgr.h"
-#include "app/IUndoMgr.h"
 #include "app/helpers/DocumentPermissions.h"
 #include "app/ui/IQD_UIProgress.h"
 #include "docview/IQD_Annot.h"
@@ -30,7 +28,6 @@
 #include "ofd/pdfext/PdfDocument.h"
 #include "panels/PanelDocument.h"
 #include "panels/annots/CQD_AnnotsPanel.h"
-#include "panels/annots/CWM_Undo.h"
 
 namespace {
 
@@ -638,7 +635,6 @@ void CQD_AnnotsTreeWidget::DeleteSelected() {
         return annot->GetType() != XK::kAnnotWatermark || document->HasPermission(kWatermarkPermission);
     };
     std::vector<std::pair<XK::CAnnot*, int>> collected;
-    QStandardItem* group = current->parent() ? current->parent() : current;
     if (!current->parent()) {
         for (int row = current->rowCount() - 1; row >= 0; --row) {
             QStandardItem* child = current->child(row);
@@ -651,41 +647,18 @@ void CQD_AnnotsTreeWidget::DeleteSelected() {
         if (deletable(annot)) collected.push_back({annot, current->data(kAnnotPageRole).toInt()});
     }
     if (collected.empty()) return;
-    // The group's lists and item go with the deletion.
-    const QString title = group->text();
-    if (!current->parent() || group->rowCount() == 1) {
-        m_groups.erase(title);
-        m_groupItems.remove(title);
-    } else {
-        for (auto& [key, entries] : m_groups)
-            entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                         [&](const AnnotsListEntry& e) { return e.annot == collected.front().first; }),
-                          entries.end());
-    }
-    IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
-    if (undo) undo->BeginGroup(document);
+    // The handler manager deletes them as the canvas does, in one undo
+    // step; each deletion takes its item out of the list.
     IQD_ProviderMgr* providers = m_app ? m_app->GetProviderMgr() : nullptr;
     IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
     IQD_AnnotHandlerMgr* handlers = provider ? provider->GetAnnotModule() : nullptr;
+    if (!handlers) return;
+    std::vector<IQD_AnnotHandlerMgr::AnnotOnPage> annots;
     for (const auto& [annot, hint] : collected) {
         const int page = FindPageOf(annot, hint);
-        auto* view = page >= 0 ? dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(page)) : nullptr;
-        if (!view) continue;
-        // Recorded before the annotation goes, from its text.
-        IUndoDataItem* item = annot->GetType() == XK::kAnnotWatermark
-                                  ? static_cast<IUndoDataItem*>(new CWM_Undo(m_app, annot, page, 1))
-                                  : new CBA_Undo(m_app, annot, page, CBA_Undo::kDeleted, document);
-        if (undo) undo->Push(document, item);
-        else item->Release();
-        // The page view closes the pop-up and has the tool forget the
-        // annotation before it goes; the wrapper is released here.
-        IQD_Annot* object = view->FindAnnotObject(annot);
-        view->DeleteAnnot(annot, false);
-        if (object && handlers) handlers->ReleaseAnnot(object, true);
+        if (page >= 0) annots.push_back({annot, page});
     }
-    if (undo) undo->EndGroup(document);
-    RemoveItem(current, true);
-    document->UpdateView(true);
+    handlers->DeleteAnnots(document, annots);
     if (IQD_PageView* view = document->GetCurrentPageView())
         if (QWidget* widget = view->GetDisplayView()) widget->update();
     SetCurrentItem(nullptr);

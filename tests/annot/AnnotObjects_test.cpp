@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QToolButton>
 
 #include "app/CQD_MainWindow.h"
 
@@ -16,6 +18,7 @@
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/IQD_PopupMgr.h"
 #include "app/CQD_App.h"
+#include "app/CQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
 #include "app/ui/CQD_UIMgr.h"
@@ -33,6 +36,8 @@
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CPathObject.h"
 #include "ofd/page/CResources.h"
+#include "panels/annots/CQD_AnnotsPanel.h"
+#include "panels/annots/CQD_AnnotsTreeWidget.h"
 #include "tests/annot/support/AnnotWindow.h"
 
 namespace annottest {
@@ -325,6 +330,76 @@ TEST_F(ObjectsTest, TheMenuEntriesFollowTheCurrentAnnotation) {
     Document()->SetCurrentAnnot(polygon);
     Document()->RestrictPermissions(kPermissionAnnot);
     EXPECT_FALSE(DispatchMenuIsEnabled(m_app.get(), "OFD_BaseAnnot", kCommandAnnotDelete));
+    provider->SetPopupMgr(nullptr);
+}
+
+// The list's item of a model annotation, or null.
+QStandardItem* ListItemOf(CQD_AnnotsTreeWidget* tree, XK::CAnnot* annot) {
+    for (int row = 0; row < tree->GetTopLevelCount(); ++row) {
+        QStandardItem* group = tree->GetTopLevelItem(row);
+        for (int child = 0; child < group->rowCount(); ++child)
+            if (CQD_AnnotsTreeWidget::GetAnnotOfItem(group->child(child)) == annot) return group->child(child);
+    }
+    return nullptr;
+}
+
+// One deletion path: the annotation list deletes as the canvas does, so
+// the pop-up closes and the unlocked seal goes either way, in one step.
+TEST_F(ObjectsTest, DeletingFromTheListClosesThePopupAndClearsTheUnlockedSealAsTheCanvasDoes) {
+    TestBoxHandler* note = AddHandler(QStringLiteral("Note"));
+    note->popup = true;
+    RecordingPopups popups;
+    IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider();
+    provider->SetPopupMgr(&popups);
+    // The window's side bar with the annotation list open.
+    CQD_Panel* panel = m_window->PanelMgr()->FindPanel(m_window->GetActiveChildFrame());
+    std::unique_ptr<CQD_Panel> ownPanel;
+    if (!panel) {
+        panel = dynamic_cast<CQD_Panel*>(m_window->PanelMgr()->CreatePanel(m_window->GetActiveChildFrame()));
+        ownPanel.reset(panel);
+        ASSERT_NE(panel, nullptr);
+        panel->resize(300, 600);
+        panel->show();
+    }
+    ASSERT_NE(panel->Button("AnnotsPanel"), nullptr);
+    QTest::mouseClick(panel->Button("AnnotsPanel"), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* list = dynamic_cast<CQD_AnnotsPanelWidget*>(panel->FindPageWidget("AnnotsPanel"));
+    ASSERT_NE(list, nullptr);
+    CQD_AnnotsTreeWidget* tree = list->Tree();
+
+    const std::pair<const char*, std::function<void(IQD_Annot*)>> ways[] = {
+        {"canvas",
+         [&](IQD_Annot* annot) {
+             Document()->SetCurrentAnnot(annot);
+             DispatchMenuTrigger(m_app.get(), "OFD_BaseAnnot", kCommandAnnotDelete);
+         }},
+        {"list",
+         [&](IQD_Annot* annot) {
+             QStandardItem* item = ListItemOf(tree, annot->GetXKAnnot());
+             ASSERT_NE(item, nullptr);
+             tree->SetCurrentItem(item);
+             QTest::keyClick(tree, Qt::Key_Delete);
+         }},
+    };
+    for (const auto& [name, remove] : ways) {
+        SCOPED_TRACE(name);
+        IQD_Annot* noted = AddBox(0, {20, 60, 20, 10}, QStringLiteral("Note"));
+        ASSERT_NE(noted, nullptr);
+        XK::CAnnot* model = noted->GetXKAnnot();
+        popups.ShowPopup(Document(), noted);
+        Document()->SetUnlockedSeal(noted);
+        Document()->ClearModified();
+        const size_t objects = PageView(0)->GetAnnotObjects().size();
+        remove(noted);
+        EXPECT_TRUE(popups.shown.empty());
+        EXPECT_EQ(Document()->GetUnlockedSeal(), nullptr);
+        EXPECT_EQ(PageView(0)->GetAnnotObjects().size(), objects - 1);
+        EXPECT_EQ(ListItemOf(tree, model), nullptr);
+        EXPECT_TRUE(Document()->IsModified());
+        ASSERT_TRUE(Undo()->Undo(Document()));
+        EXPECT_EQ(PageView(0)->GetAnnotObjects().size(), objects);
+    }
     provider->SetPopupMgr(nullptr);
 }
 

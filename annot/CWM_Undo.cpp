@@ -1,4 +1,4 @@
-#include "panels/annots/CWM_Undo.h"
+#include "annot/CWM_Undo.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-// The undo item of a watermark annotation deleted (kind 1) or added (kind
-// 0) from the annotation list. Watermarks have no annotation object or
-// handler, so the item works on the bare model annotation and its page
+// The undo item of a watermark annotation deleted (kind 1, as the handler
+// manager deletes one) or added (kind 0). Watermarks have no annotation
+// object or handler, so the item works on the bare model annotation and its page
 // view: it keeps the annotation's ID, type, page index and XML text taken
 // when it is made, re-creates the annotation from the text (a new object,
 // to which the undo service then re-points every item of the document that
