@@ -17,6 +17,14 @@ class IQD_UIProgress;
 class QLineEdit;
 class QWidget;
 
+// The Format page's items, commands of the text tools' set
+// ("OFD_TextAnnot"), which answers their values while text is edited.
+enum FormatCommandId {
+    kCmdFormatFontName = 11301,
+    kCmdFormatFontSize = 11302,
+    kCmdFormatTextColor = 11303,
+};
+
 class IQD_UIMgr {
 public:
     virtual ~IQD_UIMgr() = default;
@@ -42,4 +50,10 @@ public:
     // id, 0 when nothing was chosen.
     virtual int ShowContextMenu(const QString& /*name*/, QWidget* /*widget*/, int /*x*/, int /*y*/) { return 0; }
     virtual IQD_RibbonBackstageView* GetBackstageView() { return nullptr; }
+    // The ribbon page that holds the item of the command (instance, id):
+    // Show has every command item of the page show its set's value, then
+    // shows the page and brings it forward (false when no item has the
+    // command); Hide hides the page and brings the first page forward.
+    virtual bool ShowCommandPage(const QString& /*instance*/, int /*id*/) { return false; }
+    virtual void HideCommandPage(const QString& /*instance*/, int /*id*/) {}
 };

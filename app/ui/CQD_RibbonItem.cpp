@@ -83,6 +83,21 @@ void CQD_RibbonItem::SetColor(const QColor& color) {
     UpdateColorIcon();
 }
 
+void CQD_RibbonItem::ShowValue(const QVariant& value) {
+    if (!value.isValid()) return;
+    if (m_comboBox) {
+        const QString text = value.toString();
+        int index = m_comboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0 && !m_comboBox->isEditable()) {
+            m_comboBox->addItem(text);
+            index = m_comboBox->count() - 1;
+        }
+        m_comboBox->setCurrentIndex(index);
+    } else if (m_kind == kUiColorButton && value.canConvert<QColor>()) {
+        SetColor(value.value<QColor>());
+    }
+}
+
 void CQD_RibbonItem::Activate() {
     if (m_lineEdit) {
         m_lineEdit->setFocus(Qt::ShortcutFocusReason);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QVariant>
 #include <QWidget>
 
 class CQD_RibbonMenu;
@@ -41,6 +42,12 @@ public:
     // The colour of a colour button; SetColor does not emit colorChanged.
     QColor GetColor() const { return m_color; }
     void SetColor(const QColor& color);
+
+    // Shows a command's value, never as the user's choice (no signal): a
+    // combo box the entry of that text (a fixed list takes a missing text
+    // as a new entry, an editable box shows none), a colour button the
+    // colour. An invalid value changes nothing.
+    void ShowValue(const QVariant& value);
 
     // What a key tip does: clicks a button, opens a menu, focuses an edit.
     void Activate();

@@ -35,6 +35,10 @@ QLineEdit* CQD_UIMgr::GetItemLineEdit(const QString& itemName) {
     return item ? item->GetLineEdit() : nullptr;
 }
 
+bool CQD_UIMgr::ShowCommandPage(const QString& instance, int id) { return m_engine->ShowCommandPage(instance, id); }
+
+void CQD_UIMgr::HideCommandPage(const QString& instance, int id) { m_engine->HideCommandPage(instance, id); }
+
 CQD_RibbonMenu* CQD_UIMgr::CreateRibbonMenu(const QString& name, QWidget* parent) {
     return new CQD_RibbonMenu(name, parent);
 }

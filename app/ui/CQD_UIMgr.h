@@ -52,6 +52,8 @@ public:
     void CloseProgress(IQD_UIProgress* progress) override;
     int ShowContextMenu(const QString& name, QWidget* widget, int x, int y) override;
     IQD_RibbonBackstageView* GetBackstageView() override;
+    bool ShowCommandPage(const QString& instance, int id) override;
+    void HideCommandPage(const QString& instance, int id) override;
 
     // Shows a built menu at the widget point through the chooser; the
     // chosen action, dispatched, or null.

@@ -109,8 +109,12 @@ QAction* CQD_UI_Engine::MakeAction(const UiItemDesc& desc, QObject* parent, CQD_
 CQD_RibbonItem* CQD_UI_Engine::MakeItem(const UiItemDesc& desc, QWidget* parent, bool large, bool findGroup) {
     auto* item = new CQD_RibbonItem(desc.name, desc.type, parent);
     item->SetKeyTip(desc.keytip);
+    if (desc.cmdid != 0) m_commandItems.push_back({desc.instance, desc.cmdid, item});
     item->setToolTip(Tr(desc.tooltip));
-    CQD_ActionProxy* proxy = MakeProxy(desc);
+    // A combo box or colour button shows its command's value (see
+    // ShowCommandPage) and runs no command: it has no proxy.
+    const bool valueItem = desc.type == kUiComboBox || desc.type == kUiColorButton;
+    CQD_ActionProxy* proxy = valueItem ? nullptr : MakeProxy(desc);
     const bool button = IsButtonKind(desc.type) && desc.type != kUiColorButton;
     if (button) {
         item->SetLarge(large);
@@ -270,6 +274,34 @@ void CQD_UI_Engine::BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost) {
     UpdateStates();
     if (!bar->GetCurrentTab() && !bar->Tabs().empty()) bar->SetCurrentTab(bar->Tabs().front()->GetName());
     m_timer->Start();
+}
+
+CQD_RibbonTab* CQD_UI_Engine::CommandTab(const QString& instance, int id) const {
+    if (!m_bar) return nullptr;
+    for (const CommandItem& entry : m_commandItems) {
+        if (entry.id != id || entry.instance != instance || !entry.item) continue;
+        for (const auto& tab : m_bar->Tabs())
+            if (tab->GetWidget()->isAncestorOf(entry.item)) return tab.get();
+    }
+    return nullptr;
+}
+
+bool CQD_UI_Engine::ShowCommandPage(const QString& instance, int id) {
+    CQD_RibbonTab* tab = CommandTab(instance, id);
+    if (!tab) return false;
+    // The values first: a page switch tells the text tools the font name
+    // shown, which must be the edited text's own.
+    for (const CommandItem& entry : m_commandItems)
+        if (entry.item && tab->GetWidget()->isAncestorOf(entry.item))
+            entry.item->ShowValue(DispatchUiValue(m_app, entry.instance, entry.id));
+    tab->GetWidget()->setVisible(true);
+    m_bar->SetCurrentTab(tab->GetName());
+    return true;
+}
+
+void CQD_UI_Engine::HideCommandPage(const QString& instance, int id) {
+    if (CQD_RibbonTab* tab = CommandTab(instance, id)) tab->GetWidget()->setVisible(false);
+    if (m_bar && !m_bar->Tabs().empty()) m_bar->SetCurrentTab(m_bar->Tabs().front()->GetName());
 }
 
 void CQD_UI_Engine::UpdateStates() {

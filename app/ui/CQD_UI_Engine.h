@@ -4,7 +4,9 @@
 // menus. Every item with a command id gets a CQD_ActionProxy over its
 // instance's command set and the application's; one 100 ms timer keeps
 // their states current, and a group or page left without a visible item
-// is hidden with it.
+// is hidden with it. Combo boxes and colour buttons with a command id get
+// no proxy: they show the value their set answers for it when their page
+// is brought forward (ShowCommandPage).
 //
 // Texts pass through the translation context "CQD_UI_Engine". GUI thread
 // only; the engine owns its proxies and timer, the ribbon bar owns the
@@ -23,6 +25,7 @@
 
 class CQD_RibbonBar;
 class CQD_RibbonItem;
+class CQD_RibbonTab;
 class IQD_App;
 class QAction;
 class QMenu;
@@ -56,6 +59,10 @@ public:
     CQD_ActionProxyTimer* GetTimer() const { return m_timer; }
     const std::vector<std::unique_ptr<CQD_ActionProxy>>& Proxies() const { return m_proxies; }
 
+    // See IQD_UIMgr::ShowCommandPage and HideCommandPage.
+    bool ShowCommandPage(const QString& instance, int id);
+    void HideCommandPage(const QString& instance, int id);
+
     // The named context menu with the items that are visible now, disabled
     // ones greyed; null for an unknown name or an empty menu.
     std::unique_ptr<CQD_BuiltMenu> BuildMenu(const QString& name, QWidget* parent) const;
@@ -71,6 +78,8 @@ private:
     void FillFontNames();
     void UpdateGroups();
     void AddMenuEntries(QMenu* menu, const std::vector<UiItemDesc>& entries, CQD_BuiltMenu& built) const;
+    // The ribbon page that holds the item of the command; null for none.
+    CQD_RibbonTab* CommandTab(const QString& instance, int id) const;
 
     IQD_App* m_app;
     UiDescription m_description;
@@ -79,6 +88,13 @@ private:
     QPointer<CQD_RibbonBar> m_bar;
     QPointer<QWidget> m_shortcutHost;
     QPointer<CQD_RibbonItem> m_fontNameItem;
+    // The ribbon items made with a command, in the order made.
+    struct CommandItem {
+        QString instance;
+        int id = 0;
+        QPointer<CQD_RibbonItem> item;
+    };
+    std::vector<CommandItem> m_commandItems;
     bool m_fontNamesFilled = false;
     // The line edit of the find box, which carries the find group's keys.
     QPointer<QWidget> m_findEdit;

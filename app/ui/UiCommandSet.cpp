@@ -70,6 +70,11 @@ bool DispatchUiIsVisible(IQD_App* app, const QString& instance, int id) {
     return set && Ask(set->visible, app, id, true);
 }
 
+QVariant DispatchUiValue(IQD_App* app, const QString& instance, int id) {
+    const auto set = FindCommandSet(instance);
+    return set && set->value ? set->value(app, id) : QVariant();
+}
+
 bool DispatchMenuTrigger(IQD_App* app, const QString& instance, int id) {
     const auto set = FindCommandSet(instance);
     if (!set) return false;

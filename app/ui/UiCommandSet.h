@@ -5,7 +5,8 @@
 // so a set registered later makes its items appear.
 //
 // Missing functions: exec answers false (not handled), enabled true,
-// checked false, visible true; the menu forms default to the ribbon forms.
+// checked false, visible true, value none; the menu forms default to the
+// ribbon forms.
 // GUI thread only.
 #pragma once
 
@@ -27,6 +28,9 @@ struct UiCommandSet {
     Query exec, enabled, checked, visible;
     // The same questions for context-menu items.
     Query menuExec, menuEnabled, menuVisible;
+    // The value an item shows when its page is brought forward (the text of
+    // a combo box); an invalid answer leaves the item as it is.
+    std::function<QVariant(IQD_App*, int)> value;
     // The text of a line-edit item changed.
     std::function<void(IQD_App*, int, const QVariant&)> textChanged;
     // The engine made a menu-button item of this set: the set may give the
@@ -54,6 +58,8 @@ bool DispatchUiTrigger(IQD_App* app, const QString& instance, int id);
 bool DispatchUiIsEnabled(IQD_App* app, const QString& instance, int id);
 bool DispatchUiIsChecked(IQD_App* app, const QString& instance, int id);
 bool DispatchUiIsVisible(IQD_App* app, const QString& instance, int id);
+// The value of the command's item; invalid without a set or an answer.
+QVariant DispatchUiValue(IQD_App* app, const QString& instance, int id);
 // The context-menu forms.
 bool DispatchMenuTrigger(IQD_App* app, const QString& instance, int id);
 bool DispatchMenuIsEnabled(IQD_App* app, const QString& instance, int id);

@@ -35,7 +35,15 @@ CQD_TextEditAnnotInstance::CQD_TextEditAnnotInstance(IQD_App* app)
         RegisterTextTool(app, provider, new CQD_CallOutToolHandler(app));
         provider->RegisterDocEventHandler(m_events.get());
     }
-    RegisterCommandSet(TextAnnotCommandSet());
+    UiCommandSet set = TextAnnotCommandSet();
+    // The Format page shows the format of the text edited now.
+    set.value = [](IQD_App* app, int id) -> QVariant {
+        for (const char* name : {"TextBox", "CalloutBox"})
+            if (CQD_TextEditToolBase* tool = ToolNamed(app, QLatin1String(name)); tool && tool->IsEditing())
+                return tool->FormatValue(id);
+        return {};
+    };
+    RegisterCommandSet(std::move(set));
 }
 
 CQD_TextEditAnnotInstance::~CQD_TextEditAnnotInstance() { UnregisterCommandSet(GetName()); }

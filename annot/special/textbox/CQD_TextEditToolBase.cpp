@@ -1,7 +1,6 @@
 #include "annot/special/textbox/CQD_TextEditToolBase.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
@@ -17,10 +16,6 @@
 #include "app/IQD_UIMgr.h"
 #include "app/IUndoMgr.h"
 #include "app/helpers/DocumentPermissions.h"
-#include "app/ui/CQD_RibbonBar.h"
-#include "app/ui/CQD_RibbonGroup.h"
-#include "app/ui/CQD_RibbonItem.h"
-#include "app/ui/CQD_RibbonTab.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
@@ -31,11 +26,9 @@
 
 namespace {
 
-const QString kFormatPage = QStringLiteral("Ribbon_Page_Format");
-const QString kHomePage = QStringLiteral("Ribbon_Page_Home");
-const QString kFontGroup = QStringLiteral("Ribbon_Group_Format_Font");
-const QString kFontNameItem = QStringLiteral("Ribbon_Item_Format_Font_FontName");
-const QString kFontSizeItem = QStringLiteral("Ribbon_Item_Format_Font_FontSize");
+// The command set of the text tools, whose Format page commands answer
+// the edited text's format.
+const QString kTextAnnotInstance = QStringLiteral("OFD_TextAnnot");
 
 bool HasTextObject(IQD_Annot* annot) {
     XK::CPageBlockObject* appearance = annot ? annot->GetAppearance() : nullptr;
@@ -47,16 +40,6 @@ bool HasTextObject(IQD_Annot* annot) {
     return false;
 }
 
-CQD_RibbonBar* RibbonBar(IQD_App* app) {
-    IQD_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    return ui ? ui->GetRibbonBar() : nullptr;
-}
-
-QComboBox* FormatCombo(CQD_RibbonTab* page, const QString& item) {
-    CQD_RibbonGroup* group = page ? page->FindGroup(QObject::tr(kFontGroup.toUtf8().constData())) : nullptr;
-    CQD_RibbonItem* found = group ? group->FindItem(QObject::tr(item.toUtf8().constData())) : nullptr;
-    return found ? found->GetComboBox() : nullptr;
-}
 
 }  // namespace
 
@@ -164,41 +147,25 @@ void CQD_TextEditToolBase::EndEditingAndRepaint() {
 
 // ---- ribbon -----------------------------------------------------------------------------------
 
+QVariant CQD_TextEditToolBase::FormatValue(int id) const {
+    CQD_TextBoxEdit* edit = IsEditing() ? m_host->GetEdit() : nullptr;
+    if (!edit) return {};
+    switch (id) {
+        case kCmdFormatFontName: return edit->GetCurrentFontName();
+        case kCmdFormatFontSize: return CQD_TextBoxEdit::FontSizeText(edit->GetFontSize());
+        default: return {};
+    }
+}
+
 void CQD_TextEditToolBase::ShowFormatPage() {
     CQD_TextBoxEdit* edit = m_host->GetEdit();
     if (!edit) return;
-    const QString fontName = edit->GetCurrentFontName();
-    if (CQD_RibbonBar* bar = RibbonBar(m_app)) {
-        const QString pageName = QObject::tr(kFormatPage.toUtf8().constData());
-        if (CQD_RibbonTab* page = bar->FindTab(pageName)) {
-            // The controls first: a page switch while editing tells the
-            // editor the name shown, which must be the text's own.
-            if (QComboBox* names = FormatCombo(page, kFontNameItem)) {
-                int index = names->findText(fontName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-                if (index < 0) {
-                    names->addItem(fontName);
-                    index = names->count() - 1;
-                }
-                names->setCurrentIndex(index);
-            }
-            if (QComboBox* sizes = FormatCombo(page, kFontSizeItem)) {
-                const int index = sizes->findText(CQD_TextBoxEdit::FontSizeText(edit->GetFontSize()),
-                                                  Qt::MatchExactly | Qt::MatchCaseSensitive);
-                sizes->setCurrentIndex(index);
-            }
-            page->GetWidget()->setVisible(true);
-            bar->SetCurrentTab(pageName);
-        }
-    }
+    if (IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr) ui->ShowCommandPage(kTextAnnotInstance, kCmdFormatFontName);
     if (m_app) m_app->SetTextColor(edit->GetCurrentTextColor());
 }
 
 void CQD_TextEditToolBase::RestoreRibbon() {
-    CQD_RibbonBar* bar = RibbonBar(m_app);
-    if (!bar) return;
-    if (CQD_RibbonTab* page = bar->FindTab(QObject::tr(kFormatPage.toUtf8().constData())))
-        page->GetWidget()->setVisible(false);
-    bar->SetCurrentTab(QObject::tr(kHomePage.toUtf8().constData()));
+    if (IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr) ui->HideCommandPage(kTextAnnotInstance, kCmdFormatFontName);
 }
 
 // ---- the ways an edit ends --------------------------------------------------------------------

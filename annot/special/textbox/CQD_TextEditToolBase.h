@@ -24,6 +24,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QVariant>
 
 #include "annot/graphic/CQD_GraphicToolBase.h"
 #include "annot/special/textbox/IQD_AnnotEditTool.h"
@@ -86,6 +87,10 @@ public:
     IQD_PageView* EditedPageView() const;
     IQD_Base_Document* EditedDocument() const { return m_document; }
     CQD_TextBox* Editor() const { return m_host.get(); }
+    // The value of a Format page command (kCmdFormatFontName: the font
+    // name, kCmdFormatFontSize: the size text) for the text edited now;
+    // invalid when nothing is edited or for another command.
+    QVariant FormatValue(int id) const;
 
     // Opens the editor over a "TextBox" or "CallOut" annotation whose
     // appearance holds a text object; false, nothing changed, otherwise.

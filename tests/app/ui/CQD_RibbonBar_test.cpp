@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "app/IQD_UIMgr.h"
 #include "app/ui/CQD_RibbonBackstageView.h"
 #include "app/ui/CQD_RibbonBackstageWidgets.h"
 #include "app/ui/CQD_RibbonGroup.h"
@@ -156,6 +157,59 @@ TEST(CQD_RibbonBar, FontComboFoundByNameTakesAnAppendedEntry) {
     color->SetColor(QColor(200, 10, 10));
     EXPECT_EQ(color->GetColor(), QColor(200, 10, 10));
     EXPECT_EQ(picked.count(), 0);  // shown, not picked
+}
+
+// The Format page is set through its command set's value callbacks, by
+// command id: a page brought forward shows every value first (a fixed list
+// takes a missing name as an entry, the editable size box shows none for a
+// size it does not list), and hiding it brings the first page back.
+TEST(CQD_RibbonBar, ACommandPageShowsItsSetsValuesAndHidesAgain) {
+    ScopedCommandSets sets;
+    UiCommandSet text;
+    text.name = QStringLiteral("OFD_TextAnnot");
+    QString size = QStringLiteral("12");
+    text.value = [&](IQD_App*, int id) -> QVariant {
+        if (id == kCmdFormatFontName) return QStringLiteral("KR Missing Face");
+        if (id == kCmdFormatFontSize) return size;
+        if (id == kCmdFormatTextColor) return QColor(10, 20, 30);
+        return {};
+    };
+    sets.Register(text);
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    CQD_RibbonTab* format = host.bar->FindTab("Ribbon_Page_Format");
+    ASSERT_NE(format, nullptr);
+    QComboBox* names = host.bar->FindItem("Ribbon_Item_Format_Font_FontName")->GetComboBox();
+    QComboBox* sizes = host.bar->FindItem("Ribbon_Item_Format_Font_FontSize")->GetComboBox();
+    QSignalSpy chosen(names, &QComboBox::activated);
+    // The entries of a text (the installed names join the list when the
+    // page first shows).
+    auto entries = [names](const QString& text) {
+        int n = 0;
+        for (int i = 0; i < names->count(); ++i) n += names->itemText(i) == text;
+        return n;
+    };
+
+    ASSERT_TRUE(host.engine.ShowCommandPage("OFD_TextAnnot", kCmdFormatFontName));
+    EXPECT_EQ(host.bar->GetCurrentTab(), format);
+    EXPECT_FALSE(format->GetWidget()->isHidden());
+    EXPECT_EQ(entries(QStringLiteral("KR Missing Face")), 1);
+    EXPECT_EQ(names->currentText(), QStringLiteral("KR Missing Face"));
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(host.bar->FindItem("Ribbon_Item_Format_Font_TextColor")->GetColor(), QColor(10, 20, 30));
+    EXPECT_EQ(chosen.count(), 0);  // shown, not chosen
+
+    size = QStringLiteral("10.33");
+    ASSERT_TRUE(host.engine.ShowCommandPage("OFD_TextAnnot", kCmdFormatFontSize));
+    EXPECT_EQ(entries(QStringLiteral("KR Missing Face")), 1);  // added once
+    EXPECT_EQ(sizes->currentIndex(), -1);
+
+    host.engine.HideCommandPage("OFD_TextAnnot", kCmdFormatFontName);
+    EXPECT_TRUE(format->GetWidget()->isHidden());
+    EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Home");
+    // No item has a command of another set.
+    EXPECT_FALSE(host.engine.ShowCommandPage("OFD_Graphic", kCmdFormatFontName));
 }
 
 TEST(CQD_RibbonBar, MenuTickedCallbackSetsTheMarkWhenShown) {
