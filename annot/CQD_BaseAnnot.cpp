@@ -9,6 +9,8 @@
 #include "annot/IQD_PopupMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/helpers/ColorHelpers.h"
+#include "app/helpers/DateTimeText.h"
 #include "app/helpers/DocHelpers.h"
 #include "docview/IQD_AnnotsPanel.h"
 #include "docview/IQD_OFD_Document.h"
@@ -25,11 +27,6 @@
 #include "ofd/page/CResources.h"
 
 namespace {
-
-std::function<QDateTime()>& Clock() {
-    static std::function<QDateTime()> clock;
-    return clock;
-}
 
 QString Tr(const char* text) { return QCoreApplication::translate("CQD_BaseAnnot", text); }
 
@@ -84,13 +81,11 @@ void MapPathPoints(XK::CPathData* data, const XK::OfdMatrix& m) {
 
 }  // namespace
 
-void SetAnnotClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+void SetAnnotClock(std::function<QDateTime()> clock) { SetAppClock(std::move(clock)); }
 
-QDateTime AnnotNow() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
+QDateTime AnnotNow() { return AppNow(); }
 
-std::wstring AnnotDateText(const QDateTime& now) {
-    return now.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdWString();
-}
+std::wstring AnnotDateText(const QDateTime& now) { return DateTimeText(now).toStdWString(); }
 
 CQD_BaseAnnot::CQD_BaseAnnot(XK::CAnnot* annot, IQD_PageView* view) : m_annot(annot), m_view(view) {
     // Read now: the object answers its subtype also after its record is gone
@@ -223,8 +218,7 @@ QColor CQD_BaseAnnot::ToQColor(XK::CColor* color) {
             return QColor(g, g, g);
         }
         case 2: {
-            const uint32_t v = color->GetRGB(true);
-            return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            return ColorFromRgb(color->GetRGB(true));
         }
         case 3: {
             const uint32_t v = color->GetCMYK(true);

@@ -29,10 +29,11 @@ class CGraphicUnit;
 class CPathObject;
 }  // namespace XK
 
-// The clock of LastModDate; an empty function restores the local time.
+// The application's clock (SetAppClock, AppNow), which LastModDate reads;
+// an empty function restores the local time.
 void SetAnnotClock(std::function<QDateTime()> clock);
 QDateTime AnnotNow();
-// now as "yyyy-MM-ddThh:mm:ss".
+// DateTimeText(now) as the model keeps it.
 std::wstring AnnotDateText(const QDateTime& now);
 
 class CQD_BaseAnnot : public IQD_Annot {

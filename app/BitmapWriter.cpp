@@ -20,67 +20,22 @@
 
 #include "app/ExportNaming.h"
 #include "app/SafeFileWriter.h"
+#include "app/helpers/BitmapImage.h"
 
 namespace {
 
-// B, G, R bytes of pixel x of a row, opaque.
+// R, G, B bytes of pixel x of a row, opaque.
 void PixelToRgb(const XK::CFX_DIBitmap& bitmap, const uint8_t* row, int x, uint8_t& r, uint8_t& g,
                 uint8_t& b) {
-    switch (bitmap.GetFormat()) {
-        case XK::DibFormat::kBgra: {
-            const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            // Premultiplied over white: c + (255 - a).
-            const uint8_t lift = static_cast<uint8_t>(255 - p[3]);
-            b = static_cast<uint8_t>(std::min(255, p[0] + lift));
-            g = static_cast<uint8_t>(std::min(255, p[1] + lift));
-            r = static_cast<uint8_t>(std::min(255, p[2] + lift));
-            return;
-        }
-        case XK::DibFormat::kBgr: {
-            const uint8_t* p = row + static_cast<size_t>(x) * 3;
-            b = p[0];
-            g = p[1];
-            r = p[2];
-            return;
-        }
-        default:
-            r = g = b = row[x];
-            return;
-    }
-}
-
-bool IsOpaqueBgra(const XK::CFX_DIBitmap& bitmap) {
-    for (int y = 0; y < bitmap.GetHeight(); ++y) {
-        const uint8_t* row = bitmap.GetScanline(y);
-        for (int x = 0; x < bitmap.GetWidth(); ++x)
-            if (row[static_cast<size_t>(x) * 4 + 3] != 0xFF) return false;
-    }
-    return true;
-}
-
-// The bitmap as a QImage in RGB32. An opaque kBgra bitmap is wrapped without
-// a copy (its bytes are RGB32's); the image must not outlive the bitmap.
-QImage ToImage(const XK::CFX_DIBitmap& bitmap) {
-    const int width = bitmap.GetWidth();
-    const int height = bitmap.GetHeight();
-    if (bitmap.GetFormat() == XK::DibFormat::kBgra && IsOpaqueBgra(bitmap))
-        return QImage(bitmap.GetBuffer(), width, height, bitmap.GetPitch(), QImage::Format_RGB32);
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return image;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bitmap.GetScanline(y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            uint8_t r, g, b;
-            PixelToRgb(bitmap, row, x, r, g, b);
-            out[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
+    const QRgb pixel = BitmapPixelOverWhite(bitmap, row, x);
+    r = static_cast<uint8_t>(qRed(pixel));
+    g = static_cast<uint8_t>(qGreen(pixel));
+    b = static_cast<uint8_t>(qBlue(pixel));
 }
 
 bool EncodeWithQt(const XK::CFX_DIBitmap& bitmap, const char* format, int quality, QByteArray& out) {
-    QImage image = ToImage(bitmap);
+    // An opaque bitmap is shown without a copy; the image lives no longer.
+    QImage image = BitmapOverWhite(&bitmap);
     if (image.isNull()) return false;
     QBuffer buffer(&out);
     if (!buffer.open(QIODevice::WriteOnly)) return false;

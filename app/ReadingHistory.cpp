@@ -19,7 +19,6 @@ const QString kHistoryGroup = QStringLiteral("HistoryRecord");
 const QString kRecentGroup = QStringLiteral("RecentUse");
 const QString kRecentFiles = QStringLiteral("RecentFileList");
 const QString kRecentDirs = QStringLiteral("RecentDir");
-const QString kTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 constexpr int kHistoryFields = 9;
 constexpr float kMinZoom = 0.0833f;
 constexpr float kMaxZoom = 64.0f;
@@ -63,7 +62,7 @@ void SaveReadingHistory(IQD_RegistryManager& store, const ReadingHistoryRecord& 
                                 QString::number(record.zoomMode),
                                 FloatText(record.zoom),
                                 record.coverPageAlone ? QStringLiteral("1") : QStringLiteral("0"),
-                                now.toString(kTimeFormat)};
+                                DateTimeText(now)};
     store.SetValue(HistoryKey(record.path), fields, kHistoryGroup);
     TrimHistory(store);
 }

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "app/ReadingHistoryRecord.h"
+#include "app/helpers/DateTimeText.h"
 
 class IQD_RegistryManager;
 
@@ -26,7 +27,7 @@ QString HistoryKey(const QString& path);
 
 // Stores the record under its path (made absolute), saved at now.
 void SaveReadingHistory(IQD_RegistryManager& store, const ReadingHistoryRecord& record,
-                        const QDateTime& now = QDateTime::currentDateTime());
+                        const QDateTime& now = AppNow());
 // True, with record filled, when an entry for path exists and names that
 // very path; the zoom read is clamped to 0.0833..64.
 bool LoadReadingHistory(IQD_RegistryManager& store, const QString& path, ReadingHistoryRecord& record);

@@ -16,6 +16,7 @@
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/ZoomSlider.h"
+#include "app/helpers/BitmapImage.h"
 #include "docview/CChildFrmScrollBar.h"
 #include "docview/CQD_Base_ChildFrame.h"
 #include "docview/CQD_RenderEngine.h"
@@ -121,10 +122,8 @@ bool CQD_DisplayViewBase::PaintBitmap(QPainter& painter) {
     if (rect().isEmpty() || !m_engine) return false;
     XK::CFX_DIBitmap* bitmap = m_engine->GetBitmap();
     if (!bitmap) return false;
-    // The viewport bitmap is opaque BGRA, which is Qt's ARGB32 in memory.
-    const QImage image(bitmap->GetBuffer(), bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPitch(),
-                       QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    // The viewport bitmap is opaque.
+    painter.drawImage(0, 0, BitmapImageView(bitmap, true));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/helpers/ColorHelpers.h"
 #include "docview/CQD_RenderEngine.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/RenderDevice.h"
@@ -9,12 +10,7 @@
 #include "ofd/render/IRipEngine.h"
 #include "ofd/render/RenderBudget.h"
 
-uint32_t SettingColorToArgb(uint32_t value) {
-    const uint32_t red = value & 0xFF;
-    const uint32_t green = (value >> 8) & 0xFF;
-    const uint32_t blue = (value >> 16) & 0xFF;
-    return 0xFF000000u | (red << 16) | (green << 8) | blue;
-}
+uint32_t SettingColorToArgb(uint32_t value) { return ColorFromBgr(value).rgba(); }
 
 void CQD_OFD_RenderPage::LoadArea(bool /*load*/) {
     int rotation = 0;

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/helpers/BitmapImage.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 
 QWidget* MakeListToolBar(QWidget* parent, const std::vector<ListToolButton>& buttons, QButtonGroup*& group) {
@@ -67,7 +68,5 @@ ListPage MakeListPage(QWidget* parent, const std::vector<ListToolButton>& button
 }
 
 QIcon IconFromBitmap(const XK::CFX_DIBitmap& bitmap) {
-    const QImage image(bitmap.GetBuffer(), bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetPitch(),
-                       QImage::Format_RGB32);
-    return QIcon(QPixmap::fromImage(image.copy()));
+    return QIcon(QPixmap::fromImage(BitmapToImage(&bitmap)));
 }

@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 
 #include "app/IQD_App.h"
+#include "app/helpers/DateTimeText.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
@@ -82,9 +83,7 @@ CQD_SignTreeWidget::CQD_SignTreeWidget(IQD_App* app, CQD_SignPanelWidget* panel,
 
 CQD_SignTreeWidget::~CQD_SignTreeWidget() = default;
 
-QString CQD_SignTreeWidget::NowText() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-}
+QString CQD_SignTreeWidget::NowText() { return ::NowText(); }
 
 void* CQD_SignTreeWidget::ObjectOf(const QStandardItem* item) {
     return item ? item->data(Qt::UserRole).value<void*>() : nullptr;

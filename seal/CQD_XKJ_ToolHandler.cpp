@@ -14,6 +14,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/DateTimeText.h"
 #include "app/helpers/FileHelpers.h"
 #include "docview/IQD_AnnotsPanel.h"
 #include "docview/IQD_Base_Document.h"
@@ -328,8 +329,7 @@ XK::CAnnot* CQD_XKJ_ToolHandler::CreateXkjAnnot(XK::CDocument* document, int pag
     XK::CAnnot* annot = list ? list->InsertAnnot(XK::kAnnotPath, -1) : nullptr;
     if (!annot) return nullptr;
     annot->SetCreator(m_app ? m_app->GetUserName().toStdWString() : std::wstring());
-    annot->SetLastModDate(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdWString());
+    annot->SetLastModDate(NowText().toStdWString());
     annot->SetVisible(true);
     annot->SetPrint(false);
     annot->SetNoZoom(true);

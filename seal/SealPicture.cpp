@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "app/helpers/BitmapImage.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
@@ -44,13 +45,7 @@ QImage RenderPackagePicture(std::span<const uint8_t> package) {
         XK::CFX_Matrix::Translation(physical.left - crop.left, physical.top - crop.top), fit);
     std::unique_ptr<XK::CFX_DIBitmap> bitmap =
         XK::RenderPageToNewBitmap(page, matrix, kSealPictureSize, kSealPictureSize, 0xFFFFFFFF, nullptr);
-    if (!bitmap) return {};
-    QImage image(kSealPictureSize, kSealPictureSize, QImage::Format_ARGB32);
-    for (int y = 0; y < kSealPictureSize; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kSealPictureSize; ++x) row[x] = bitmap->GetPixel(x, y);
-    }
-    return image;
+    return BitmapToImage(bitmap.get(), QImage::Format_ARGB32);
 }
 
 // An image file scaled over the whole picture, on transparent white; the

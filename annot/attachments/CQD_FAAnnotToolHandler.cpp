@@ -18,13 +18,14 @@
 #include "annot/attachments/CQD_FAAnnots.h"
 #include "annot/attachments/CQD_OFD_FAA_DlgAddGotoA.h"
 #include "app/AppDialogs.h"
-#include "app/BitmapWriter.h"
 #include "app/ExportRendering.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
 #include "app/WidgetStyles.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/BitmapImage.h"
+#include "app/helpers/ColorHelpers.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "docview/IQD_OFD_Document.h"
@@ -59,7 +60,8 @@ const char kIconPath[] = "M 11.39772 12.719113 L 11.39772 12.719113 B 11.602774 
 QString Number(float value) { return QString::number(static_cast<double>(value), 'g', 9); }
 
 QString ColorText(int color) {
-    return QStringLiteral("%1 %2 %3").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
+    const QColor rgb = ColorFromBgr(static_cast<uint32_t>(color));
+    return QStringLiteral("%1 %2 %3").arg(rgb.red()).arg(rgb.green()).arg(rgb.blue());
 }
 
 // The attachments module's manager, the module made first when it is not.
@@ -144,9 +146,7 @@ QImage RenderPdfFirstPage(const QString& path, int maxWidth, int maxHeight) {
     if (!bitmap) return {};
     bitmap->Clear(0xFFFFFFFF);
     if (!page->Render(XK::PdfDisplayMatrix(geometry, 0, 0, w, h, 0), bitmap.get())) return {};
-    QByteArray png;
-    if (!EncodeBitmap(*bitmap, ImageFileFormat::kPng, png)) return {};
-    return QImage::fromData(png, "PNG");
+    return BitmapOverWhite(bitmap.get()).copy();
 }
 
 }  // namespace
@@ -270,8 +270,7 @@ QImage CQD_FAAnnotToolHandler::RenderFirstPageImage(const QString& path) {
         XK::CDocument* document = parser ? parser->GetDocument(XK::DocRef{0, -1}) : nullptr;
         if (document && document->GetPageCount() > 0) {
             PageBitmap bitmap = RenderOfdPageToFit(document, 0, width, height);
-            QByteArray png;
-            if (bitmap && EncodeBitmap(*bitmap, ImageFileFormat::kPng, png)) image = QImage::fromData(png, "PNG");
+            image = BitmapOverWhite(bitmap.get()).copy();
         }
     } else if (suffix == QLatin1String("pdf")) {
         image = RenderPdfFirstPage(path, width, height);

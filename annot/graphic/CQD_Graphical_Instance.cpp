@@ -10,6 +10,7 @@
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "app/IQD_App.h"
+#include "app/helpers/ColorHelpers.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
 #include "docview/IQD_OFD_Document.h"
@@ -62,7 +63,7 @@ bool SetSoftPenSize(IQD_App* app, IQD_OFD_Provider* provider, int size) {
 bool ChooseSoftPenColor(IQD_App* app, IQD_OFD_Provider* provider) {
     AnnotToolStyle style;
     LoadAnnotToolStyle(app, QStringLiteral("SoftPen"), style);
-    const QColor initial(style.LineColor & 0xFF, (style.LineColor >> 8) & 0xFF, (style.LineColor >> 16) & 0xFF);
+    const QColor initial = ColorFromBgr(static_cast<uint32_t>(style.LineColor));
     CQD_BA_Instance* annots = FindAnnotModule(app);
     const QColor chosen = annots && annots->Seams().chooseColor ? annots->Seams().chooseColor(initial, nullptr)
                                                                 : QColor();
@@ -72,7 +73,7 @@ bool ChooseSoftPenColor(IQD_App* app, IQD_OFD_Provider* provider) {
         CQD_SoftPen_ToolHandler* pen = SoftPen(provider);
         if (pen) pen->CommitStroke();
         WriteAnnotDefault(app->GetRegistryManager(), QStringLiteral("SoftPen"), QStringLiteral("LineColor"),
-                          chosen.red() | chosen.green() << 8 | chosen.blue() << 16);
+                          static_cast<int>(BgrOf(chosen)));
         if (pen) pen->ReloadPenStyle();
     }
     return true;

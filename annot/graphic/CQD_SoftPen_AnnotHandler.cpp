@@ -62,18 +62,9 @@ void CQD_SoftPen_AnnotHandler::OnResizeDrag(IQD_PageView* view, IQD_Annot*, cons
 
 void CQD_SoftPen_AnnotHandler::OnResizeEnd(IQD_PageView* view, IQD_Annot* annot, const QPoint&) {
     if (!m_view || !view || !annot) return;
-    const QRect r = m_currentRect;
-    const XK::CFX_RectF box = view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
-    if (!(box.width > 2 && box.height > 2)) return;
-    annot->SetBoundary(box);
-    XK::CPageBlockObject* appearance = annot->GetAppearance();
-    XK::CGraphicObject* first = appearance && appearance->GetObjectCount() > 0 ? appearance->GetObject(0) : nullptr;
-    if (auto* unit = dynamic_cast<XK::CGraphicUnit*>(first)) {
-        unit->SetBoundary(XK::OfdBox{0, 0, box.width, box.height});
-        unit->SetCTM(UprightImageMatrix(box.width, box.height, PageQuarterTurns(view)));
-    }
-    annot->UpdateAppearance();
-    EndGesture(view);
+    if (!ResizeImageAnnot(view, annot, m_currentRect)) return;
+    RepaintView(view);
+    m_view = nullptr;
 }
 
 bool CQD_SoftPen_AnnotHandler::OnMouseHover(IQD_PageView* view, IQD_Annot* annot, const QPoint& point) {

@@ -14,6 +14,7 @@
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
 #include "app/WidgetStyles.h"
+#include "app/helpers/ColorHelpers.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
@@ -116,8 +117,7 @@ void CQD_SoftPen_ToolHandler::ForgetDocument(IQD_Base_Document* document) {
 uint32_t CQD_SoftPen_ToolHandler::PenColor(bool withAlpha) const {
     const int bgr = m_style.LineColor;
     const uint32_t alpha = withAlpha ? static_cast<uint32_t>(std::clamp(m_style.Alpha, 0, 255)) : 0xFFu;
-    return alpha << 24 | static_cast<uint32_t>(bgr & 0xFF) << 16 | static_cast<uint32_t>((bgr >> 8) & 0xFF) << 8 |
-           static_cast<uint32_t>((bgr >> 16) & 0xFF);
+    return alpha << 24 | (ColorFromBgr(static_cast<uint32_t>(bgr)).rgb() & 0xFFFFFFu);
 }
 
 void CQD_SoftPen_ToolHandler::ReleaseCanvas() {

@@ -21,6 +21,7 @@
 #include "app/IUndoMgr.h"
 #include "app/WidgetStyles.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/ColorHelpers.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/DocumentPermissions.h"
 #include "app/helpers/GeometryHelpers.h"
@@ -35,6 +36,8 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/page/CColor.h"
+#include "ofd/page/CGraphicObject.h"
+#include "ofd/page/CGraphicUnit.h"
 #include "ofd/page/CImageObject.h"
 #include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPage.h"
@@ -101,6 +104,22 @@ XK::OfdMatrix UprightImageMatrix(float w, float h, int quarter) {
         case 3: return {0, h, -w, 0, w, 0};
         default: return {w, 0, 0, h, 0, 0};
     }
+}
+
+bool ResizeImageAnnot(IQD_PageView* view, IQD_Annot* annot, const QRect& r) {
+    if (!view || !annot) return false;
+    const XK::CFX_RectF box = view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
+    if (!(box.width > 2 && box.height > 2)) return false;
+    annot->SetBoundary(box);
+    XK::CPageBlockObject* appearance = annot->GetAppearance();
+    XK::CGraphicObject* first = appearance && appearance->GetObjectCount() > 0 ? appearance->GetObject(0) : nullptr;
+    if (auto* unit = dynamic_cast<XK::CGraphicUnit*>(first)) {
+        unit->SetBoundary(XK::OfdBox{0, 0, box.width, box.height});
+        unit->SetCTM(UprightImageMatrix(box.width, box.height, PageQuarterTurns(view)));
+    }
+    annot->UpdateAppearance();
+    if (IQD_OFD_Document* document = OfdDocumentOf(view)) document->UpdateView(true);
+    return true;
 }
 
 int PageQuarterTurns(IQD_PageView* view) {
@@ -176,7 +195,8 @@ void SetStyleColor(XK::CColor* color, IQD_OFD_Document* document, int alpha, int
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     color->SetColorSpace(GetRgbColorSpaceId(model ? model->GetResources() : nullptr));
     color->SetAlpha(static_cast<uint8_t>(std::clamp(alpha, 0, 255)));
-    color->SetRGB(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    const QColor rgb = ColorFromBgr(static_cast<uint32_t>(bgr));
+    color->SetRGB(rgb.red(), rgb.green(), rgb.blue());
 }
 
 XK::CPathObject* BuildRectAppearance(CQD_BaseAnnot* annot, IQD_OFD_Document* document, const XK::CFX_RectF& box,
@@ -469,8 +489,9 @@ QPen PreviewPen(IQD_App* app, IQD_PageView* view, const AnnotToolStyle& style) {
     QPen pen;
     pen.setStyle(Qt::SolidLine);
     pen.setWidth(static_cast<int>(PreviewPenWidth(app, view, style)));
-    pen.setColor(QColor(style.LineColor & 0xFF, (style.LineColor >> 8) & 0xFF, (style.LineColor >> 16) & 0xFF,
-                        std::clamp(style.Alpha, 0, 255)));
+    QColor color = ColorFromBgr(static_cast<uint32_t>(style.LineColor));
+    color.setAlpha(std::clamp(style.Alpha, 0, 255));
+    pen.setColor(color);
     // After the width: Qt counts the pattern in pen widths.
     if (style.LineStyle >= 1) {
         const QList<qreal> dash = GetScreenDashPattern(style.LineStyle);

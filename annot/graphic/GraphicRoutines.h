@@ -88,6 +88,12 @@ XK::OfdMatrix UprightImageMatrix(float w, float h, int quarter);
 // The Rotate of the page view's OFD page in quarter turns, 0-3 (a negative
 // remainder taken up by 4); 0 without a page.
 int PageQuarterTurns(IQD_PageView* view);
+// The one resize of an image annotation (a stamp, a soft-pen picture) to a
+// device rectangle of the view: its Boundary, the box and upright matrix
+// of its first object (a stamp written elsewhere may carry no picture: only
+// its box changes), its appearance, then the view's own document updated.
+// False, nothing changed, for a box of 2 mm or less either way.
+bool ResizeImageAnnot(IQD_PageView* view, IQD_Annot* annot, const QRect& deviceRect);
 // A new multimedia resource of the document (Type "Image", its file
 // "Image_<n>.<extension>" from a copy of the bytes in memory); its ID, or 0
 // (nothing left) when a step fails.

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/helpers/ColorHelpers.h"
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -93,7 +95,7 @@ void CQD_Popup_Rope::LayoutRope(const QPoint& anchor, const QRect& note, const Q
 void CQD_Popup_Rope::paintEvent(QPaintEvent* /*event*/) {
     const QPointF origin = pos();
     const QPointF a = QPointF(m_a) - origin, b = QPointF(m_b) - origin, c = QPointF(m_c) - origin;
-    const QColor color(m_color & 0xFF, (m_color >> 8) & 0xFF, (m_color >> 16) & 0xFF);
+    const QColor color = ColorFromBgr(static_cast<uint32_t>(m_color));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A grey shadow one pixel down and right, then the shape.

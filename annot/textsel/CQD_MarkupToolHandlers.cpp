@@ -5,6 +5,7 @@
 #include "annot/CQD_BaseAnnot.h"
 #include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
+#include "app/helpers/ColorHelpers.h"
 #include "app/helpers/DocHelpers.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_PageView.h"
@@ -104,7 +105,8 @@ IQD_Annot* CQD_MarkupToolHandler::CreatePageMarkup(IQD_PageView* view, const std
         if (paint) {
             paint->SetColorSpace(colorSpace);
             paint->SetAlpha(static_cast<uint8_t>(m_style.Alpha));
-            paint->SetRGB(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+            const QColor rgb = ColorFromBgr(static_cast<uint32_t>(color));
+            paint->SetRGB(rgb.red(), rgb.green(), rgb.blue());
         }
         path->SetLineWidth(highlight ? kHighlightWidth : kLineWidth);
         path->SetFill(highlight);

@@ -90,7 +90,7 @@ XK::OfdBox GetPathObjectBounds(XK::CPathObject* object, bool applyCtm) {
 bool TouchDocInfoDates(XK::CDocument* document, const QDateTime& now) {
     XK::CDocInfo* info = document ? document->GetDocInfo(true) : nullptr;
     if (!info) return false;
-    const std::wstring stamp = now.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdWString();
+    const std::wstring stamp = DateTimeText(now).toStdWString();
     if (info->GetCreationDate().empty()) info->SetCreationDate(stamp);
     info->SetModDate(stamp);
     return true;

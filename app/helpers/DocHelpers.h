@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "app/helpers/DateTimeText.h"
 #include "ofd/package/NumberText.h"
 
 namespace XK {
@@ -34,10 +35,10 @@ uint32_t GetFontResourceId(XK::CResources* resources, const QString& name);
 // when the path has no points; a zero box for a null object.
 XK::OfdBox GetPathObjectBounds(XK::CPathObject* object, bool applyCtm);
 
-// Stamps now ("yyyy-MM-ddThh:mm:ss") into the document information: the
+// Stamps now (DateTimeText) into the document information: the
 // creation date when it is empty, the modification date always. False
 // when the document has no inline document information to stamp.
-bool TouchDocInfoDates(XK::CDocument* document, const QDateTime& now = QDateTime::currentDateTime());
+bool TouchDocInfoDates(XK::CDocument* document, const QDateTime& now = AppNow());
 
 // The two inputs of a signature's seal picture: the stored (or newly set)
 // seal file, empty when the signature has none, and the signed value.

@@ -162,9 +162,3 @@ std::unique_ptr<XK::CFX_DIBitmap> RenderPdfLens(IQD_PageView* view, const QRect&
     return bitmap;
 }
 
-QImage BitmapToImage(const XK::CFX_DIBitmap* bitmap) {
-    if (!bitmap || bitmap->GetFormat() != XK::DibFormat::kBgra) return {};
-    const QImage view(bitmap->GetBuffer(), bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPitch(),
-                      QImage::Format_ARGB32_Premultiplied);
-    return view.convertToFormat(QImage::Format_RGB32);
-}

@@ -1,8 +1,9 @@
 // The drawing behind the view tools: an area of an OFD page rendered into
 // a new bitmap at the view's zoom (snapshot), fitted into the document
 // window (drag view), or at twice the zoom (the magnifier's lens), each
-// through the page's display matrix as the view builds it, and the bitmap
-// as a Qt image. GUI thread only.
+// through the page's display matrix as the view builds it; the tools make
+// the bitmap a Qt image with BitmapToImage (app/helpers/BitmapImage.h).
+// GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include <QImage>
 
+#include "app/helpers/BitmapImage.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
@@ -55,5 +57,3 @@ std::unique_ptr<XK::CFX_DIBitmap> RenderOfdLens(IQD_App* app, IQD_OFD_PageView* 
 // as it shows the page. Null without the view's page.
 std::unique_ptr<XK::CFX_DIBitmap> RenderPdfLens(IQD_PageView* view, const QRect& lens);
 
-// A copy of the bitmap as a 32-bit RGB image (null image for none).
-QImage BitmapToImage(const XK::CFX_DIBitmap* bitmap);

@@ -19,6 +19,7 @@
 #include "app/IQD_UIMgr.h"
 #include "app/SafeFileWriter.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/DateTimeText.h"
 #include "app/helpers/FileHelpers.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_FileTypeControl.h"
@@ -125,7 +126,7 @@ const QString& IQD_OFD_FileAttachmentMgr::ExtractErrorText() {
 }
 
 std::wstring CQD_OFD_FileAttachmentMgr::FileTimeText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdWString();
+    return DateTimeText(time).toStdWString();
 }
 
 QString CQD_OFD_FileAttachmentMgr::SanitizeFileName(const QString& name) {

@@ -18,6 +18,7 @@
 #include "app/IQD_MainFrame.h"
 #include "app/IQD_PanelProxy.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/helpers/BitmapImage.h"
 #include "docview/CQD_RenderEngine.h"
 #include "docview/CQD_RenderPage.h"
 #include "docview/IQD_Base_Document.h"
@@ -353,10 +354,8 @@ void CQD_ThumbnailWidget::paintEvent(QPaintEvent* /*event*/) {
     XK::CFX_DIBitmap* bitmap = m_engine->GetBitmap();
     if (!bitmap) return;
     QPainter painter(this);
-    // The viewport bitmap is opaque BGRA, which is Qt's RGB32 in memory.
-    const QImage image(bitmap->GetBuffer(), bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPitch(),
-                       QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    // The viewport bitmap is opaque.
+    painter.drawImage(0, 0, BitmapImageView(bitmap, true));
 
     for (int page : m_selection) {
         ThumbnailItem* item = GetItem(page);

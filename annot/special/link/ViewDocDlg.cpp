@@ -8,6 +8,7 @@
 #include "app/IQD_App.h"
 #include "app/RenderPageToBitmap.h"
 #include "app/WidgetStyles.h"
+#include "app/helpers/BitmapImage.h"
 #include "docview/IQD_OFD_Document.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CPage.h"
@@ -128,8 +129,7 @@ void ViewDocDlg::EnsurePreview() {
     m_bitmap = std::move(bitmap);
     m_bitmapPage = m_pageIndex;
     m_scaled = QImage();
-    m_wrapped = QImage(m_bitmap->GetBuffer(), m_bitmap->GetWidth(), m_bitmap->GetHeight(), m_bitmap->GetPitch(),
-                       QImage::Format_ARGB32_Premultiplied);
+    m_wrapped = BitmapImageView(m_bitmap.get());
 }
 
 void ViewDocDlg::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 
 #include "app/RenderPageToBitmap.h"
+#include "app/helpers/BitmapImage.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
@@ -124,8 +125,7 @@ QImage RenderStampTemplate(const QByteArray& package, const StampTemplateTexts& 
         return {};
     // The whole bitmap is opaque white below the drawing: its alpha plays
     // no part.
-    const QImage view(bitmap->GetBuffer(), w, h, bitmap->GetPitch(), QImage::Format_ARGB32_Premultiplied);
-    return view.convertToFormat(QImage::Format_RGB32);
+    return BitmapToImage(bitmap.get());
 }
 
 QSize StampPreviewSize(const QSize& image, const QSize& label) {

@@ -11,6 +11,7 @@
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/GraphicRoutines.h"
 #include "annot/special/textbox/CalloutGeometry.h"
+#include "app/helpers/ColorHelpers.h"
 #include "app/helpers/DocHelpers.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_OFD_Document.h"
@@ -44,8 +45,6 @@ XK::CResources* ResourcesOf(IQD_PageView* view) {
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
     return model ? model->GetResources() : nullptr;
 }
-
-QColor ColorOfRgb(unsigned rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void SetPlainRgb(XK::CColor* color, XK::CResources* resources, const QColor& rgb) {
     if (!color) return;
@@ -90,13 +89,13 @@ CQD_TextBoxEdit::CQD_TextBoxEdit(IQD_App* app, IQD_PageView* view, IQD_Annot* an
     RichCharFormat format;
     format.fontName = m_state.fontName;
     format.size = m_state.fontSize;
-    format.color = m_state.hasFillColor ? ColorOfRgb(m_state.fillColor) : QColor(0, 0, 0);
+    format.color = m_state.hasFillColor ? ColorFromRgb(m_state.fillColor) : QColor(0, 0, 0);
     format.bold = m_state.bold;
     format.italic = m_state.italic;
     format.hScale = m_state.hScale * 100.0f;
     SetCurrentFormat(format);
     m_lastFontSize = m_state.fontSize;
-    if (m_state.hasStrokeColor) SetTextStrokeColor(ColorOfRgb(m_state.strokeColor));
+    if (m_state.hasStrokeColor) SetTextStrokeColor(ColorFromRgb(m_state.strokeColor));
     if (!m_emptyText) {
         // One layout pass for the whole text, not one per paragraph.
         QTextCursor batch(GetDocument());
