@@ -15,8 +15,10 @@
 
 #include "annot/AnnotDefaults.h"
 #include "annot/CBA_Undo.h"
+#include "annot/CQD_BaseAnnot.h"
 #include "annot/attachments/CQD_FAAnnots.h"
 #include "annot/attachments/CQD_OFD_FAA_DlgAddGotoA.h"
+#include "annot/graphic/GraphicRoutines.h"
 #include "app/AppDialogs.h"
 #include "app/ExportRendering.h"
 #include "app/IQD_App.h"
@@ -25,7 +27,6 @@
 #include "app/WidgetStyles.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/BitmapImage.h"
-#include "app/helpers/ColorHelpers.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "docview/IQD_OFD_Document.h"
@@ -33,13 +34,21 @@
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_PageView.h"
+#include "ofd/document/CAction.h"
+#include "ofd/document/CActions.h"
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAttachment.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
+#include "ofd/page/CColor.h"
+#include "ofd/page/CGraphicUnit.h"
+#include "ofd/page/CImageObject.h"
 #include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPage.h"
+#include "ofd/page/CPageBlockObject.h"
+#include "ofd/page/CPathData.h"
+#include "ofd/page/CPathObject.h"
 #include "ofd/page/CResources.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/PdfDocument.h"
@@ -57,13 +66,6 @@ constexpr double kA4Height = 11.692913385826772;
 // The built-in attachment icon, in millimetres (OFD abbreviated path).
 const char kIconPath[] = "M 11.39772 12.719113 L 11.39772 12.719113 B 11.602774 12.991741 11.807829 13.264369 12.012883 13.536997 B 11.92667 13.745299 11.840457 13.953601 11.754245 14.161903 B 11.635567 14.322989 11.516889 14.484075 11.398212 14.645162 B 11.242805 14.767705 11.087399 14.890248 10.931992 15.012791 B 10.730931 15.100992 10.52987 15.189193 10.32881 15.277394 B 10.059541 15.333429 9.790273 15.389464 9.521004 15.445499 B 8.663055 15.471988 7.805105 15.498477 6.947156 15.524966 B 6.325833 15.517791 5.70451 15.510615 5.083187 15.50344 B 4.736237 15.467055 4.389287 15.430671 4.042337 15.394286 B 3.802748 15.326523 3.56316 15.258759 3.323571 15.190996 B 3.14096 15.090421 2.958348 14.989846 2.775737 14.88927 B 2.634622 14.753115 2.493508 14.616959 2.352394 14.480804 B 2.246084 14.303642 2.139773 14.126479 2.033463 13.949317 B 1.958633 13.719401 1.883804 13.489485 1.808975 13.259568 B 1.763897 12.944748 1.71882 12.629928 1.673743 12.315107 B 1.657506 11.488251 1.64127 10.661396 1.625033 9.83454 B 1.637543 9.059249 1.650053 8.283958 1.662564 7.508668 B 1.70385 7.177245 1.745136 6.845822 1.786422 6.5144 B 1.857309 6.276053 1.928196 6.037706 1.999084 5.79936 B 2.101159 5.616215 2.203234 5.43307 2.305309 5.249925 B 2.44162 5.108828 2.577932 4.96773 2.714244 4.826632 B 2.89087 4.721626 3.067496 4.616621 3.244122 4.511615 B 3.474771 4.439688 3.70542 4.367761 3.936069 4.295835 L 4.915059 4.174594 L 6.947155 4.144114 L 9.39261 4.208616 L 10.237711 4.364471 L 10.862159 4.616247 L 11.344213 4.969944 L 11.71366 5.437106 L 11.984495 6.041253 L 12.163903 6.838182 L 12.255584 8.023815 L 12.269278 9.83454 L 11.39772 12.719113";
 
-QString Number(float value) { return QString::number(static_cast<double>(value), 'g', 9); }
-
-QString ColorText(int color) {
-    const QColor rgb = ColorFromBgr(static_cast<uint32_t>(color));
-    return QStringLiteral("%1 %2 %3").arg(rgb.red()).arg(rgb.green()).arg(rgb.blue());
-}
-
 // The attachments module's manager, the module made first when it is not.
 IQD_OFD_FileAttachmentMgr* AttachmentMgr(IQD_App* app) {
     IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
@@ -76,13 +78,21 @@ XK::CDocument* SdkDocumentOf(IQD_PageView* view) {
     return document ? document->GetSdkDocument() : nullptr;
 }
 
-// The GotoA action that opens attachment id ("" when there is none).
-QString GotoAction(uint32_t id) {
-    const QString target = id ? QStringLiteral(" AttachID=\"%1\"").arg(id) : QString();
-    return QStringLiteral("<ofd:Actions><ofd:Action Event=\"CLICK\"><ofd:GotoA%1 NewWindow=\"true\"/></ofd:Action>"
-                          "</ofd:Actions>")
-        .arg(target);
+// The object's click action: GotoA of attachment id (none when 0), in a
+// new window.
+void AddGotoAction(XK::CGraphicUnit* unit, uint32_t id) {
+    XK::CActions* actions = unit ? unit->CreateActions() : nullptr;
+    auto* action = actions ? static_cast<XK::CActionGotoA*>(actions->InsertAction(XK::kActionGotoA, -1)) : nullptr;
+    if (!action) return;
+    action->SetEvent(XK::kEventClick);
+    if (id) action->SetAttachID(id);
+    action->SetNewWindow(true);
 }
+
+// Join and cap of a tool style (1 round, 2 bevel or square, else miter or
+// butt).
+int StyleJoin(int join) { return join == 1 ? XK::kJoinRound : join == 2 ? XK::kJoinBevel : XK::kJoinMiter; }
+int StyleCap(int cap) { return cap == 1 ? XK::kCapRound : cap == 2 ? XK::kCapSquare : XK::kCapButt; }
 
 // The icon's commands: "M" and "L" with two numbers, "B" with six (a
 // command with too few numbers after it, and any other token, skipped).
@@ -117,18 +127,19 @@ XK::CFX_RectF IconBounds() {
     return {left, top, std::max(1.0f, right - left), std::max(1.0f, bottom - top)};
 }
 
-// The icon moved by (dx, dy), closed, as path text.
-QString MovedIconPath(float dx, float dy) {
-    QStringList out;
-    for (const auto& [command, numbers] : IconCommands()) {
-        out.append(command);
-        for (size_t k = 0; k + 1 < numbers.size(); k += 2) {
-            out.append(Number(numbers[k] + dx));
-            out.append(Number(numbers[k + 1] + dy));
-        }
+// The icon moved by (dx, dy), closed, as path data.
+XK::CPathData* MovedIconPath(float dx, float dy) {
+    XK::CPathData* data = XK::CPathData::Create();
+    for (const auto& [command, n] : IconCommands()) {
+        if (command == QLatin1String("M"))
+            data->MoveTo(n[0] + dx, n[1] + dy);
+        else if (command == QLatin1String("L"))
+            data->LineTo(n[0] + dx, n[1] + dy);
+        else if (command == QLatin1String("B"))
+            data->BezierTo(n[0] + dx, n[1] + dy, n[2] + dx, n[3] + dy, n[4] + dx, n[5] + dy);
     }
-    out.append(QStringLiteral("C"));
-    return out.join(QLatin1Char(' '));
+    data->ClosePath();
+    return data;
 }
 
 // Page 1 of a PDF fitted into the size, on white.
@@ -334,34 +345,37 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateCoverBox(IQD_PageView* view, const XK::
         const float ty = quarter == 1 || quarter == 2 ? b.height : 0.0f;
         m.Concat(XK::CFX_Matrix::Translation(tx, ty));
     }
-    const uint32_t colorSpace = GetRgbColorSpaceId(resources);
-    const QString dash = style.LineStyle > 0 ? [&] {
-        QStringList parts;
-        for (float v : GetPageDashPattern(style.LineStyle)) parts.append(Number(v));
-        return QStringLiteral(" DashPattern=\"%1\"").arg(parts.join(QLatin1Char(' ')));
-    }() : QString();
-    const QString element =
-        QStringLiteral(
-            "<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Path\" Subtype=\"CoverBox\">"
-            "<ofd:Appearance Boundary=\"%1 %2 %3 %4\">"
-            "<ofd:PathObject ID=\"1\" Boundary=\"0 0 %3 %4\" LineWidth=\"%5\" Join=\"%6\" Cap=\"%7\" Stroke=\"true\" "
-            "Fill=\"false\"%8><ofd:StrokeColor Value=\"%9\" ColorSpace=\"%10\" Alpha=\"%11\"/>"
-            "<ofd:AbbreviatedData>M 3 3 L %12 3 L %12 %13 L 3 %13 C</ofd:AbbreviatedData></ofd:PathObject>"
-            "<ofd:ImageObject ID=\"2\" Boundary=\"0 0 %3 %4\" CTM=\"%14\" ResourceID=\"%15\" Alpha=\"%11\">%16"
-            "</ofd:ImageObject></ofd:Appearance></ofd:Annot>")
-            .arg(Number(b.left), Number(b.top), Number(b.width), Number(b.height), Number(lw))
-            .arg(style.Join == 1 ? "Round" : style.Join == 2 ? "Bevel" : "Miter")
-            .arg(style.Cap == 1 ? "Round" : style.Cap == 2 ? "Square" : "Butt")
-            .arg(dash, ColorText(style.LineColor))
-            .arg(colorSpace)
-            .arg(style.Alpha)
-            .arg(Number(box.width + kMargin), Number(box.height + kMargin))
-            .arg(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                     .arg(Number(m.a), Number(m.b), Number(m.c), Number(m.d), Number(m.e), Number(m.f)))
-            .arg(media->GetID())
-            .arg(GotoAction(target));
-    XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 1, QString::fromLatin1(kCoverBoxSubtype), element.toStdString());
+    // The annotation is built through the model's setters: a frame path
+    // (object 1) and the picture (object 2), which opens the attachment.
+    XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 1, QString::fromLatin1(kCoverBoxSubtype));
     if (!annot) return nullptr;
+    annot->SetBoundary(b.left, b.top, b.width, b.height);
+    auto* base = dynamic_cast<CQD_BaseAnnot*>(page->FindAnnotObject(annot));
+    XK::CPageBlockObject* appearance = base ? base->GetOrCreateAppearance() : nullptr;
+    auto* frame = appearance ? dynamic_cast<XK::CPathObject*>(appearance->AddObject(XK::kObjectPath, -1)) : nullptr;
+    auto* image = appearance ? dynamic_cast<XK::CImageObject*>(appearance->AddObject(XK::kObjectImage, -1)) : nullptr;
+    if (!frame || !image) return nullptr;
+    IQD_OFD_Document* owner = OfdDocumentOf(view);
+    frame->SetBoundary(XK::OfdBox{0, 0, b.width, b.height});
+    frame->SetLineWidth(lw);
+    frame->SetJoin(StyleJoin(style.Join));
+    frame->SetCap(StyleCap(style.Cap));
+    frame->SetStroke(true);
+    frame->SetFill(false);
+    if (style.LineStyle > 0) frame->SetDashPattern(GetPageDashPattern(style.LineStyle));
+    SetStyleColor(frame->CreateStrokeColor(XK::kColorPlain), owner, style.Alpha, style.LineColor);
+    XK::CPathData* outline = XK::CPathData::Create();
+    outline->MoveTo(kMargin, kMargin);
+    outline->LineTo(box.width + kMargin, kMargin);
+    outline->LineTo(box.width + kMargin, box.height + kMargin);
+    outline->LineTo(kMargin, box.height + kMargin);
+    outline->ClosePath();
+    frame->SetPathData(outline);
+    image->SetBoundary(XK::OfdBox{0, 0, b.width, b.height});
+    image->SetCTM(XK::OfdMatrix{m.a, m.b, m.c, m.d, m.e, m.f});
+    image->SetResourceID(media->GetID());
+    image->SetAlpha(style.Alpha);
+    AddGotoAction(image, target);
     IQD_Annot* object = page->FindAnnotObject(annot);
     if (!style.Creator.isEmpty()) annot->SetCreator(style.Creator.toStdWString());
     if (!style.Remark.isEmpty()) annot->SetRemark(style.Remark.toStdWString());
@@ -387,7 +401,8 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
     // shows upright; its box turns with it.
     XK::CPage* sdkPage = page->GetSdkPage();
     const int quarter = sdkPage ? ((sdkPage->GetRotate() / 90) % 4 + 4) % 4 : 0;
-    QString ctm;
+    XK::OfdMatrix ctm{};
+    bool turned = false;
     if (quarter) {
         static constexpr float kCos[] = {1, 0, -1, 0};
         static constexpr float kSin[] = {0, -1, 0, 1};
@@ -396,27 +411,30 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
         const float a = kCos[quarter], b = kSin[quarter], c = -kSin[quarter], d = kCos[quarter];
         const float e = turnedW / 2 - (a * w / 2 + c * h / 2);
         const float f = turnedH / 2 - (b * w / 2 + d * h / 2);
-        ctm = QStringLiteral(" CTM=\"%1 %2 %3 %4 %5 %6\"")
-                  .arg(Number(a), Number(b), Number(c), Number(d), Number(e), Number(f));
+        ctm = XK::OfdMatrix{a, b, c, d, e, f};
+        turned = true;
         r = {r.left + (w - turnedW) / 2, r.top + (h - turnedH) / 2, turnedW, turnedH};
     }
     const AnnotToolStyle& style = m_iconStyle;
-    const uint32_t colorSpace = GetRgbColorSpaceId(document->GetResources());
-    const QString color = QStringLiteral("Value=\"%1\" ColorSpace=\"%2\" Alpha=\"%3\"")
-                              .arg(ColorText(style.LineColor))
-                              .arg(colorSpace)
-                              .arg(style.Alpha);
-    const QString element =
-        QStringLiteral(
-            "<ofd:Annot xmlns:ofd=\"http://www.ofdspec.org/2016\" Type=\"Stamp\" Subtype=\"FAAction\">"
-            "<ofd:Appearance Boundary=\"%1 %2 %3 %4\">"
-            "<ofd:PathObject ID=\"1\" Boundary=\"0 0 %3 %4\"%8 LineWidth=\"0.3\" Stroke=\"true\" Fill=\"true\">%5"
-            "<ofd:FillColor %6/><ofd:StrokeColor %6/><ofd:AbbreviatedData>%7</ofd:AbbreviatedData></ofd:PathObject>"
-            "</ofd:Appearance></ofd:Annot>")
-            .arg(Number(r.left), Number(r.top), Number(r.width), Number(r.height))
-            .arg(GotoAction(target), color, MovedIconPath(kMargin - icon.left, kMargin - icon.top), ctm);
-    XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 3, QString::fromLatin1(kFAActionSubtype), element.toStdString());
+    // The annotation is built through the model's setters: one filled and
+    // stroked path of the icon, which opens the attachment.
+    XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 3, QString::fromLatin1(kFAActionSubtype));
     if (!annot) return nullptr;
+    annot->SetBoundary(r.left, r.top, r.width, r.height);
+    auto* base = dynamic_cast<CQD_BaseAnnot*>(page->FindAnnotObject(annot));
+    XK::CPageBlockObject* appearance = base ? base->GetOrCreateAppearance() : nullptr;
+    auto* path = appearance ? dynamic_cast<XK::CPathObject*>(appearance->AddObject(XK::kObjectPath, -1)) : nullptr;
+    if (!path) return nullptr;
+    IQD_OFD_Document* owner = OfdDocumentOf(view);
+    path->SetBoundary(XK::OfdBox{0, 0, r.width, r.height});
+    if (turned) path->SetCTM(ctm);
+    path->SetLineWidth(0.3f);
+    path->SetStroke(true);
+    path->SetFill(true);
+    AddGotoAction(path, target);
+    SetStyleColor(path->CreateFillColor(XK::kColorPlain), owner, style.Alpha, style.LineColor);
+    SetStyleColor(path->CreateStrokeColor(XK::kColorPlain), owner, style.Alpha, style.LineColor);
+    path->SetPathData(MovedIconPath(kMargin - icon.left, kMargin - icon.top));
     if (!style.Creator.isEmpty()) annot->SetCreator(style.Creator.toStdWString());
     if (!style.Remark.isEmpty()) annot->SetRemark(style.Remark.toStdWString());
     IQD_Annot* object = page->FindAnnotObject(annot);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "annot/AnnotDefaults.h"
 #include "annot/CQD_AnnotHandlerMgr.h"
 #include "annot/attachments/CQD_FAAnnotToolHandler.h"
 #include "annot/attachments/CQD_FAAnnots.h"
@@ -26,8 +27,12 @@
 #include "ofd/document/CAction.h"
 #include "ofd/document/CActions.h"
 #include "ofd/document/CAnnot.h"
+#include "ofd/document/CAnnotations.h"
+#include "ofd/document/CAnnots.h"
+#include "ofd/document/CAttachment.h"
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CParser.h"
 #include "ofd/page/CGraphicUnit.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CImageObject.h"
@@ -282,6 +287,45 @@ TEST_F(FileAttachmentAnnotTest, TheToolMakesIconsAndCoverBoxesAndUndoRemovesOnly
     while (Undo()->CanUndo(Document())) Undo()->Undo(Document());
     EXPECT_EQ(AnnotCount(), 0u);
     EXPECT_EQ(list->GetCount(), 1);
+}
+
+// The icon is built through the model's setters, so texts with XML
+// specials and argument placeholders reach the saved package as they are:
+// the style's creator and remark and the attached file's name.
+TEST_F(FileAttachmentAnnotTest, TextsWithXmlSpecialsAndPlaceholdersSurviveTheSave) {
+    const QString odd = QStringLiteral("A&B <\"%1\"> '%2' %16");
+    WriteAnnotDefault(m_app->GetRegistryManager(), QString::fromLatin1(kFAActionSubtype), "Creator", odd);
+    WriteAnnotDefault(m_app->GetRegistryManager(), QString::fromLatin1(kFAActionSubtype), "Remark", odd + "!");
+    ASSERT_TRUE(OpenPackage({}));
+    UseTool();
+    m_choice = {};
+    m_choice.source = 1;
+    m_choice.localPath = TempPath(odd + ".txt");
+    ASSERT_TRUE(QFile(m_choice.localPath).open(QIODevice::WriteOnly));
+    IQD_Annot* icon = m_tool->CreateAttachmentIcon(PageView(0), {50, 50, 30, 30}, m_choice);
+    ASSERT_NE(icon, nullptr);
+    const uint32_t target = GotoTarget(icon->GetAppearance()->GetObject(0));
+    EXPECT_NE(target, 0u);
+
+    std::unique_ptr<XK::CParser> reopened = SaveAndReopen("odd.ofd");
+    ASSERT_TRUE(reopened);
+    XK::CDocument* document = reopened->GetDocument(XK::DocRef{0, -1});
+    ASSERT_NE(document, nullptr);
+    XK::CAnnotations* index = document->GetAnnotations();
+    XK::CAnnots* list = index ? index->GetPageAnnots(0) : nullptr;
+    ASSERT_TRUE(list && list->GetAnnotCount() == 1);
+    XK::CAnnot* saved = list->GetAnnot(0);
+    EXPECT_EQ(saved->GetSubtype(), L"FAAction");
+    EXPECT_EQ(QString::fromStdWString(saved->GetCreator()), odd);
+    EXPECT_EQ(QString::fromStdWString(saved->GetRemark()), odd + "!");
+    XK::CPageBlockObject* look = saved->GetAppearance();
+    ASSERT_TRUE(look && look->GetObjectCount() == 1);
+    EXPECT_EQ(GotoTarget(look->GetObject(0)), target);
+    XK::CAttachments* attachments = document->GetAttachments();
+    ASSERT_TRUE(attachments && attachments->GetCount() == 1);
+    EXPECT_EQ(attachments->GetAttachment(0)->GetID(), target);
+    EXPECT_TRUE(QString::fromStdWString(attachments->GetAttachment(0)->GetName()).startsWith(QStringLiteral("A&B <\"%1\">")))
+        << attachments->GetAttachment(0)->GetName().size();
 }
 
 TEST_F(FileAttachmentAnnotTest, AnIconStretchesWithoutKeepingItsAspect) {
