@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/ToolPage.h"
 #include "app/BitmapWriter.h"
 #include "app/IQD_App.h"
 #include "app/IQD_UIMgr.h"
@@ -27,11 +28,6 @@ constexpr int kCommandFinish = 11520;
 constexpr int kCommandCancel = 11521;
 
 const char* const kZoomMessage = "请在 400% 缩放率以下使用软笔工具";
-
-XK::CFX_PointF ToPage(IQD_PageView* view, const QPoint& point) {
-    const QPointF p = view->DevicePointToPage(point.x(), point.y());
-    return XK::CFX_PointF{static_cast<float>(p.x()), static_cast<float>(p.y())};
-}
 
 // The PNG of a canvas bitmap with its transparency (straight RGBA).
 QByteArray EncodePng(const XK::CFX_DIBitmap& bitmap) {
@@ -89,27 +85,21 @@ void CQD_SoftPen_ToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     CommitStroke();
     LoadAnnotToolStyle(m_app, QStringLiteral("SoftPen"), m_style);
-    m_button = m_started = m_capture = false;
-    m_current.clear();
-    m_strokes.clear();
+    m_engine.Cancel();
 }
 
 void CQD_SoftPen_ToolHandler::ReloadStyle() {
     LoadAnnotToolStyle(m_app, QStringLiteral("SoftPen"), m_style);
     CommitStroke();
-    m_current.clear();
-    m_strokes.clear();
-    m_button = false;
+    m_engine.ClearStrokes();
+    m_engine.LiftButton();
 }
 
 void CQD_SoftPen_ToolHandler::ForgetDocument(IQD_Base_Document* document) {
     // The pending drawing's view goes with its document: dropped, since its
     // page can no longer take it.
     if (m_view && m_view->GetDocument() == document) {
-        ReleaseCanvas();
-        m_current.clear();
-        m_strokes.clear();
-        m_button = m_started = m_capture = false;
+        m_engine.Cancel();
         m_view = nullptr;
     }
 }
@@ -120,21 +110,24 @@ uint32_t CQD_SoftPen_ToolHandler::PenColor(bool withAlpha) const {
     return alpha << 24 | (ColorFromBgr(static_cast<uint32_t>(bgr)).rgb() & 0xFFFFFFu);
 }
 
-void CQD_SoftPen_ToolHandler::ReleaseCanvas() {
-    if (m_canvas) m_canvas->Release();
-    m_canvas.reset();
-}
-
 bool CQD_SoftPen_ToolHandler::InVisibleArea(IQD_PageView* view, const QPoint& point) {
     XK::CFX_RectF visible;
     view->GetVisibleArea(visible);
     return view->PageRectToDevice(visible).contains(point);
 }
 
-bool CQD_SoftPen_ToolHandler::StartCanvas(IQD_PageView* view) {
+SoftPenEngine::Where CQD_SoftPen_ToolHandler::WhereOf(IQD_PageView* view, const QPoint& point) {
+    SoftPenEngine::Where where;
+    where.zoom = view->GetZoom();
+    where.visible = InVisibleArea(view, point);
+    where.canDraw = CanDrawOn(view);
+    return where;
+}
+
+std::unique_ptr<XK::CInkCanvas> CQD_SoftPen_ToolHandler::StartCanvas(IQD_PageView* view) {
     auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
     XK::CPage* sdk = page ? page->GetSdkPage() : nullptr;
-    if (!sdk) return false;
+    if (!sdk) return nullptr;
     const XK::CFX_RectF box = sdk->GetBox(0);
     const int x = static_cast<int>(box.left), y = static_cast<int>(box.top);
     const XK::FX_RECT area{x, y, x + static_cast<int>(box.width), y + static_cast<int>(box.height)};
@@ -146,127 +139,97 @@ bool CQD_SoftPen_ToolHandler::StartCanvas(IQD_PageView* view) {
     m_canvasScale = SoftPenCanvasScale(area, dpi, zoom, ratio);
     // Device pixels (logical) per canvas pixel, for the preview's widths.
     m_previewFactor = static_cast<float>(dpi) / 25.4f * zoom / m_canvasScale;
-    m_canvas = std::make_unique<XK::CInkCanvas>();
-    if (m_clock) m_canvas->SetClock(m_clock);
-    if (!m_canvas->Begin(area, XK::CFX_Matrix(m_canvasScale, 0, 0, m_canvasScale, 0, 0))) {
-        m_canvas.reset();
-        return false;
-    }
-    m_canvas->SetPenSize(m_size);
-    m_canvas->SetColor(PenColor(false));
+    auto canvas = std::make_unique<XK::CInkCanvas>();
+    if (m_clock) canvas->SetClock(m_clock);
+    if (!canvas->Begin(area, XK::CFX_Matrix(m_canvasScale, 0, 0, m_canvasScale, 0, 0))) return nullptr;
+    canvas->SetPenSize(m_size);
+    canvas->SetColor(PenColor(false));
     // Widths in canvas pixels: the zoom's range, lowered with the canvas.
-    m_canvas->SetScale(zoom * ratio * (m_canvasScale / unlimited));
-    return true;
+    canvas->SetScale(zoom * ratio * (m_canvasScale / unlimited));
+    return canvas;
 }
 
-void CQD_SoftPen_ToolHandler::TakeDrawing() {
-    if (!m_canvas) return;
-    XK::FX_RECT box;
-    std::unique_ptr<XK::CFX_DIBitmap> bitmap = m_canvas->TakeBitmap(box);
-    if (bitmap && m_view) CreateSoftPenAnnot(m_view, *bitmap, box);
+void CQD_SoftPen_ToolHandler::TakeDrawing(IQD_PageView* view, const SoftPenEngine::Picture& picture) {
+    if (picture.bitmap && view) CreateSoftPenAnnot(view, *picture.bitmap, picture.box);
 }
 
 bool CQD_SoftPen_ToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!view || !IsInPageRect(view, point)) return true;
-    if (view->GetZoom() > 4.0f) {
+    if (!view) return true;
+    const ToolPage page = ToolPageOf(view);
+    if (!page.Contains(point)) return true;
+    SoftPenEngine::PressAnswer answer =
+        m_engine.Press(page, point, WhereOf(view, point), [this, view](const ToolPage&) { return StartCanvas(view); });
+    if (answer.action == SoftPenEngine::PressAction::kZoomTooHigh) {
         ShowAnnotMessage(m_app, QObject::tr(kZoomMessage));
         return true;
     }
-    if (!InVisibleArea(view, point) || !CanDrawOn(view)) return true;
-    if (m_view && m_view != view) {
-        m_strokes.clear();
-        m_current.clear();
-        m_started = false;
-        TakeDrawing();
-        ReleaseCanvas();
+    if (answer.finishedOther) {
+        TakeDrawing(m_view, answer.finished);
         m_view = nullptr;
     }
-    m_capture = true;
-    m_current.clear();
-    if (!m_started) {
-        ReleaseCanvas();
-        if (!StartCanvas(view)) {
-            m_capture = false;
-            return true;
-        }
-        m_started = true;
-    }
-    m_canvas->BeginStroke(ToPage(view, point));
+    if (answer.action != SoftPenEngine::PressAction::kStroke) return true;
     RepaintView(view);
     m_view = view;
-    m_button = true;
     return true;
 }
 
 bool CQD_SoftPen_ToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     if (QWidget* widget = view ? view->GetDisplayView() : nullptr) widget->setCursor(m_cursor);
-    if (!m_button || !m_started || !m_canvas || !view) return false;
-    if (view != m_view) {
-        if (!m_current.empty()) m_strokes.push_back(std::move(m_current));
-        m_current.clear();
-        return true;
-    }
-    if (IsInPageRect(view, point) && InVisibleArea(view, point)) {
-        ClearAnnotSelection(m_app);
-        std::vector<XK::InkPoint> added;
-        m_canvas->AddStrokePoint(ToPage(view, point), added);
-        m_current.insert(m_current.end(), added.begin(), added.end());
-        // Only the new segments are painted again.
-        if (QWidget* widget = view->GetDisplayView(); widget && !added.empty()) {
-            const XK::CFX_Matrix display = view->GetDisplayMatrix();
-            QRectF dirty;
-            float widest = 0;
-            for (const XK::InkPoint& p : added) {
-                float x = p.x, y = p.y;
-                display.TransformPoint(x, y);
-                dirty = dirty.isNull() ? QRectF(x, y, 0, 0) : dirty.united(QRectF(x, y, 0, 0));
-                widest = std::max(widest, p.width * m_previewFactor);
-            }
-            const double grow = widest / 2 + 2;
-            widget->update(dirty.adjusted(-grow, -grow, grow, grow).toAlignedRect());
+    if (!view || !m_engine.IsButtonDown()) return false;
+    const ToolPage page = ToolPageOf(view);
+    SoftPenEngine::Where where;
+    where.visible = page.Contains(point) && InVisibleArea(view, point);
+    const SoftPenEngine::MoveAnswer answer = m_engine.Move(page, point, where);
+    if (answer.action == SoftPenEngine::MoveAction::kOtherPage) return true;
+    if (answer.action != SoftPenEngine::MoveAction::kOnPage) return false;
+    ClearAnnotSelection(m_app);
+    // Only the new segments are painted again.
+    if (QWidget* widget = view->GetDisplayView(); widget && !answer.added.empty()) {
+        const XK::CFX_Matrix display = view->GetDisplayMatrix();
+        QRectF dirty;
+        float widest = 0;
+        for (const XK::InkPoint& p : answer.added) {
+            float x = p.x, y = p.y;
+            display.TransformPoint(x, y);
+            dirty = dirty.isNull() ? QRectF(x, y, 0, 0) : dirty.united(QRectF(x, y, 0, 0));
+            widest = std::max(widest, p.width * m_previewFactor);
         }
+        const double grow = widest / 2 + 2;
+        widget->update(dirty.adjusted(-grow, -grow, grow, grow).toAlignedRect());
     }
     return false;
 }
 
 bool CQD_SoftPen_ToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
-    m_button = false;
-    if (!view || view != m_view) return true;
-    if (!m_current.empty() || !m_strokes.empty() || (m_canvas && m_canvas->HasOpenStroke())) {
-        if (!IsInPageRect(view, point) || !InVisibleArea(view, point)) {
-            if (!m_current.empty()) m_strokes.push_back(std::move(m_current));
-            m_current.clear();
-            return false;
-        }
-        std::vector<XK::InkPoint> added;
-        if (m_canvas) m_canvas->EndStroke(ToPage(view, point), added);
-        m_current.insert(m_current.end(), added.begin(), added.end());
-        if (!m_current.empty()) m_strokes.push_back(std::move(m_current));
-        m_current.clear();
+    const ToolPage page = ToolPageOf(view);
+    SoftPenEngine::Where where;
+    where.visible = view && page.Contains(point) && InVisibleArea(view, point);
+    switch (m_engine.Release(page, point, where)) {
+    case SoftPenEngine::ReleaseAction::kKeep:
+        return false;
+    case SoftPenEngine::ReleaseAction::kStroke:
         if (IQD_OFD_Document* document = OfdDocumentOf(view)) {
             document->SetModified(true);
             document->UpdateView(true);
         }
         RepaintView(view);
-    } else {
-        ReleaseCanvas();
-        m_started = m_capture = false;
+        return true;
+    case SoftPenEngine::ReleaseAction::kNone:
+    case SoftPenEngine::ReleaseAction::kEnd:
+        return true;
     }
     return true;
 }
 
 bool CQD_SoftPen_ToolHandler::OnRButtonDown(IQD_PageView*, const QPoint&) {
-    m_button = false;
+    m_engine.LiftButton();
     return true;
 }
 
 bool CQD_SoftPen_ToolHandler::OnRButtonUp(IQD_PageView* view, const QPoint& point) {
     if (!HasPendingStrokes()) {
-        m_current.clear();
-        m_strokes.clear();
-        ReleaseCanvas();
+        m_engine.Cancel();
         m_view = nullptr;
-        m_started = m_capture = false;
         return true;
     }
     IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
@@ -274,19 +237,13 @@ bool CQD_SoftPen_ToolHandler::OnRButtonUp(IQD_PageView* view, const QPoint& poin
     const int chosen = ui ? ui->ShowContextMenu(QStringLiteral("SoftPen"), widget, point.x(), point.y()) : 0;
     if (chosen == kCommandCancel) {
         IQD_PageView* pending = m_view;
-        m_current.clear();
-        m_strokes.clear();
-        ReleaseCanvas();
+        m_engine.Cancel();
         m_view = nullptr;
-        m_started = m_capture = false;
         RepaintView(pending);
     } else if (chosen == kCommandFinish) {
-        m_current.clear();
-        m_strokes.clear();
-        TakeDrawing();
-        ReleaseCanvas();
+        const SoftPenEngine::Picture picture = m_engine.Finish();
+        TakeDrawing(m_view, picture);
         m_view = nullptr;
-        m_started = m_capture = false;
     }
     return true;
 }
@@ -325,22 +282,15 @@ bool CQD_SoftPen_ToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaint
             from = to;
         }
     };
-    for (const auto& stroke : m_strokes) drawRun(stroke);
-    drawRun(m_current);
+    for (const auto& stroke : m_engine.Runs()) drawRun(stroke);
+    drawRun(m_engine.CurrentRun());
     painter->restore();
     return true;
 }
 
 void CQD_SoftPen_ToolHandler::CommitStroke() {
-    if (HasPendingStrokes()) {
-        m_current.clear();
-        m_strokes.clear();
-        TakeDrawing();
-    }
-    ReleaseCanvas();
-    m_current.clear();
-    m_strokes.clear();
-    m_button = m_started = m_capture = false;
+    const SoftPenEngine::Picture picture = m_engine.Finish();
+    TakeDrawing(m_view, picture);
     m_view = nullptr;
     if (IQD_OFD_Document* document = ActiveOfdDocument(m_app)) document->ClearAnnotSelection();
 }
@@ -348,15 +298,12 @@ void CQD_SoftPen_ToolHandler::CommitStroke() {
 void CQD_SoftPen_ToolHandler::SetPenSize(int size) {
     CommitStroke();
     m_size = std::clamp(size, 0, 2);
-    m_current.clear();
-    m_strokes.clear();
-    ReleaseCanvas();
-    m_started = false;
+    m_engine.Restart();
 }
 
 void CQD_SoftPen_ToolHandler::ReloadPenStyle() {
     LoadAnnotToolStyle(m_app, QStringLiteral("SoftPen"), m_style);
-    if (m_canvas) m_canvas->SetColor(PenColor(true));
+    if (XK::CInkCanvas* canvas = m_engine.Canvas()) canvas->SetColor(PenColor(true));
 }
 
 IQD_Annot* CQD_SoftPen_ToolHandler::CreateSoftPenAnnot(IQD_PageView* view, const XK::CFX_DIBitmap& bitmap,

@@ -18,6 +18,7 @@
 #include <QCursor>
 
 #include "annot/AnnotToolStyle.h"
+#include "annot/graphic/SoftPenEngine.h"
 #include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/FX_RECT.h"
 #include "ofd/render/InkPoints.h"
@@ -54,7 +55,7 @@ public:
     void ReloadStyle() override;
     void Deactivate() override { CommitStroke(); }
     void ForgetDocument(IQD_Base_Document* document) override;
-    bool HasCapture() override { return m_capture; }
+    bool HasCapture() override { return m_engine.HasCapture(); }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonDblClk(IQD_PageView*, const QPoint&) override { return true; }
@@ -79,29 +80,27 @@ public:
     void SetClock(XK::InkClock clock) { m_clock = std::move(clock); }
     // The page view of the pending drawing, null when none.
     IQD_PageView* PendingView() const { return m_view; }
-    bool HasPendingStrokes() const { return !m_current.empty() || !m_strokes.empty(); }
-    const XK::CInkCanvas* Canvas() const { return m_canvas.get(); }
+    bool HasPendingStrokes() const { return m_engine.HasPending(); }
+    const XK::CInkCanvas* Canvas() const { return m_engine.Canvas(); }
     const AnnotToolStyle& Style() const { return m_style; }
 
 private:
-    bool StartCanvas(IQD_PageView* view);
-    void ReleaseCanvas();
-    // The canvas's painted region becomes the annotation on the pending
-    // page view.
-    void TakeDrawing();
+    // The canvas of a drawing on the view's page: its physical box at the
+    // screen's pixels for the zoom and pixel ratio; null when none.
+    std::unique_ptr<XK::CInkCanvas> StartCanvas(IQD_PageView* view);
+    // A finished drawing's picture becomes the annotation on the view.
+    void TakeDrawing(IQD_PageView* view, const SoftPenEngine::Picture& picture);
     bool InVisibleArea(IQD_PageView* view, const QPoint& point);
+    // What the window says of the pixel for the engine.
+    SoftPenEngine::Where WhereOf(IQD_PageView* view, const QPoint& point);
     uint32_t PenColor(bool withAlpha) const;
 
     IQD_App* m_app;
-    std::vector<XK::InkPoint> m_current;
-    std::vector<std::vector<XK::InkPoint>> m_strokes;
-    bool m_button = false;
-    bool m_started = false;
-    bool m_capture = false;
+    SoftPenEngine m_engine;
     QCursor m_cursor;
     AnnotToolStyle m_style;
+    // The page view of the engine's drawing (its PageKey).
     IQD_PageView* m_view = nullptr;
-    std::unique_ptr<XK::CInkCanvas> m_canvas;
     // Canvas pixels per millimetre, and device pixels per canvas pixel of
     // the preview.
     float m_canvasScale = 1.0f;
