@@ -10,6 +10,7 @@
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/ToolPage.h"
 #include "annot/special/link/LinkSelectPosDlg.h"
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
@@ -83,8 +84,7 @@ CQD_LinkToolHandler::CQD_LinkToolHandler(IQD_App* app) : CQD_GraphicToolBase(app
 void CQD_LinkToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
-    m_start = m_current = QPoint();
-    m_dragging = false;
+    m_engine.Reset();
 }
 
 void CQD_LinkToolHandler::Deactivate() {
@@ -95,58 +95,46 @@ void CQD_LinkToolHandler::Deactivate() {
 }
 
 bool CQD_LinkToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!IsInPageRect(view, point) || !CanDrawOn(view)) return false;
+    if (!view || !m_engine.Press(ToolPageOf(view), point, CanDrawOn(view))) return false;
     ClearAnnotSelection(m_app);
-    m_dragging = true;
-    m_start = m_current = point;
     m_view = view;
     return true;
 }
 
 bool CQD_LinkToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point) {
     SetViewCursor(view, 2);
-    if (!m_dragging || !m_view) return false;
-    m_current = ClampIntoPage(m_view, point);
+    if (!m_view || !m_engine.Move(ToolPageOf(m_view), point)) return false;
     RepaintView(m_view);
     return true;
 }
 
 bool CQD_LinkToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice*) {
-    if (!m_dragging || !painter) return false;
+    if (!m_engine.IsDragging() || !painter) return false;
     if (view != m_view) return true;
     painter->save();
     QPen pen = PreviewPen(m_app, view, m_style);
     pen.setJoinStyle(Qt::MiterJoin);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    QRect band(m_start, m_current);
-    painter->drawRect(NormalizeRect(band));
+    painter->drawRect(m_engine.Band());
     painter->restore();
     return true;
 }
 
 bool CQD_LinkToolHandler::OnLButtonUp(IQD_PageView*, const QPoint&) {
     IQD_PageView* view = m_view;
-    const QPoint d = m_current - m_start;
-    const double length = std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y());
-    if (!m_dragging || !view || length <= 10) {
-        m_start = m_current = QPoint();
-        m_dragging = false;
+    if (m_engine.Release(ToolPageOf(view)) == LinkEngine::Action::kDrop) {
         RepaintView(view);
         return true;
     }
     LinkSelectPosDlg dialog(m_app, m_app ? m_app->GetMainWindow() : nullptr);
     if (LinkSelectPosDlg::RunDialog(dialog) != QDialog::Accepted) {
-        m_dragging = false;
+        m_engine.Cancel();
         RepaintView(view);
         return true;
     }
-    QRect r(m_start, m_current);
-    NormalizeRect(r);
-    const XK::CFX_RectF box = view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
-    CreateLink(view, box, dialog);
-    m_start = m_current = QPoint();
-    m_dragging = false;
+    CreateLink(view, m_engine.PageBox(ToolPageOf(view)), dialog);
+    m_engine.Reset();
     RepaintView(view);
     return true;
 }

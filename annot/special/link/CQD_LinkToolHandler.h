@@ -12,6 +12,7 @@
 #include <QPoint>
 
 #include "annot/graphic/CQD_GraphicToolBase.h"
+#include "annot/special/link/LinkEngine.h"
 
 class IQD_Annot;
 class LinkSelectPosDlg;
@@ -26,7 +27,7 @@ public:
 
     void Activate() override;
     void Deactivate() override;
-    bool HasCapture() override { return m_dragging; }
+    bool HasCapture() override { return m_engine.IsDragging(); }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
@@ -37,10 +38,8 @@ public:
     IQD_Annot* CreateLink(IQD_PageView* view, const XK::CFX_RectF& box, const LinkSelectPosDlg& dialog);
 
 protected:
-    void ResetGesture() override { m_dragging = false; }
+    void ResetGesture() override { m_engine.Cancel(); }
 
 private:
-    bool m_dragging = false;
-    QPoint m_start;
-    QPoint m_current;
+    LinkEngine m_engine;
 };
