@@ -2,6 +2,7 @@
 
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/ToolPage.h"
 #include "annot/special/textbox/CalloutGeometry.h"
 #include "annot/special/textbox/CalloutRecord.h"
 #include "app/helpers/GeometryHelpers.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int kCursorArrow = 1;
 constexpr int kCursorCross = 2;
-// The least distance, across the page, from the anchor to the text.
-constexpr float kMinWidth = 5.0f;
 
 bool IsCallout(IQD_Annot* annot) { return annot && annot->GetSubtype() == L"CallOut"; }
 
@@ -31,13 +30,12 @@ void CQD_CallOutToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
     PrepareEditorFaces();
-    m_placing = false;
-    m_finish = false;
+    m_engine.Reset();
 }
 
 void CQD_CallOutToolHandler::Deactivate() {
     if (!ActiveOfdDocument(m_app)) return;
-    if (m_placing) {
+    if (m_engine.IsPlacing()) {
         CancelPlacement();
         return;
     }
@@ -46,29 +44,19 @@ void CQD_CallOutToolHandler::Deactivate() {
 
 void CQD_CallOutToolHandler::ResetGesture() {
     // The placement's page view is going: nothing of it is touched.
-    m_placing = false;
-    m_finish = false;
+    m_engine.Reset();
 }
 
 void CQD_CallOutToolHandler::CancelPlacement() {
     IQD_PageView* view = m_view;
     if (view) view->ClearInk();
-    m_placing = false;
+    m_engine.Cancel();
     RepaintView(view);
     m_view = nullptr;
 }
 
-bool CQD_CallOutToolHandler::FarEnough(QPoint& point) {
-    if (!m_view) return false;
-    point = ClampIntoPage(m_view, point);
-    QRect r(m_anchor, point);
-    NormalizeRect(r);
-    const XK::CFX_RectF page = m_view->DeviceRectToPage(r.left(), r.top(), r.right(), r.bottom());
-    return page.width >= kMinWidth;
-}
-
 bool CQD_CallOutToolHandler::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (m_placing) {
+    if (m_engine.IsPlacing()) {
         CancelPlacement();
         return true;
     }
@@ -76,7 +64,8 @@ bool CQD_CallOutToolHandler::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
 }
 
 bool CQD_CallOutToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!IsInPageRect(view, point)) return false;
+    const ToolPage page = ToolPageOf(view);
+    if (!CalloutEngine::OnPage(page, point)) return false;
     if (IsEditing()) {
         if (IsInEditBox(view, point)) {
             EditPress(point);
@@ -85,14 +74,17 @@ bool CQD_CallOutToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& poi
         EndTextEditing();
         return true;
     }
-    // A second click of a two-click placement.
-    if (m_placing) return true;
-    // Tools stay current across documents: each placement asks again.
-    if (!CanDrawOn(view)) return false;
+    // The permission is asked only when a placement starts.
+    const bool canDraw = !m_engine.IsPlacing() && CanDrawOn(view);
+    switch (m_engine.Press(page, point, canDraw)) {
+    case CalloutEngine::PressAction::kIgnore:
+        return false;
+    case CalloutEngine::PressAction::kSecond:
+        return true;
+    case CalloutEngine::PressAction::kAnchor:
+        break;
+    }
     ClearAnnotSelection(m_app);
-    m_placing = true;
-    m_anchor = point;
-    m_finish = false;
     m_view = view;
     return true;
 }
@@ -102,12 +94,13 @@ bool CQD_CallOutToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point
         EditMove(point);
         return true;
     }
-    if (!m_placing || !m_view) {
+    const CalloutEngine::Action action =
+        m_view ? m_engine.Move(ToolPageOf(m_view), point) : CalloutEngine::Action::kNone;
+    if (action == CalloutEngine::Action::kNone) {
         SetViewCursor(view, kCursorCross);
         return false;
     }
-    QPoint end = point;
-    if (!FarEnough(end)) {
+    if (action == CalloutEngine::Action::kNear) {
         // Back within 5 mm of the anchor: no preview is left standing.
         m_view->ClearInk();
         SetViewCursor(m_view, kCursorCross);
@@ -116,8 +109,8 @@ bool CQD_CallOutToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point
     }
     SetViewCursor(m_view, kCursorArrow);
     CalloutDeviceLayout layout;
-    layout.anchor = m_anchor;
-    LayoutCallout(m_view, layout.anchor, end, layout.knee, layout.attach, layout.frame);
+    layout.anchor = m_engine.Anchor();
+    LayoutCallout(m_view, layout.anchor, m_engine.End(), layout.knee, layout.attach, layout.frame);
     layout.head = ComputeArrowHead(m_view, 1.0f, layout.knee, layout.anchor, layout.p1, layout.p2);
     ShowCalloutFeedback(m_view, layout);
     RepaintView(m_view);
@@ -129,14 +122,11 @@ bool CQD_CallOutToolHandler::OnLButtonUp(IQD_PageView*, const QPoint& point) {
         EditRelease(point);
         return false;
     }
-    if (!m_placing || !m_view) return false;
-    QPoint end = point;
-    if (!FarEnough(end)) return false;
+    if (!m_view) return false;
+    if (m_engine.Release(ToolPageOf(m_view), point) != CalloutEngine::Action::kNewAnnot) return false;
     IQD_PageView* view = m_view;
     view->ClearInk();
-    m_placing = false;
-    m_finish = false;
-    if (IQD_Annot* callout = CreateCallout(m_anchor, end)) {
+    if (IQD_Annot* callout = CreateCallout(m_engine.Anchor(), m_engine.End())) {
         FinishCreation(m_app, view, callout);
         BeginTextEditing(callout);
     }
@@ -148,10 +138,7 @@ bool CQD_CallOutToolHandler::OnLButtonUp(IQD_PageView*, const QPoint& point) {
 bool CQD_CallOutToolHandler::OnLButtonDblClk(IQD_PageView* view, const QPoint& point) {
     // During a placement a double click only marks its end: it never opens
     // a callout under the pointer while the preview stands.
-    if (m_placing) {
-        m_finish = true;
-        return true;
-    }
+    if (m_engine.DoubleClick()) return true;
     if (IsEditing()) {
         if (IsInEditBox(view, point)) {
             EditDoubleClick(point);
@@ -167,7 +154,7 @@ bool CQD_CallOutToolHandler::OnLButtonDblClk(IQD_PageView* view, const QPoint& p
 }
 
 bool CQD_CallOutToolHandler::OnRButtonDown(IQD_PageView*, const QPoint& point) {
-    if (m_placing) {
+    if (m_engine.IsPlacing()) {
         CancelPlacement();
         return true;
     }

@@ -18,6 +18,7 @@
 #include <QPoint>
 
 #include "annot/special/textbox/CQD_TextEditToolBase.h"
+#include "annot/special/textbox/CalloutEngine.h"
 
 class CQD_CallOutToolHandler : public CQD_TextEditToolBase {
 public:
@@ -25,7 +26,7 @@ public:
 
     void Activate() override;
     void Deactivate() override;
-    bool HasCapture() override { return m_placing || IsEditing(); }
+    bool HasCapture() override { return m_engine.IsPlacing() || IsEditing(); }
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
@@ -33,7 +34,7 @@ public:
     bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
     bool OnRButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
-    bool OnMouseWheel(IQD_PageView*, int, const QPoint&) override { return m_placing; }
+    bool OnMouseWheel(IQD_PageView*, int, const QPoint&) override { return m_engine.IsPlacing(); }
     bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
     // The callout's text frame.
@@ -46,11 +47,11 @@ public:
     // Every text object of the callout hidden or shown; the view updated.
     static void SetTextObjectsVisible(IQD_Annot* annot, bool hide);
 
-    bool IsPlacing() const { return m_placing; }
-    QPoint Anchor() const { return m_anchor; }
+    bool IsPlacing() const { return m_engine.IsPlacing(); }
+    QPoint Anchor() const { return m_engine.Anchor(); }
     // Set by a double click during a placement, cleared by a creation and
     // by every new placement.
-    bool IsFinishMarked() const { return m_finish; }
+    bool IsFinishMarked() const { return m_engine.IsFinishMarked(); }
 
 protected:
     void ResetGesture() override;
@@ -60,11 +61,6 @@ protected:
 private:
     // The feedback emptied, the placement over, the view repainted.
     void CancelPlacement();
-    // The pointer clamped into the placement's page, and whether it lies
-    // 5 mm or more to the side of the anchor.
-    bool FarEnough(QPoint& point);
 
-    bool m_placing = false;
-    QPoint m_anchor;
-    bool m_finish = false;
+    CalloutEngine m_engine;
 };

@@ -7,6 +7,7 @@
 #include "annot/CQD_BaseAnnot.h"
 #include "annot/graphic/CQD_Graphic_BaseAnnot.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/ToolPage.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "docview/IQD_OFD_Document.h"
@@ -19,10 +20,6 @@
 #include "ofd/page/CTextObject.h"
 
 namespace {
-
-// The smallest frame a drag makes.
-constexpr float kMinWidth = 20.0f;
-constexpr float kMinHeight = 15.0f;
 
 // The frame of a box (x, y, w, h) as the appearance's first path object,
 // 3 mm inside the Boundary, in the style's look.
@@ -62,8 +59,7 @@ void CQD_TextBoxToolHandler::Activate() {
     ClearSelectionsForTool(m_app);
     LoadStyle();
     PrepareEditorFaces();
-    m_capture = false;
-    m_start = m_current = QPoint();
+    m_engine.Reset();
 }
 
 void CQD_TextBoxToolHandler::Deactivate() {
@@ -72,23 +68,9 @@ void CQD_TextBoxToolHandler::Deactivate() {
     EndEditingAndRepaint();
 }
 
-XK::CFX_RectF CQD_TextBoxToolHandler::DraggedBox(IQD_PageView* view) const {
-    QRect band(m_start, m_current);
-    NormalizeRect(band);
-    XK::CFX_RectF box = view->DeviceRectToPage(band.left(), band.top(), band.right(), band.bottom());
-    if (box.width < 0) {
-        box.left += box.width;
-        box.width = -box.width;
-    }
-    if (box.height < 0) {
-        box.top += box.height;
-        box.height = -box.height;
-    }
-    return box;
-}
-
 bool CQD_TextBoxToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& point) {
-    if (!IsInPageRect(view, point)) return false;
+    const ToolPage page = ToolPageOf(view);
+    if (!TextBoxEngine::OnPage(page, point)) return false;
     if (IsEditing()) {
         if (IsInEditBox(view, point)) {
             // The press belongs to the editor alone: nothing after it may
@@ -98,10 +80,8 @@ bool CQD_TextBoxToolHandler::OnLButtonDown(IQD_PageView* view, const QPoint& poi
         }
         EndTextEditing();
     }
-    if (!CanDrawOn(view)) return false;
+    if (!m_engine.Press(page, point, CanDrawOn(view))) return false;
     ClearAnnotSelection(m_app);
-    m_capture = true;
-    m_start = m_current = point;
     m_view = view;
     return true;
 }
@@ -112,18 +92,17 @@ bool CQD_TextBoxToolHandler::OnMouseMove(IQD_PageView* view, const QPoint& point
         return true;
     }
     SetViewCursor(view, 2);
-    if (!m_capture || !m_view) return false;
-    m_current = ClampIntoPage(m_view, point);
+    if (!m_view || !m_engine.Move(ToolPageOf(m_view), point)) return false;
     RepaintView(m_view);
     return true;
 }
 
 bool CQD_TextBoxToolHandler::Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) {
     if (IsEditing()) return CQD_TextEditToolBase::Draw(view, painter, device);
-    if (!m_capture || !painter || !m_view) return false;
+    if (!m_engine.IsDragging() || !painter || !m_view) return false;
     if (view != m_view) return true;
-    const XK::CFX_RectF box = DraggedBox(view);
-    if (box.width < kMinWidth || box.height < kMinHeight) return true;
+    XK::CFX_RectF box;
+    if (!m_engine.Band(ToolPageOf(view), box)) return true;
     painter->save();
     QPen pen = PreviewPen(m_app, view, m_style);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -140,14 +119,11 @@ bool CQD_TextBoxToolHandler::OnLButtonUp(IQD_PageView* /*view*/, const QPoint& p
         return true;
     }
     IQD_PageView* view = m_view;
-    if (m_capture && view) {
-        const XK::CFX_RectF box = DraggedBox(view);
-        if (box.width >= kMinWidth && box.height >= kMinHeight) {
-            if (IQD_Annot* annot = CreateTextBox(view, box)) BeginTextEditing(annot);
-        }
+    const TextBoxEngine::Answer answer = m_engine.Release(ToolPageOf(view));
+    if (answer.action == TextBoxEngine::Action::kNewAnnot) {
+        if (IQD_Annot* annot = CreateTextBox(view, answer.frame)) BeginTextEditing(annot);
     }
-    m_start = m_current = QPoint();
-    m_capture = false;
+    m_engine.Reset();
     RepaintView(view);
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QPoint>
 
 #include "annot/special/textbox/CQD_TextEditToolBase.h"
+#include "annot/special/textbox/TextBoxEngine.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
 class CQD_TextBoxToolHandler : public CQD_TextEditToolBase {
@@ -23,14 +24,14 @@ public:
 
     void Activate() override;
     void Deactivate() override;
-    bool HasCapture() override { return m_capture || IsEditing(); }
+    bool HasCapture() override { return m_engine.IsDragging() || IsEditing(); }
     bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonDblClk(IQD_PageView* view, const QPoint& point) override;
     bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
     bool OnRButtonDown(IQD_PageView* view, const QPoint& point) override;
     bool OnRButtonUp(IQD_PageView* view, const QPoint& point) override;
-    bool OnMouseWheel(IQD_PageView*, int, const QPoint&) override { return m_capture; }
+    bool OnMouseWheel(IQD_PageView*, int, const QPoint&) override { return m_engine.IsDragging(); }
     bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
     // Makes the text box of a frame (page millimetres) on the view with the
@@ -39,13 +40,8 @@ public:
     IQD_Annot* CreateTextBox(IQD_PageView* view, const XK::CFX_RectF& frame);
 
 protected:
-    void ResetGesture() override { m_capture = false; }
+    void ResetGesture() override { m_engine.Cancel(); }
 
 private:
-    // The dragged rectangle on the page, extents made positive.
-    XK::CFX_RectF DraggedBox(IQD_PageView* view) const;
-
-    bool m_capture = false;
-    QPoint m_start;
-    QPoint m_current;
+    TextBoxEngine m_engine;
 };
