@@ -268,8 +268,11 @@ bool CRipPageState::ClipToRect(const CFX_RectF& rect, const CFX_Matrix* matrix) 
 namespace {
 
 // The pixels of all clip layers open at once (about 300 MB): some 280 clips
-// on one object of an A4 page at 48 dpi, 30 at 150 dpi.
+// on one object of an A4 page at 48 dpi, 30 at 150 dpi. The first 16 layers
+// are always allowed, so that pages printed at high resolution draw their
+// few clips as before.
 constexpr uint64_t kClipLayerPixels = 64'000'000;
+constexpr int kClipLayersAlways = 16;
 
 }  // namespace
 
@@ -348,7 +351,8 @@ int CRipPageState::ApplyClips(CGraphicObject* object, const CFX_Matrix& matrix) 
         // the object is left out and the page is reported as not drawn whole.
         const uint64_t layerPixels = static_cast<uint64_t>(std::max(m_device->GetWidth(), 1)) *
                                      static_cast<uint64_t>(std::max(m_device->GetHeight(), 1));
-        if (static_cast<uint64_t>(m_device->GetOpenLayerCount() + 1) * layerPixels > kClipLayerPixels) {
+        const int open = m_device->GetOpenLayerCount() + 1;
+        if (open > kClipLayersAlways && static_cast<uint64_t>(open) * layerPixels > kClipLayerPixels) {
             const std::string stop = std::string("the page needs more than ") + std::to_string(kClipLayerPixels) +
                                      " pixels of clip layers; drawing stopped there";
             NoteRenderProblem(stop);
