@@ -1,7 +1,8 @@
 // The command line's page-image export (CQD_OFD_ExportMgr::
-// ExportFilePageImages) at 200 dpi into PNG files, on three documents of
+// ExportFilePageImages) at 200 dpi into PNG files, on four documents of
 // the corpus: 999.ofd (5 invoice pages), zsbk.ofd (2 pages with large JPEG
-// images and 11 embedded fonts) and 2.ofd (89 pages). Each iteration opens
+// images and 11 embedded fonts), y.ofd (one page whose font IDs share six
+// font files) and 2.ofd (89 pages). Each iteration opens
 // the package, draws, encodes and writes every page; "per_page" is the time
 // of one page, "pages" the pages written per run.
 #include <benchmark/benchmark.h>
@@ -44,6 +45,8 @@ void ExportPages(benchmark::State& state, const char* relative) {
 BENCHMARK_CAPTURE(ExportPages, 999, "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExportPages, zsbk, "ofd/ofdrw/ofdrw-converter/src/test/resources/zsbk.ofd")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportPages, y, "ofd/ofdrw/ofdrw-converter/src/test/resources/y.ofd")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExportPages, 2, "ofd/ofd.js-npm-0.2.6/dist/2.ofd")
     ->Unit(benchmark::kMillisecond)

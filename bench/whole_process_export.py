@@ -11,7 +11,8 @@ and the reader's peak memory. Not a test: it never fails on a figure.
   bench/whole_process_export.py BUILD_DIR [--runs N] [--corpus DIR]
 
 Cases: 999.ofd (5 pages) on every processor and on one (pinned with
-taskset), zsbk.ofd (2 pages), and a 500-page package made from page 2 of
+taskset), zsbk.ofd (2 pages), y.ofd (1 page, six font files shared by
+many font IDs), and a 500-page package made from page 2 of
 999.ofd on every processor, four and one. Skips what the corpus lacks.
 """
 import argparse
@@ -86,6 +87,7 @@ def main():
     pdf = os.path.join(args.corpus, "pdf/ofdrw/ofdrw-converter/src/test/resources/Test.pdf")
     ofd999 = os.path.join(args.corpus, CONVERTER, "999.ofd")
     zsbk = os.path.join(args.corpus, CONVERTER, "zsbk.ofd")
+    yofd = os.path.join(args.corpus, CONVERTER, "y.ofd")
     if not mutool or not os.path.exists(pdf) or not os.path.exists(ofd999):
         print("skipped: mutool or the corpus is not there")
         return
@@ -106,6 +108,8 @@ def main():
                  ("999.ofd, one worker", 5, export(ofd999, "0"), args.runs)]
         if os.path.exists(zsbk):
             cases.append(("zsbk.ofd, all processors", 2, export(zsbk), args.runs))
+        if os.path.exists(yofd):
+            cases.append(("y.ofd, all processors", 1, export(yofd), args.runs))
         cases += [("500 pages, all processors", 500, export(many), 3),
                   ("500 pages, 4 workers", 500, export(many, "0-3"), 3),
                   ("500 pages, one worker", 500, export(many, "0"), 1)]

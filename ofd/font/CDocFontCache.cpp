@@ -31,7 +31,21 @@ uint32_t CDocFontCache::Checksum(const uint8_t* data, size_t size) {
 
 Font* CDocFontCache::FindFont(const std::string& idText) const {
     auto found = m_fonts.find(idText);
+    if (found != m_fonts.end()) return found->second.get();
+    auto shared = m_sharedFonts.find(idText);
+    if (shared == m_sharedFonts.end()) return nullptr;
+    found = m_fonts.find(shared->second);
     return found == m_fonts.end() ? nullptr : found->second.get();
+}
+
+Font* CDocFontCache::FindOwnFont(const std::string& idText) const {
+    auto found = m_fonts.find(idText);
+    return found == m_fonts.end() ? nullptr : found->second.get();
+}
+
+void CDocFontCache::ShareFont(const std::string& idText, const std::string& ownerIdText) {
+    if (idText == ownerIdText || m_fonts.find(ownerIdText) == m_fonts.end()) return;
+    m_sharedFonts.insert_or_assign(idText, ownerIdText);
 }
 
 Font* CDocFontCache::AddFont(const std::string& idText, std::unique_ptr<Font> font) {
@@ -44,7 +58,12 @@ Font* CDocFontCache::GetDefaultFont() {
     return m_defaultFont.get();
 }
 
-void CDocFontCache::RemoveFont(const std::string& idText) { m_fonts.erase(idText); }
+void CDocFontCache::RemoveFont(const std::string& idText) {
+    m_fonts.erase(idText);
+    // The ID's own share, and every share of its font, go with it.
+    m_sharedFonts.erase(idText);
+    std::erase_if(m_sharedFonts, [&idText](const auto& share) { return share.second == idText; });
+}
 
 uint32_t CDocFontCache::FindChecksum(const std::string& idText) const {
     auto found = m_checksums.find(idText);

@@ -5,7 +5,10 @@
 // that the text drawing resolved by family name.
 //
 // There is no size limit and no eviction: an entry goes when its resource's
-// program changes (ForgetFont) or with the document.
+// program changes (ForgetFont) or with the document. An ID whose program
+// equals another ID's is kept as a share of that ID's font, so later text of
+// the ID neither reads nor compares its program again; a share goes with
+// either ID's font.
 //
 // Threads: the cache does not lock. Its document's font lock
 // (CDocument::GetFontLock) guards every call; the front ends of
@@ -37,11 +40,17 @@ public:
     static uint32_t Checksum(const uint8_t* data, size_t size);
 
     // ---- fonts by ID text ------------------------------------------------------
+    // The font of the ID, its own or the one it shares.
     Font* FindFont(const std::string& idText) const;
+    // The font loaded for the ID itself, never a share.
+    Font* FindOwnFont(const std::string& idText) const;
     // Takes the font; an ID already present keeps its font (the new one is
     // destroyed). The cached font, or null for a null font.
     Font* AddFont(const std::string& idText, std::unique_ptr<Font> font);
     void RemoveFont(const std::string& idText);
+    // The ID answers with the font of ownerIdText from now on (whose program
+    // is byte-identical); nothing when the owner has no font of its own.
+    void ShareFont(const std::string& idText, const std::string& ownerIdText);
 
     // ---- program checksums -------------------------------------------------------
     // 0 when none is recorded.
@@ -73,12 +82,19 @@ public:
 
     size_t GetFontCount() const { return m_fonts.size(); }
 
+    // How many times a font program was read from its part to be compared or
+    // loaded (a diagnostic: each ID should cost one read at most).
+    void CountProgramRead() { ++m_programReads; }
+    size_t GetProgramReadCount() const { return m_programReads; }
+
 private:
     std::unordered_map<std::string, std::unique_ptr<Font>> m_fonts;
+    std::unordered_map<std::string, std::string> m_sharedFonts;  // ID -> ID owning the font
     std::unordered_map<std::string, uint32_t> m_checksums;
     std::unordered_map<uint32_t, std::vector<std::string>> m_idsByChecksum;
     std::unordered_map<std::string, std::unique_ptr<Font>> m_systemFonts;
     std::unique_ptr<Font> m_defaultFont;
+    size_t m_programReads = 0;
 };
 
 }  // namespace XK

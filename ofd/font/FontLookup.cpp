@@ -53,6 +53,7 @@ bool SameProgram(const Font& font, const std::vector<uint8_t>& program) {
 // lock is held.
 Font* LoadCachedFont(CDocFontCache& cache, CFont* resource, const std::string& key, bool shareByChecksum) {
     if (!resource) return nullptr;
+    cache.CountProgramRead();
     if (!shareByChecksum) return cache.AddFont(key, LoadResourceFont(resource));
 
     CStreamRef stream = resource->OpenFontFileStream();
@@ -71,9 +72,14 @@ Font* LoadCachedFont(CDocFontCache& cache, CFont* resource, const std::string& k
     }
     // Equal checksums do not prove equal programs: the bytes decide, so that
     // two programs that only share a checksum never share glyphs.
+    // A match is kept under this ID too, so that its later text objects
+    // find the font at once instead of reading the program again.
     for (const std::string& other : cache.FindIDsByChecksum(checksum)) {
         Font* font = cache.FindFont(other);
-        if (font && SameProgram(*font, program)) return font;
+        if (font && SameProgram(*font, program)) {
+            cache.ShareFont(key, other);
+            return font;
+        }
     }
     Font* font = cache.AddFont(key, LoadResourceProgram(resource, program.data(), program.size()));
     if (font && newChecksum != 0) cache.AddIDForChecksum(newChecksum, key);
@@ -86,7 +92,8 @@ Font* LookupFont(CPage* page, const std::string& key, bool shareByChecksum) {
     if (!document) return nullptr;
     std::lock_guard<std::mutex> guard(document->GetFontLock());
     CDocFontCache& cache = *document->GetFontCache();
-    if (Font* font = cache.FindFont(key)) return font;
+    // Without sharing the ID's own font is meant, never another ID's.
+    if (Font* font = shareByChecksum ? cache.FindFont(key) : cache.FindOwnFont(key)) return font;
     return LoadCachedFont(cache, FindFontResource(page, key), key, shareByChecksum);
 }
 

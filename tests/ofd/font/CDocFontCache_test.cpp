@@ -83,6 +83,49 @@ TEST(CDocFontCache, IdenticalProgramsShareOneFont) {
     EXPECT_NE(third, second);
 }
 
+size_t ProgramReads(CDocument* document) {
+    std::lock_guard<std::mutex> guard(document->GetFontLock());
+    return document->GetFontCache()->GetProgramReadCount();
+}
+
+// Two IDs over one program file: the second ID's match is kept, so many text
+// objects of both IDs cost one read of the program each ID at most, and the
+// share goes with the font whose program changed.
+TEST(CDocFontCache, AnIDThatSharesAProgramReadsItOnce) {
+    const std::string program = Program("Once Tiny");
+    FontPackage package = OpenFontPackage("<ofd:Fonts>" + FontXml("10", "Once Tiny", "f.ttf") +
+                                              FontXml("11", "Once Tiny", "f.ttf") + "</ofd:Fonts>",
+                                          {{"f.ttf", program}});
+    ASSERT_NE(package.page, nullptr);
+    auto t10 = TextIn(10), t11 = TextIn(11);
+    Font* font = GetTextObjectFont(package.page, t10.get());
+    ASSERT_NE(font, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(GetTextObjectFont(package.page, t11.get()), font);
+        ASSERT_EQ(GetTextObjectFont(package.page, t10.get()), font);
+    }
+    EXPECT_EQ(ProgramReads(package.document), 2u);
+    EXPECT_EQ(CachedFonts(package.document), 1u);
+
+    // The sharer's own program changes: only its share goes; it reads its
+    // program once more and shares again.
+    ForgetDocumentFont(package.document->GetDocumentKey(), "11");
+    EXPECT_EQ(GetTextObjectFont(package.page, t10.get()), font);
+    EXPECT_EQ(ProgramReads(package.document), 2u);
+    EXPECT_EQ(GetTextObjectFont(package.page, t11.get()), font);
+    EXPECT_EQ(GetTextObjectFont(package.page, t11.get()), font);
+    EXPECT_EQ(ProgramReads(package.document), 3u);
+
+    // The owner's program changes: its font and the share go, and the other
+    // ID loads the program once more and keeps what it loaded.
+    ForgetDocumentFont(package.document->GetDocumentKey(), "10");
+    Font* own = GetTextObjectFont(package.page, t11.get());
+    ASSERT_NE(own, nullptr);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(GetTextObjectFont(package.page, t11.get()), own);
+    EXPECT_EQ(ProgramReads(package.document), 4u);
+    EXPECT_EQ(CachedFonts(package.document), 1u);
+}
+
 TEST(CDocFontCache, EqualChecksumsOfDifferentProgramsGiveTwoFonts) {
     const std::string one = Program("Clash Tiny", "Qq");
     // Raise one byte by 1 and lower the next by 31: the checksum stays.
