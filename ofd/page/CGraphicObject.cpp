@@ -1,8 +1,9 @@
 #include "ofd/page/CGraphicObject.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "ofd/page/CPage.h"
+#include "ofd/page/DrawParamChain_p.h"
 #include "ofd/page/OwnerNotice.h"
 
 namespace XK {
@@ -19,21 +20,21 @@ std::string CGraphicObject::GetDocumentKey() const { return GetOwnerDocumentKey(
 const IDrawParamValues* CGraphicObject::FindDrawParamIn(IResourceLookup* list, uint32_t id,
                                                         uint32_t attribute) {
     if (!list || id == 0) return nullptr;
-    // The Relative IDs met so far; a repeat is a cycle.
-    std::vector<uint32_t> visited;
+    // The Relative IDs met so far; a repeat is a cycle, and so is a chain
+    // longer than kMaxRelativeHops.
+    std::unordered_set<uint32_t> visited;
     uint32_t current = id;
-    for (;;) {
+    for (size_t hops = 0;; ++hops) {
         const IDrawParamValues* param = list->FindDrawParam(current);
         if (!param) return nullptr;
         if (param->HasAttribute(attribute)) return param;
         if (!param->HasAttribute(kDrawParamRelative)) return nullptr;
         const uint32_t relative = param->GetRelative();
-        if (std::find(visited.begin(), visited.end(), relative) != visited.end()) {
+        if (hops >= kMaxRelativeHops || !visited.insert(relative).second) {
             // A cycle: the draw parameter the lookup started from answers,
             // with its own (default) value.
             return list->FindDrawParam(id);
         }
-        visited.push_back(relative);
         current = relative;
     }
 }

@@ -1,9 +1,11 @@
 #include "ofd/page/CGraphicUnit.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ofd/package/CSaveContext.h"
 #include "ofd/page/ContentText_p.h"
+#include "ofd/page/DrawParamChain_p.h"
 
 namespace XK {
 
@@ -186,16 +188,16 @@ float CGraphicUnit::EffectiveLineWidth() const {
         // A negative width defers along the Relative links. The walk keeps
         // one record of the IDs and draw parameters it has met, so that a
         // cycle of negative widths ends it instead of running forever.
-        std::vector<uint32_t> walked{m_drawParam};
-        std::vector<const IDrawParamValues*> met{param};
+        // It is bounded like every Relative walk (kMaxRelativeHops).
+        std::unordered_set<uint32_t> walked{m_drawParam};
+        std::unordered_set<const IDrawParamValues*> met{param};
         const IDrawParamValues* current = param;
-        while (current->HasAttribute(kDrawParamRelative) && current->GetRelative() != 0) {
+        while (current->HasAttribute(kDrawParamRelative) && current->GetRelative() != 0 &&
+               walked.size() <= kMaxRelativeHops) {
             const uint32_t relative = current->GetRelative();
-            if (std::find(walked.begin(), walked.end(), relative) != walked.end()) break;
-            walked.push_back(relative);
+            if (!walked.insert(relative).second) break;
             const IDrawParamValues* next = FindDrawParam(relative, kDrawParamLineWidth);
-            if (!next || std::find(met.begin(), met.end(), next) != met.end()) break;
-            met.push_back(next);
+            if (!next || !met.insert(next).second) break;
             if (next->GetLineWidth() > 0) return next->GetLineWidth();
             current = next;
         }

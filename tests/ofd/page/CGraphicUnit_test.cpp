@@ -189,6 +189,33 @@ TEST_F(EffectiveParameters, RelativeCycleAnswersWithTheFirstDrawParam) {
     EXPECT_EQ(object->FindDrawParam(5, kDrawParamJoin), pageRes.FindDrawParam(5));
 }
 
+// A Relative chain is followed to its end within the hop limit; a longer one
+// (a hostile package of 50 000 links once cost n^2/2 steps per lookup) answers
+// like a cycle, with the draw parameter the lookup started from.
+TEST_F(EffectiveParameters, LongRelativeChainsAreBounded) {
+    struct Case {
+        uint32_t links;
+        int join;
+        float lineWidth;
+    };
+    const uint32_t limit = 256;  // the links a lookup follows
+    const Case cases[] = {
+        {10, kJoinRound, 0.75f},
+        {limit, kJoinRound, 0.75f},
+        {limit + 1, kJoinMiter, CGraphicUnit::kDefaultLineWidth},
+        {50'000, kJoinMiter, CGraphicUnit::kDefaultLineWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.links);
+        pageRes.drawParams.clear();
+        for (uint32_t i = 0; i < c.links; ++i) pageRes.drawParams[100 + i].LineWidth(-1.0f).Relative(101 + i);
+        pageRes.drawParams[100 + c.links].Join(kJoinRound).LineWidth(0.75f);
+        auto object = OnPage("DrawParam=\"100\"");
+        EXPECT_EQ(object->GetJoin(true), c.join);
+        EXPECT_EQ(object->GetLineWidth(true), c.lineWidth);
+    }
+}
+
 TEST_F(EffectiveParameters, CarriedZeroLineWidthIsSkipped) {
     pageRes.drawParams[5].LineWidth(2.0f);
     EXPECT_EQ(OnPage("DrawParam=\"5\" LineWidth=\"0\"")->GetLineWidth(true), 2.0f);
