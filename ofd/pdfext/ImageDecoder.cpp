@@ -118,11 +118,28 @@ bool ReadJpegInfo(const uint8_t* data, size_t size, ImageInfo& info) {
     return info.width > 0 && info.height > 0;
 }
 
+// A progressive JPEG may repeat its scans without end: libjpeg would take
+// them all before the first row (30 000 scans of a 12 KB image took
+// minutes). Real images have ten or so; past this many the image is not
+// decoded.
+constexpr int kMaxJpegScans = 500;
+
+void JpegScanLimit(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans) return;
+    ReportDiagnostic(DiagnosticSeverity::kError, "JPEG",
+                     "the image needs more than " + std::to_string(kMaxJpegScans) +
+                         " progressive scans; it is not decoded");
+    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
 CFX_DIBitmap* DecodeJpegRaw(const uint8_t* data, size_t size, int denom) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     SetupJpegErrors(err);
     cinfo.err = &err.mgr;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegScanLimit;
     CFX_DIBitmap* volatile bitmap = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -130,6 +147,7 @@ CFX_DIBitmap* DecodeJpegRaw(const uint8_t* data, size_t size, int denom) {
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -588,12 +606,17 @@ int DecodeJpx(const uint8_t* data, size_t size, int reduction, std::unique_ptr<C
 // dictionary declares more than 65 536 symbols. The decoder works on a
 // region's whole declared size before clipping it to the page, so a few bytes
 // declaring a region of gigapixels on a small page would take minutes; the
-// page's size is what the budget is charged for. Segment headers are walked
-// in both organisations (sequential: header then data; random access: all
-// headers, then the data in their order).
+// page's size is what the budget is charged for. The other segments that
+// allocate before they read their data are bounded too: pattern
+// dictionaries, halftone grids and the growth of a striped page. Segment
+// headers are walked in both organisations (sequential: header then data;
+// random access: all headers, then the data in their order, then whatever
+// follows as sequential segments, which the decoder reads on into).
 constexpr uint32_t kMaxJbig2Symbols = 1u << 16;
 
-bool Jbig2RegionsFitPage(const uint8_t* data, size_t size) {
+}  // namespace
+
+bool Jbig2SegmentsWithinBounds(const uint8_t* data, size_t size) {
     auto be32 = [&](size_t at) {
         return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) |
                uint32_t{data[at + 3]};
@@ -610,43 +633,81 @@ bool Jbig2RegionsFitPage(const uint8_t* data, size_t size) {
     std::vector<Segment> segments;
     uint64_t pageWidth = 0, pageHeight = 0;
     bool havePage = false;
-    while (at + 6 <= size && segments.size() < 65536) {
-        const uint32_t number = be32(at);
-        const uint8_t flags = data[at + 4];
-        at += 5;
-        uint32_t referred = data[at] >> 5;
+    bool damaged = false;
+    // The header at pos, which moves past it; false at the end of the data.
+    auto readHeader = [&](size_t& pos, Segment& segment) {
+        if (pos + 6 > size || segments.size() >= 65536) return false;
+        const uint32_t number = be32(pos);
+        const uint8_t flags = data[pos + 4];
+        pos += 5;
+        uint32_t referred = data[pos] >> 5;
         if (referred == 7) {
-            if (at + 4 > size) return false;
-            referred = be32(at) & 0x1FFFFFFF;
-            at += 4 + (referred + 1 + 7) / 8;
+            if (pos + 4 > size) {
+                damaged = true;
+                return false;
+            }
+            referred = be32(pos) & 0x1FFFFFFF;
+            pos += 4 + (referred + 1 + 7) / 8;
         } else {
-            at += 1;
+            pos += 1;
         }
         const size_t refSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
-        at += static_cast<size_t>(referred) * refSize + ((flags & 0x40) ? 4 : 1);
-        if (at + 4 > size) break;
-        Segment segment{static_cast<uint8_t>(flags & 0x3F), be32(at), 0};
-        at += 4;
-        if (sequential) {
-            segment.dataAt = at;
+        pos += static_cast<size_t>(referred) * refSize + ((flags & 0x40) ? 4 : 1);
+        if (pos + 4 > size) return false;
+        segment = Segment{static_cast<uint8_t>(flags & 0x3F), be32(pos), 0};
+        pos += 4;
+        return true;
+    };
+    // Header, data, header, data... from pos.
+    auto walkSequential = [&](size_t pos) {
+        Segment segment;
+        while (readHeader(pos, segment)) {
+            segment.dataAt = pos;
             segments.push_back(segment);
-            if (segment.length == 0xFFFFFFFF) break;
-            if (segment.length > size - at) break;
-            at += segment.length;
-        } else {
+            if (segment.length == 0xFFFFFFFF || segment.length > size - pos) break;
+            pos += segment.length;
+        }
+    };
+    if (sequential) {
+        walkSequential(at);
+    } else {
+        Segment segment;
+        while (readHeader(at, segment)) {
             segments.push_back(segment);
             if (segment.type == 51) break;
         }
-    }
-    if (!sequential) {
-        for (Segment& segment : segments) {
-            segment.dataAt = at;
-            if (segment.length == 0xFFFFFFFF || segment.length > size - std::min(at, size)) break;
-            at += segment.length;
+        bool bodiesWhole = true;
+        for (Segment& body : segments) {
+            body.dataAt = at;
+            if (body.length == 0xFFFFFFFF || body.length > size - std::min(at, size)) {
+                bodiesWhole = false;
+                break;
+            }
+            at += body.length;
         }
+        // The decoder reads on past the last body as if the file were
+        // sequential, so what follows is checked as well.
+        if (bodiesWhole) walkSequential(at);
     }
+    if (damaged) return false;
     for (const Segment& segment : segments) {
-        if (segment.dataAt == 0 || segment.dataAt + 16 > size) continue;
+        if (segment.dataAt == 0) continue;
+        const size_t left = segment.dataAt < size ? size - segment.dataAt : 0;
+        if (segment.type == 16 && left >= 7) {
+            // A pattern dictionary: GRAYMAX + 1 patterns of HDPW x HDPH,
+            // decoded as one collective bitmap.
+            const uint64_t patternWidth = data[segment.dataAt + 1], patternHeight = data[segment.dataAt + 2];
+            const uint64_t patterns = uint64_t{be32(segment.dataAt + 3)} + 1;
+            if (patterns * patternWidth * patternHeight > CFX_DIBitmap::kMaxPixels) return false;
+            continue;
+        }
+        if (segment.type == 50 && left >= 4) {
+            // The end of a stripe grows a page of unknown height to its row.
+            if (!havePage || pageHeight != 0xFFFFFFFF) continue;
+            if (pageWidth * (uint64_t{be32(segment.dataAt)} + 1) > CFX_DIBitmap::kMaxPixels) return false;
+            continue;
+        }
+        if (left < 16) continue;
         const uint64_t width = be32(segment.dataAt), height = be32(segment.dataAt + 4);
         if (segment.type == 48) {
             // MuPDF decodes the page to read its size: a page beyond any
@@ -670,6 +731,12 @@ bool Jbig2RegionsFitPage(const uint8_t* data, size_t size) {
             if (be32(counts) > kMaxJbig2Symbols || be32(counts + 4) > kMaxJbig2Symbols) return false;
             continue;
         }
+        // A halftone region decodes a grid of HGW x HGH grey values besides
+        // its region.
+        if ((segment.type == 20 || segment.type == 22 || segment.type == 23) && left >= 26) {
+            const uint64_t gridWidth = be32(segment.dataAt + 18), gridHeight = be32(segment.dataAt + 22);
+            if (gridWidth * gridHeight > CFX_DIBitmap::kMaxPixels) return false;
+        }
         // Text, halftone, generic and refinement regions.
         static constexpr uint8_t kRegions[] = {4, 6, 7, 20, 22, 23, 36, 38, 39, 40, 42, 43};
         if (std::find(std::begin(kRegions), std::end(kRegions), segment.type) == std::end(kRegions)) continue;
@@ -681,6 +748,7 @@ bool Jbig2RegionsFitPage(const uint8_t* data, size_t size) {
     return true;
 }
 
+namespace {
 
 // Whether no frame of a GIF file is larger than its logical screen. The decoder
 // fills a frame's whole declared size before placing it on the screen, whose
@@ -821,7 +889,7 @@ int ReadImageInfo(const uint8_t* data, size_t size, ImageInfo& info) {
         default:
             // MuPDF decodes a JBIG2 file already to read its size, so the
             // regions are checked first.
-            ok = (type != kImageJbig2 || Jbig2RegionsFitPage(data, size)) &&
+            ok = (type != kImageJbig2 || Jbig2SegmentsWithinBounds(data, size)) &&
                  (type != kImageGif || GifFramesFitScreen(data, size)) && ReadMuPdfInfo(data, size, info);
             break;
     }

@@ -70,4 +70,11 @@ int ChooseJpxReduction(const ImageInfo& info);
 int DecodeImage(const uint8_t* data, size_t size, const ImageInfo& info, int reduction,
                 std::unique_ptr<CFX_DIBitmap>& out);
 
+// Whether the segments of a standalone JBIG2 file that allocate before they
+// read their data stay within bounds: regions within their page, the page
+// and its stripes within CFX_DIBitmap::kMaxPixels, symbol dictionaries of at
+// most 65 536 symbols, pattern dictionaries and halftone grids within the
+// pixel cap. ReadImageInfo refuses a file that fails it before MuPDF sees it.
+bool Jbig2SegmentsWithinBounds(const uint8_t* data, size_t size);
+
 }  // namespace XK

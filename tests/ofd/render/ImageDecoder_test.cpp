@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ofd/package/Diagnostics.h"
 #include "ofd/pdfext/ImageDecoder.h"
 #include "tests/ofd/render/RenderFixture.h"
 
@@ -96,6 +97,84 @@ TEST(ImageDecoder, Jbig2RegionsLargerThanThePageAreRefused) {
     }
 }
 
+// The other JBIG2 segments that allocate before they read their data, and
+// segments the decoder reads on into after a random-access file's last body
+// (a 267-byte fuzz input once asked for 2 GB, then 16.8 GB): each is refused
+// before MuPDF sees it, and the small forms of each still decode.
+TEST(ImageDecoder, Jbig2SegmentsThatAllocateAreBounded) {
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto segment = [&](uint32_t number, uint8_t type, const std::string& body) {
+        return u32(number) + static_cast<char>(type) + '\0' + '\x01' + u32(static_cast<uint32_t>(body.size())) +
+               body;
+    };
+    auto pageInfo = [&](uint32_t width, uint32_t height) {
+        return segment(0, 48, u32(width) + u32(height) + u32(0) + u32(0) + '\0' +
+                                  std::string(height == 0xFFFFFFFF ? "\x80\x10" : "\0\0", 2));
+    };
+    auto sequential = [&](const std::string& segments) {
+        return std::string("\x97JB2\r\n\x1A\n") + '\x01' + u32(1) + segments;
+    };
+    // A symbol dictionary of arithmetic coding, template 0, with its counts.
+    auto symbols = [&](uint32_t exported, uint32_t added) {
+        return segment(1, 0, std::string(2, '\0') + std::string(8, '\0') + u32(exported) + u32(added));
+    };
+    const std::string endOfFile = u32(9) + '\x33' + '\0' + '\x01' + u32(0);
+    auto randomAccess = [&](const std::string& after) {
+        // Only the end-of-file header; then the bytes the decoder reads on into.
+        return std::string("\x97JB2\r\n\x1A\n") + '\0' + u32(1) + endOfFile + after;
+    };
+    auto pattern = [&](uint8_t width, uint8_t height, uint32_t grayMax) {
+        return segment(1, 16, std::string(1, '\0') + static_cast<char>(width) + static_cast<char>(height) + u32(grayMax));
+    };
+    auto halftone = [&](uint32_t gridWidth, uint32_t gridHeight) {
+        return segment(2, 22, u32(8) + u32(2) + u32(0) + u32(0) + '\0' + '\0' + u32(gridWidth) + u32(gridHeight) +
+                                  u32(0) + u32(0) + std::string(4, '\0'));
+    };
+    auto endOfStripe = [&](uint32_t row) { return segment(3, 50, u32(row)); };
+    auto hexBytes = [](const std::string& hex) {
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    const std::string fuzzInput = hexBytes(
+        "974a42320d0a1a0a000000040100000001f356000000000000000000000000130000006400000064000000ffffff031211c3cd7e"
+        "b9be7d8f88e1def2673ed34cb9c910d2d7a1512947cffb91965c1f4ecc6a269c451b67ffac000000023100010000000000000000"
+        "0000000000000000000000000000000000000000000000673ed34cb9c910d2d7a1512947cffb91965c1f4ecc6a269c451b67ffac"
+        "00000002310001000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000fc02"
+        "32000100000000");
+    struct Case {
+        const char* note;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the fuzz input", fuzzInput, true},
+        {"symbols past the bound after the end-of-file segment", randomAccess(symbols(0x7FFFFFFF, 0x7FFFFFFF)), true},
+        {"symbols past the bound, sequential", sequential(symbols(0x7FFFFFFF, 0x7FFFFFFF)), true},
+        {"a pattern dictionary of 2^32 patterns", sequential(pageInfo(8, 2) + pattern(255, 255, 0xFFFFFFFF)), true},
+        {"a halftone grid of 2^64 grey values", sequential(pageInfo(8, 2) + halftone(0xFFFFFFFF, 0xFFFFFFFF)), true},
+        {"a striped page grown past any bitmap", sequential(pageInfo(1 << 14, 0xFFFFFFFF) + endOfStripe(1u << 30)),
+         true},
+        {"a small pattern dictionary", sequential(pageInfo(8, 2) + pattern(4, 4, 3)), false},
+        {"a small halftone grid", sequential(pageInfo(8, 2) + halftone(2, 2)), false},
+        {"a striped page of a few rows", sequential(pageInfo(8, 0xFFFFFFFF) + endOfStripe(1)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const auto* data = reinterpret_cast<const uint8_t*>(c.file.data());
+        EXPECT_EQ(Jbig2SegmentsWithinBounds(data, c.file.size()), !c.refused);
+        ImageInfo info;
+        if (c.refused) {
+            EXPECT_EQ(ReadImageInfo(data, c.file.size(), info), kDecodeFailed);
+        }
+    }
+}
+
 // The same for a GIF frame larger than its logical screen (the decoder fills
 // the frame's declared size first): fifty bytes declaring 65 534 x 32 767.
 TEST(ImageDecoder, GifFramesLargerThanTheScreenAreRefused) {
@@ -130,6 +209,38 @@ TEST(ImageDecoder, Jbig2DecodesAsAMaskOfTheBlackPixels) {
     ImageInfo bare;
     EXPECT_EQ(ReadImageInfo(reinterpret_cast<const uint8_t*>(file.data()) + 8, file.size() - 8, bare),
               kDecodeUnknownFormat);
+}
+
+// A progressive JPEG whose last scan is repeated: libjpeg takes every scan
+// before the first row, so past a few hundred the image is not decoded and
+// the diagnostics say why.
+TEST(ImageDecoder, JpegsOfEndlessScansAreRefused) {
+    const std::string plain = test::EncodeJpeg(16, 16, RedOverBlue, 90, true);
+    const size_t lastScan = plain.rfind("\xFF\xDA");
+    const size_t end = plain.rfind("\xFF\xD9");
+    ASSERT_NE(lastScan, std::string::npos);
+    ASSERT_EQ(end, plain.size() - 2);
+    const std::string scan = plain.substr(lastScan, end - lastScan);
+    struct Case {
+        int repeats;
+        int status;
+    };
+    for (const Case& c : {Case{0, kDecodeFinished}, Case{400, kDecodeFinished}, Case{30'000, kDecodeFailed}}) {
+        SCOPED_TRACE(c.repeats);
+        std::string file = plain.substr(0, end);
+        for (int i = 0; i < c.repeats; ++i) file += scan;
+        file += "\xFF\xD9";
+        auto record = std::make_shared<CDiagnostics>();
+        CDiagnosticsScope scope(record, "Doc_0/Res/image.jpg");
+        ImageInfo info;
+        std::unique_ptr<CFX_DIBitmap> bitmap;
+        EXPECT_EQ(Decode(file, info, bitmap), c.status);
+        EXPECT_EQ(bitmap != nullptr, c.status == kDecodeFinished);
+        bool said = false;
+        for (const Diagnostic& entry : record->Entries())
+            said = said || entry.message.find("more than 500 progressive scans") != std::string::npos;
+        EXPECT_EQ(said, c.status == kDecodeFailed);
+    }
 }
 
 TEST(ImageDecoder, UnknownEmptyAndOversizedData) {

@@ -104,7 +104,7 @@ inline std::string PngHeaderOnly(uint32_t w, uint32_t h) {
     return small;
 }
 
-inline std::string EncodeJpeg(int w, int h, const PixelFn& pixel, int quality = 95) {
+inline std::string EncodeJpeg(int w, int h, const PixelFn& pixel, int quality = 95, bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -118,6 +118,7 @@ inline std::string EncodeJpeg(int w, int h, const PixelFn& pixel, int quality = 
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
