@@ -134,7 +134,7 @@ bool Deflate(const std::string& in, std::string& out) {
 // reads a set (black) JBIG2 pixel as sample 0, so the coder is given the
 // samples inverted and the decoded samples are the packed ones: "Decode",
 // "ImageMask" and the palette order mean what they mean for plain samples.
-bool EncodeJbig2(const std::string& packed, int width, int height, std::string& out) {
+bool EncodeJBIG2Bitmap(const std::string& packed, int width, int height, std::string& out) {
     std::string inverted(packed);
     for (char& byte : inverted) byte = static_cast<char>(~static_cast<unsigned char>(byte));
     const Jbig2Plane plane{width, height, (static_cast<size_t>(width) + 7) / 8,
@@ -356,7 +356,7 @@ bool SetImageBitmap(CPDF_Image& image, const PdfImageSource& source, int compres
                 // A 1-bit soft mask is JBIG2-coded, and then 1 bit deep.
                 std::string bits;
                 PackBits(*softMask->bitmap, bits);
-                if (!EncodeJbig2(bits, maskWidth, maskHeight, maskData.data)) return false;
+                if (!EncodeJBIG2Bitmap(bits, maskWidth, maskHeight, maskData.data)) return false;
                 maskData.filter = "JBIG2Decode";
                 maskDict.SetIntegerFor("BitsPerComponent", 1);
             } else {
@@ -373,7 +373,7 @@ bool SetImageBitmap(CPDF_Image& image, const PdfImageSource& source, int compres
 
         Encoded encoded;
         if (compression == kImageLossy && oneBit) {
-            if (!EncodeJbig2(samples, bitmap.GetWidth(), bitmap.GetHeight(), encoded.data)) return false;
+            if (!EncodeJBIG2Bitmap(samples, bitmap.GetWidth(), bitmap.GetHeight(), encoded.data)) return false;
             encoded.filter = "JBIG2Decode";
         } else if (compression == kImageLossy) {
             const int components = layout == Layout::kRgb ? 3 : 1;
