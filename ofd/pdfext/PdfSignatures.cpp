@@ -66,10 +66,17 @@ std::vector<PdfSignatureWidget> ListPdfSignatureWidgets(const PdfDocument& docum
     auto lock = PdfExt::LockPdfInterpreter();
     pdf_document* pdf = impl.document;
     WidgetWalk walk;
-    for (int pageIndex = 0; pageIndex < impl.pageCount; ++pageIndex) {
+    // A page tree may claim far more pages than it holds (a Count of 2^31 on
+    // a one-page file): the walk ends after a run of pages that cannot be
+    // found, instead of asking for every page the count names.
+    constexpr int kMaxMissingPagesInARow = 64;
+    int missingInARow = 0;
+    for (int pageIndex = 0; pageIndex < impl.pageCount && missingInARow < kMaxMissingPagesInARow; ++pageIndex) {
         // One frame per page: a broken page loses only its own widgets.
+        bool found = false;
         FzCall(ctx, [&] {
             pdf_obj* page = pdf_lookup_page_obj(ctx, pdf, pageIndex);
+            found = true;
             pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
             const int count = pdf_array_len(ctx, annots);
             for (int i = 0; i < count; ++i) {
@@ -92,6 +99,7 @@ std::vector<PdfSignatureWidget> ListPdfSignatureWidgets(const PdfDocument& docum
                     widget.name = pdf_to_text_string(ctx, pdf_dict_get(ctx, value, PDF_NAME(Name)));
             }
         });
+        missingInARow = found ? 0 : missingInARow + 1;
     }
     for (pdf_obj* dict : walk.marked) pdf_unmark_obj(ctx, dict);
     return std::move(walk.widgets);
