@@ -268,6 +268,12 @@ std::unique_ptr<CQD_RenderPage> CQD_RenderEngine::MakePage(int index) {
     return std::make_unique<CQD_PDF_RenderPage>(this, index);
 }
 
+bool CQD_RenderEngine::GetPageDisplayMatrix(int pageIndex, XK::CFX_Matrix& out, int left, int top, int width,
+                                            int height) {
+    CQD_RenderPage* page = GetRenderPage(pageIndex);
+    return page && page->GetDisplayMatrix(out, left, top, width, height);
+}
+
 CQD_RenderPage* CQD_RenderEngine::GetRenderPage(int index) {
     if (index < 0 || index >= static_cast<int>(m_pages.size())) {
         return nullptr;

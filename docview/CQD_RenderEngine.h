@@ -113,6 +113,8 @@ public:
     // For the model and the render pages (the engine mutex is held by the
     // public call that reaches them).
     CQD_RenderPage* GetRenderPage(int index);
+    bool GetPageDisplayMatrix(int pageIndex, XK::CFX_Matrix& out, int left, int top, int width,
+                              int height) override;
     int GetPageCount() const { return m_pageCount; }
     IQD_RenderProxy* GetProxy() const { return m_proxy; }
     IQD_RenderModel* GetModel() const { return m_model.get(); }

@@ -10,6 +10,7 @@
 
 namespace XK {
 class CDest;
+struct CFX_Matrix;
 }
 
 class IQD_RenderEngine {
@@ -24,6 +25,13 @@ public:
     virtual XK::CFX_DIBitmap* GetBitmap() = 0;
     virtual RenderRect GetPageViewRect(int pageIndex) = 0;
     virtual RenderRect GetPageLayoutRect(int pageIndex) = 0;
+    // The matrix that draws the page into the device rectangle (left, top,
+    // width, height), as the page's own drawing places it; false when the
+    // page has none yet (not loaded, or a kind that keeps no matrix).
+    virtual bool GetPageDisplayMatrix(int /*pageIndex*/, XK::CFX_Matrix& /*out*/, int /*left*/, int /*top*/,
+                                      int /*width*/, int /*height*/) {
+        return false;
+    }
     virtual std::pair<int, int> GetContentSize() = 0;
     virtual std::pair<int, int> GetScrollPos() = 0;
     virtual int GetPagesPerRow() = 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "app/helpers/DocumentPermissions.h"
+
 class IQD_App;
 class IQD_Base_Document;
 class IQD_OFD_PageView;
@@ -18,9 +20,9 @@ class CDocument;
 // IQD_Base_Document::GetDocType.
 inline constexpr int kPanelOfdDocument = 2;
 inline constexpr int kPanelPdfDocument = 3;
-// HasPermission bits.
-inline constexpr uint32_t kPanelEditPermission = 0x08;
-inline constexpr uint32_t kPanelAnnotPermission = 0x20;
+// HasPermission bits, as the document permissions name them.
+inline constexpr uint32_t kPanelEditPermission = kPermissionEdit;
+inline constexpr uint32_t kPanelAnnotPermission = kPermissionAnnot;
 
 // The model document of an OFD document; null for any other.
 XK::CDocument* PanelSdkDocument(IQD_Base_Document* document);

@@ -20,7 +20,6 @@
 #include "app/IQD_ProviderMgr.h"
 #include "app/helpers/BitmapImage.h"
 #include "docview/CQD_RenderEngine.h"
-#include "docview/CQD_RenderPage.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_OFD_PageView.h"
@@ -124,9 +123,9 @@ QRect ThumbnailItem::MapPageRectToDevice(const XK::CFX_RectF& rect) {
         XK::CPage::GetDisplayMatrix(matrix, box, static_cast<int>(picture.left), static_cast<int>(picture.top),
                                     static_cast<int>(picture.width), static_cast<int>(picture.height), turns);
     } else {
-        CQD_RenderPage* page = engine->GetRenderPage(m_pageIndex);
-        if (!page || !page->GetDisplayMatrix(matrix, static_cast<int>(picture.left), static_cast<int>(picture.top),
-                                             static_cast<int>(picture.width), static_cast<int>(picture.height)))
+        if (!engine->GetPageDisplayMatrix(m_pageIndex, matrix, static_cast<int>(picture.left),
+                                          static_cast<int>(picture.top), static_cast<int>(picture.width),
+                                          static_cast<int>(picture.height)))
             return {};
     }
     return PageViewGeometry::PageRectToDevice(matrix, rect);
