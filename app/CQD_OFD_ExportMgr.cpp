@@ -19,10 +19,9 @@
 #include "app/OfdPageTextSource.h"
 #include "app/SafeFileWriter.h"
 #include "app/helpers/DocumentPermissions.h"
+#include "app/helpers/OpenedPackage.h"
 #include "ofd/document/CDocument.h"
-#include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CParser.h"
-#include "ofd/package/Diagnostics.h"
 
 namespace {
 
@@ -30,55 +29,16 @@ void Note(ExportReport* report, const QString& text) {
     if (report) report->notes.append(text);
 }
 
-// An opened source package. Members go in reverse order, so the parser is
-// closed before the seal proxy it holds is destroyed.
-struct OpenedSource {
-    SealProxyPtr sealProxy;
-    std::unique_ptr<XK::CParser> parser;
-    XK::CDocument* document = nullptr;
-};
-
-// A failure shows this many of the package's diagnostics after its reason.
-constexpr size_t kDiagnosticsShown = 5;
-
-void NoteDiagnostics(ExportReport* report, const XK::SharedDiagnostics& diagnostics) {
-    if (!diagnostics) return;
-    const std::vector<XK::Diagnostic> entries = diagnostics->Entries();
-    for (size_t i = 0; i < entries.size() && i < kDiagnosticsShown; ++i)
-        Note(report, QStringLiteral("  %1").arg(QString::fromStdString(XK::FormatDiagnostic(entries[i]))));
-}
-
-bool OpenSource(const QString& source, bool withSealProxy, OpenedSource& opened, ExportReport* report) {
-    if (withSealProxy) opened.sealProxy.reset(CreateSealProxy());
-    XK::ParserFailure failure;
-    XK::SharedDiagnostics diagnostics;
-    opened.parser.reset(
-        XK::CreateParser(source.toStdWString(), opened.sealProxy.get(), &failure, &diagnostics));
-    if (!opened.parser) {
-        Note(report, QStringLiteral("%1: %2").arg(source, QString::fromStdWString(failure.text)));
-        NoteDiagnostics(report, diagnostics);
-        return false;
-    }
-    // An Encryptions.xml package needs its answers asked for, which a run
-    // without a window cannot do.
-    XK::CEncrypterMgr* encryption = opened.parser->GetEncrypterMgr();
-    if (encryption && encryption->GetDefaultEncrypter()) {
-        Note(report, QStringLiteral("%1: a protected package cannot be opened without a window").arg(source));
-        return false;
-    }
-    opened.document = opened.parser->GetDocument(XK::DocRef{0, -1});
-    if (!opened.document) {
-        Note(report, QStringLiteral("%1: the package has no readable document").arg(source));
-        NoteDiagnostics(report, diagnostics);
-        return false;
-    }
-    // The checks a window's open makes: the validity period and the export right.
-    const DocumentPermissions permissions = ReadDocumentPermissions(opened.document);
-    if (permissions.outsidePeriod) {
-        Note(report, QStringLiteral("%1: %2").arg(source, OutsideValidPeriodText()));
-        return false;
-    }
-    if (!(permissions.bits & kPermissionExport)) {
+// Opens the source as the window's open would (OpenPackageFile), then
+// checks the export right.
+bool OpenSource(const QString& source, bool withSealProxy, OpenedPackage& opened, ExportReport* report) {
+    std::unique_ptr<XK::IESealProxy> proxy;
+    if (withSealProxy) proxy.reset(CreateSealProxy());
+    QStringList notes;
+    const PackageOpenResult result = OpenPackageFile(source, std::move(proxy), opened, &notes);
+    if (report) report->notes.append(notes);
+    if (result != PackageOpenResult::kOpened) return false;
+    if (!(opened.permissions.bits & kPermissionExport)) {
         Note(report, QStringLiteral("%1: the document does not permit export").arg(source));
         return false;
     }
@@ -138,7 +98,7 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
         Note(report, QStringLiteral("page text extraction is not available"));
         return false;
     }
-    OpenedSource opened;
+    OpenedPackage opened;
     if (!OpenSource(source, false, opened, report)) return false;
     return ExportDocumentText(opened.document, target, report);
 }
@@ -195,7 +155,7 @@ bool CQD_OFD_ExportMgr::ExportDocumentText(XK::CDocument* document, const QStrin
 bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QString& folder,
                                              const QString& format, int dpi, ExportReport* report) {
     if (!ImageExportFormat(format, dpi, report)) return false;
-    OpenedSource opened;
+    OpenedPackage opened;
     if (!OpenSource(source, true, opened, report)) return false;
     if (opened.document->GetPageCount() == 0) {
         Note(report, QStringLiteral("%1: the document has no pages").arg(source));
