@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ofd/convert/CConvert_OFDToPDF.h"
+
 namespace XK {
 namespace {
 
@@ -16,7 +18,7 @@ std::array<ConverterSlot, kConvertTypeCount>& Slots() {
         ConverterSlot{},  // 4: OFD to PDF through page objects
         ConverterSlot{},  // 5: OFD trace conversion
         ConverterSlot{},  // 6: PDF trace conversion
-        ConverterSlot{},  // 7: OFD to PDF through content streams
+        ConverterSlot{CConvert_OFDToPDF::ForStreams, CConvert_OFDToPDF::ForDocument},  // 7: OFD to PDF through content streams
     };
     return slots;
 }

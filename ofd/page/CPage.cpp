@@ -417,6 +417,42 @@ void CPage::SetRotate(int degrees) {
     SetModified(true, false);
 }
 
+namespace {
+
+bool HasSize(const CFX_RectF& r) { return r.width > 0 && r.height > 0; }
+
+bool BoxContains(const CFX_RectF& outer, const CFX_RectF& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
+CFX_RectF BoxIntersection(const CFX_RectF& a, const CFX_RectF& b) {
+    const float l = std::max(a.left, b.left), t = std::max(a.top, b.top);
+    const float r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
+    if (!(r > l) || !(btm > t)) return {};
+    return {l, t, r - l, btm - t};
+}
+
+}  // namespace
+
+CFX_RectF ComputeEffectiveBox(CPage* page) {
+    if (!page) return {0, 0, 210, 297};
+    CFX_RectF physical = page->GetBox(kPhysicalBox);
+    if (!HasSize(physical)) physical = {0, 0, 210, 297};
+    CFX_RectF bleed = page->GetBox(kBleedBox);
+    if (!HasSize(bleed)) bleed = physical;
+    CFX_RectF application = page->GetBox(kApplicationBox);
+    if (!HasSize(application)) application = physical;
+    CFX_RectF r = physical;
+    if (!BoxContains(bleed, physical) && !BoxContains(physical, bleed)) {
+        r = BoxIntersection(physical, bleed);
+        if (!HasSize(r)) return bleed;
+    }
+    if (BoxContains(r, application)) return application;
+    r = BoxIntersection(r, application);
+    return HasSize(r) ? r : bleed;
+}
+
 void CPage::GetVisibleBox(CFX_RectF& out) {
     const CFX_RectF physical = GetBox(kPhysicalBox);
     const CFX_RectF crop = GetBox(kCropBox);

@@ -366,4 +366,12 @@ private:
     std::atomic<bool> m_pageResAbsent{false};
 };
 
+// The rectangle (millimetres) that a page's drawing is clipped to, and that
+// stands in for an annotation Boundary without size: the PhysicalBox (an
+// A4 page, 0 0 210 297, when it has no size), narrowed to the BleedBox when
+// neither contains the other, then to the ApplicationBox; a BleedBox or
+// ApplicationBox without size is the PhysicalBox. Where the narrowing leaves
+// nothing, the BleedBox.
+CFX_RectF ComputeEffectiveBox(CPage* page);
+
 }  // namespace XK

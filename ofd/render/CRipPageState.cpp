@@ -32,13 +32,6 @@ namespace XK {
 
 namespace {
 
-bool Usable(const CFX_RectF& r) { return r.width > 0 && r.height > 0; }
-
-bool Contains(const CFX_RectF& outer, const CFX_RectF& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right() <= outer.right() &&
-           inner.bottom() <= outer.bottom();
-}
-
 CFX_RectF Intersect(const CFX_RectF& a, const CFX_RectF& b) {
     float l = std::max(a.left, b.left), t = std::max(a.top, b.top);
     float r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
@@ -89,22 +82,7 @@ CRipPageState::~CRipPageState() {
 
 const RipOptions* CRipPageState::GetOptions() const { return m_context ? m_context->GetOptions() : nullptr; }
 
-CFX_RectF CRipPageState::GetVisibleBox(CPage* page) {
-    CFX_RectF p = page->GetBox(kPhysicalBox);
-    if (!Usable(p)) p = {0, 0, 210, 297};
-    CFX_RectF b = page->GetBox(kBleedBox);
-    if (!Usable(b)) b = p;
-    CFX_RectF a = page->GetBox(kApplicationBox);
-    if (!Usable(a)) a = p;
-    CFX_RectF r = p;
-    if (!Contains(b, p) && !Contains(p, b)) {
-        r = Intersect(p, b);
-        if (!Usable(r)) return b;
-    }
-    if (Contains(r, a)) return a;
-    r = Intersect(r, a);
-    return Usable(r) ? r : b;
-}
+CFX_RectF CRipPageState::GetVisibleBox(CPage* page) { return ComputeEffectiveBox(page); }
 
 void CRipPageState::BuildWorkList() {
     m_workList.clear();

@@ -1,0 +1,50 @@
+// Helpers that the files of the content-stream converter share: boxes and
+// matrices of the OFD model as the PDF handles take them, and the number
+// and operator text of content streams.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "ofd/package/NumberText.h"
+#include "ofd/pdfext/CFX_GraphStateData.h"
+#include "ofd/pdfext/CFX_Matrix.h"
+#include "ofd/pdfext/CFX_PathData.h"
+#include "ofd/pdfext/CFX_RectF.h"
+#include "ofd/pdfext/CPDF_Array.h"
+#include "ofd/pdfext/PdfNumberText.h"
+
+namespace XK {
+
+class CGraphicUnit;
+class CPDF_Document;
+
+namespace ofdtopdf {
+
+CFX_RectF ToRect(const OfdBox& box);
+CFX_Matrix ToMatrix(const OfdMatrix& m);
+// The object's CTM moved by its Boundary origin, then the parent matrix:
+// the object's own space to the target's.
+CFX_Matrix ObjectMatrix(const CGraphicUnit& unit, const CFX_Matrix& parent);
+bool HasArea(const CFX_RectF& r);
+// Empty (no area) when the two do not overlap.
+CFX_RectF Intersect(const CFX_RectF& a, const CFX_RectF& b);
+
+// Content text: numbers in PDF form, separated by single spaces.
+void Number(std::string& out, float value);
+void Numbers(std::string& out, std::initializer_list<float> values);
+// "a b c d e f cm ".
+void WriteMatrix(std::string& out, const CFX_Matrix& m);
+// "x y w h re\n".
+void WriteRect(std::string& out, const CFX_RectF& r);
+// The path's segments, mapped by the matrix when one is given.
+void WritePath(std::string& out, const CFX_PathData& path, const CFX_Matrix* matrix);
+// Width (always), cap, join, miter limit and dashes where they differ from
+// PDF's defaults.
+void WriteLineStyle(std::string& out, const CFX_GraphStateData& style);
+// [x y x+w y+h] of the rectangle.
+CPDF_Array RectArray(CPDF_Document& pdf, const CFX_RectF& r);
+
+}  // namespace ofdtopdf
+
+}  // namespace XK
