@@ -41,6 +41,10 @@
 #include "app/ui/AppCommands.h"
 #include "app/ui/UiCommandSet.h"
 #include "app/ui/UiDescription.h"
+#include "dialogs/CQD_DocPropertyBackstagePage.h"
+#include "dialogs/CQD_OpenBackstagePage.h"
+#include "dialogs/CQD_SaveAsBackstagePage.h"
+#include "dialogs/CSettingDlg.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
 #include "docview/IQD_Base_Document.h"
@@ -82,6 +86,11 @@ CQD_MainWindow::CQD_MainWindow(CQD_App* app, QWidget* parent)
       m_saveFile([app](QWidget* parent, const QString& title, const QString& proposed, const QStringList& suffixes) {
           return ShowSaveFileDialog(app, parent, title, proposed, suffixes);
       }),
+      m_settingsRunner([this](int row) {
+          CSettingDlg dialog(m_app, this);
+          if (row != 0) dialog.SetCurrentRow(row);
+          dialog.exec();
+      }),
       m_busy([app] {
           IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
           IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
@@ -96,6 +105,10 @@ CQD_MainWindow::CQD_MainWindow(CQD_App* app, QWidget* parent)
 
 CQD_MainWindow::~CQD_MainWindow() {
     hideBackstage();
+    if (m_uiMgr) {
+        SetCommandRunner(kCmdSettings, {});
+        SetCommandRunner(kCmdBackgroundCustom, {});
+    }
     // Windows left open go now, while the managers they use still exist.
     m_closingAll = true;
     for (const QMetaObject::Connection& connection : m_subConnections) disconnect(connection);
@@ -137,6 +150,14 @@ void CQD_MainWindow::InitMainFrame() {
     // The shell's own command sets first, so that the application's and the
     // undo items show; modules register theirs as they are made.
     RegisterShellCommandSets();
+    // The preferences: the backstage item (10009) on its first row, the
+    // custom page background (10234) on the colour page.
+    SetCommandRunner(kCmdSettings, [](IQD_App* app) {
+        if (IQD_MainFrame* frame = app ? app->GetMainFrame() : nullptr) frame->ShowSettings(0);
+    });
+    SetCommandRunner(kCmdBackgroundCustom, [](IQD_App* app) {
+        if (IQD_MainFrame* frame = app ? app->GetMainFrame() : nullptr) frame->ShowSettings(1);
+    });
     if (const auto registerSets = InstalledProgramParts().registerFrameworkCommandSets) registerSets();
     m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
     m_uiMgr->Build();
@@ -146,6 +167,13 @@ void CQD_MainWindow::InitMainFrame() {
             m_uiMgr->GetRibbonBar() ? m_uiMgr->GetRibbonBar()->GetBackstageView() : nullptr) {
         connect(backstage, &CQD_RibbonBackstageView::aboutToShow, this, &CQD_MainWindow::showBackstage);
         connect(backstage, &CQD_RibbonBackstageView::aboutToHide, this, &CQD_MainWindow::hideBackstage);
+        // The backstage's pages, made with the ribbon; they live as long as it.
+        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_Open"), kCmdOpen, tr("打开       Ctrl+O"),
+                           tr("打开文件"), new CQD_OpenBackstagePage(m_app, this));
+        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_SaveAs"), kCmdSaveAs, tr("另存为    Ctrl+Shift+S"),
+                           tr("将当前激活的文件另存为"), new CQD_SaveAsBackstagePage(m_app, this));
+        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_DocProperty"), 0, tr("文档属性   Ctrl+D"),
+                           tr("查看文件属性"), new CQD_DocPropertyBackstagePage(m_app, this));
     }
     WriteLog(QStringLiteral("InitMainFrame-step2"), kGeneral);
 

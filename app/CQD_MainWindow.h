@@ -59,7 +59,8 @@ public:
     // cancelled.
     using SaveFileFn = std::function<QString(QWidget* parent, const QString& title, const QString& proposed,
                                              const QStringList& suffixes)>;
-    // Runs the preferences dialog on a page (0: the first).
+    // Runs the preferences dialog on a row of its page list (0: the first);
+    // the default runs CSettingDlg modally.
     using SettingsRunner = std::function<void(int page)>;
     // Runs the namespace check dialog over the faults found (part name ->
     // text); true, with the path to save the repaired copy to, when the
@@ -116,11 +117,11 @@ public:
     // Events for an embedding host; the stand-alone window has none.
     void PostHostEvent(const QString& /*event*/, const QString& /*xml*/) {}
 
-    bool OpenDocumentWithDialogIn(const QString& startFolder);
+    bool OpenDocumentWithDialogIn(const QString& startFolder) override;
     // Saves the active document where it belongs (the save command).
     bool SaveActiveDocument();
-    void UpdateRecentLists(const QString& path, bool remove);
-    void StartAutoSaveTimer();
+    void UpdateRecentLists(const QString& path, bool remove) override;
+    void StartAutoSaveTimer() override;
     // One auto-save round: every modified OFD document's bytes to the
     // data folder's "AutoSave" copy of its file name.
     void AutoSave();
@@ -128,10 +129,14 @@ public:
     QString AutoSavePath(const QString& documentPath) const;
     QTimer* AutoSaveTimer() const { return m_autoSaveTimer; }
 
-    void ApplyNavPanel(int value);
-    void ApplyPageLayout(int value);
-    void ApplyZoom(int value, float factor);
-    void SetPageBackground(int commandId);
+    void ApplyNavPanel(int value) override;
+    void ApplyPageLayout(int value) override;
+    void ApplyZoom(int value, float factor) override;
+    void SetPageBackground(int commandId) override;
+    // Through the settings runner (by default the preferences dialog).
+    void ShowSettings(int row) override {
+        if (m_settingsRunner) m_settingsRunner(row);
+    }
 
     // Closes every document window without asking (the exit order); false
     // when one refused.

@@ -31,6 +31,24 @@ public:
     virtual bool OpenDocument(const QString& /*path*/) { return false; }
     virtual bool OpenDocumentWithDialog() { return false; }
     virtual bool SaveDocumentAs(const QString& /*startFolder*/) { return false; }
+    // The open dialog in startFolder (empty: the latest recent folder, else
+    // the desktop); every file chosen is opened.
+    virtual bool OpenDocumentWithDialogIn(const QString& /*startFolder*/) { return false; }
+    // The file first in the recent files, its folder first in the recent
+    // folders; remove: the file leaves the recent files.
+    virtual void UpdateRecentLists(const QString& /*path*/, bool /*remove*/) {}
+    // The preferences put into effect: the auto-save timer from the stored
+    // settings; the side panel, page layout and zoom of every OFD and PDF
+    // window from a "NavPanel", "PageLayout" and "ZoomMode" value.
+    virtual void StartAutoSaveTimer() {}
+    virtual void ApplyNavPanel(int /*value*/) {}
+    virtual void ApplyPageLayout(int /*value*/) {}
+    virtual void ApplyZoom(int /*value*/, float /*factor*/) {}
+    // The page-background menu's command (10231 .. 10234).
+    virtual void SetPageBackground(int /*commandId*/) {}
+    // Runs the preferences dialog on a row of its page list (0 reading,
+    // 1 colours).
+    virtual void ShowSettings(int /*row*/) {}
     virtual QString GetActiveDocumentPath() { return QString(); }
     virtual void AddDockWidget(const QString& /*name*/, QDockWidget* /*dock*/) {}
     virtual void RemoveDockWidget(const QString& /*name*/) {}

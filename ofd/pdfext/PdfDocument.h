@@ -93,6 +93,26 @@ struct PdfAnnotInfo;
 struct PdfSignatureWidget;
 struct PdfSignatureValue;
 
+// The Info dictionary of a PDF (PdfDocument::ReadInfo).
+struct PdfInfoRecord {
+    bool present = false;
+    std::string title, subject, author, keywords, creator, producer;  // UTF-8
+    std::string creationDate, modDate;                                 // bytes as stored
+};
+
+// One font dictionary of a PDF (PdfDocument::ListFonts): its BaseFont
+// (UTF-8 from the name's bytes read as GB18030), its type ("Type0"
+// refined from its first descendant: "Type1 (CID)", "TrueType (CID)" or
+// that descendant's Subtype; other fonts their Subtype), its Encoding when
+// that is a name or string, and whether its first descendant's descriptor
+// has a FontFile2.
+struct PdfFontRecord {
+    std::string name;
+    std::string type;
+    std::string encoding;
+    bool embeddedTrueType = false;
+};
+
 class PdfDocument {
 public:
     // The PDF in the stream (a reference of its own is kept). Null for a
@@ -158,6 +178,20 @@ public:
     // The annotations of the page's Annots array, in array order (each
     // dictionary once); empty out of range or while locked.
     std::vector<PdfAnnotInfo> ListPageAnnots(int pageIndex) const;
+
+    // The Info dictionary's texts as MuPDF decodes them (UTF-8) and its two
+    // dates as the bytes stored; present false without one or while locked.
+    PdfInfoRecord ReadInfo() const;
+    // The font dictionaries the pages use: those of each page's
+    // Resources/Font, of the form XObjects of its Resources/XObject and of
+    // its annotations' normal appearances and the XObjects in their
+    // resources (only
+    // indirect references; nested XObjects are not followed), once per
+    // name, in the order met. The walk visits at most maxObjects
+    // dictionaries, so a looping or huge resource graph ends; empty while
+    // locked.
+    static constexpr int kMaxFontWalkObjects = 200000;
+    std::vector<PdfFontRecord> ListFonts(int maxObjects = kMaxFontWalkObjects) const;
 
     struct Impl;
 
