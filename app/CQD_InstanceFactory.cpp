@@ -3,6 +3,7 @@
 #include "annot/CQD_BA_Instance.h"
 #include "annot/graphic/CQD_Graphical_Instance.h"
 #include "annot/popup/CQD_Popup_Instance.h"
+#include "annot/proofread/CQD_ProofRead_Instance.h"
 #include "annot/special/stamp/CQD_Stamp_Instance.h"
 #include "annot/special/link/CQD_Link_Instance.h"
 #include "annot/special/textbox/CQD_TextEditAnnotInstance.h"
@@ -44,6 +45,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
     {"OFD_Graphic", &Create<CQD_Graphical_Instance>},
+    {"OFD_ProofRead", &Create<CQD_ProofRead_Instance>},
     {"OFD_Popup", &Create<CQD_Popup_Instance>},
     {"OFD_Stamp", &Create<CQD_Stamp_Instance>},
     {"OFD_OPG", &Create<CQD_OPG_Instance>},

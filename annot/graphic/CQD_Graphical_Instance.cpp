@@ -9,6 +9,7 @@
 #include "annot/graphic/CQD_SoftPen_AnnotHandler.h"
 #include "annot/graphic/CQD_SoftPen_ToolHandler.h"
 #include "annot/graphic/GraphicRoutines.h"
+#include "annot/proofread/CQD_ProofRead_Instance.h"
 #include "app/IQD_App.h"
 #include "app/helpers/ColorHelpers.h"
 #include "app/ui/UiCommandSet.h"
@@ -135,10 +136,7 @@ bool GraphicIsCommandChecked(IQD_App* app, int id) {
     return tool && current == QLatin1String(tool);
 }
 
-bool GraphicIsCommandEnabled(IQD_App* app, int) {
-    IQD_OFD_Document* document = ActiveOfdDocument(app);
-    return document && document->HasPermission(32) && document->HasPermission(8);
-}
+bool GraphicIsCommandEnabled(IQD_App* app, int id) { return ProofReadIsCommandEnabled(app, id); }
 
 void CQD_Graphic_DocEventHandler::CommitSoftPen() {
     IQD_OFD_Provider* provider = OfdProviderOf(m_app);

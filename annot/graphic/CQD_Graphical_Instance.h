@@ -59,5 +59,6 @@ private:
 // The command set's callbacks.
 bool GraphicOnCommand(IQD_App* app, int id);
 bool GraphicIsCommandChecked(IQD_App* app, int id);
-// An active OFD document that allows annotating (32) and editing (8).
+// ProofReadIsCommandEnabled: an active OFD document that allows annotating
+// (32) and editing (8).
 bool GraphicIsCommandEnabled(IQD_App* app, int id);

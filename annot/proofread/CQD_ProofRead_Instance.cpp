@@ -1,0 +1,115 @@
+#include "annot/proofread/CQD_ProofRead_Instance.h"
+
+#include "annot/graphic/GraphicRoutines.h"
+#include "annot/proofread/CQD_ExchangeAnnotHandler.h"
+#include "annot/proofread/CQD_ExchangeToolHandler.h"
+#include "app/IQD_App.h"
+#include "app/helpers/DocumentPermissions.h"
+#include "app/ui/UiCommandSet.h"
+#include "docview/IQD_AnnotHandlerMgr.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_ToolHandler.h"
+
+namespace {
+
+const QString kModuleName = QStringLiteral("OFD_ProofRead");
+
+using ToolMaker = IQD_ToolHandler* (*)(IQD_App*);
+using HandlerMaker = IQD_AnnotHandler* (*)(IQD_App*);
+
+template <typename T, typename Base>
+Base* Make(IQD_App* app) {
+    return new T(app);
+}
+
+// The proof-reading tools and the handlers of their marks, in the order
+// they are made and filed. A row without a maker is a mark still to come.
+struct ToolRow {
+    const char* tool;
+    ToolMaker makeTool;
+    HandlerMaker makeHandlers[2];
+};
+
+const ToolRow kTools[] = {
+    {"ProofRead_Note", nullptr, {nullptr, nullptr}},
+    {"ProofRead_Delete", nullptr, {nullptr, nullptr}},
+    {"ProofRead_Insert", nullptr, {nullptr, nullptr}},
+    {"ProofRead_Replace", nullptr, {nullptr, nullptr}},
+    {"ProofRead_IncreaseSpace", nullptr, {nullptr, nullptr}},
+    {"ProofRead_ReduceSpace", nullptr, {nullptr, nullptr}},
+    {"ProofRead_MoveForword", nullptr, {nullptr, nullptr}},
+    {"ProofRead_MoveBack", nullptr, {nullptr, nullptr}},
+    {"ProofRead_Transfer", nullptr, {nullptr, nullptr}},
+    {"ProofRead_ChangeFont", nullptr, {nullptr, nullptr}},
+    {"ProofRead_NearExchange",
+     &Make<CQD_NearExchangeToolHandler, IQD_ToolHandler>,
+     {&Make<CQD_NearExchangeAnnotHandler, IQD_AnnotHandler>, nullptr}},
+    {"ProofRead_FarExchange",
+     &Make<CQD_FarExchangeToolHandler, IQD_ToolHandler>,
+     {&Make<CQD_FarExchangeAnnotHandler, IQD_AnnotHandler>, nullptr}},
+};
+
+struct Command {
+    int id;
+    const char* tool;
+};
+
+constexpr Command kCommands[] = {
+    {10523, "ProofRead_Delete"},        {10524, "ProofRead_Insert"},     {10525, "ProofRead_Replace"},
+    {10526, "ProofRead_Transfer"},      {10527, "ProofRead_IncreaseSpace"}, {10528, "ProofRead_ReduceSpace"},
+    {10529, "ProofRead_MoveForword"},   {10530, "ProofRead_MoveBack"},   {10531, "ProofRead_Note"},
+    {10532, "ProofRead_NearExchange"},  {10533, "ProofRead_FarExchange"}, {10534, "ProofRead_ChangeFont"},
+};
+
+UiCommandSet ProofReadCommandSet() {
+    UiCommandSet set;
+    set.name = kModuleName;
+    set.exec = ProofReadOnCommand;
+    set.checked = ProofReadIsCommandChecked;
+    set.enabled = ProofReadIsCommandEnabled;
+    return set;
+}
+
+}  // namespace
+
+const char* ProofReadToolOf(int id) {
+    for (const Command& c : kCommands)
+        if (c.id == id) return c.tool;
+    return nullptr;
+}
+
+bool ProofReadOnCommand(IQD_App* app, int id) {
+    const char* name = ProofReadToolOf(id);
+    if (!app || !app->GetActiveDocument() || !name) return false;
+    IQD_OFD_Provider* provider = OfdProviderOf(app);
+    IQD_ToolHandler* tool = provider ? provider->GetToolHandler(QLatin1String(name)) : nullptr;
+    if (!tool) return false;
+    provider->SetCurrentTool(tool->GetName());
+    return true;
+}
+
+bool ProofReadIsCommandChecked(IQD_App* app, int id) {
+    const char* name = ProofReadToolOf(id);
+    IQD_OFD_Provider* provider = name ? OfdProviderOf(app) : nullptr;
+    return provider && provider->GetCurrentToolName() == QLatin1String(name);
+}
+
+bool ProofReadIsCommandEnabled(IQD_App* app, int /*id*/) {
+    IQD_OFD_Document* document = ActiveOfdDocument(app);
+    return document && document->HasPermission(kPermissionAnnot) && document->HasPermission(kPermissionEdit);
+}
+
+CQD_ProofRead_Instance::CQD_ProofRead_Instance(IQD_App* app) : m_app(app) {
+    IQD_OFD_Provider* provider = OfdProviderOf(app);
+    IQD_AnnotHandlerMgr* annots = provider ? provider->GetAnnotModule() : nullptr;
+    for (const ToolRow& row : kTools) {
+        if (!provider || !row.makeTool) continue;
+        provider->RegisterToolHandler(row.makeTool(app));
+        for (HandlerMaker make : row.makeHandlers)
+            if (make && annots) annots->RegisterHandler(make(app));
+    }
+    RegisterCommandSet(ProofReadCommandSet());
+}
+
+CQD_ProofRead_Instance::~CQD_ProofRead_Instance() { UnregisterCommandSet(kModuleName); }
