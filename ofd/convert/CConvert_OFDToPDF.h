@@ -58,6 +58,7 @@ class CPDF_Document;
 class CRipContentCache;
 class CStamp;
 class Font;
+struct GlyphRun;
 struct OfdToPdfFontRecord;
 
 // What every object writer receives for one object.
@@ -155,6 +156,18 @@ private:
 
     // ---- text (OFDToPDF_text.cpp) -------------------------------------------------
     void DrawText(const DrawContext& context, std::string& buffer);
+    // The record of a font, made on its first use and named in the
+    // target's resources; null for a font without face.
+    OfdToPdfFontRecord* GetFontRecord(CPDF_Dictionary target, const Font* font);
+    // The code that shows the glyph, numbered on first use; the Unicode
+    // text it stands for is recorded with the first code.
+    uint32_t CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, char32_t unicode);
+    // The runs as text objects (BT ... ET), each glyph at its place;
+    // invisible: render mode 3.
+    bool WriteRuns(CPDF_Dictionary target, const std::vector<GlyphRun>& runs, float size,
+                   const CFX_Matrix& textMatrix, bool invisible, std::string& buffer);
+    // Font dictionaries, subsets, widths and ToUnicode maps of every font
+    // used, after the last page.
     void FinishFonts();
 
     // ---- annotations and stamps (OFDToPDF_annots.cpp) ------------------------------

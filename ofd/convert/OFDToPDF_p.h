@@ -4,7 +4,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ofd/package/NumberText.h"
 #include "ofd/pdfext/CFX_GraphStateData.h"
@@ -16,7 +18,9 @@
 
 namespace XK {
 
+class CFX_DIBitmap;
 class CGraphicUnit;
+class IFileStream;
 class CPDF_Document;
 
 namespace ofdtopdf {
@@ -44,6 +48,20 @@ void WritePath(std::string& out, const CFX_PathData& path, const CFX_Matrix* mat
 void WriteLineStyle(std::string& out, const CFX_GraphStateData& style);
 // [x y x+w y+h] of the rectangle.
 CPDF_Array RectArray(CPDF_Document& pdf, const CFX_RectF& r);
+
+// The PDF subtype of an OFD annotation type and Subtype text ("Watermark"
+// for what PDF has no kind of).
+const char* AnnotSubtype(int type, const std::wstring& subtype);
+// "F": 4 Print, 8 NoZoom, 16 NoRotate, 64 ReadOnly.
+int AnnotFlags(bool print, bool noZoom, bool noRotate, bool readOnly);
+// The numbers of a Vertices text, x and y in turn, each mapped on its own
+// axis by the matrix.
+std::vector<float> ParseVertices(const CFX_Matrix& matrix, const std::wstring& text);
+
+// An OFD seal's first page drawn into round(width) x round(height) pixels
+// over a clear background; null past the seal picture's pixel bound or
+// when the package has no page.
+std::unique_ptr<CFX_DIBitmap> RenderOfdSeal(IFileStream* stream, float width, float height);
 
 }  // namespace ofdtopdf
 

@@ -1,19 +1,249 @@
-// Text objects: written as glyph outlines filled and stroked in the text's
-// colours, or as a picture when the text cannot be drawn that way.
+// Text objects as real PDF text: the glyphs the renderer lays out
+// (CTextRip's runs: positions from X, Y, DeltaX and DeltaY, CGTransform
+// glyphs, fallback fonts for missing characters) are shown in Type0 fonts
+// of the document's fonts, each glyph where the renderer puts it.
+//
+// A font is a record of the document, named once ("JF%d") and written
+// after the last page. Its codes are numbered as glyphs are first used;
+// TrueType programs are embedded as subsets with a CIDToGIDMap from the
+// codes to the subset's glyphs (known only once the subset is made, so the
+// content never needs rewriting), and every font gets a ToUnicode map, so
+// the text is searchable and copies as it reads.
+//
+// What PDF text cannot show as the renderer draws it (weights other than
+// 400 and substitutes drawn emboldened or slanted, fonts that cannot be
+// subset) is written as the renderer's glyph outlines, with the same text
+// laid over it invisibly (render mode 3) so that it still reads. Pattern
+// and shading colours, and text without a font, become pictures.
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/OFDToPDF_p.h"
 #include "ofd/convert/OFDToPDF_text_p.h"
+#include "ofd/font/FontLookup.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/page/CColor.h"
 #include "ofd/page/CTextObject.h"
+#include "ofd/pdfext/CPDF_Document.h"
+#include "ofd/pdfext/Font.h"
 #include "ofd/render/CTextRip.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
 
 using namespace ofdtopdf;
+
+namespace {
+
+constexpr uint32_t kNoGlyph = 0xFFFFFFFF;
+
+// Whether the run's font draws on the screen exactly as PDF text in that
+// font would: not for a stand-in face that the renderer emboldens or slants.
+bool DrawsAsPlainText(const Font& font) {
+    const FontSubstitute* substitute = font.GetSubstitute();
+    if (!substitute) return true;
+    if (substitute->weight > 400 && !font.IsBold()) return false;
+    return substitute->italicAngle == 0;
+}
+
+void AppendCode(std::string& out, uint32_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "<%04x>", code & 0xFFFF);
+    out += text;
+}
+
+// A PostScript name as a PDF name takes it: printable ASCII without the
+// delimiters, "Font" when nothing is left.
+std::string SafeFontName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name)
+        if (c > 32 && c < 127 && !std::strchr("()<>[]{}/%#", c)) out += static_cast<char>(c);
+    return out.empty() ? std::string("Font") : out.substr(0, 100);
+}
+
+// Six letters A-Z from the digest of the glyph set: equal sets give equal
+// tags, other sets other tags.
+std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
+    std::string bytes;
+    for (const auto& [glyph, code] : codeOfGlyph) {
+        (void)code;
+        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((glyph >> shift) & 0xFF);
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE] = {};
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) tag += static_cast<char>('A' + digest[i] % 26);
+    return tag + "+";
+}
+
+void AppendUtf16Hex(std::string& out, char32_t c) {
+    char text[16];
+    if (c > 0xFFFF && c <= 0x10FFFF) {
+        const char32_t v = c - 0x10000;
+        std::snprintf(text, sizeof text, "%04X%04X", static_cast<unsigned>(0xD800 + (v >> 10)),
+                      static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+    } else {
+        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(c > 0xFFFF ? 0xFFFD : c));
+    }
+    out += text;
+}
+
+}  // namespace
+
+namespace ofdtopdf {
+
+std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes) {
+    std::string text =
+        "/CIDInit /ProcSet findresource begin \n12 dict begin \nbegincmap \n/CIDSystemInfo "
+        "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> def \n/CMapName /Adobe-Identity-UCS def \n"
+        "/CMapType 2 def \n1 begincodespacerange \n<0000> <FFFF> \nendcodespacerange \n";
+    std::vector<std::string> lines;
+    for (const auto& [code, value] : unicodes) {
+        if (value.empty()) continue;
+        char head[16];
+        std::snprintf(head, sizeof head, "<%04X> <", code & 0xFFFF);
+        std::string line = head;
+        for (char32_t c : value) AppendUtf16Hex(line, c);
+        lines.push_back(line + "> \n");
+    }
+    size_t at = 0;
+    do {
+        const size_t count = std::min<size_t>(100, lines.size() - at);
+        text += std::to_string(count) + " beginbfchar \n";
+        for (size_t i = 0; i < count; ++i) text += lines[at + i];
+        text += "endbfchar \n";
+        at += count;
+    } while (at < lines.size());
+    text += "endcmap \nCMapName currentdict /CMap defineresource pop \nend \nend \n";
+    return text;
+}
+
+}  // namespace ofdtopdf
+
+OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, const Font* font) {
+    if (!font || !font->HasFace()) return nullptr;
+    const std::string key = std::to_string(reinterpret_cast<uintptr_t>(font));
+    auto it = m_fonts.find(key);
+    OfdToPdfFontRecord* record = it == m_fonts.end() ? nullptr : it->second.get();
+    if (!record) {
+        auto made = std::make_unique<OfdToPdfFontRecord>();
+        made->font = font;
+        // The program of a TrueType face is embedded as a subset; any other
+        // font serves the invisible text over outlines only.
+        if (font->GetFontFormat() == kFontFormatTrueType && font->GetProgramData() && font->GetProgramSize() > 0)
+            made->subset = CreateEmbedFontExFromFont(font);
+        made->dict = m_pdf->NewDictionary();
+        made->objNum = m_pdf->AddIndirectObject(made->dict);
+        if (made->objNum == 0) return nullptr;
+        for (int n = 1;; ++n) {
+            std::string name = "JF" + std::to_string(n);
+            if (m_fontNames.insert(name).second) {
+                made->name = std::move(name);
+                break;
+            }
+        }
+        record = made.get();
+        m_fonts.emplace(key, std::move(made));
+    }
+    CPDF_Dictionary resources = target.GetDictFor("Resources");
+    if (!resources) resources = target.SetNewDictFor("Resources");
+    CPDF_Dictionary fonts = resources.GetDictFor("Font");
+    if (!fonts) fonts = resources.SetNewDictFor("Font");
+    if (!fonts.KeyExist(record->name)) fonts.SetFor(record->name, m_pdf->NewReference(record->objNum));
+    return record;
+}
+
+uint32_t CConvert_OFDToPDF::CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, char32_t unicode) {
+    auto it = record.codeOfGlyph.find(glyph);
+    uint32_t code = 0;
+    if (it != record.codeOfGlyph.end()) {
+        code = it->second;
+    } else {
+        // Codes from 1 up, in the order of first use; 0 stays the missing
+        // glyph. Past 65 535 glyphs of one font the last code is shared.
+        code = std::min<uint32_t>(static_cast<uint32_t>(record.codeOfGlyph.size()) + 1, 0xFFFF);
+        record.codeOfGlyph.emplace(glyph, code);
+        record.glyphOfCode.emplace(code, glyph);
+        record.widths.emplace(code, record.font->GetGlyphWidth(glyph));
+        if (record.subset) record.subset->MarkGlyph(glyph);
+    }
+    if (unicode != 0 && !record.unicodes.count(code)) record.unicodes.emplace(code, std::u32string(1, unicode));
+    return code;
+}
+
+bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<GlyphRun>& runs, float size,
+                                  const CFX_Matrix& textMatrix, bool invisible, std::string& buffer) {
+    std::string text;
+    for (const GlyphRun& run : runs) {
+        if (!run.font || run.items.empty()) continue;
+        OfdToPdfFontRecord* record = GetFontRecord(target, run.font);
+        if (!record) return false;
+        bool open = false;
+        CFX_Matrix segment;
+        CFX_Matrix inverse;
+        CFX_PointF previous;
+        int previousWidth = 0;
+        for (size_t i = 0; i < run.items.size(); ++i) {
+            const FXTEXT_CHARPOS& item = run.items[i];
+            if (item.glyphIndex == kNoGlyph) continue;
+            char32_t unicode = i < run.unicodes.size() ? static_cast<char32_t>(run.unicodes[i]) : 0;
+            if (unicode == 0) {
+                const int64_t back = run.font->CharCodeFromGlyph(item.glyphIndex);
+                if (back > 0 && back <= 0x10FFFF) unicode = static_cast<char32_t>(back);
+            }
+            const uint32_t code = CodeOfGlyph(*record, item.glyphIndex, unicode);
+            CFX_Matrix linear = GetGlyphToTextMatrix(item, size);
+            linear.e = linear.f = 0;
+            CFX_Matrix textLinear = textMatrix;
+            textLinear.e = textLinear.f = 0;
+            linear.Concat(textLinear);
+            const CFX_PointF at = textMatrix.Transform({item.originX, item.originY});
+            bool follows = false;
+            float adjust = 0;
+            if (open && std::fabs(linear.a - segment.a) < 1e-4f && std::fabs(linear.b - segment.b) < 1e-4f &&
+                std::fabs(linear.c - segment.c) < 1e-4f && std::fabs(linear.d - segment.d) < 1e-4f) {
+                // The move from the last glyph in the glyph space of the
+                // segment: along the baseline it is a TJ number.
+                CFX_PointF move{at.x - previous.x, at.y - previous.y};
+                const CFX_PointF em = inverse.Transform(move);
+                if (std::fabs(em.y) < 0.001f) {
+                    follows = true;
+                    // Hundredths of a thousandth of an em are far below any device's
+                    // pixel; the rounding keeps float noise out of the numbers.
+                    adjust = std::round((static_cast<float>(previousWidth) - em.x * 1000.0f) * 100.0f) / 100.0f;
+                }
+            }
+            if (follows) {
+                Number(text, adjust);
+            } else {
+                if (open) text += "]TJ\n";
+                segment = linear;
+                if (!segment.GetInverse(inverse)) inverse = CFX_Matrix();
+                Numbers(text, {linear.a, linear.b, linear.c, linear.d, at.x, at.y});
+                text += " Tm [";
+                open = true;
+            }
+            AppendCode(text, code);
+            previous = at;
+            previousWidth = record->widths[code];
+        }
+        if (open) text += "]TJ\n";
+        if (text.empty()) continue;
+        buffer += "BT\n/" + record->name + " 1 Tf ";
+        if (invisible) buffer += "3 Tr ";
+        buffer += text;
+        buffer += "ET\n";
+        text.clear();
+    }
+    return true;
+}
 
 void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer) {
     auto* text = static_cast<CTextObject*>(context.object);
@@ -24,26 +254,167 @@ void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer
         DrawAsPicture(context, buffer);
         return;
     }
+    Font* font = GetTextObjectFont(m_resourcePage, text);
+    if (!font) {
+        DrawAsPicture(context, buffer);
+        return;
+    }
     const auto objectAlpha = static_cast<uint8_t>(std::clamp(text->GetAlpha(), 0, 255));
     uint32_t fill = text->IsFill() ? GetEffectiveARGB(fillColour, objectAlpha, context.alpha, true, nullptr, 0) : 0;
     uint32_t stroke = strokeColour ? GetEffectiveARGB(strokeColour, objectAlpha, context.alpha, false, nullptr, 0) : 0;
     if ((fill >> 24) == 0) fill = 0;
     if ((stroke >> 24) == 0) stroke = 0;
-    if (fill == 0 && stroke == 0) return;
-    CFX_PathData outline;
+
+    // The renderer's glyph layout, group by group on one rip (X and Y carry
+    // over from group to group).
     CTextRip rip(nullptr, nullptr, context.parent, m_resourcePage, text);
-    if (!rip.BuildTextOutline(nullptr, nullptr, outline)) {
-        DrawAsPicture(context, buffer);
+    const CFX_Matrix textMatrix = rip.GetTextMatrix();
+    std::vector<GlyphRun> runs;
+    for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
+        const CTextCodeGroup* group = text->GetTextCodeGroup(g);
+        if (!group) continue;
+        GlyphRun current;
+        current.font = font;
+        rip.BuildGlyphRuns(runs, group, current);
+        if (!current.items.empty()) runs.push_back(std::move(current));
+    }
+    const float size = -text->GetSize();
+    int weight = text->GetWeight();
+    weight = std::clamp(weight, CTextRip::kMinWeight, CTextRip::kMaxWeight);
+    bool plain = weight == 400;
+    for (const GlyphRun& run : runs) {
+        if (!plain) break;
+        if (!run.font) continue;
+        plain = DrawsAsPlainText(*run.font);
+        if (plain) {
+            OfdToPdfFontRecord* record = GetFontRecord(context.target, run.font);
+            plain = record && record->subset;
+        }
+    }
+    if (plain) {
+        if (fill == 0 && stroke == 0) {
+            // Invisible text still reads.
+            buffer += "q ";
+            WriteRuns(context.target, runs, size, textMatrix, true, buffer);
+            buffer += "Q\n";
+            return;
+        }
+        buffer += "q ";
+        BeginGraphic(context, fill, stroke, false, buffer);
+        WriteRuns(context.target, runs, size, textMatrix, false, buffer);
+        buffer += "Q\n";
         return;
     }
-    if (outline.IsEmpty()) return;
+    // The renderer's outlines at the weight, then the text unseen over them.
+    if (fill != 0 || stroke != 0) {
+        CFX_PathData outline;
+        if (rip.BuildTextOutline(font, nullptr, outline) && !outline.IsEmpty()) {
+            buffer += "q ";
+            BeginGraphic(context, fill, stroke, true, buffer);
+            WritePath(buffer, outline, nullptr);
+            buffer += fill && stroke ? "B " : fill ? "f " : "S ";
+            buffer += "Q\n";
+        }
+    }
     buffer += "q ";
-    BeginGraphic(context, fill, stroke, true, buffer);
-    WritePath(buffer, outline, nullptr);
-    buffer += fill && stroke ? "B " : fill ? "f " : "S ";
+    WriteRuns(context.target, runs, size, textMatrix, true, buffer);
     buffer += "Q\n";
 }
 
-void CConvert_OFDToPDF::FinishFonts() { m_fonts.clear(); }
+void CConvert_OFDToPDF::FinishFonts() {
+    for (auto& [key, owned] : m_fonts) {
+        (void)key;
+        OfdToPdfFontRecord& record = *owned;
+        const Font& font = *record.font;
+        std::string program;
+        if (record.subset && !record.codeOfGlyph.empty()) {
+            CStreamRef stream = CreateNamedMemoryStreamShared(L"subset.ttf");
+            if (stream && record.subset->WriteSubset(stream.Get())) ReadWholeStream(stream.Get(), program);
+            if (program.empty())
+                ReportDiagnostic(DiagnosticSeverity::kError, "",
+                                 "a font subset could not be made; the PDF names the font without its program");
+        }
+        const bool embedded = !program.empty();
+        const std::string baseName =
+            (embedded ? SubsetTag(record.codeOfGlyph) : std::string()) + SafeFontName(font.GetPostScriptName());
+        CPDF_Dictionary dict = record.dict;
+        dict.SetNameFor("Type", "Font");
+        dict.SetNameFor("Subtype", "Type0");
+        dict.SetNameFor("BaseFont", baseName);
+        dict.SetNameFor("Encoding", "Identity-H");
+
+        CPDF_Dictionary cid = m_pdf->NewDictionary();
+        cid.SetNameFor("Type", "Font");
+        cid.SetNameFor("Subtype", "CIDFontType2");
+        cid.SetNameFor("BaseFont", baseName);
+        CPDF_Dictionary info = cid.SetNewDictFor("CIDSystemInfo");
+        info.SetStringFor("Registry", "Adobe");
+        info.SetStringFor("Ordering", "Identity");
+        info.SetIntegerFor("Supplement", 0);
+        // Every width that differs from the default of 1000.
+        CPDF_Array widths = m_pdf->NewArray();
+        for (const auto& [code, width] : record.widths) {
+            if (width == 1000) continue;
+            widths.AppendInteger(code);
+            CPDF_Array one = m_pdf->NewArray();
+            one.AppendInteger(width);
+            widths.Append(one);
+        }
+        if (widths.GetCount() > 0) cid.SetFor("W", widths);
+        // Codes to the glyphs of the program: the subset's numbers once it
+        // is made (code 0 and codes whose glyph the subset lacks show glyph 0).
+        std::string map(2 * (record.glyphOfCode.empty() ? 1 : record.glyphOfCode.rbegin()->first + 1), '\0');
+        for (const auto& [code, glyph] : record.glyphOfCode) {
+            const int32_t mapped = embedded ? record.subset->MapCode(glyph) : static_cast<int32_t>(glyph);
+            const uint32_t value = mapped > 0 ? static_cast<uint32_t>(mapped) : 0;
+            map[2 * code] = static_cast<char>((value >> 8) & 0xFF);
+            map[2 * code + 1] = static_cast<char>(value & 0xFF);
+        }
+        CPDF_Stream cidToGid = m_pdf->NewStream(map);
+        if (cidToGid) cid.SetReferenceFor("CIDToGIDMap", cidToGid);
+
+        CPDF_Dictionary descriptor = m_pdf->NewDictionary();
+        descriptor.SetNameFor("Type", "FontDescriptor");
+        descriptor.SetNameFor("FontName", baseName);
+        descriptor.SetIntegerFor("Flags", 4);  // symbolic: the glyphs are named by codes of their own
+        FontGlyphBox box{}, used{};
+        bool anyBox = false;
+        for (const auto& [code, glyph] : record.glyphOfCode) {
+            (void)code;
+            if (!font.GetGlyphBBox(glyph, box)) continue;
+            if (!anyBox) {
+                used = box;
+                anyBox = true;
+                continue;
+            }
+            used.left = std::min(used.left, box.left);
+            used.bottom = std::min(used.bottom, box.bottom);
+            used.right = std::max(used.right, box.right);
+            used.top = std::max(used.top, box.top);
+        }
+        CPDF_Array bbox = m_pdf->NewArray();
+        for (int v : {used.left, used.bottom, used.right, used.top}) bbox.AppendInteger(v);
+        descriptor.SetFor("FontBBox", bbox);
+        descriptor.SetIntegerFor("ItalicAngle", 0);
+        descriptor.SetIntegerFor("Ascent", font.GetAscent());
+        descriptor.SetIntegerFor("Descent", font.GetDescent());
+        descriptor.SetIntegerFor("CapHeight", font.GetAscent());
+        descriptor.SetIntegerFor("StemV", 80);
+        if (embedded) {
+            CPDF_Dictionary fileDict = m_pdf->NewDictionary();
+            fileDict.SetIntegerFor("Length1", static_cast<int64_t>(program.size()));
+            CPDF_Stream file = m_pdf->NewStream(program, fileDict);
+            if (file) descriptor.SetReferenceFor("FontFile2", file);
+        }
+        m_pdf->AddIndirectObject(descriptor);
+        cid.SetReferenceFor("FontDescriptor", descriptor);
+        m_pdf->AddIndirectObject(cid);
+        CPDF_Array descendants = dict.SetNewArrayFor("DescendantFonts");
+        descendants.AppendReference(cid);
+        CPDF_Stream toUnicode = m_pdf->NewStream(BuildToUnicode(record.unicodes));
+        if (toUnicode) dict.SetReferenceFor("ToUnicode", toUnicode);
+    }
+    m_fonts.clear();
+}
 
 }  // namespace XK

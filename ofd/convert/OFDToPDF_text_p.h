@@ -35,4 +35,13 @@ struct OfdToPdfFontRecord {
     std::unique_ptr<IXK_EmbedFontEx> subset;
 };
 
+namespace ofdtopdf {
+
+// The ToUnicode CMap of the codes: bfchar blocks of at most 100 entries
+// (one empty block when there are none), the text as UTF-16 (a character
+// above U+FFFF as its surrogate pair).
+std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes);
+
+}  // namespace ofdtopdf
+
 }  // namespace XK
