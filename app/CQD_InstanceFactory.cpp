@@ -16,6 +16,7 @@
 #include "docview/multidoc/CQD_MultiDoc_ChildFrame.h"
 #include "docview/opg/CQD_OPG_Instance.h"
 #include "docview/pdf/CQD_PDF_ProviderInstance.h"
+#include "pageobj/CQD_POO_Instance.h"
 #include "panels/PanelProxies.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "seal/CQD_Seal_Instance.h"
@@ -53,6 +54,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_MultiDoc", &Create<CQD_MultiDocInstance>},
     {"Doc_Encrypt", &Create<CQD_Encrypt_Instance>},
     {"OFD_LinkAnnot", &Create<CQD_Link_Instance>},
+    {"OFD_PageObjectOperate", &Create<CQD_POO_Instance>},
     {"OFD_TextAnnot", &Create<CQD_TextEditAnnotInstance>},
     // Made on first request, never at start-up.
     {"OFD_Find", &Create<CQD_Find_Instance>},

@@ -152,15 +152,13 @@ public:
     void SetUnlockedSeal(IQD_Annot* annot) override { m_unlockedSeal = annot; }
     IQD_Annot* GetUnlockedSeal() const override { return m_unlockedSeal; }
 
-    // The window's page-object selection and current page object: kept, not
-    // owned, as the annotation selection is.
-    IQD_PageObject* GetCurrentPageObject() const { return m_currentPageObject; }
-    void SetCurrentPageObject(IQD_PageObject* object) { m_currentPageObject = object; }
-    void AddSelectedPageObject(IQD_PageObject* object);
-    void RemoveSelectedPageObject(IQD_PageObject* object);
-    void ClearPageObjectSelection();
-    int GetSelectedPageObjectCount() const { return static_cast<int>(m_selectedPageObjects.size()); }
-    IQD_PageObject* GetSelectedPageObject(int index) const;
+    IQD_PageObject* GetCurrentPageObject() const override { return m_currentPageObject; }
+    void SetCurrentPageObject(IQD_PageObject* object) override { m_currentPageObject = object; }
+    void AddSelectedPageObject(IQD_PageObject* object) override;
+    void RemoveSelectedPageObject(IQD_PageObject* object) override;
+    void ClearPageObjectSelection() override;
+    int GetSelectedPageObjectCount() const override { return static_cast<int>(m_selectedPageObjects.size()); }
+    IQD_PageObject* GetSelectedPageObject(int index) const override;
 
     // The namespace findings made on open while "bCheckNameSpace" is on;
     // true when none (or when the check was not asked for).

@@ -55,6 +55,7 @@ void CQD_OFD_Document::RemoveSelectedPageObject(IQD_PageObject* object) {
 void CQD_OFD_Document::ClearPageObjectSelection() {
     for (IQD_PageObject* object : m_selectedPageObjects) object->SetSelected(false);
     m_selectedPageObjects.clear();
+    m_currentPageObject = nullptr;
 }
 
 IQD_PageObject* CQD_OFD_Document::GetSelectedPageObject(int index) const {

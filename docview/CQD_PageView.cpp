@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <QPainter>
 #include <QWidget>
 
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/IUndoMgr.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
@@ -549,11 +552,17 @@ void CQD_PageView::DropPageObjects() {
     std::vector<IQD_PageObject*> objects;
     objects.swap(m_pageObjects);
     m_pageObjectLayers.clear();
+    m_pageObjectsWrapped = false;
+    m_pageObjectOrderStale = false;
+    IUndoMgr* undo = document && document->GetApp() ? document->GetApp()->GetUndoMgr() : nullptr;
     for (IQD_PageObject* object : objects) {
         if (document) {
             if (document->GetCurrentPageObject() == object) document->SetCurrentPageObject(nullptr);
             document->RemoveSelectedPageObject(object);
         }
+        // Undo items that point at the wrapper find their object again by
+        // its ID when they run.
+        if (undo) undo->RemapPageObject(document, object, nullptr);
         delete object;
     }
 }
@@ -795,26 +804,120 @@ IQD_PageObject* CQD_PageView::CreatePageObject(XK::CGraphicObject* graphic) {
     if (!object) return nullptr;
     m_pageObjects.push_back(object);
     m_pageObjectLayers.push_back(FindLayerOf(graphic));
+    m_pageObjectOrderStale = true;
     return object;
 }
 
-IQD_PageObject* CQD_PageView::AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType) {
+IQD_PageObject* CQD_PageView::AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType, int index) {
     XK::CPage* page = GetSdkPage();
     IQD_PageObjectHandlerMgr* manager = PageObjectMgr();
     if (!page || !manager || layerIndex < 0 || layerIndex >= page->GetLayerCount()) return nullptr;
     XK::CLayer* layer = page->GetLayer(layerIndex);
     if (!layer) return nullptr;
+    const int at = index >= 0 && index < layer->GetObjectCount() ? index : -1;
     XK::CGraphicObject* graphic =
-        node ? layer->AddObjectFromElement(objectType, node, -1) : layer->AddObject(objectType, -1);
+        node ? layer->AddObjectFromElement(objectType, node, at) : layer->AddObject(objectType, at);
     if (!graphic) return nullptr;
     IQD_PageObject* object = manager->CreatePageObject(graphic, this);
     if (!object) {
-        layer->RemoveObject(layer->GetObjectCount() - 1);
+        layer->RemoveObject(at < 0 ? layer->GetObjectCount() - 1 : at);
         return nullptr;
     }
     m_pageObjects.push_back(object);
     m_pageObjectLayers.push_back(layer);
+    m_pageObjectOrderStale = true;
     return object;
+}
+
+IQD_PageObject* CQD_PageView::FindPageObject(XK::CGraphicObject* graphic) {
+    if (!graphic) return nullptr;
+    for (IQD_PageObject* object : m_pageObjects)
+        if (object->GetXKObject() == graphic) return object;
+    return nullptr;
+}
+
+namespace {
+
+// Every text, path and image object of a page, in drawing order, with the
+// layer that holds it; page blocks are entered at any depth.
+template <typename Visit>
+void WalkBlock(const XK::CPageBlockObject& block, XK::CLayer* layer, Visit& visit) {
+    for (int i = 0; i < block.GetObjectCount(); ++i) {
+        XK::CGraphicObject* object = block.GetObject(i);
+        if (!object) continue;
+        const int kind = object->GetObjectKind();
+        if (kind == XK::kObjectPageBlock)
+            WalkBlock(static_cast<const XK::CPageBlockObject&>(*object), layer, visit);
+        else if (kind == XK::kObjectText || kind == XK::kObjectPath || kind == XK::kObjectImage)
+            visit(object, layer);
+    }
+}
+
+template <typename Visit>
+void WalkPageObjects(XK::CPage* page, Visit visit) {
+    for (int i = 0; page && i < page->GetLayerCount(); ++i) {
+        XK::CLayer* layer = page->GetLayer(i);
+        for (int j = 0; layer && j < layer->GetObjectCount(); ++j) {
+            XK::CGraphicObject* object = layer->GetObject(j);
+            if (!object) continue;
+            const int kind = object->GetObjectKind();
+            if (kind == XK::kObjectPageBlock)
+                WalkBlock(static_cast<const XK::CPageBlockObject&>(*object), layer, visit);
+            else if (kind == XK::kObjectText || kind == XK::kObjectPath || kind == XK::kObjectImage)
+                visit(object, layer);
+        }
+    }
+}
+
+}  // namespace
+
+void CQD_PageView::WrapPageObjects() {
+    XK::CPage* page = GetSdkPage();
+    IQD_PageObjectHandlerMgr* manager = PageObjectMgr();
+    if (!page || !manager) return;
+    if (!page->IsParsed()) page->LoadContent();
+    m_pageObjectsWrapped = true;
+    // Wrappers made before (a seal's picture, an added object) stay; the
+    // lists end in drawing order.
+    std::unordered_map<XK::CGraphicObject*, IQD_PageObject*> made;
+    made.reserve(m_pageObjects.size());
+    for (IQD_PageObject* object : m_pageObjects) made.emplace(object->GetXKObject(), object);
+    std::vector<IQD_PageObject*> objects;
+    std::vector<XK::CLayer*> layers;
+    objects.reserve(m_pageObjects.size());
+    WalkPageObjects(page, [&](XK::CGraphicObject* graphic, XK::CLayer* layer) {
+        IQD_PageObject* object = nullptr;
+        if (auto it = made.find(graphic); it != made.end()) {
+            object = it->second;
+            made.erase(it);
+        } else {
+            object = manager->CreatePageObject(graphic, this);
+        }
+        if (!object) return;
+        objects.push_back(object);
+        layers.push_back(layer);
+    });
+    // Wrappers whose object is no longer on the page keep their place at
+    // the end, as before.
+    for (size_t i = 0; i < m_pageObjects.size(); ++i) {
+        if (made.count(m_pageObjects[i]->GetXKObject())) {
+            objects.push_back(m_pageObjects[i]);
+            layers.push_back(m_pageObjectLayers[i]);
+        }
+    }
+    m_pageObjects.swap(objects);
+    m_pageObjectLayers.swap(layers);
+    m_pageObjectOrderStale = false;
+}
+
+IQD_PageObject* CQD_PageView::GetPageObjectAtPoint(const QPoint& point) {
+    IQD_PageObjectHandlerMgr* manager = PageObjectMgr();
+    if (!manager) return nullptr;
+    if (!m_pageObjectsWrapped || m_pageObjectOrderStale) WrapPageObjects();
+    m_pageObjectsRequested = true;
+    for (auto it = m_pageObjects.rbegin(); it != m_pageObjects.rend(); ++it)
+        if (manager->HitTest(this, *it, point)) return *it;
+    return nullptr;
 }
 
 void CQD_PageView::DeletePageObject(IQD_PageObject* object) {
@@ -845,6 +948,9 @@ void CQD_PageView::DeletePageObject(IQD_PageObject* object) {
         m_pageObjectLayers.erase(m_pageObjectLayers.begin() + (it - m_pageObjects.begin()));
         m_pageObjects.erase(it);
     }
+    // The caller releases the wrapper next: undo items let go of it now.
+    if (IUndoMgr* undo = document && document->GetApp() ? document->GetApp()->GetUndoMgr() : nullptr)
+        undo->RemapPageObject(document, object, nullptr);
     ReloadPage();
     if (document) document->SetModified(true);
     if (IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr) engine->MarkDirty(false);

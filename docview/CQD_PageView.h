@@ -88,9 +88,10 @@ public:
     void LoadAnnots(std::vector<XK::CAnnot*>& out) override;
     IQD_PageObject* CreatePageObject(int objectType) override;
     IQD_PageObject* CreatePageObject(XK::CGraphicObject* object) override;
-    IQD_PageObject* AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType) override;
+    IQD_PageObject* AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType, int index = -1) override;
     void DeletePageObject(IQD_PageObject* object) override;
-    IQD_PageObject* GetPageObjectAtPoint(const QPoint& /*point*/) override { return nullptr; }
+    IQD_PageObject* GetPageObjectAtPoint(const QPoint& point) override;
+    IQD_PageObject* FindPageObject(XK::CGraphicObject* object) override;
     void GetPageObjects(std::vector<IQD_PageObject*>& out) override;
     int GetPageObjectLayerIndex(IQD_PageObject* object) override;
     void ReloadPage() override;
@@ -166,6 +167,9 @@ private:
     };
     void RecordsInside(const XK::CFX_RectF& rect, std::vector<uint32_t>& out, RecordHint& hint) const;
     XK::CLayer* FindLayerOf(XK::CGraphicObject* object);
+    // Wraps every text, path and image object of the page that has no
+    // wrapper yet and puts the lists in drawing order.
+    void WrapPageObjects();
     void Repaint();
 
     int m_pageIndex;
@@ -192,6 +196,10 @@ private:
     // page without characters has none but is built).
     bool m_recordsBuilt = false;
     bool m_pageObjectsRequested = false;
+    // Whether every object of the page got its wrapper (the first hit test
+    // asks), and whether wrappers were added out of drawing order since.
+    bool m_pageObjectsWrapped = false;
+    bool m_pageObjectOrderStale = false;
     std::vector<IQD_PageObject*> m_pageObjects;
     std::vector<XK::CLayer*> m_pageObjectLayers;
     std::vector<XK::CFX_RectF> m_selectionRects;

@@ -17,6 +17,7 @@
 #include "ofd/package/IFileStream.h"
 
 class IQD_Annot;
+class IQD_PageObject;
 
 namespace XK {
 class CDocument;
@@ -98,6 +99,19 @@ public:
     virtual int GetSelectedAnnotCount() const { return 0; }
     // Null outside 0 .. GetSelectedAnnotCount() - 1.
     virtual IQD_Annot* GetSelectedAnnot(int /*index*/) const { return nullptr; }
+
+    // The window's page-object selection and its current page object, kept
+    // as the annotation selection is (the page views own the wrappers and
+    // take them out before they go). Adding marks the object selected and
+    // appends it when absent; clearing also forgets the current object.
+    virtual IQD_PageObject* GetCurrentPageObject() const { return nullptr; }
+    virtual void SetCurrentPageObject(IQD_PageObject* /*object*/) {}
+    virtual void AddSelectedPageObject(IQD_PageObject* /*object*/) {}
+    virtual void RemoveSelectedPageObject(IQD_PageObject* /*object*/) {}
+    virtual void ClearPageObjectSelection() {}
+    virtual int GetSelectedPageObjectCount() const { return 0; }
+    // Null outside 0 .. GetSelectedPageObjectCount() - 1.
+    virtual IQD_PageObject* GetSelectedPageObject(int /*index*/) const { return nullptr; }
 
     // The seal placed on a page but not signed yet (a "SignAdjust"
     // annotation), for the seal module: whether there is one, and its

@@ -57,12 +57,19 @@ public:
     virtual IQD_PageObject* CreatePageObject(int objectType) = 0;
     // A wrapper for an existing object of the page, kept with its layer.
     virtual IQD_PageObject* CreatePageObject(XK::CGraphicObject* object) = 0;
-    // A new object of the type in layer layerIndex, read from the element;
+    // A new object of the type in layer layerIndex, read from the element,
+    // inserted before index (appended for -1 or an index past the end);
     // null, nothing changed, without such a layer.
-    virtual IQD_PageObject* AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType) = 0;
+    virtual IQD_PageObject* AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType, int index = -1) = 0;
+    // Takes the object out of the selection, the page and the lists, and
+    // lets the undo items go of the wrapper, which the caller releases.
     virtual void DeletePageObject(IQD_PageObject* object) = 0;
-    // Always null: page objects are found by the handlers.
+    // The topmost wrapped object (reverse drawing order) that the page-object
+    // module's HitTest hits; the first call wraps every text, path and
+    // image object of the page (page blocks entered). Null when none.
     virtual IQD_PageObject* GetPageObjectAtPoint(const QPoint& point) = 0;
+    // The view's wrapper of the graphic object; null when it has none.
+    virtual IQD_PageObject* FindPageObject(XK::CGraphicObject* object) = 0;
     virtual void GetPageObjects(std::vector<IQD_PageObject*>& out) = 0;
     // The index of the object's layer in the page's content; 0 when unknown.
     virtual int GetPageObjectLayerIndex(IQD_PageObject* object) = 0;

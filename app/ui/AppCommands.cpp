@@ -259,16 +259,7 @@ UiCommandSet UndoRedoCommandSet() {
     return set;
 }
 
-UiCommandSet PageObjectOperateCommandSet() {
-    UiCommandSet set;
-    set.name = QStringLiteral("OFD_PageObjectOperate");
-    set.exec = UiCommandSet::Always(false);
-    set.enabled = UiCommandSet::Always(false);
-    return set;
-}
-
 void RegisterShellCommandSets() {
     RegisterCommandSet(AppCommandSet());
     RegisterCommandSet(UndoRedoCommandSet());
-    RegisterCommandSet(PageObjectOperateCommandSet());
 }

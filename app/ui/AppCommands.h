@@ -1,7 +1,6 @@
-// The application's own commands (instance "OFD_App") and the command sets
-// the shell itself provides: the undo module's ("OFD_UndoRedo") and the
-// page-object context menu's ("OFD_PageObjectOperate", which routes no
-// command); the annotation tools' sets are in app/ui/ToolCommandSets.h. Commands whose dialog or service lives elsewhere (print,
+// The application's own commands (instance "OFD_App") and the command set
+// the shell itself provides, the undo module's ("OFD_UndoRedo"); the
+// annotation tools' sets are in app/ui/ToolCommandSets.h. Commands whose dialog or service lives elsewhere (print,
 // preferences, about, ...) run through a runner that its owner installs;
 // until then the command is invisible.
 //
@@ -66,8 +65,7 @@ void SetPageBackground(IQD_App* app, int id);
 
 UiCommandSet AppCommandSet();
 UiCommandSet UndoRedoCommandSet();
-UiCommandSet PageObjectOperateCommandSet();
 
-// Registers the sets the shell provides ("OFD_App", "OFD_UndoRedo",
-// "OFD_PageObjectOperate"); the tool sets register with their tools.
+// Registers the sets the shell provides ("OFD_App", "OFD_UndoRedo"); the
+// tool sets register with their tools.
 void RegisterShellCommandSets();

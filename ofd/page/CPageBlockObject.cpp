@@ -49,6 +49,31 @@ CGraphicObject* CPageBlockObject::AddObject(int objectKind, int index) {
     return object;
 }
 
+CGraphicObject* CPageBlockObject::AddObjectFromElement(int objectKind, XmlNodePtr element, int index) {
+    if (!element || objectKind < kObjectText || objectKind > kObjectPageBlock) return nullptr;
+    XmlNodePtr copy = XmlCopyNode(element);
+    if (!copy) return nullptr;
+    std::wstring id;
+    if (!XmlGetAttribute(copy, "ID", id) || id.empty()) {
+        const uint32_t fresh = NewContentID(GetDocumentKey());
+        if (fresh == 0) {
+            XmlFreeNode(copy);
+            return nullptr;
+        }
+        SetContentUInt(copy, "ID", fresh);
+    }
+    std::shared_ptr<CGraphicObject> object = ReadContentObject(objectKind, copy, GetOwner(), GetOwnerKind(), GetLayer());
+    XmlFreeNode(copy);
+    if (!object) return nullptr;
+    CGraphicObject* raw = object.get();
+    if (index < 0 || index >= GetObjectCount())
+        m_objects.push_back(std::move(object));
+    else
+        m_objects.insert(m_objects.begin() + index, std::move(object));
+    MarkModified(true);
+    return raw;
+}
+
 bool CPageBlockObject::RemoveObject(int index) {
     if (index < 0 || index >= GetObjectCount()) return false;
     m_objects.erase(m_objects.begin() + index);

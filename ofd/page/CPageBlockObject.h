@@ -60,6 +60,12 @@ public:
     // Null for other kinds and when no ID can be had (no owner, document
     // not open). The block keeps the object.
     CGraphicObject* AddObject(int objectKind, int index);
+    // A new object of the kind that reads the element, inserted before index
+    // as AddObject does; the element's ID is kept (an undo puts back the
+    // object it took away), one without an ID gets a fresh ID. Null,
+    // nothing changed, when the element does not read as that kind or no ID
+    // can be had.
+    CGraphicObject* AddObjectFromElement(int objectKind, XmlNodePtr element, int index);
     // Releases the object at index; false out of range.
     bool RemoveObject(int index);
 

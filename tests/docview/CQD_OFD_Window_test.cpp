@@ -716,9 +716,10 @@ TEST_F(OfdWindowTest, InputGoesDownTheChainUntilOneTakesIt) {
     ChainAnnots annots(&chain);
     ChainObjects objects(&chain);
     IQD_OFD_Provider* provider = Provider(m_app.get());
-    // The reader's own annotation module is there; its manager is replaced.
+    // The reader's own annotation and page-object modules are there; their
+    // managers are replaced.
     ASSERT_NE(m_app->FindInstance("OFD_BaseAnnot"), nullptr);
-    ASSERT_TRUE(m_app->RegisterInstance(new NamedModule("OFD_PageObjectOperate")));
+    ASSERT_NE(m_app->FindInstance("OFD_PageObjectOperate"), nullptr);
     provider->SetAnnotModule(&annots);
     provider->SetPageObjectModule(&objects);
     auto* tool = new ChainTool(&chain);

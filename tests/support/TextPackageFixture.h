@@ -42,6 +42,8 @@ struct TextPackageExtras {
     int rotate = 0;
     std::string objects;
     std::string physicalBox = "0 0 210 297";
+    // Raw XML after the document's Pages ("<ofd:Permissions>...").
+    std::string documentTail;
 };
 
 // The package bytes; empty when the zip writer fails.
@@ -70,7 +72,7 @@ inline std::string MakeTextPackage(const PageLines& pages, const TextPackageExtr
             std::to_string(1000000 + 1000 * pages.size()) +
             "</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>" + extras.physicalBox + "</ofd:PhysicalBox></ofd:PageArea>"
             "<ofd:PublicRes>PublicRes.xml</ofd:PublicRes></ofd:CommonData><ofd:Pages>" +
-            list + "</ofd:Pages></ofd:Document>");
+            list + "</ofd:Pages>" + extras.documentTail + "</ofd:Document>");
     int id = 1000000;
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string objects;

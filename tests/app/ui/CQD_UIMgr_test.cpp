@@ -89,11 +89,10 @@ TEST(CQD_UIMgr, MenusLeaveOutItemsOfAbsentModules) {
     // The bookmark and semantic-tree entries need their panels' sets.
     EXPECT_EQ(w.offered, (QStringList{"copytoclip", "selectcurpageAll", "cancelSelect", "-", "-", "highlightrightmenu",
                                       "underline", "squigglyrightmenu", "strikeoutrightmenu"}));
-    // The page-object menu routes nowhere: every entry shown greyed.
+    // Without the page-object module its menu has no entries to offer.
     w.choice = "objectdelete";
     EXPECT_EQ(w.manager.ShowContextMenu("PageObjectOperate", &w.window, 0, 0), 0);
-    EXPECT_TRUE(w.offered.contains("objectdelete"));
-    EXPECT_TRUE(w.greyed.contains("objectdelete"));
+    EXPECT_FALSE(w.offered.contains("objectdelete"));
 }
 
 TEST(CQD_UIMgr, DefaultContextMenuDispatchesTheChosenAction) {

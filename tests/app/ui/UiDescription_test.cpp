@@ -108,6 +108,12 @@ TEST(UiDescription, ShippedItemsSitWhereTheirModulesExpectThem) {
         {10973, "annot_popup", "OFD_BaseAnnot", "menu:Annot"},
         {11291, "verifyseal", "OFD_Seal", "menu:RightMouseMenu_SG"},
         {11224, "pageobjectalign_bottom", "OFD_PageObjectOperate", "menu:PageObjectOperate"},
+        {11241, "Ribbon_Item_PageObjectSelect", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11245, "Ribbon_Item_PageObjectFilter", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11246, "Ribbon_Item_PageObjectFilter_All", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11247, "Ribbon_Item_PageObjectFilter_Text", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11248, "Ribbon_Item_PageObjectFilter_Image", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11249, "Ribbon_Item_PageObjectFilter_Path", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
         {11520, "softpenfinish", "OFD_Graphic", "menu:SoftPen"},
         {11521, "softpencancel", "OFD_Graphic", "menu:SoftPen"},
     };

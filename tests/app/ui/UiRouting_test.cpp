@@ -437,10 +437,11 @@ TEST(AppCommands, LinkAndTextToolsNeedAnnotatableOfd) {
     document.permissions = 0x20;
     EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_LinkAnnot", 10515));
     EXPECT_EQ(provider.GetCurrentToolName(), QStringLiteral("Hand"));
-    // The page-object menu's items route nowhere.
+    // The page-object items come with their module: without it the shell
+    // has no set for them, so they route nowhere and stay hidden.
     EXPECT_FALSE(DispatchUiTrigger(&host.app, "OFD_PageObjectOperate", 11211));
     EXPECT_FALSE(DispatchUiIsEnabled(&host.app, "OFD_PageObjectOperate", 11211));
-    EXPECT_TRUE(DispatchUiIsVisible(&host.app, "OFD_PageObjectOperate", 11211));
+    EXPECT_FALSE(DispatchUiIsVisible(&host.app, "OFD_PageObjectOperate", 11211));
 }
 
 }  // namespace

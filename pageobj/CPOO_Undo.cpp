@@ -1,0 +1,234 @@
+#include "pageobj/CPOO_Undo.h"
+
+#include <QWidget>
+
+#include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/IUndoMgr.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_PageView.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "docview/IQD_PageObject.h"
+#include "docview/IQD_PageObjectHandlerMgr.h"
+#include "ofd/package/XmlLayer.h"
+#include "ofd/page/CGraphicObject.h"
+#include "ofd/page/CLayer.h"
+#include "ofd/page/CPage.h"
+#include "ofd/page/CPageBlockObject.h"
+#include "pageobj/CQD_BasePageObject.h"
+
+namespace {
+
+IQD_Base_Document* DocumentOf(IQD_App* app, IQD_PageObject* object) {
+    auto* base = dynamic_cast<CQD_BasePageObject*>(object);
+    IQD_PageView* view = base ? base->GetPageView() : nullptr;
+    if (IQD_Base_Document* document = view ? view->GetDocument() : nullptr) return document;
+    return app ? app->GetActiveDocument() : nullptr;
+}
+
+IQD_PageObjectHandlerMgr* ObjectMgr(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+    return provider ? provider->GetPageObjectModule() : nullptr;
+}
+
+bool IsUnit(const XK::CGraphicObject* object) {
+    const int kind = object ? object->GetObjectKind() : -1;
+    return kind == XK::kObjectText || kind == XK::kObjectPath || kind == XK::kObjectImage;
+}
+
+bool PlaceInBlock(const XK::CPageBlockObject& block, const XK::CGraphicObject* target, std::vector<int>& place) {
+    for (int i = 0; i < block.GetObjectCount(); ++i) {
+        const XK::CGraphicObject* object = block.GetObject(i);
+        if (!object) continue;
+        place.push_back(i);
+        if (object == target) return true;
+        if (object->GetObjectKind() == XK::kObjectPageBlock &&
+            PlaceInBlock(static_cast<const XK::CPageBlockObject&>(*object), target, place))
+            return true;
+        place.pop_back();
+    }
+    return false;
+}
+
+XK::CGraphicObject* IdInBlock(const XK::CPageBlockObject& block, uint32_t id) {
+    for (int i = 0; i < block.GetObjectCount(); ++i) {
+        XK::CGraphicObject* object = block.GetObject(i);
+        if (!object) continue;
+        if (object->GetID() == id && IsUnit(object)) return object;
+        if (object->GetObjectKind() == XK::kObjectPageBlock)
+            if (XK::CGraphicObject* found = IdInBlock(static_cast<const XK::CPageBlockObject&>(*object), id))
+                return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string PageObjectXml(IQD_PageObject* object) {
+    XK::CGraphicObject* graphic = object ? object->GetXKObject() : nullptr;
+    return graphic ? graphic->ToXmlString(std::string()) : std::string();
+}
+
+bool CPOO_Undo::FindPlace(XK::CPage* page, const XK::CGraphicObject* object, int& layerIndex,
+                          std::vector<int>& place) {
+    for (int i = 0; page && object && i < page->GetLayerCount(); ++i) {
+        XK::CLayer* layer = page->GetLayer(i);
+        for (int j = 0; layer && j < layer->GetObjectCount(); ++j) {
+            const XK::CGraphicObject* item = layer->GetObject(j);
+            if (!item) continue;
+            place.assign(1, j);
+            if (item == object ||
+                (item->GetObjectKind() == XK::kObjectPageBlock &&
+                 PlaceInBlock(static_cast<const XK::CPageBlockObject&>(*item), object, place))) {
+                layerIndex = i;
+                return true;
+            }
+        }
+    }
+    place.clear();
+    return false;
+}
+
+XK::CGraphicObject* CPOO_Undo::FindByID(XK::CPage* page, uint32_t id) {
+    for (int i = 0; page && i < page->GetLayerCount(); ++i) {
+        XK::CLayer* layer = page->GetLayer(i);
+        for (int j = 0; layer && j < layer->GetObjectCount(); ++j) {
+            XK::CGraphicObject* item = layer->GetObject(j);
+            if (!item) continue;
+            if (item->GetID() == id && IsUnit(item)) return item;
+            if (item->GetObjectKind() == XK::kObjectPageBlock)
+                if (XK::CGraphicObject* found = IdInBlock(static_cast<const XK::CPageBlockObject&>(*item), id))
+                    return found;
+        }
+    }
+    return nullptr;
+}
+
+CPOO_Undo::CPOO_Undo(IQD_App* app, IQD_PageObject* object, int kind)
+    : m_app(app), m_document(DocumentOf(app, object)), m_kind(kind), m_object(object) {
+    XK::CGraphicObject* graphic = object ? object->GetXKObject() : nullptr;
+    m_id = graphic ? graphic->GetID() : 0;
+    m_pageIndex = object ? object->GetPageIndex() : -1;
+    m_objectKind = object ? object->GetObjectType() : 6;
+    m_xml = PageObjectXml(object);
+    if (IQD_OFD_PageView* view = PageView()) FindPlace(view->GetSdkPage(), graphic, m_layerIndex, m_place);
+}
+
+CPOO_Undo::CPOO_Undo(IQD_App* app, IQD_PageObject* object, std::string before, std::string after, int kind)
+    : m_app(app), m_document(DocumentOf(app, object)), m_kind(kind), m_object(object), m_before(std::move(before)),
+      m_after(std::move(after)) {
+    XK::CGraphicObject* graphic = object ? object->GetXKObject() : nullptr;
+    m_id = graphic ? graphic->GetID() : 0;
+    m_pageIndex = object ? object->GetPageIndex() : -1;
+    m_objectKind = object ? object->GetObjectType() : 6;
+}
+
+IQD_OFD_PageView* CPOO_Undo::PageView() {
+    return m_document ? dynamic_cast<IQD_OFD_PageView*>(m_document->GetPageView(m_pageIndex)) : nullptr;
+}
+
+XK::CGraphicObject* CPOO_Undo::Graphic() {
+    if (m_object) return m_object->GetXKObject();
+    IQD_OFD_PageView* view = PageView();
+    return view ? FindByID(view->GetSdkPage(), m_id) : nullptr;
+}
+
+IQD_PageObject* CPOO_Undo::Wrapper() {
+    if (m_object) return m_object;
+    IQD_OFD_PageView* view = PageView();
+    XK::CGraphicObject* graphic = view ? FindByID(view->GetSdkPage(), m_id) : nullptr;
+    if (!graphic) return nullptr;
+    m_object = view->FindPageObject(graphic);
+    if (!m_object) m_object = view->CreatePageObject(graphic);
+    return m_object;
+}
+
+void CPOO_Undo::Recreate() {
+    IQD_OFD_PageView* view = PageView();
+    XK::CPage* page = view ? view->GetSdkPage() : nullptr;
+    if (!page || m_xml.empty() || m_place.empty()) return;
+    // Already there (a second run without the removal in between).
+    if (FindByID(page, m_id)) return;
+    XK::XmlDocumentPtr parsed(XK::XmlParseMemory(m_xml.data(), m_xml.size()));
+    XK::XmlNodePtr root = XK::XmlGetRootElement(parsed.get());
+    if (!root) return;
+    IQD_PageObject* created = nullptr;
+    if (m_place.size() == 1) {
+        created = view->AddPageObject(root, m_layerIndex, m_objectKind, m_place[0]);
+    } else {
+        XK::CLayer* layer = page->GetLayer(m_layerIndex);
+        XK::CGraphicObject* holder = layer ? layer->GetObject(m_place[0]) : nullptr;
+        for (size_t i = 1; holder && i + 1 < m_place.size(); ++i) {
+            holder = holder->GetObjectKind() == XK::kObjectPageBlock
+                         ? static_cast<XK::CPageBlockObject*>(holder)->GetObject(m_place[i])
+                         : nullptr;
+        }
+        // The block is gone or changed: the object goes back to its layer.
+        if (!holder || holder->GetObjectKind() != XK::kObjectPageBlock) {
+            created = view->AddPageObject(root, m_layerIndex, m_objectKind, m_place[0]);
+        } else {
+            auto* block = static_cast<XK::CPageBlockObject*>(holder);
+            XK::CGraphicObject* graphic = block->AddObjectFromElement(m_objectKind, root, m_place.back());
+            created = graphic ? view->CreatePageObject(graphic) : nullptr;
+        }
+    }
+    if (!created) return;
+    IQD_PageObject* old = m_object;
+    m_object = created;
+    if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr; undo && old)
+        undo->RemapPageObject(m_document, old, created);
+    view->ReloadPage();
+}
+
+void CPOO_Undo::Remove() {
+    IQD_OFD_PageView* view = PageView();
+    IQD_PageObject* object = view ? Wrapper() : nullptr;
+    if (!object) return;
+    // The page view lets every item go of the wrapper, this one too.
+    view->DeletePageObject(object);
+    m_object = nullptr;
+    if (IQD_PageObjectHandlerMgr* manager = ObjectMgr(m_app))
+        manager->ReleasePageObject(object);
+    else
+        delete object;
+}
+
+void CPOO_Undo::Restore(const std::string& text, bool properties) {
+    XK::CGraphicObject* graphic = Graphic();
+    if (!graphic || text.empty() || !graphic->FromXmlString(text)) return;
+    if (IQD_OFD_PageView* view = PageView()) view->ReloadPage();
+    auto* base = dynamic_cast<CQD_BasePageObject*>(m_object);
+    if (base && (properties || base->IsLoaded())) base->LoadProperties(true);
+}
+
+void CPOO_Undo::AfterRun() {
+    auto* document = dynamic_cast<IQD_OFD_Document*>(m_document);
+    if (!document) return;
+    IQD_OFD_PageView* view = PageView();
+    document->UpdateView(true);
+    if (view && view->IsVisible())
+        if (QWidget* widget = view->GetDisplayView()) widget->update();
+}
+
+void CPOO_Undo::Undo() {
+    switch (m_kind) {
+        case kAdded: Remove(); break;
+        case kDeleted: Recreate(); break;
+        default: Restore(m_before, m_kind == kProperties); break;
+    }
+    AfterRun();
+}
+
+void CPOO_Undo::Redo() {
+    switch (m_kind) {
+        case kAdded: Recreate(); break;
+        case kDeleted: Remove(); break;
+        default: Restore(m_after, m_kind == kProperties); break;
+    }
+    AfterRun();
+}
+
+void CPOO_Undo::RemapPageObject(IQD_PageObject* oldObject, IQD_PageObject* newObject) {
+    if (oldObject && oldObject == m_object) m_object = newObject;
+}

@@ -1,0 +1,28 @@
+#include "pageobj/CQD_POO_DocEventHandler.h"
+
+#include "app/IQD_App.h"
+#include "docview/IQD_OFD_Document.h"
+#include "pageobj/CQD_POO_Instance.h"
+
+void CQD_POO_DocEventHandler::CommitPendingEdits() {
+    if (CQD_POO_Instance* module = FindPageObjectModule(m_app)) module->CommitPendingEdits();
+}
+
+void CQD_POO_DocEventHandler::ResetSelection(IQD_Base_Document* document) {
+    CommitPendingEdits();
+    if (auto* ofd = dynamic_cast<IQD_OFD_Document*>(document)) ofd->ClearPageObjectSelection();
+}
+
+void CQD_POO_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) { ResetSelection(document); }
+
+void CQD_POO_DocEventHandler::OnPagesChanging(IQD_Base_Document* document) { ResetSelection(document); }
+
+void CQD_POO_DocEventHandler::OnDocumentSaving(IQD_Base_Document* /*document*/) { CommitPendingEdits(); }
+
+void CQD_POO_DocEventHandler::OnDocumentDeactivated(IQD_Base_Document* /*document*/) { CommitPendingEdits(); }
+
+void CQD_POO_DocEventHandler::OnDocumentPrinting(IQD_Base_Document* /*document*/) { CommitPendingEdits(); }
+
+void CQD_POO_DocEventHandler::OnDocumentExporting(IQD_Base_Document* /*document*/) { CommitPendingEdits(); }
+
+void CQD_POO_DocEventHandler::OnDocumentClosing(IQD_Base_Document* /*document*/) { CommitPendingEdits(); }

@@ -1,0 +1,171 @@
+#include "pageobj/CQD_POO_Instance.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "app/helpers/DocumentPermissions.h"
+#include "app/ui/UiCommandSet.h"
+#include "docview/IQD_OFD_Document.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "pageobj/CQD_POO_DocEventHandler.h"
+#include "pageobj/CQD_PageObjectHandler.h"
+#include "pageobj/CQD_PageObjectHandlerMgr.h"
+#include "pageobj/tools/CQD_PageObjectToolHandler.h"
+
+namespace {
+
+const QString kModuleName = QStringLiteral("OFD_PageObjectOperate");
+
+IQD_OFD_Provider* OfdProvider(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+IQD_OFD_Document* ActiveOfd(IQD_App* app) {
+    return app ? dynamic_cast<IQD_OFD_Document*>(app->GetActiveDocument()) : nullptr;
+}
+
+// An OFD document that allows editing.
+bool CanEdit(IQD_App* app) {
+    IQD_OFD_Document* document = ActiveOfd(app);
+    return document && document->GetDocType() == 2 && document->HasPermission(kPermissionEdit);
+}
+
+int FilterOf(int id) { return id - kCommandPageObjectFilterAll; }
+
+UiCommandSet PageObjectCommandSet() {
+    UiCommandSet set;
+    set.name = kModuleName;
+    set.exec = [](IQD_App* app, int id) {
+        CQD_POO_Instance* module = FindPageObjectModule(app);
+        return module && module->ExecuteCommand(id);
+    };
+    set.enabled = [](IQD_App* app, int id) {
+        CQD_POO_Instance* module = FindPageObjectModule(app);
+        return module && module->IsCommandEnabled(id);
+    };
+    set.checked = [](IQD_App* app, int id) {
+        CQD_POO_Instance* module = FindPageObjectModule(app);
+        return module && module->IsCommandChecked(id);
+    };
+    return set;
+}
+
+}  // namespace
+
+CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
+    IQD_OFD_Provider* provider = OfdProvider(app);
+    if (provider) provider->RegisterToolHandler(new CQD_PageObjectToolHandler(app));
+    m_handlers = std::make_unique<CQD_PageObjectHandlerMgr>(app);
+    if (provider) provider->SetPageObjectModule(m_handlers.get());
+    m_events = std::make_unique<CQD_POO_DocEventHandler>(app);
+    if (provider) provider->RegisterDocEventHandler(m_events.get());
+    m_handlers->RegisterHandler(new CQD_TextObjectHandler(app));
+    m_handlers->RegisterHandler(new CQD_PathObjectHandler(app));
+    m_handlers->RegisterHandler(new CQD_ImageObjectHandler(app));
+    RegisterCommandSet(PageObjectCommandSet());
+}
+
+CQD_POO_Instance::~CQD_POO_Instance() {
+    UnregisterCommandSet(kModuleName);
+    IQD_OFD_Provider* provider = OfdProvider(m_app);
+    if (provider && provider->GetPageObjectModule() == m_handlers.get()) provider->SetPageObjectModule(nullptr);
+    m_handlers.reset();
+    m_events.reset();
+}
+
+QString CQD_POO_Instance::GetName() { return kModuleName; }
+
+CQD_POO_Instance* FindPageObjectModule(IQD_App* app) {
+    return app ? dynamic_cast<CQD_POO_Instance*>(app->FindInstance(kModuleName)) : nullptr;
+}
+
+CQD_PageObjectToolHandler* CQD_POO_Instance::GetPageObjectTool() const {
+    IQD_OFD_Provider* provider = OfdProvider(m_app);
+    return provider ? dynamic_cast<CQD_PageObjectToolHandler*>(
+                          provider->GetToolHandler(QString::fromLatin1(kPageObjectToolName)))
+                    : nullptr;
+}
+
+void CQD_POO_Instance::CommitPendingEdits() {
+    IQD_OFD_Provider* provider = OfdProvider(m_app);
+    if (!provider) return;
+    for (const char* name : {"AddTextObject", kPageObjectToolName}) {
+        if (IQD_ToolHandler* tool = provider->GetToolHandler(QString::fromLatin1(name))) tool->CommitEdit(nullptr);
+    }
+}
+
+bool CQD_POO_Instance::ExecuteCommand(int id) {
+    IQD_OFD_Document* document = ActiveOfd(m_app);
+    IQD_OFD_Provider* provider = OfdProvider(m_app);
+    if (!IsCommandEnabled(id)) return false;
+    switch (id) {
+        case kCommandPageObjectTool:
+            if (provider) provider->SetCurrentTool(QString::fromLatin1(kPageObjectToolName));
+            return true;
+        case kCommandPageObjectFilterAll:
+        case kCommandPageObjectFilterText:
+        case kCommandPageObjectFilterImages:
+        case kCommandPageObjectFilterPaths:
+            if (CQD_PageObjectToolHandler* tool = GetPageObjectTool()) {
+                tool->SetObjectFilter(FilterOf(id));
+                if (document) document->UpdateView(false);
+            }
+            return true;
+        case kCommandPageObjectDelete:
+            m_handlers->DeleteSelection(document);
+            return true;
+        case kCommandPageObjectCopyText:
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(m_handlers->SelectedText(document));
+            return true;
+        case kCommandPageObjectAlignLeft:
+        case kCommandPageObjectAlignRight:
+        case kCommandPageObjectAlignTop:
+        case kCommandPageObjectAlignBottom:
+            m_handlers->AlignSelection(document, id - kCommandPageObjectAlignLeft);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CQD_POO_Instance::IsCommandEnabled(int id) {
+    IQD_OFD_Document* document = ActiveOfd(m_app);
+    // Copying reads the document only.
+    if (id == kCommandPageObjectCopyText) return document && m_handlers->HasSelectedText(document);
+    if (!CanEdit(m_app)) return false;
+    switch (id) {
+        case kCommandPageObjectTool:
+        case kCommandPageObjectFilter:
+        case kCommandPageObjectFilterAll:
+        case kCommandPageObjectFilterText:
+        case kCommandPageObjectFilterImages:
+        case kCommandPageObjectFilterPaths:
+            return true;
+        case kCommandPageObjectDelete:
+            return document->GetSelectedPageObjectCount() > 0;
+        case kCommandPageObjectAlignLeft:
+        case kCommandPageObjectAlignRight:
+        case kCommandPageObjectAlignTop:
+        case kCommandPageObjectAlignBottom:
+            return document->GetSelectedPageObjectCount() > 1 && document->GetCurrentPageObject();
+        default:
+            // Extracting, editing and replacing images and the property
+            // dialog come later.
+            return false;
+    }
+}
+
+bool CQD_POO_Instance::IsCommandChecked(int id) {
+    IQD_OFD_Provider* provider = OfdProvider(m_app);
+    const bool current = provider && provider->GetCurrentToolName() == QLatin1String(kPageObjectToolName);
+    if (id == kCommandPageObjectTool) return current;
+    if (id >= kCommandPageObjectFilterAll && id <= kCommandPageObjectFilterPaths) {
+        CQD_PageObjectToolHandler* tool = GetPageObjectTool();
+        return tool && tool->GetObjectFilter() == FilterOf(id);
+    }
+    return false;
+}
