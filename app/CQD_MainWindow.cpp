@@ -25,6 +25,7 @@
 #include "app/CQD_InstanceFactory.h"
 #include "app/CQD_PanelMgr.h"
 #include "app/CQD_StatusBar.h"
+#include "app/DialogRunners.h"
 #include "app/IQD_FindMgr.h"
 #include "app/IQD_PrintMgr.h"
 #include "app/IQD_ProviderMgr.h"
@@ -108,6 +109,7 @@ CQD_MainWindow::~CQD_MainWindow() {
     if (m_uiMgr) {
         SetCommandRunner(kCmdSettings, {});
         SetCommandRunner(kCmdBackgroundCustom, {});
+        RemoveDialogRunners();
     }
     // Windows left open go now, while the managers they use still exist.
     m_closingAll = true;
@@ -158,6 +160,7 @@ void CQD_MainWindow::InitMainFrame() {
     SetCommandRunner(kCmdBackgroundCustom, [](IQD_App* app) {
         if (IQD_MainFrame* frame = app ? app->GetMainFrame() : nullptr) frame->ShowSettings(1);
     });
+    InstallDialogRunners(*this, m_app);
     if (const auto registerSets = InstalledProgramParts().registerFrameworkCommandSets) registerSets();
     m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
     m_uiMgr->Build();

@@ -538,6 +538,7 @@ TEST_F(MainWindowTest, TheNamespaceCheckRepairsIntoAnotherFile) {
     open(brokenPath);
     // Without the dialog nothing happens.
     m_messages.clear();
+    m_window->SetNamespaceCheckRunner({});
     m_window->CheckNameSpace();
     EXPECT_TRUE(m_messages.isEmpty());
 
