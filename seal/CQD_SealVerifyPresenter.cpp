@@ -12,8 +12,9 @@ QWidget* MainWindow(IQD_App* app) { return app ? app->GetMainWindow() : nullptr;
 
 }  // namespace
 
-bool CQD_SealVerifyPresenter::ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message) {
-    CSeal_VerifyResultDlg dialog(m_app, verified, isSeal, message, isPdf, MainWindow(m_app));
+bool CQD_SealVerifyPresenter::ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message,
+                                            bool warning) {
+    CSeal_VerifyResultDlg dialog(m_app, verified, isSeal, message, isPdf, MainWindow(m_app), warning);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -11,7 +11,7 @@ class IQD_App;
 class CQD_SealVerifyPresenter : public ISealVerifyPresenter {
 public:
     explicit CQD_SealVerifyPresenter(IQD_App* app) : m_app(app) {}
-    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message) override;
+    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message, bool warning) override;
     void ShowInfo(const SealVerifyInfo& record, bool verified) override;
     void ShowAllResults(bool allVerified, const QString& summary,
                         const std::map<XK::CSign*, const SealVerifyInfo*>& records) override;

@@ -149,20 +149,42 @@ bool ChainsToBuiltInRoots(const std::vector<uint8_t>& certificate) {
            XK::CheckCertificateIssuer(certificate.data(), L(certificate), kIssuerAnyBuiltIn, nullptr) == 0;
 }
 
+// A seal whose certificate list the reader cannot compare (a list type
+// other than certificates and their digests) has not shown that it binds
+// its signer: never a trusted result, and the message says why.
+bool SignerBindingUnchecked(const std::vector<uint8_t>& value, QString& message) {
+    if (XK::GetSealSignerBinding(value.data(), L(value)) != XK::SealSignerBinding::kCannotCheck) return false;
+    message += QStringLiteral("-") + Tr("印章的签章者证书列表无法核对，未能确认签章者是该印章的签章者。") +
+               QStringLiteral("\n\n");
+    return true;
+}
+
+// The line that says the user's trusted certificates were not read, and
+// why; empty when they were.
+QString StoreNotReadLine(TrustedCertStore* store) {
+    if (!store || store->NotReadReason().isEmpty()) return {};
+    return QStringLiteral("-") + Tr("受信任证书列表 store.dat 未读取（%1），其中的证书不被信任。").arg(store->NotReadReason()) +
+           QStringLiteral("\n\n");
+}
+
 // After a check that looks at no issuer (a self-made certificate verifies
 // too): whether the signer and the seal maker chain to a built-in root. An
 // untrusted signer is said in the message.
 // Trusted: the signer and the seal maker chain to a built-in root, or the
-// signer is in the user's trusted certificates (or issued by one there).
+// signer is in the user's trusted certificates (or issued by one there);
+// and a seal's list of signers could be compared.
 void RecordSignerTrust(const std::vector<uint8_t>& value, SealVerifyInfo* info, QString& message,
                        TrustedCertStore* store) {
     std::vector<uint8_t> signer, maker;
     SignatureCertificates(value, signer, maker);
-    const bool trusted = (ChainsToBuiltInRoots(signer) && (maker.empty() || ChainsToBuiltInRoots(maker))) ||
-                         (store && !signer.empty() &&
-                          CheckCertificateInStore(store, signer.data(), static_cast<int>(signer.size())) == 0);
+    bool trusted = (ChainsToBuiltInRoots(signer) && (maker.empty() || ChainsToBuiltInRoots(maker))) ||
+                   (store && !signer.empty() &&
+                    CheckCertificateInStore(store, signer.data(), static_cast<int>(signer.size())) == 0);
+    if (!trusted)
+        message += QStringLiteral("-") + Tr("签章者证书未能验证到受信任的根证书。") + QStringLiteral("\n\n") +
+                   StoreNotReadLine(store);
+    if (SignerBindingUnchecked(value, message)) trusted = false;
     if (info) info->signerTrusted = trusted;
-    if (!trusted) message += QStringLiteral("-") + Tr("签章者证书未能验证到受信任的根证书。") + QStringLiteral("\n\n");
 }
 
 QString Text(const std::vector<uint8_t>& bytes) {
@@ -196,8 +218,9 @@ QString SealValidButChangedText() {
 }  // namespace
 
 bool CDefaultSealVerifyPresenter::ShowOneResult(bool /*verified*/, bool /*isSeal*/, bool /*isPdf*/,
-                                                const QString& message) {
-    if (!message.isEmpty()) ShowMessageBox(m_app ? m_app->GetMainWindow() : nullptr, message, kIconInformation);
+                                                const QString& message, bool warning) {
+    if (!message.isEmpty())
+        ShowMessageBox(m_app ? m_app->GetMainWindow() : nullptr, message, warning ? kIconWarning : kIconInformation);
     return false;
 }
 
@@ -264,7 +287,8 @@ int CSeal_Verify::VerifyBuiltInSm2(XK::CSign* sign, const QByteArray& signatureF
     const int result = XK::VerifySealSignature(0, 0, property.c_str(), L(property), digest.data(), L(digest),
                                                method.c_str(), L(method), time.c_str(), L(time), value.data(),
                                                L(value), 0, 4, nullptr, nullptr);
-    if (info) info->signerTrusted = result == 0;
+    QString unused;
+    if (info) info->signerTrusted = result == 0 && !SignerBindingUnchecked(value, unused);
     return result;
 }
 
@@ -512,7 +536,9 @@ int CSeal_Verify::VerifyOfdSignature(XK::CSign* sign, QString& sealId, QString& 
 
 // ---- commands ---------------------------------------------------------------
 
-QString SignerUnknownText() { return QCoreApplication::translate("CSeal_Verify", "验证成功，签名者身份未知"); }
+QString SignerUnknownText() {
+    return QCoreApplication::translate("CSeal_Verify", "警告：签名数据有效，但签名者及印章制作者的身份未知");
+}
 
 namespace {
 
@@ -567,7 +593,7 @@ int CSeal_Verify::VerifyAllOfdSignatures() {
     }
     bool isSeal = true;
     if (signs->GetSignCount() == 1 && signs->GetSign(0)) isSeal = IsSealType(signs->GetSign(0));
-    if (Presenter()->ShowOneResult(allVerified, isSeal, false, summary)) {
+    if (Presenter()->ShowOneResult(allVerified, isSeal, false, summary, allVerified && signerUnknown)) {
         if (records.size() > 1) {
             std::map<XK::CSign*, const SealVerifyInfo*> shown;
             for (const auto& [sign, record] : records) shown[sign] = record.get();
@@ -635,7 +661,8 @@ bool CSeal_Verify::VerifyOneSignature(XK::CSign* sign, int& status, bool show) {
     }
     if (result != 3) {
         const QString shown = result != 0 ? message : v == kSealSignerUnknown ? SignerUnknownText() : QString();
-        const bool details = Presenter()->ShowOneResult(result == 0, IsSealType(sign), false, shown);
+        const bool details =
+            Presenter()->ShowOneResult(result == 0, IsSealType(sign), false, shown, v == kSealSignerUnknown);
         if (details) Presenter()->ShowInfo(record, result == 0);
     }
     PostSealEvent(result == 0, sealId);
@@ -674,7 +701,7 @@ bool CSeal_Verify::VerifyPdfSealBuiltIn(XK::IFileStream* file, const XK::PdfSign
     m_pdfChanged[key] = changed;
     StorePdfResult(key, verified ? (trust.signerTrusted ? kSealVerified : kSealSignerUnknown) : kSealFailed, QString(),
                    verified);
-    if (show && verified) Presenter()->ShowOneResult(true, true, true, message);
+    if (show && verified) Presenter()->ShowOneResult(true, true, true, message, !trust.signerTrusted);
     return verified;
 }
 
@@ -711,7 +738,10 @@ bool CSeal_Verify::VerifyPdfSignatureFull(XK::IFileStream* file, const XK::PdfDo
     const QString signer =
         store && store->GetCurrentCertificate() ? store->GetDisplayName(store->GetCurrentCertificate()) : QString();
     StorePdfResult(PdfSignatureKey(widget), status, signer, verified);
-    if (show) Presenter()->ShowOneResult(verified, false, true, QString::fromStdWString(text));
+    QString shown = QString::fromStdWString(text);
+    if (status == kSealSignerUnknown && !StoreNotReadLine(store).isEmpty())
+        shown += QStringLiteral("\n\n") + StoreNotReadLine(store);
+    if (show) Presenter()->ShowOneResult(verified, false, true, shown, status == kSealSignerUnknown);
     return verified;
 }
 
@@ -746,7 +776,9 @@ bool CSeal_Verify::VerifyPdfDocumentSignatures(IQD_Base_Document* document) {
         summary = SignerUnknownText();
     else if (allVerified)
         summary = m_libraries ? m_libraries->GetErrorMessage(QString(), 0) : Tr("全部验证成功，文档在签章后未修改。");
-    ShowMessageBox(m_app->GetMainWindow(), summary, kIconInformation);
+    // A result short of plain success carries the warning picture.
+    const bool plain = allVerified && !changed && !signerUnknown;
+    ShowMessageBox(m_app->GetMainWindow(), summary, plain || !allVerified ? kIconInformation : kIconWarning);
     RefreshSignaturePanel(m_app);
     return true;
 }

@@ -44,17 +44,26 @@ QByteArray SealPictureBytes(IQD_App* app, XK::CSign* sign) {
 
 }  // namespace
 
-void PaintSealVerifyIcon(QWidget* widget, bool valid) {
+const char* SealVerifyIconPath(bool valid, bool warning) {
+    if (!valid) return kSealVerifyFailedIcon;
+    return warning ? kSealVerifyWarningIcon : kSealVerifySuccessIcon;
+}
+
+void PaintSealVerifyIcon(QWidget* widget, bool valid, bool warning) {
     QPainter painter(widget);
-    const QPixmap icon(QString::fromLatin1(valid ? kSealVerifySuccessIcon : kSealVerifyFailedIcon));
+    const QPixmap icon(QString::fromLatin1(SealVerifyIconPath(valid, warning)));
     painter.drawPixmap(QRect(20, 20, 60, 60), icon);
 }
 
 // ---- one signature -----------------------------------------------------------
 
 CSeal_VerifyResultDlg::CSeal_VerifyResultDlg(IQD_App* app, bool valid, bool isSeal, const QString& text, bool isPdf,
-                                             QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CSeal_VerifyResultDlg>()), m_valid(valid), m_app(app) {
+                                             QWidget* parent, bool warning)
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CSeal_VerifyResultDlg>()),
+      m_valid(valid),
+      m_warning(valid && warning),
+      m_app(app) {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     QString shown = text;
@@ -71,7 +80,7 @@ CSeal_VerifyResultDlg::~CSeal_VerifyResultDlg() = default;
 
 void CSeal_VerifyResultDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    PaintSealVerifyIcon(this, m_valid);
+    PaintSealVerifyIcon(this, m_valid, m_warning);
 }
 
 void CSeal_VerifyResultDlg::on_pushButton_SealProperty_clicked() { accept(); }
@@ -142,7 +151,7 @@ void CSeal_VerifyResultAllDlg::InitSignList() {
         auto* item = new QListWidgetItem(text, m_ui->listWidget);
         item->setData(Qt::UserRole, QVariant::fromValue(sign));
         if (record)
-            item->setIcon(QIcon(QString::fromLatin1(record->result == 0 ? kSealVerifySuccessIcon : kSealVerifyFailedIcon)));
+            item->setIcon(QIcon(QString::fromLatin1(SealVerifyIconPath(record->result == 0, !record->signerTrusted))));
     }
 }
 
@@ -170,9 +179,11 @@ void CSeal_VerifyResultAllDlg::ShowCurrentSign() {
         FillSealDetailTables(m_ui->tableWidget_sign, m_ui->tableWidget_seal, *m_record);
         if (m_record->result == 0) {
             m_valid = true;
+            m_warning = !m_record->signerTrusted;
             m_ui->label_verifyinfo->setText(m_record->signerTrusted ? tr("验证成功") : SignerUnknownText());
         } else {
             m_valid = false;
+            m_warning = false;
             QString line = m_record->message;
             if (!IsSeal(m_sign)) line.replace(QStringLiteral("签章"), QStringLiteral("数字签名"));
             m_ui->label_verifyinfo->setText(line.isEmpty() ? tr("验证失败") : line);
@@ -183,7 +194,7 @@ void CSeal_VerifyResultAllDlg::ShowCurrentSign() {
 
 void CSeal_VerifyResultAllDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    PaintSealVerifyIcon(this, m_valid);
+    PaintSealVerifyIcon(this, m_valid, m_warning);
 }
 
 void CSeal_VerifyResultAllDlg::on_toolButton_2_clicked() { accept(); }

@@ -26,8 +26,12 @@ class COPG_VerifyResultDlg;
 class CSeal_VerifyResultAllDlg;
 }  // namespace Ui
 
-// Paints the status picture of the valid flag at (20, 20, 60, 60).
-void PaintSealVerifyIcon(QWidget* widget, bool valid);
+// Paints the status picture at (20, 20, 60, 60): success, or with warning
+// (valid, but the signer or the seal's maker is not established) the
+// warning picture; failure when not valid.
+void PaintSealVerifyIcon(QWidget* widget, bool valid, bool warning = false);
+// The picture of a result in the same three forms.
+const char* SealVerifyIconPath(bool valid, bool warning);
 
 class CSeal_VerifyResultDlg : public QDialog {
     Q_OBJECT
@@ -35,8 +39,10 @@ public:
     // isSeal: the signature is an electronic seal; isPdf: a PDF signature,
     // which has no property view. An empty text gives the fixed valid or
     // invalid text; outside a seal "签章" reads "签名".
+    // warning: valid, but who signed is not established.
     CSeal_VerifyResultDlg(IQD_App* app, bool valid, bool isSeal, const QString& text, bool isPdf,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, bool warning = false);
+    bool IsWarning() const { return m_warning; }
     ~CSeal_VerifyResultDlg() override;
 
 protected:
@@ -49,6 +55,7 @@ private slots:
 private:
     std::unique_ptr<Ui::CSeal_VerifyResultDlg> m_ui;
     bool m_valid;
+    bool m_warning;
     IQD_App* m_app;
 };
 
@@ -98,6 +105,7 @@ private:
 
     std::unique_ptr<Ui::CSeal_VerifyResultAllDlg> m_ui;
     bool m_valid;
+    bool m_warning = false;
     IQD_App* m_app;
     const SealVerifyInfo* m_record = nullptr;
     XK::CSign* m_sign = nullptr;

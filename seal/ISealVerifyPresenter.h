@@ -21,8 +21,9 @@ class ISealVerifyPresenter {
 public:
     virtual ~ISealVerifyPresenter() = default;
     // The result of one signature (or the first step of all): true when the
-    // user asks for the details.
-    virtual bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message) = 0;
+    // user asks for the details. warning: valid, but who signed is not
+    // established (shown with the warning picture, never the success one).
+    virtual bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message, bool warning) = 0;
     // The details of one record.
     virtual void ShowInfo(const SealVerifyInfo& record, bool verified) = 0;
     // The result of every signature of a document.
@@ -37,7 +38,7 @@ public:
 class CDefaultSealVerifyPresenter : public ISealVerifyPresenter {
 public:
     explicit CDefaultSealVerifyPresenter(IQD_App* app) : m_app(app) {}
-    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message) override;
+    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message, bool warning) override;
     void ShowInfo(const SealVerifyInfo&, bool) override {}
     void ShowAllResults(bool, const QString&, const std::map<XK::CSign*, const SealVerifyInfo*>&) override {}
     void UpdateOfdItem(XK::CSign*, bool, int) override {}

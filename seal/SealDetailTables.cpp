@@ -22,6 +22,7 @@ const char kSealTabStyleSheet[] =
     "border-right: 2px solid rgb(0, 85, 0);\n}  ";
 const char kSealVerifySuccessIcon[] = ":/res/protect/SealVerify_Success.png";
 const char kSealVerifyFailedIcon[] = ":/res/protect/SealVerify_Faild.png";
+const char kSealVerifyWarningIcon[] = ":/res/protect/SealVerify_Warning.png";
 
 namespace {
 

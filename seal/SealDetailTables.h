@@ -20,6 +20,8 @@ extern const char kSealTabStyleSheet[];
 // The status pictures of a valid and of a failed verification.
 extern const char kSealVerifySuccessIcon[];
 extern const char kSealVerifyFailedIcon[];
+// Valid, but the signer or the seal's maker is not established.
+extern const char kSealVerifyWarningIcon[];
 
 // The rows whose value opens the signer's and the seal's certificate.
 constexpr int kSignCertificateRow = 7;

@@ -72,6 +72,15 @@ std::string PemOf(const std::vector<uint8_t>& der) {
     return pem;
 }
 
+// The reason ReadPrivateFile gives, as the user reads it.
+QString ReasonText(const std::string& why) {
+    if (why == "not a regular file") return QObject::tr("不是普通文件");
+    if (why == "owned by another user") return QObject::tr("属于其他用户");
+    if (why == "writable by group or others") return QObject::tr("同组或其他用户可以写入");
+    if (why.rfind("larger than", 0) == 0) return QObject::tr("文件过大");
+    return QObject::tr("无法读取");
+}
+
 }  // namespace
 
 TrustedCertStore::TrustedCertStore(const QString& path) : m_path(path) { Open(); }
@@ -84,6 +93,7 @@ bool TrustedCertStore::Open() {
     m_open = false;
     m_foreign = false;
     m_changed = false;
+    m_notRead.clear();
     m_certificates.clear();
     const QByteArray path = QFile::encodeName(m_path);
     if (!QFileInfo::exists(m_path)) {
@@ -97,17 +107,23 @@ bool TrustedCertStore::Open() {
         m_open = true;
         return true;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    // A store file is small; anything larger is not one of ours.
-    constexpr qint64 kMaxStoreBytes = 16 << 20;
-    if (file.size() > kMaxStoreBytes) {
+    // Whom the user trusts is read only from the user's own regular file
+    // that nobody else may write, opened without blocking; a store file is
+    // small, anything larger is not one of ours.
+    constexpr size_t kMaxStoreBytes = 16 << 20;
+    std::string read;
+    std::string why;
+    const XK::PrivateFileRead outcome =
+        XK::ReadPrivateFile(path.toStdString(), kMaxStoreBytes, read, &why);
+    if (outcome == XK::PrivateFileRead::kMissing) return false;
+    if (outcome == XK::PrivateFileRead::kRefused) {
         m_foreign = true;
-        WriteLog(QStringLiteral("TrustedCertStore: store file too large, not read: ") + m_path, kSealLog);
+        m_notRead = ReasonText(why);
+        WriteLog(QStringLiteral("TrustedCertStore: store file not read (%1): %2").arg(m_notRead, m_path), kSealLog);
         m_open = true;
         return true;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = QByteArray::fromStdString(read);
     m_open = true;
     if (bytes.trimmed().isEmpty()) return true;
     if (!bytes.contains(kPemBegin)) {

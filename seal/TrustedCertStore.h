@@ -6,7 +6,8 @@
 // taken as established.
 //
 // The file is the user's: made empty with mode 0600 when missing, read
-// once, and rewritten only after a change, beside itself and renamed over
+// once (only when it is a regular file of the user's that nobody else may
+// write, opened without blocking), and rewritten only after a change, beside itself and renamed over
 // the old one (a failed write leaves the old file). A file of another form
 // (a serialised store of another platform) is left untouched and reads as
 // empty.
@@ -42,8 +43,13 @@ public:
     // cannot be read or made; the store is then empty.
     bool Open();
     bool IsOpen() const { return m_open; }
-    // The file holds something other than PEM certificates.
+    // The file holds something other than PEM certificates, or was not
+    // read (below).
     bool IsForeignFormat() const { return m_foreign; }
+    // Why the file was not read: empty when it was; else it is not a
+    // regular file, is another user's, is writable by group or others, or
+    // is too large (ReadPrivateFile), and the store is empty.
+    const QString& NotReadReason() const { return m_notRead; }
     int GetCount() const { return static_cast<int>(m_certificates.size()); }
 
     // The certificate of the DER bytes, kept as the current one (the one
@@ -74,6 +80,7 @@ private:
     bool m_open = false;
     bool m_foreign = false;
     bool m_changed = false;
+    QString m_notRead;
 };
 
 // The verifier's certificate check: 0 when the DER certificate is in the

@@ -500,4 +500,48 @@ bool SaveEnvelopeToFile(CEnvParser* envelope, CParser* inner, const std::wstring
     return envelope->Resave(saved.Get(), inner);
 }
 
+PrivateFileRead ReadPrivateFile(const std::string& path, size_t maxBytes, std::string& bytes, std::string* why,
+                                bool followLinks) {
+    bytes.clear();
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return PrivateFileRead::kRefused;
+    };
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        if (errno == ENOENT) return PrivateFileRead::kMissing;
+        return refuse(errno == ELOOP ? "a symbolic link" : "unreadable");
+    }
+    struct stat info {};
+    std::string reason;
+    if (fstat(fd, &info) != 0)
+        reason = "unreadable";
+    else if (!S_ISREG(info.st_mode))
+        reason = "not a regular file";
+    else if (info.st_uid != geteuid())
+        reason = "owned by another user";
+    else if (info.st_mode & (S_IWGRP | S_IWOTH))
+        reason = "writable by group or others";
+    else if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        reason = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (reason.empty()) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (done != bytes.size()) reason = "unreadable";
+    }
+    ::close(fd);
+    if (!reason.empty()) {
+        bytes.clear();
+        return refuse(reason);
+    }
+    return PrivateFileRead::kRead;
+}
+
 }  // namespace XK

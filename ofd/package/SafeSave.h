@@ -127,6 +127,18 @@ private:
 // "write-protected", "in a write-protected folder", "in no folder").
 const char* ReplaceRefusal(const std::string& path);
 
+// Reads a file whose content decides what this program trusts or how it
+// runs (the trusted certificates, the font answers): only a regular file
+// owned by this process's user and writable by nobody else, opened without
+// blocking (a FIFO or device at its name never stalls the reader), with
+// links followed only when asked, and at most maxBytes long. kRefused with
+// the reason in why ("not a regular file", "owned by another user",
+// "writable by group or others", "larger than ... bytes", "unreadable",
+// "a symbolic link").
+enum class PrivateFileRead { kRead, kMissing, kRefused };
+PrivateFileRead ReadPrivateFile(const std::string& path, size_t maxBytes, std::string& bytes, std::string* why,
+                                bool followLinks = true);
+
 // For tests of a full disk: after limit more bytes, every write of every
 // CSafeFile fails as on a full file system (ENOSPC). A negative limit ends
 // it.

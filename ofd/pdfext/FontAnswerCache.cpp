@@ -256,26 +256,12 @@ void AddPaths(FcStrList* list, std::vector<std::string>& paths) {
     FcStrListDone(list);
 }
 
+// The answer file only when it is this user's own regular file that nobody
+// else may write; opened without blocking, so a FIFO at its name cannot
+// stall every start.
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-              static_cast<uint64_t>(info.st_size) <= kMaxFontAnswerFileBytes &&
-              static_cast<uint64_t>(info.st_size) >= kHeaderBytes;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        ok = done == bytes.size();
-    }
-    close(fd);
-    return ok;
+    return ReadPrivateFile(path, kMaxFontAnswerFileBytes, bytes, nullptr, false) == PrivateFileRead::kRead &&
+           bytes.size() >= kHeaderBytes;
 }
 
 bool MakeFolder(const std::string& folder) {

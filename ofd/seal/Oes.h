@@ -66,6 +66,12 @@ struct OesSignatureRecord {
 // more than four length octets; cursor and offset are then unchanged.
 int ReadElementHeader(const uint8_t* end, const uint8_t*& cursor, int& offset);
 
+// The length of the DER element at the start of buffer (header and
+// content), or -1 when its header does not read or it runs past length. A
+// signed value is one element with nothing after it: every reader below
+// refuses a buffer with bytes after its outer element.
+int DerElementLength(const uint8_t* buffer, int length);
+
 // The seal at the start of buffer into record: the length of the seal
 // structure read, or -1 (the record keeps what was read before the
 // failure). Elements must be in the standard's order with their tags; each
@@ -104,6 +110,8 @@ inline constexpr int kFailExpiredSigner = 0x20;
 inline constexpr int kFailSignedOutsideSigner = 0x40;
 inline constexpr int kFailExpiredSealSignedOutside = 0x80;
 inline constexpr int kFailExpiredSignerSignedOutside = 0x100;
+// The certificate-list check now always runs (CheckSealSignerBinding); the
+// flag is still accepted.
 inline constexpr int kCheckCertList = 0x200;
 
 // Issuer-check kinds: 0 to 4 a built-in issuer set, 5 none, 6 the root
@@ -127,6 +135,20 @@ int VerifySealSignature(int reserved1, int reserved2, const char* property, int 
                         int signMethodLength, const char* signTime, int signTimeLength,
                         const uint8_t* signedValue, int signedValueLength, int flags,
                         int issuerKind, const char* signerRoots, const char* makerRoots);
+
+// How a seal binds the signer of a seal signature: the seal's certificate
+// list names the signer's certificate. The list is of type 1 (the
+// certificates, each an OCTET STRING; version 1 seals always) or type 2
+// (digests: SEQUENCE { algorithm name, OCTET STRING }, SM3, SHA-1 or
+// SHA-256). kCannotCheck for a list of another type, or whose entries are
+// all of forms the reader cannot compare: never taken as listed. A list of
+// a known type that does not name the signer, an empty one included, is
+// kNotListed, and VerifySealSignature answers 37 for it.
+enum class SealSignerBinding { kListed, kNotListed, kCannotCheck, kNotSeal };
+SealSignerBinding CheckSealSignerBinding(const OesSignatureRecord& record);
+// The same over a signed value; kNotSeal for a value that is no seal
+// signature (a PKCS#7 value, say).
+SealSignerBinding GetSealSignerBinding(const uint8_t* value, int length);
 
 // The issuer check of a DER certificate by kind (above), chains checked
 // without their validity times: 0 when it passes, else 22.

@@ -179,12 +179,8 @@ Pkcs7Ptr ReadSignedData(const uint8_t* bytes, size_t length) {
     if (!bytes || length < 2 || length > INT_MAX || !EnsureOpenSslProviders()) return nullptr;
     std::vector<uint8_t> mapped;
     {
-        // Only the first element: what follows it is fill.
-        const uint8_t* cursor = bytes;
-        int offset = 0;
-        const int content = ReadElementHeader(bytes + length, cursor, offset);
-        if (content < 0) return nullptr;
-        length = static_cast<size_t>(offset) + static_cast<size_t>(content);
+        // One element and nothing after it.
+        if (DerElementLength(bytes, static_cast<int>(length)) != static_cast<int>(length)) return nullptr;
         std::unique_ptr<CDerNode> root = ParseDer(bytes, length);
         if (root && MapContentTypes(root.get(), mapped)) {
             bytes = mapped.data();
@@ -364,6 +360,7 @@ int VerifyPkcs7WithRoots(const uint8_t* data, int length, const uint8_t* signatu
         return 0;
     }
 
+    if (DerElementLength(signature, signatureLength) != signatureLength) return 40;
     const unsigned char* cursor = signature;
     std::unique_ptr<CMS_ContentInfo, CmsDeleter> cms(d2i_CMS_ContentInfo(nullptr, &cursor, signatureLength));
     if (!cms) return Failed(40);

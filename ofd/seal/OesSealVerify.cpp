@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509_vfy.h>
 
@@ -197,24 +198,93 @@ bool VerifyWith(const OesElement& certificate, const std::vector<uint8_t>& data,
                                     signature.content.size());
 }
 
-// The certificate list of a version 4 seal holds the signer's certificate:
-// the list's OCTET STRINGs are compared by their SM3 digests.
-bool ListedSigner(const OesSignatureRecord& r) {
-    const OesSealRecord& seal = r.seal;
-    if (seal.certListType.content.empty() || seal.certListType.content[0] != 1 ||
-        seal.certList.content.empty())
-        return true;
-    Sm3Digest signer{};
-    if (!Sm3(r.signerCert.content.data(), r.signerCert.content.size(), signer)) return false;
-    std::unique_ptr<CDerNode> list = ParseDer(seal.certList.content.data(), seal.certList.content.size());
-    for (const CDerNode* node = list.get(); node && node->GetTag() == 0x04; node = node->GetNextSibling()) {
-        Sm3Digest listed{};
-        if (Sm3(node->GetContent(), static_cast<size_t>(node->GetContentLength()), listed) &&
-            ConstantTimeEqual(std::string(listed.begin(), listed.end()), std::string(signer.begin(), signer.end())))
-            return true;
+// Whether a digest of the signer's certificate, by the algorithm a digest
+// list entry names, equals the entry's value. nullopt for an algorithm the
+// reader does not know.
+std::optional<bool> DigestListed(const std::string& algorithm, const std::vector<uint8_t>& signer,
+                                 const uint8_t* value, size_t length) {
+    std::string name;
+    for (char c : algorithm) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::vector<uint8_t> digest;
+    if (name == "sm3" || name == "1.2.156.10197.1.401") {
+        Sm3Digest sm3{};
+        if (!Sm3(signer.data(), signer.size(), sm3)) return false;
+        digest.assign(sm3.begin(), sm3.end());
+    } else {
+        const EVP_MD* md = name == "sha1" || name == "sha-1" || name == "1.3.14.3.2.26" ? EVP_sha1()
+                           : name == "sha256" || name == "sha-256" || name == "2.16.840.1.101.3.4.2.1"
+                               ? EVP_sha256()
+                               : nullptr;
+        if (!md) return std::nullopt;
+        digest.resize(EVP_MAX_MD_SIZE);
+        unsigned int size = 0;
+        if (EVP_Digest(signer.data(), signer.size(), digest.data(), &size, md, nullptr) != 1) return false;
+        digest.resize(size);
     }
-    return false;
+    return length == digest.size() &&
+           ConstantTimeEqual(std::string(digest.begin(), digest.end()),
+                             std::string(reinterpret_cast<const char*>(value), length));
 }
+
+bool SameBytes(const std::vector<uint8_t>& signer, const uint8_t* bytes, size_t length) {
+    return length == signer.size() &&
+           ConstantTimeEqual(std::string(signer.begin(), signer.end()),
+                             std::string(reinterpret_cast<const char*>(bytes), length));
+}
+
+}  // namespace
+
+SealSignerBinding CheckSealSignerBinding(const OesSignatureRecord& r) {
+    const OesSealRecord& seal = r.seal;
+    const std::vector<uint8_t>& signer = r.signerCert.content;
+    if (signer.empty()) return SealSignerBinding::kNotListed;
+    // Version 1 seals have no list type: their list holds certificates.
+    const int type = r.edition == 4 ? (seal.certListType.content.size() == 1 ? seal.certListType.content[0] : -1) : 1;
+    if (type != 1 && type != 2) return SealSignerBinding::kCannotCheck;
+    std::unique_ptr<CDerNode> list =
+        seal.certList.content.empty() ? nullptr : ParseDer(seal.certList.content.data(), seal.certList.content.size());
+    bool compared = false;
+    for (const CDerNode* node = list.get(); node; node = node->GetNextSibling()) {
+        const size_t contentLength = static_cast<size_t>(node->GetContentLength());
+        if (type == 1 && node->GetTag() == 0x04) {
+            compared = true;
+            if (SameBytes(signer, node->GetContent(), contentLength)) return SealSignerBinding::kListed;
+        } else if (type == 1 && node->GetTag() == 0x30) {
+            // A certificate written as itself rather than inside an OCTET
+            // STRING.
+            compared = true;
+            if (SameBytes(signer, node->GetElement(),
+                          static_cast<size_t>(node->GetHeaderLength()) + contentLength))
+                return SealSignerBinding::kListed;
+        } else if (type == 2 && node->GetTag() == 0x30) {
+            // SEQUENCE { PrintableString algorithm, OCTET STRING digest }.
+            const CDerNode* algorithm = node->GetFirstChild();
+            const CDerNode* digest = algorithm ? algorithm->GetNextSibling() : nullptr;
+            if (!digest || digest->GetTag() != 0x04) continue;
+            const std::string name(reinterpret_cast<const char*>(algorithm->GetContent()),
+                                   static_cast<size_t>(algorithm->GetContentLength()));
+            const std::optional<bool> listed = DigestListed(
+                name, signer, digest->GetContent(), static_cast<size_t>(digest->GetContentLength()));
+            if (!listed) continue;
+            compared = true;
+            if (*listed) return SealSignerBinding::kListed;
+        }
+    }
+    // A list of known type that names nobody binds nobody; one whose
+    // entries are all of forms the reader cannot compare is not decided.
+    if (!compared && list) return SealSignerBinding::kCannotCheck;
+    return SealSignerBinding::kNotListed;
+}
+
+SealSignerBinding GetSealSignerBinding(const uint8_t* value, int length) {
+    OesSignatureRecord record;
+    const int edition = GetSignatureVersion(value, length) == 2 ? 1 : 4;
+    const int read = edition == 4 ? ReadSignatureV4(value, length, record) : ReadSignatureV1(value, length, record);
+    if (read != 0) return SealSignerBinding::kNotSeal;
+    return CheckSealSignerBinding(record);
+}
+
+namespace {
 
 int VerifySeal(const uint8_t* value, int length, int edition, const uint8_t* digest, int digestLength,
                const std::string& property, int flags, int kind, const char* signerRoots,
@@ -240,7 +310,9 @@ int VerifySeal(const uint8_t* value, int length, int edition, const uint8_t* dig
     if (CheckCertificateIssuer(r.signerCert.content.data(), static_cast<int>(r.signerCert.content.size()), kind,
                                signerRoots) != 0)
         return 16;
-    if (edition == 4 && (flags & kCheckCertList) && !ListedSigner(r)) return 37;
+    // The seal binds its signers: a signer the seal's list does not name
+    // signed with a seal that is not theirs, whatever the caller's flags.
+    if (CheckSealSignerBinding(r) == SealSignerBinding::kNotListed) return 37;
     if (const int time = CheckTimes(r, r.signTime.Text(), flags)) return time;
 
     // The data hash must be the digest itself: a shorter hash would match

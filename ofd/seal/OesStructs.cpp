@@ -83,15 +83,14 @@ private:
     const CDerNode* m_next;
 };
 
-// The tree of the first element of the buffer only: what follows it (the
-// zero fill of a PDF signature's Contents, for one) is not looked at.
+// The tree of the buffer's one element: a buffer with bytes after its
+// outer element is no seal structure (a byte appended to a signed value
+// must not leave it valid). The zero fill of a PDF signature's Contents is
+// taken off by the PDF readers before they get here.
 std::unique_ptr<CDerNode> ParseFirstElement(const uint8_t* buffer, int length) {
     if (!buffer || length < 2) return nullptr;
-    const uint8_t* cursor = buffer;
-    int offset = 0;
-    const int content = ReadElementHeader(buffer + length, cursor, offset);
-    if (content < 0) return nullptr;
-    return ParseDer(buffer, static_cast<size_t>(offset) + static_cast<size_t>(content));
+    if (DerElementLength(buffer, length) != length) return nullptr;
+    return ParseDer(buffer, static_cast<size_t>(length));
 }
 
 // The seal information's header, seal id and leading property fields, the
@@ -188,6 +187,15 @@ int ReadElementHeader(const uint8_t* end, const uint8_t*& cursor, int& offset) {
     offset += static_cast<int>(p - cursor);
     cursor = p;
     return static_cast<int>(length);
+}
+
+int DerElementLength(const uint8_t* buffer, int length) {
+    if (!buffer || length < 2) return -1;
+    const uint8_t* cursor = buffer;
+    int offset = 0;
+    const int content = ReadElementHeader(buffer + length, cursor, offset);
+    if (content < 0) return -1;
+    return offset + content;
 }
 
 int ReadSealV4(const uint8_t* buffer, int length, OesSealRecord& record) {

@@ -81,11 +81,12 @@ bool ReadPdfContentsValue(IFileStream* file, int64_t l1, int64_t o2, std::vector
     if (!ReadExact(file, text.data(), l1 + 1, text.size())) return false;
     std::vector<uint8_t> decoded;
     if (!DecodePdfHexString(text.data(), text.size(), decoded) || decoded.empty()) return false;
-    const uint8_t* cursor = decoded.data();
-    int offset = 0;
-    const int content = ReadElementHeader(decoded.data() + decoded.size(), cursor, offset);
-    if (content < 0) return false;
-    decoded.resize(static_cast<size_t>(offset) + static_cast<size_t>(content));
+    // The value, then the string's zero fill and nothing else.
+    const int element = DerElementLength(decoded.data(), static_cast<int>(decoded.size()));
+    if (element < 0) return false;
+    for (size_t i = static_cast<size_t>(element); i < decoded.size(); ++i)
+        if (decoded[i] != 0) return false;
+    decoded.resize(static_cast<size_t>(element));
     value = std::move(decoded);
     return true;
 }

@@ -149,6 +149,16 @@ int RsaValue(const std::string& contents, const uint8_t*& value, int& size) {
     return 0;
 }
 
+PdfSignatureValue WithoutZeroFill(const PdfSignatureValue& given) {
+    PdfSignatureValue value = given;
+    const int element = DerElementLength(U(value.contents), L(value.contents));
+    if (element < 0) return value;
+    for (size_t i = static_cast<size_t>(element); i < value.contents.size(); ++i)
+        if (value.contents[i] != 0) return value;
+    value.contents.resize(static_cast<size_t>(element));
+    return value;
+}
+
 }  // namespace
 
 const uint8_t* FindBytes(int count, const uint8_t* buffer, const char* pattern) {
@@ -211,9 +221,12 @@ void ComposeVerifyMessageText(int unitCode, std::wstring* text, int identity, in
     *text = out;
 }
 
-int VerifyPDFSignature(IFileStream* file, const PdfSignatureValue& value, int trustMode, const char* trustList,
+int VerifyPDFSignature(IFileStream* file, const PdfSignatureValue& given, int trustMode, const char* trustList,
                        PdfCertificateCallback callback, void* userData, std::wstring* text,
                        PdfSignatureCheckOutcome* outcome) {
+    // The signed value without the zero fill of its Contents string; bytes
+    // other than zeros after it are left, and the readers refuse them.
+    const PdfSignatureValue value = WithoutZeroFill(given);
     PdfSignatureCheckOutcome local;
     PdfSignatureCheckOutcome& o = outcome ? *outcome : local;
     o = PdfSignatureCheckOutcome();
@@ -242,7 +255,7 @@ int VerifyPDFSignature(IFileStream* file, const PdfSignatureValue& value, int tr
         return -5;
     }
     // The gap holds the Contents string and nothing else.
-    if (o2 - l1 > 2 * static_cast<int64_t>(value.contents.size()) + 2) {
+    if (o2 - l1 > 2 * static_cast<int64_t>(given.contents.size()) + 2) {
         Set(text, kRangeError);
         return -4;
     }

@@ -189,7 +189,7 @@ TEST_F(SealTransitionTest, AClickVerifiesOnlyWhenTheUserAskedForIt) {
     EXPECT_TRUE(IsVerified(Status())) << Status();
     // The result dialog: valid, its signer not trusted by this user.
     EXPECT_EQ(TakeBoxes(), QStringList{Status() == kSealVerified ? "签章有效\n\n-文档在签章后并未进行修改"
-                                                                 : "验证成功，签名者身份未知"});
+                                                                 : "警告：签名数据有效，但签名者及印章制作者的身份未知"});
     EXPECT_TRUE(Seal()->VerifyOnClick(Page(), Stamp(), Sign()));
     EXPECT_FALSE(Grey());
 }
@@ -348,7 +348,7 @@ TEST_F(SealTransitionTest, TheRibbonThePanelAndTheMenuWeighTheSignerAlike) {
     ASSERT_TRUE(module->GetCertificateHolder()->Add(signer.der.data(), signer.der.size()));
     sealtest::SignedPackageSpec spec;
     spec.value = sealtest::SealOver(sealtest::Pki().maker, signer);
-    const QString unknown = QStringLiteral("验证成功，签名者身份未知");
+    const QString unknown = QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知");
     struct Case {
         const char* name;
         std::string package;

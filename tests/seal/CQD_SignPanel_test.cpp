@@ -53,6 +53,12 @@
 
 namespace {
 
+// A line of a valid result: plain success, or the warning of a signer not
+// established.
+bool IsValidLine(const QString& line) {
+    return line.startsWith(QStringLiteral("验证成功")) || line.startsWith(QStringLiteral("警告：签名数据有效"));
+}
+
 using sealtest::EnvScope;
 using sealtest::PackageSpec;
 using sealtest::SignatureSpec;
@@ -164,7 +170,7 @@ TEST_F(SignPanelTest, ListsOfdSignaturesByTheirStampsAndKinds) {
         int status;
         const char* result;
     };
-    for (const Case& c : {Case{true, 0, "验证成功，文档未修改"}, Case{true, 4, "验证成功，签名者身份未知"},
+    for (const Case& c : {Case{true, 0, "验证成功，文档未修改"}, Case{true, 4, "警告：签名数据有效，但签名者及印章制作者的身份未知"},
                           Case{true, 5, "验证成功，签名应用后文档被修改"},
                           Case{false, 1, "验证失败，文档有修改"}, Case{false, 2, "验证失败，签名数据存在异常，文档状态未知"},
                           Case{false, 3, "验证失败，签名数据存在异常，文档状态未知"}}) {
@@ -193,24 +199,24 @@ TEST_F(SignPanelTest, VerifyShowsTheDialogOnlyWhenAskedAndResultsReachTheTree) {
     const int status = Verify()->GetStatus(static_cast<const void*>(Sign(0)));
     ASSERT_TRUE(status == kSealVerified || status == kSealSignerUnknown) << status;
     ExpectVerifiedLine(Line(tree, 0), status == kSealVerified ? QStringLiteral("验证成功，文档未修改")
-                                                             : QStringLiteral("验证成功，签名者身份未知"));
+                                                             : QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知"));
     EXPECT_TRUE(tree->isExpanded(tree->IndexFromItem(tree->GetTopLevelItem(0))));
     // "查看属性" always shows it; "验证" too once the preference is on.
     EXPECT_EQ(Act(panel, 0, kSignPanelProperties), 1);
     EXPECT_EQ(m_boxes[0].text, status == kSealVerified ? QStringLiteral("签章有效\n\n-文档在签章后并未进行修改")
-                                                       : QStringLiteral("验证成功，签名者身份未知"));
+                                                       : QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知"));
     m_settings->SetValue("bShowVerifySealDlg", true, "prefersetting");
     EXPECT_EQ(Act(panel, 0, kSignPanelVerify), 1);
 
     // The verify command's results reach the panel through the verifier.
     m_settings->SetValue("bShowVerifySealDlg", false, "prefersetting");
     panel->UpdatePanel(Document());
-    EXPECT_TRUE(Line(tree, 0).startsWith(QStringLiteral("验证成功")));  // the kept result
+    EXPECT_TRUE(IsValidLine(Line(tree, 0)));  // the kept result
     {
         sealtest::ModalScript script;
         EXPECT_TRUE(DispatchUiTrigger(m_app.get(), "OFD_Seal", kCmdSealVerifyAll));
     }
-    EXPECT_TRUE(Line(tree, 0).startsWith(QStringLiteral("验证成功")));
+    EXPECT_TRUE(IsValidLine(Line(tree, 0)));
 }
 
 TEST_F(SignPanelTest, TypeSignIsACertificateSignatureOnlyWithItsProvider) {
@@ -306,14 +312,14 @@ TEST_F(SignPanelTest, PdfFieldsShowOnlyVerifyAndKeepTheirFirstLine) {
     const int status = Verify()->GetStatus(key);
     EXPECT_TRUE(status == kSealVerified || status == kSealSignerUnknown) << status;
     EXPECT_EQ(lines[1], status == kSealVerified ? QStringLiteral("验证成功，文档未修改")
-                                                : QStringLiteral("验证成功，签名者身份未知"));
+                                                : QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知"));
     EXPECT_TRUE(kVerifiedAt.match(lines[2]).hasMatch());
     // A signer name replaces the first line.
     panel->UpdatePDFSignatureItem(key, QStringLiteral("张三"), true);
     EXPECT_TRUE(Line(tree, 0).startsWith(QStringLiteral("由张三签名\n")));
     // A kept result is shown when the tree is filled again.
     panel->UpdatePanel(Document());
-    EXPECT_TRUE(Line(tree, 0).section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("验证成功")));
+    EXPECT_TRUE(IsValidLine(Line(tree, 0).section(QLatin1Char('\n'), 1, 1)));
 }
 
 // Bytes added after the seal: the line says that the file changed since,
@@ -381,7 +387,7 @@ TEST_F(SignPanelTest, ThePdfCorpusSignersAfterVerifyAreThoseOfPdfsig) {
         ASSERT_TRUE(lines[0].startsWith(QStringLiteral("由")) && lines[0].endsWith(QStringLiteral("签名")));
         const QString signer = lines[0].mid(1, lines[0].size() - 3);
         ASSERT_EQ(expected.count(signer), 1u) << signer.toStdString();
-        EXPECT_EQ(lines[1].startsWith(QStringLiteral("验证成功")), expected[signer]) << lines[1].toStdString();
+        EXPECT_EQ(IsValidLine(lines[1]), expected[signer]) << lines[1].toStdString();
     }
 }
 

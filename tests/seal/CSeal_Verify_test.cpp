@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <openssl/pem.h>
 
 #include <cstdio>
@@ -207,6 +209,9 @@ TEST(SealVerifyCorpus, TamperedCopiesFail) {
             // the signed part.
             {"a byte of the picture inside the signed value", value, [](std::string& d) { d[d.size() / 2] ^= 0x01; },
              22},
+            // The value must end where its DER ends.
+            {"a byte appended after the signed value", value, [](std::string& d) { d += 'A'; }, 19},
+            {"a zero byte appended after the signed value", value, [](std::string& d) { d += '\0'; }, 19},
         };
         if (!c.sealFile.empty())
             tampers.push_back({"a byte of the seal file's picture", c.sealFile,
@@ -226,6 +231,82 @@ TEST(SealVerifyCorpus, TamperedCopiesFail) {
             EXPECT_EQ(script.boxes[0].text, "验证失败，文档被修改。");
             EXPECT_EQ(rig.Verify()->GetStatus(sign), kSealFailed);
         }
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "corpus not present";
+}
+
+// A genuine signed document whose page is changed and signed again, its
+// check value and data hash made to match, by an SM2 key with a
+// self-signed certificate that the seal does not list: the signature is
+// sound, the signer is not one the seal names, so it fails.
+TEST(SealVerifyCorpus, ResignedByAKeyTheSealDoesNotListFails) {
+    const std::vector<std::string> files = {
+        "ofd/ofdrw/ofdrw-reader/src/test/resources/SESV4SignDoc.ofd",
+        "ofd/ofdrw/ofdrw-sign/src/test/resources/v4signed.ofd",
+        "ofd/ofdrw/ofdrw-sign/src/test/resources/signedFile.ofd",
+        std::string(kConverter) + "999.ofd",
+    };
+    const XK::test::SealKey anyone = XK::test::MakeSm2Key("Anyone at all", nullptr, 93);
+    ASSERT_TRUE(anyone);
+    VerifyRig rig(false);
+    int checked = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::optional<std::string> bytes = ReadCorpus(file);
+        if (!bytes) continue;
+        PackageDocument* original = rig.Open(*bytes);
+        XK::CSign* first = original->Signs()->GetSign(0);
+        ASSERT_TRUE(first);
+        {
+            QString id, message;
+            ASSERT_EQ(rig.Verify()->VerifyOfdSignature(first, id, message, false, nullptr), 0);
+        }
+        const std::string page = XK::WideToUtf8(first->GetReference(0)->GetFileRef()).substr(1);
+        const std::string oldCheck = XK::WideToUtf8(first->GetReference(0)->GetCheckValue());
+        std::string valueEntry = XK::WideToUtf8(first->GetResolvedSignedValueLoc());
+        if (!valueEntry.empty() && valueEntry[0] == '/') valueEntry.erase(0, 1);
+        const std::string xmlEntry = valueEntry.substr(0, valueEntry.rfind('/') + 1) + "Signature.xml";
+
+        std::string newPage = XK::test::ReadEntry(*bytes, page) + " ";
+        ASSERT_EQ(sealtest::Base64Of(sealtest::DigestOf(EVP_sm3(), XK::test::ReadEntry(*bytes, page))), oldCheck);
+        const std::string newCheck = sealtest::Base64Of(sealtest::DigestOf(EVP_sm3(), newPage));
+        const std::string oldXml = XK::test::ReadEntry(*bytes, xmlEntry);
+        std::string newXml = oldXml;
+        const size_t at = newXml.find(oldCheck);
+        ASSERT_NE(at, std::string::npos);
+        newXml.replace(at, oldCheck.size(), newCheck);
+        // The data hash of the to-be-signed part, then the new signature.
+        std::string value = XK::test::ReadEntry(*bytes, valueEntry);
+        const XK::test::Bytes oldHash = sealtest::DigestOf(EVP_sm3(), oldXml);
+        const XK::test::Bytes newHash = sealtest::DigestOf(EVP_sm3(), newXml);
+        const size_t hashAt = value.find(std::string(oldHash.begin(), oldHash.end()));
+        ASSERT_NE(hashAt, std::string::npos);
+        value.replace(hashAt, oldHash.size(), std::string(newHash.begin(), newHash.end()));
+        std::vector<uint8_t> tbs;
+        ASSERT_GT(XK::GetToBeSignedElement(reinterpret_cast<const uint8_t*>(value.data()), static_cast<int>(value.size()),
+                                           tbs),
+                  0);
+        XK::test::SealSpec v4;
+        const XK::test::Bytes tbsBytes(tbs.begin(), tbs.end());
+        const XK::test::Bytes resigned =
+            XK::test::AssembleSignature(v4, tbsBytes, anyone.der, XK::test::SignSm2(anyone.key.get(), tbsBytes));
+        std::string package = sealtest::Edited(*bytes, page, [&](std::string& d) { d = newPage; });
+        package = sealtest::Edited(package, xmlEntry, [&](std::string& d) { d = newXml; });
+        package = sealtest::Edited(package, valueEntry,
+                                   [&](std::string& d) { d.assign(resigned.begin(), resigned.end()); });
+
+        PackageDocument* document = rig.Open(package);
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        ASSERT_TRUE(sign);
+        QString id, message;
+        EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), 37);
+        EXPECT_TRUE(message.contains("签章者证书不在电子印章签章者证书列表中")) << message.toStdString();
+        ModalScript script;
+        EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "验证失败，文档被修改。");
+        EXPECT_EQ(rig.Verify()->GetStatus(sign), kSealFailed);
         ++checked;
     }
     if (checked == 0) GTEST_SKIP() << "corpus not present";
@@ -408,7 +489,7 @@ TEST(SealVerify, StatusesPanelAndEvents) {
         ASSERT_EQ(script.boxes.size(), 1u);
         EXPECT_EQ(script.boxes[0].text, rig.Verify()->GetStatus(sign) == kSealVerified
                                             ? "全部验证成功，文档在签章后未修改。"
-                                            : "验证成功，签名者身份未知");
+                                            : "警告：签名数据有效，但签名者及印章制作者的身份未知");
     }
     EXPECT_NE(rig.Verify()->GetStatus(sign), -1);
     rig.ofd->BroadcastDocumentClosed(document);
@@ -737,11 +818,87 @@ TEST_F(SealVerifyFixtureRouting, StatusFourForASignerNotEstablished) {
         ModalScript script;
         EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
         ASSERT_EQ(script.boxes.size(), 1u);
-        EXPECT_EQ(script.boxes[0].text, trusted ? "全部验证成功，文档在签章后未修改。" : "验证成功，签名者身份未知");
+        EXPECT_EQ(script.boxes[0].text, trusted ? "全部验证成功，文档在签章后未修改。" : "警告：签名数据有效，但签名者及印章制作者的身份未知");
+        // Only a trusted result has the success picture.
+        EXPECT_EQ(script.boxes[0].icon, trusted ? QMessageBox::Information : QMessageBox::Warning);
         bool found = false;
         EXPECT_EQ(rig.Verify()->GetStatus(sign, &found), want);
         EXPECT_TRUE(found);
         EXPECT_FALSE(sign->GetStampAnnot(0) && sign->GetStampAnnot(0)->IsGrey());
+    }
+}
+
+// A store.dat that others may write lists nobody: the signer it holds is
+// not trusted, and the result says the list was not read and why.
+TEST_F(SealVerifyFixtureRouting, AStoreOthersMayWriteIsNotRead) {
+    SignedPackageSpec spec;
+    spec.value = sealtest::SealOver(Pki().maker, Pki().signer);
+    VerifyRig rig(false);
+    QTemporaryDir storeDir;
+    const QString path = storeDir.filePath("store.dat");
+    {
+        TrustedCertStore writer(path);
+        ASSERT_TRUE(writer.Add(Pki().signer.der.data(), Pki().signer.der.size()));
+    }
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0666), 0);
+    rig.module->SetCertificateHolder(std::make_unique<TrustedCertStore>(path));
+    PackageDocument* document = rig.Open(SignedPackage(spec));
+    XK::CSign* sign = document->Signs()->GetSign(0);
+    SealVerifyInfo info;
+    QString id, message;
+    EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, &info), 0);
+    EXPECT_FALSE(info.signerTrusted);
+    EXPECT_TRUE(message.contains("受信任证书列表 store.dat 未读取（同组或其他用户可以写入）")) << message.toStdString();
+}
+
+// A seal made with one's own key (maker and signer the same self-made
+// certificate, the seal naming it) verifies, but only as a warning; so
+// does a seal of trusted keys whose list of signers is of a type the
+// reader cannot compare, and its message says so.
+TEST_F(SealVerifyFixtureRouting, SelfMadeSealsAndUncomparableListsAreWarnings) {
+    const XK::test::SealKey anyone = XK::test::MakeSm2Key("Anyone at all", nullptr, 91);
+    ASSERT_TRUE(anyone);
+    struct Row {
+        const char* name;
+        std::function<XK::test::Bytes(const std::string&)> value;
+        bool trustRoot;
+        bool uncomparable;
+    };
+    const Row rows[] = {
+        {"a self-made seal", [&anyone](const std::string& xml) {
+             XK::test::SealSpec spec;
+             return XK::test::BuildSignedValue(spec, anyone, anyone, sealtest::DigestOf(EVP_sm3(), xml));
+         }, false, false},
+        {"trusted keys, list type 3", [](const std::string& xml) {
+             XK::test::SealSpec spec;
+             spec.certListType = 3;
+             spec.certList = {Pki().signer.der};
+             return XK::test::BuildSignedValue(spec, Pki().maker, Pki().signer, sealtest::DigestOf(EVP_sm3(), xml));
+         }, true, true},
+        {"trusted keys, the signer listed", sealtest::SealOver(Pki().maker, Pki().signer), true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.trustRoot) TrustTestRoot();
+        SignedPackageSpec spec;
+        spec.value = row.value;
+        VerifyRig rig(false);
+        PackageDocument* document = rig.Open(SignedPackage(spec));
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        const bool trusted = row.trustRoot && !row.uncomparable;
+        SealVerifyInfo info;
+        QString id, message;
+        EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, &info), 0);
+        EXPECT_EQ(info.signerTrusted, trusted);
+        EXPECT_EQ(message.contains("印章的签章者证书列表无法核对"), row.uncomparable) << message.toStdString();
+        ModalScript script;
+        int status = -5;
+        EXPECT_TRUE(rig.Verify()->VerifyOneSignature(sign, status, true));
+        EXPECT_EQ(rig.Verify()->GetStatus(sign), trusted ? kSealVerified : kSealSignerUnknown);
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].icon, trusted ? QMessageBox::Information : QMessageBox::Warning);
+        if (!trusted) EXPECT_EQ(script.boxes[0].text, SignerUnknownText());
+        XK::ResetIssuerSetsForTesting();
     }
 }
 

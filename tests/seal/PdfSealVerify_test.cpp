@@ -91,7 +91,7 @@ private:
 
 class CRecordingPresenter : public ISealVerifyPresenter {
 public:
-    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message) override {
+    bool ShowOneResult(bool verified, bool isSeal, bool isPdf, const QString& message, bool) override {
         shown.push_back({verified, isSeal, isPdf, message});
         return false;
     }
@@ -470,7 +470,7 @@ TEST_F(PdfVerifyWindowTest, TheCommandChecksFieldsOfPagesOutOfView) {
     // No field on a page in view: the command is not offered.
     EXPECT_FALSE(VerifyEnabled());
     // Valid, its signer trusted nowhere: no plain success.
-    EXPECT_EQ(RunVerify(), "验证成功，签名者身份未知");
+    EXPECT_EQ(RunVerify(), "警告：签名数据有效，但签名者及印章制作者的身份未知");
     CSeal_Verify* verify = CQD_Seal_Instance::From(m_app.get())->GetSealVerify();
     const XK::PdfObjectId value{3 + 6 + 1, 0};
     EXPECT_EQ(verify->GetStatus(value), kSealSignerUnknown);

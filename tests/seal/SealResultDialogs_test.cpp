@@ -64,6 +64,8 @@ QColor IconColour(QWidget& dialog) {
 }
 bool IsGreen(const QColor& c) { return c.green() > 100 && c.red() < 80; }
 bool IsRed(const QColor& c) { return c.red() > 150 && c.green() < 80; }
+// The warning picture: valid, but who signed is not established.
+bool IsAmber(const QColor& c) { return c.red() > 200 && c.green() > 120 && c.blue() < 80; }
 
 // The seal module whose pictures are made by the test.
 class PictureSealModule : public CQD_Seal_Instance {
@@ -192,6 +194,12 @@ TEST(SealResultDialog, OpgTextsAndTheIconFollowsTheValidFlag) {
             const QColor colour = IconColour(*dialog);
             EXPECT_TRUE(valid ? IsGreen(colour) : IsRed(colour)) << colour.name().toStdString();
         }
+        // A valid result of a signer not established has the warning
+        // picture, never the success one; an invalid one stays red.
+        CSeal_VerifyResultDlg warning(nullptr, valid, true, QString(), false, nullptr, true);
+        const QColor colour = IconColour(warning);
+        EXPECT_TRUE(valid ? IsAmber(colour) : IsRed(colour)) << colour.name().toStdString();
+        EXPECT_EQ(warning.IsWarning(), valid);
     }
 }
 
@@ -259,8 +267,10 @@ TEST(SealResultAllDialog, ValidCorpusSignatureAndTheFirstSignatureInFilePage) {
     // Valid; a signer the user has not trusted is said to be unknown.
     EXPECT_EQ(Child<QLabel>(&dialog, "label_verifyinfo")->text(),
               rig.shown.begin()->second->signerTrusted ? QStringLiteral("验证成功")
-                                                       : QStringLiteral("验证成功，签名者身份未知"));
-    EXPECT_TRUE(IsGreen(IconColour(dialog)));
+                                                       : QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知"));
+    const QColor colour = IconColour(dialog);
+    EXPECT_TRUE(rig.shown.begin()->second->signerTrusted ? IsGreen(colour) : IsAmber(colour))
+        << colour.name().toStdString();
     auto* sign = Child<QTableWidget>(&dialog, "tableWidget_sign");
     EXPECT_EQ(Cell(sign, 4, 2), rig.shown.begin()->second->checkMethod);
     EXPECT_EQ(Cell(sign, 5, 2), QStringLiteral("1.2.156.10197.1.501"));
@@ -489,9 +499,9 @@ TEST(SealVerifyPresenter, ThePropertyButtonLeadsToTheDetails) {
         const std::vector<Step> steps = run(one);
         ASSERT_EQ(steps.size(), 2u);
         // Its signer is in no trusted certificate: valid, signer unknown.
-        EXPECT_EQ(steps[0].text, QStringLiteral("验证成功，签名者身份未知"));
+        EXPECT_EQ(steps[0].text, QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知"));
         EXPECT_EQ(steps[1].dialog, QStringLiteral("info"));
-        EXPECT_EQ(steps[1].text, QStringLiteral("验证成功，签名者身份未知"));
+        EXPECT_EQ(steps[1].text, QStringLiteral("警告：签名数据有效，但签名者及印章制作者的身份未知"));
     }
     sealtest::PackageSpec spec;
     spec.pages = 2;

@@ -3,6 +3,7 @@
 // Header-only.
 #pragma once
 
+#include "seal/CSeal_VerifyResultDlg.h"
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -79,7 +80,9 @@ private:
         // without asking for details.
         auto* result = qobject_cast<QDialog*>(modal);
         if (QLabel* text = result ? result->findChild<QLabel*>(QStringLiteral("label_Describe")) : nullptr) {
-            boxes.push_back({text->text(), QMessageBox::Information, result->parentWidget() != nullptr});
+            auto* seal = qobject_cast<CSeal_VerifyResultDlg*>(result);
+            boxes.push_back({text->text(), seal && seal->IsWarning() ? QMessageBox::Warning : QMessageBox::Information,
+                             result->parentWidget() != nullptr});
             result->reject();
             return;
         }

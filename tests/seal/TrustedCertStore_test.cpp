@@ -9,8 +9,10 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -125,6 +127,55 @@ TEST(TrustedCertStore, ListedSignersAndTheirIssuers) {
         EXPECT_EQ(CheckCertificateInStore(&store, c.signer->data(), static_cast<int>(c.signer->size())), c.want);
         ASSERT_NE(store.GetCurrentCertificate(), nullptr);
         EXPECT_EQ(store.GetCurrentCertificate()->der, *c.signer);
+    }
+}
+
+// Whom the user trusts comes only from the user's own regular file that
+// nobody else may write; any other is ignored (and never rewritten), with
+// the reason kept for the verify result; a FIFO does not block.
+TEST(TrustedCertStore, OnlyTheUsersOwnPrivateFileIsRead) {
+    const Bytes& signer = sealtest::Pki().signer.der;
+    const std::string pem = PemText(sealtest::Pki().signer.certificate.get());
+    struct Case {
+        const char* what;
+        std::function<void(const StoreFile&)> make;
+        QString reason;  // empty: read
+    };
+    const Case cases[] = {
+        {"the user's own, 0600", [](const StoreFile& f) { ::chmod(f.Path().toLocal8Bit().constData(), 0600); }, {}},
+        {"the user's own, 0644", [](const StoreFile& f) { ::chmod(f.Path().toLocal8Bit().constData(), 0644); }, {}},
+        {"writable by everybody",
+         [](const StoreFile& f) { ::chmod(f.Path().toLocal8Bit().constData(), 0666); },
+         QStringLiteral("同组或其他用户可以写入")},
+        {"writable by the group",
+         [](const StoreFile& f) { ::chmod(f.Path().toLocal8Bit().constData(), 0620); },
+         QStringLiteral("同组或其他用户可以写入")},
+        {"another user's",
+         [](const StoreFile& f) { ASSERT_EQ(::chown(f.Path().toLocal8Bit().constData(), 65534, 65534), 0); },
+         QStringLiteral("属于其他用户")},
+        {"a FIFO",
+         [](const StoreFile& f) {
+             const QByteArray path = f.Path().toLocal8Bit();
+             ::unlink(path.constData());
+             ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+         },
+         QStringLiteral("不是普通文件")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFile file;
+        file.Write(pem);
+        c.make(file);
+        TrustedCertStore store(file.Path());
+        EXPECT_TRUE(store.IsOpen());
+        EXPECT_EQ(store.NotReadReason(), c.reason);
+        EXPECT_EQ(store.GetCount(), c.reason.isEmpty() ? 1 : 0);
+        EXPECT_EQ(CheckCertificateInStore(&store, signer.data(), static_cast<int>(signer.size())),
+                  c.reason.isEmpty() ? 0 : -1);
+        // A file not read is not the store's to write.
+        const Bytes& other = sealtest::Pki().maker.der;
+        EXPECT_EQ(store.Add(other.data(), other.size()), c.reason.isEmpty());
+        if (!c.reason.isEmpty() && c.reason != QStringLiteral("不是普通文件")) EXPECT_EQ(file.Text(), pem);
     }
 }
 

@@ -61,8 +61,13 @@ struct SealSpec {
     Extension sealExtension = Extension::kNone;
     Extension signatureExtension = Extension::kNone;
     int certListType = 1;
-    // Listed certificates (each an OCTET STRING in the list).
+    // Listed certificates (each an OCTET STRING in the list). An empty list
+    // lists the signer's certificate when listSigner is set, as genuine
+    // seals name their signers.
     std::vector<Bytes> certList;
+    bool listSigner = true;
+    // When not empty: the list's content as it stands (a digest list, say).
+    Bytes rawCertList;
     // Seal validity; GeneralizedTime text for edition 4, UTCTime for 1.
     std::string validStart;
     std::string validEnd;
@@ -94,6 +99,7 @@ inline Bytes BuildSealInfo(const SealSpec& s) {
     const Bytes header = Seq({Ia5("ES"), Int({static_cast<uint8_t>(s.edition)}), Ia5("Kelvane")});
     Bytes list;
     for (const Bytes& certificate : s.certList) list = Concat({list, Octets(certificate)});
+    if (!s.rawCertList.empty()) list = s.rawCertList;
     const std::string start = s.validStart.empty() ? DefaultStart(s) : s.validStart;
     const std::string end = s.validEnd.empty() ? DefaultEnd(s) : s.validEnd;
     const Bytes certListType =
@@ -308,8 +314,10 @@ struct SignedValueOptions {
 
 // A seal signature over dataHash: the seal signed by maker, the
 // to-be-signed part by signer.
-inline Bytes BuildSignedValue(const SealSpec& s, const SealKey& maker, const SealKey& signer,
+inline Bytes BuildSignedValue(const SealSpec& spec, const SealKey& maker, const SealKey& signer,
                               const Bytes& dataHash, const SignedValueOptions& o = {}) {
+    SealSpec s = spec;
+    if (s.certList.empty() && s.rawCertList.empty() && s.listSigner) s.certList = {signer.der};
     const Bytes info = BuildSealInfo(s);
     const Bytes sealSignature =
         SignSm2(maker.key.get(), SealToBeSigned(s, info, maker.der), o.sealForm);

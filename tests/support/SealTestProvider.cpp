@@ -317,6 +317,7 @@ const XK::test::SealKey& SignerKey() {
 const Bytes& Seal(int n) {
     static std::map<std::pair<std::string, int>, Bytes> seals;
     const XK::test::SealKey& maker = MakerKey();
+    const XK::test::SealKey& signer = SignerKey();
     std::lock_guard<std::mutex> lock(g_sealMutex);
     Bytes& seal = seals[{KeyFolder(), n}];
     if (!seal.empty()) return seal;
@@ -332,6 +333,8 @@ const Bytes& Seal(int n) {
     } else {
         spec.picture = RedDiscPng();
     }
+    // The seal names the signer that signs with it.
+    spec.certList = {signer.der};
     const Bytes info = XK::test::BuildSealInfo(spec);
     const Bytes signature = XK::test::SignSm2(maker.key.get(), XK::test::SealToBeSigned(spec, info, maker.der));
     seal = XK::test::AssembleSeal(spec, info, maker.der, signature);

@@ -10,6 +10,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -388,6 +389,12 @@ TEST(FontCatalogConfiguration, AChangedKeyADamagedFileAndAGoneFaceFileFallBackTo
              std::filesystem::remove(path);
              std::filesystem::create_symlink(target, path);
          }},
+        // Answers that anyone could have written are not the user's.
+        {"a good file writable by group and others",
+         [&] { std::filesystem::permissions(path, std::filesystem::perms(0666)); }},
+        {"a good file writable by the group",
+         [&] { std::filesystem::permissions(path, std::filesystem::perms(0620)); }},
+        {"a good file of another user", [&] { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); }},
         {"a face file gone",
          [&] {
              throughData([&](FontAnswerData& data) {
@@ -413,6 +420,16 @@ TEST(FontCatalogConfiguration, AChangedKeyADamagedFileAndAGoneFaceFileFallBackTo
     }
     // The link's target was never written through.
     EXPECT_EQ(ReadBytes(target), good);
+
+    // A FIFO at the file's name neither blocks the start nor is replaced:
+    // the answers come from fontconfig.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (size_t i = 0; i < requests.size(); ++i) ExpectSameMatch(Match(requests[i]), live[i], Label(requests[i]));
+    EXPECT_TRUE(FontCatalogAskedFontconfig());
+    ReleaseFontCatalog();
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path)));
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/ZipArchive.h"
 #include "ofd/seal/OesSm2.h"
+#include "tests/support/SealFixtureBuilder.h"
 #include "tests/support/ZipFixture.h"
 
 namespace XK {
@@ -162,6 +163,17 @@ TEST(OesCorpus, RealSignaturesAgainstTheirSignatureXml) {
                 EXPECT_TRUE(Sm2Verify(key, tbs.data(), tbs.size(), sig.data(), sig.size()));
                 EXPECT_FALSE(Sm2Verify(key, tbs.data(), tbs.size(), sig.data(), sig.size(), ""));
                 X509_free(signer);
+                // Every genuine seal names its signer; signed again by a key
+                // it does not list, it fails.
+                EXPECT_EQ(GetSealSignerBinding(value.data(), n), SealSignerBinding::kListed);
+                {
+                    const test::SealKey anyone = test::MakeSm2Key("Anyone at all", nullptr, 99);
+                    test::SealSpec v4;
+                    const test::Bytes tbsBytes(tbs.begin(), tbs.end());
+                    const test::Bytes resigned = test::AssembleSignature(
+                        v4, tbsBytes, anyone.der, test::SignSm2(anyone.key.get(), tbsBytes));
+                    EXPECT_EQ(VerifySeal(Sm3Of(xml), resigned), 37);
+                }
                 if (row.file.find("/keyword.ofd") != std::string::npos) {
                     // Raw r || s led by 0x03: not DER, so a reader that took
                     // every value with a non-zero first byte as DER would

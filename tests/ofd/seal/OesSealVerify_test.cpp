@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ofd/seal/OesSm2.h"
 #include "tests/support/SealFixtureBuilder.h"
 
 namespace XK {
@@ -291,7 +292,8 @@ TEST_F(OesSealVerify, TimeAndCertificateListChecksByTable) {
         {"list holds the signer among others", test::BuildSignedValue(listedAmong, maker, user, Digest()),
          kCheckCertList, 0},
         {"list holds others", test::BuildSignedValue(listedOther, maker, user, Digest()), kCheckCertList, 37},
-        {"list holds others, no flag", test::BuildSignedValue(listedOther, maker, user, Digest()), 0, 0},
+        // The seal binds its signers whatever the caller asks.
+        {"list holds others, no flag", test::BuildSignedValue(listedOther, maker, user, Digest()), 0, 37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +302,128 @@ TEST_F(OesSealVerify, TimeAndCertificateListChecksByTable) {
         call.flags = c.flags;
         EXPECT_EQ(Verify(call), c.want);
     }
+}
+
+// A signed value is one DER element with nothing after it, in each form.
+TEST_F(OesSealVerify, BytesAfterTheSignedValueAreRefused) {
+    test::SealSpec v4;
+    test::SealSpec v1;
+    v1.edition = 1;
+    v1.version = 1;
+    const Bytes pfx = test::ReadFixtureFile("USER.p12");
+    std::vector<uint8_t> pkcs7;
+    ASSERT_EQ(SignWithPfx(pfx.data(), static_cast<int>(pfx.size()), "777777", Digest().data(), 32, 1, pkcs7), 0);
+    struct Row {
+        const char* name;
+        Bytes value;
+    };
+    const Row rows[] = {
+        {"version 4", test::BuildSignedValue(v4, test::SealBuilderKey(), test::UserKey(), Digest())},
+        {"version 1", test::BuildSignedValue(v1, test::SealBuilderKey(), test::UserKey(), Digest())},
+        {"PKCS#7", Bytes(pkcs7.begin(), pkcs7.end())},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Call call;
+        call.value = row.value;
+        EXPECT_EQ(Verify(call), 0);
+        EXPECT_EQ(DerElementLength(row.value.data(), static_cast<int>(row.value.size())),
+                  static_cast<int>(row.value.size()));
+        for (uint8_t appended : {uint8_t{0x00}, uint8_t{0x41}}) {
+            SCOPED_TRACE(appended);
+            call.value = row.value;
+            call.value.push_back(appended);
+            EXPECT_EQ(Verify(call), 19);
+            EXPECT_NE(VerifyPkcs7WithRoots(Digest().data(), 32, call.value.data(), static_cast<int>(call.value.size()),
+                                           nullptr, 0),
+                      0);
+            EXPECT_NE(VerifyPkcs7Signature(Digest().data(), 32, call.value.data(), static_cast<int>(call.value.size()),
+                                           1),
+                      0);
+            OesSignatureRecord record;
+            EXPECT_EQ(ReadSignatureV4(call.value.data(), static_cast<int>(call.value.size()), record), -1);
+        }
+    }
+}
+
+// The seal's certificate list binds its signers, in both editions and both
+// list types; a list the reader cannot compare is never taken as listed.
+TEST_F(OesSealVerify, TheSealBindsItsSignersByTable) {
+    const test::SealKey& maker = test::SealBuilderKey();
+    const test::SealKey& user = test::UserKey();
+    // A key of anyone, with a self-signed certificate.
+    const test::SealKey anyone = test::MakeSm2Key("Anyone at all", nullptr, 77);
+    ASSERT_TRUE(anyone);
+    auto digestEntry = [](const std::string& algorithm, const Bytes& digest) {
+        return test::Seq({test::Tlv(0x13, Bytes(algorithm.begin(), algorithm.end())), test::Octets(digest)});
+    };
+    auto sm3 = [](const Bytes& data) {
+        Sm3Digest d{};
+        Sm3(data.data(), data.size(), d);
+        return Bytes(d.begin(), d.end());
+    };
+    struct Case {
+        const char* name;
+        int edition;
+        int listType;
+        // Raw list content (the elements inside the list's SEQUENCE); empty
+        // with listSigner: the signer's certificate.
+        std::vector<Bytes> certificates;
+        Bytes rawList;
+        bool listSigner;
+        int want;
+        SealSignerBinding binding;
+    };
+    const Case cases[] = {
+        {"v4, the signer listed", 4, 1, {}, {}, true, 0, SealSignerBinding::kListed},
+        {"v4, another listed", 4, 1, {maker.der}, {}, false, 37, SealSignerBinding::kNotListed},
+        {"v4, an empty list", 4, 1, {}, {}, false, 37, SealSignerBinding::kNotListed},
+        {"v1, the signer listed", 1, 1, {}, {}, true, 0, SealSignerBinding::kListed},
+        {"v1, another listed", 1, 1, {maker.der}, {}, false, 37, SealSignerBinding::kNotListed},
+        {"v4 digests, the signer's SM3", 4, 2, {}, digestEntry("SM3", sm3(user.der)), false, 0,
+         SealSignerBinding::kListed},
+        {"v4 digests, another's SM3", 4, 2, {}, digestEntry("sm3", sm3(maker.der)), false, 37,
+         SealSignerBinding::kNotListed},
+        {"v4 digests, an unknown algorithm only", 4, 2, {}, digestEntry("whirlpool", sm3(maker.der)), false, 0,
+         SealSignerBinding::kCannotCheck},
+        {"v4, list type 3", 4, 3, {maker.der}, {}, false, 0, SealSignerBinding::kCannotCheck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SealSpec spec;
+        spec.edition = c.edition;
+        spec.version = c.edition == 1 ? 1 : 4;
+        spec.certListType = c.listType;
+        spec.certList = c.certificates;
+        spec.listSigner = c.listSigner;
+        spec.rawCertList = c.rawList;
+        Call call;
+        call.value = test::BuildSignedValue(spec, maker, user, Digest());
+        EXPECT_EQ(Verify(call), c.want);
+        EXPECT_EQ(GetSealSignerBinding(call.value.data(), static_cast<int>(call.value.size())), c.binding);
+    }
+
+    // A genuine seal signed again by anyone: the signer's signature is
+    // sound, the seal does not name the signer.
+    test::SealSpec v4;
+    const Bytes genuine = test::BuildSignedValue(v4, maker, user, Digest());
+    std::vector<uint8_t> tbs;
+    ASSERT_GT(GetToBeSignedElement(genuine.data(), static_cast<int>(genuine.size()), tbs), 0);
+    Call resigned;
+    resigned.value = test::AssembleSignature(v4, tbs, anyone.der, test::SignSm2(anyone.key.get(), tbs));
+    EXPECT_EQ(Verify(resigned), 37);
+    // A seal made with one's own key, naming oneself: the binding holds
+    // (who made the seal is for the issuer and trust checks).
+    Call selfMade;
+    selfMade.value = test::BuildSignedValue(v4, anyone, anyone, Digest());
+    EXPECT_EQ(Verify(selfMade), 0);
+    selfMade.kind = 7;
+    EXPECT_EQ(Verify(selfMade), 9);
+    // A PKCS#7 value has no seal to bind.
+    const Bytes pfx = test::ReadFixtureFile("USER.p12");
+    std::vector<uint8_t> pkcs7;
+    ASSERT_EQ(SignWithPfx(pfx.data(), static_cast<int>(pfx.size()), "777777", Digest().data(), 32, 1, pkcs7), 0);
+    EXPECT_EQ(GetSealSignerBinding(pkcs7.data(), static_cast<int>(pkcs7.size())), SealSignerBinding::kNotSeal);
 }
 
 }  // namespace
