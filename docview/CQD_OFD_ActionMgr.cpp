@@ -31,6 +31,7 @@
 #include "ofd/document/CAttachment.h"
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/page/CMultimedia.h"
 #include "ofd/page/CResources.h"
 
@@ -151,13 +152,108 @@ bool CQD_OFD_ActionMgr::DoActions(IQD_ChildFrame* frame, XK::CActions* actions, 
     return DoActions(frame ? ViewOf(frame->GetDisplayView()) : nullptr, actions, event);
 }
 
+namespace {
+
+// An action that opens something outside the window.
+bool IsOutward(XK::CAction* action) {
+    switch (action->GetType()) {
+        case XK::kActionURI:
+        case XK::kActionGotoA:
+        case XK::kActionSound: return true;
+        case XK::kActionMovie: return static_cast<XK::CActionMovie*>(action)->GetOperator() == XK::kMoviePlay;
+        default: return false;
+    }
+}
+
+// The most actions a series' question lists one by one.
+constexpr size_t kListedActions = 10;
+
+}  // namespace
+
+QString CQD_OFD_ActionMgr::SeriesQuestion(CQD_OFD_DisplayView* view, const std::vector<XK::CAction*>& outward) const {
+    CQD_OFD_Document* document = view ? view->GetDocument() : nullptr;
+    XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
+    QString text = QObject::tr("打开文档时，文档要求执行以下 %1 项操作：").arg(outward.size()) + QLatin1Char('\n');
+    for (size_t i = 0; i < outward.size() && i < kListedActions; ++i) {
+        XK::CAction* action = outward[i];
+        QString line;
+        if (action->GetType() == XK::kActionURI) {
+            auto* link = static_cast<XK::CActionURI*>(action);
+            line = QObject::tr("打开链接：%1").arg(
+                ResolveUri(QString::fromStdWString(link->GetURI()), QString::fromStdWString(link->GetBase()))
+                    .toDisplayString());
+        } else if (action->GetType() == XK::kActionGotoA) {
+            const uint32_t id = static_cast<XK::CActionGotoA*>(action)->GetAttachID();
+            QString name = QString::number(id);
+            if (XK::CAttachments* list = model ? model->GetAttachments() : nullptr)
+                if (XK::CAttachment* entry = list->FindByID(id)) name = QString::fromStdWString(entry->GetName());
+            line = QObject::tr("打开附件：%1").arg(name);
+        } else {
+            line = QObject::tr("播放媒体文件");
+        }
+        text += QStringLiteral("  ") + line + QLatin1Char('\n');
+    }
+    if (outward.size() > kListedActions)
+        text += QObject::tr("  ……另有 %1 项").arg(outward.size() - kListedActions) + QLatin1Char('\n');
+    return text + QObject::tr("是否执行这些操作？");
+}
+
+bool CQD_OFD_ActionMgr::Ask(const QString& question) {
+    if (m_inSeries && m_seriesAgreed) return true;
+    return m_services.ask && m_services.ask(question);
+}
+
+void CQD_OFD_ActionMgr::Tell(const QString& text) {
+    if (m_inSeries && m_seriesTold) return;
+    m_seriesTold = m_inSeries;
+    if (m_services.message) m_services.message(text);
+}
+
 bool CQD_OFD_ActionMgr::DoActions(CQD_OFD_DisplayView* view, XK::CActions* actions, int event) {
     if (!actions) return false;
-    bool any = false;
+    std::vector<XK::CAction*> series, outward;
     for (int i = 0; i < actions->GetCount(); ++i) {
         XK::CAction* action = actions->GetAction(i);
-        if (action && action->GetEvent() == event) any = DoAction(view, action) || any;
+        if (!action || action->GetEvent() != event) continue;
+        series.push_back(action);
+        if (IsOutward(action)) outward.push_back(action);
     }
+    const bool opening = event == XK::kEventDO || event == XK::kEventPO;
+    if (!opening) {
+        bool any = false;
+        for (XK::CAction* action : series) any = DoAction(view, action) || any;
+        return any;
+    }
+    // One question for the whole series.
+    bool agreed = false;
+    bool refused = false;
+    if (outward.size() >= 2) {
+        agreed = m_services.ask && m_services.ask(SeriesQuestion(view, outward));
+        refused = !agreed;
+    }
+    // The series ends with the window that runs it, or with the main window.
+    QPointer<CQD_OFD_DisplayView> window(view);
+    const bool windowShown = view && view->isVisible();
+    QPointer<QWidget> main(m_app ? m_app->GetMainWindow() : nullptr);
+    const bool mainShown = main && main->isVisible();
+    const bool outer = m_inSeries;
+    const bool outerAgreed = m_seriesAgreed;
+    const bool outerTold = m_seriesTold;
+    m_inSeries = true;
+    m_seriesAgreed = agreed;
+    m_seriesTold = false;
+    bool any = false;
+    for (XK::CAction* action : series) {
+        if ((view && !window) || (windowShown && !window->isVisible()) || (mainShown && (!main || !main->isVisible()))) {
+            LogAction(QStringLiteral("the window closed: the rest of the opening actions are not run"));
+            break;
+        }
+        if (refused && IsOutward(action)) continue;
+        any = DoAction(window.data(), action) || any;
+    }
+    m_inSeries = outer;
+    m_seriesAgreed = outerAgreed;
+    m_seriesTold = outerTold;
     return any;
 }
 
@@ -200,7 +296,7 @@ bool CQD_OFD_ActionMgr::OpenUri(XK::CAction* action) {
     }
     const QString shown = url.toDisplayString();
     const bool ask = Preference("bOpenLinkAsk") || !IsPlainWebScheme(url.scheme().toLower());
-    if (ask && !(m_services.ask && m_services.ask(QObject::tr("是否打开链接：%1？").arg(shown)))) return false;
+    if (ask && !Ask(QObject::tr("是否打开链接：%1？").arg(shown))) return false;
     if (!m_services.openUrl || !m_services.openUrl(url)) {
         LogAction(QStringLiteral("link not opened: %1").arg(shown));
         return false;
@@ -219,9 +315,7 @@ bool CQD_OFD_ActionMgr::OpenAttachment(XK::CDocument* document, XK::CAction* act
     // click of the user's, is always asked for.
     const bool unasked = action->GetEvent() == XK::kEventDO || action->GetEvent() == XK::kEventPO;
     const bool ask = Preference("bOpenFAAsk") || unasked;
-    if (ask && !(m_services.ask && m_services.ask(QObject::tr("是否打开附件：%1？").arg(name)))) {
-        return false;
-    }
+    if (ask && !Ask(QObject::tr("是否打开附件：%1？").arg(name))) return false;
     bool opened = false;
     if (m_services.openAttachment) {
         opened = m_services.openAttachment(id);
@@ -233,7 +327,7 @@ bool CQD_OFD_ActionMgr::OpenAttachment(XK::CDocument* document, XK::CAction* act
         opened = attachments && attachments->OpenAttachmentById(id, ask);
     }
     if (!opened) {
-        if (m_services.message) m_services.message(QObject::tr("打开附件失败，请确认附件是否被损坏。"));
+        Tell(QObject::tr("打开附件失败，请确认附件是否被损坏。"));
         LogAction(QStringLiteral("attachment %1 not opened").arg(id));
         return false;
     }
@@ -268,10 +362,7 @@ bool CQD_OFD_ActionMgr::PlayMedia(CQD_OFD_DisplayView* view, XK::CDocument* docu
         return false;
     }
     const QString name = QString::fromStdWString(media->GetMediaFileName());
-    if (Preference("bOpenMediaAsk") &&
-        !(m_services.ask && m_services.ask(QObject::tr("是否播放媒体文件：%1？").arg(name)))) {
-        return false;
-    }
+    if (Preference("bOpenMediaAsk") && !Ask(QObject::tr("是否播放媒体文件：%1？").arg(name))) return false;
     const QString folder = CreateTempDir();
     if (folder.isEmpty()) {
         LogAction(QStringLiteral("no temporary folder for media %1").arg(resourceId));
@@ -282,19 +373,21 @@ bool CQD_OFD_ActionMgr::PlayMedia(CQD_OFD_DisplayView* view, XK::CDocument* docu
     // suffix is kept.
     const QString suffix = QFileInfo(name).suffix().remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
     request.path = QDir(folder).filePath(QStringLiteral("media") + (suffix.isEmpty() ? QString() : "." + suffix));
-    QFile out(request.path);
-    bool written = out.open(QIODevice::WriteOnly);
+    // Through the checked writer: media that could not be written whole is
+    // never played, and leaves nothing behind.
+    XK::CSafeFile out;
+    bool written = out.Open(QFile::encodeName(request.path).toStdString(), XK::SafeTargetRule::kKeepExisting,
+                            XK::SafeFileSync::kUnsynced, 0600);
     const XK::FileSize size = written ? stream.Get()->GetSize() : 0;
     std::vector<char> buffer(64 * 1024);
     for (XK::FileSize offset = 0; written && offset < size;) {
         const size_t chunk = static_cast<size_t>(std::min<XK::FileSize>(buffer.size(), size - offset));
-        written = XK::ReadExact(stream.Get(), buffer.data(), offset, chunk) &&
-                  out.write(buffer.data(), static_cast<qint64>(chunk)) == static_cast<qint64>(chunk);
+        written = XK::ReadExact(stream.Get(), buffer.data(), offset, chunk) && out.Write(buffer.data(), chunk);
         offset += chunk;
     }
-    written = written && out.flush();
-    out.close();
+    written = written && out.Commit();
     if (!written) {
+        out.Cancel();
         LogAction(QStringLiteral("media %1 not written").arg(resourceId));
         return false;
     }

@@ -12,6 +12,13 @@
 // or a page's opening is always asked for. Failures write a log line and answer
 // false; an attachment that does not open tells the user.
 //
+// The actions a document's or a page's opening runs are one series: when
+// two or more of them would open something outside the window (a link, an
+// attachment, media), the user is asked once, with the list, and yes runs
+// them all without further questions, no runs none of them (the Goto
+// actions still run). A series ends when the document window or the main
+// window closes, and tells of at most one failure.
+//
 // Owned by the OFD provider. GUI thread only. A temporary media file goes
 // when its player stops or its window closes, and with the manager.
 #pragma once
@@ -75,7 +82,7 @@ public:
     // True when the action was performed for the window's view.
     bool DoAction(CQD_OFD_DisplayView* view, XK::CAction* action);
     // Every action of the list whose event is event, in list order; true
-    // when any was performed.
+    // when any was performed. For the opening events a series (above).
     bool DoActions(CQD_OFD_DisplayView* view, XK::CActions* actions, int event);
 
     // The URL a URI action names: relative ones resolved against its Base.
@@ -89,8 +96,16 @@ private:
     bool OpenAttachment(XK::CDocument* document, XK::CAction* action);
     bool PlayMedia(CQD_OFD_DisplayView* view, XK::CDocument* document, XK::CAction* action);
     bool Preference(const char* key);
+    // A question of an action: none inside a series the user agreed to.
+    bool Ask(const QString& question);
+    void Tell(const QString& text);
+    QString SeriesQuestion(CQD_OFD_DisplayView* view, const std::vector<XK::CAction*>& outward) const;
 
     IQD_App* m_app;
+    // Inside a series: the user agreed to it; a failure was told.
+    bool m_inSeries = false;
+    bool m_seriesAgreed = false;
+    bool m_seriesTold = false;
     Services m_services;
     std::vector<QString> m_mediaFolders;
 };

@@ -1,6 +1,7 @@
 #include "docview/CQD_OFD_Document.h"
 
 #include <atomic>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 
@@ -440,7 +441,18 @@ bool CQD_OFD_Document::Save(QString& chosenPath) {
         chosenPath = path;
         return SaveAs(path);
     }
-    return SaveTo(m_source);
+    return SaveTo(InPlaceTarget(m_source));
+}
+
+QString CQD_OFD_Document::InPlaceTarget(const QString& source) {
+    // A document opened through a symbolic link is saved into the file the
+    // link leads to, and the link stays; the writer itself never writes
+    // through a link, so this is the one place that follows it.
+    std::error_code error;
+    const std::filesystem::path path(Native(source));
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return source;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    return error ? source : QString::fromStdWString(target.wstring());
 }
 
 bool CQD_OFD_Document::SaveTo(const QString& path) {

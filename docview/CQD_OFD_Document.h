@@ -94,6 +94,9 @@ public:
     QString GetSourceFileName() override { return m_source; }
     bool Save(QString& chosenPath) override;
     bool SaveAs(const QString& path) override;
+    // The file a save in place writes: the source itself, or for a symbolic
+    // link the file it leads to (the link is kept).
+    static QString InPlaceTarget(const QString& source);
     bool SaveToBuffer(QByteArray& buffer) override;
     void SetModified(bool modified = true) override { m_modified = modified; }
     bool IsModified() override { return m_modified; }

@@ -23,6 +23,7 @@
 #include "ofd/document/CAttachments.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/page/CGraphicUnit.h"
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CPage.h"
@@ -119,17 +120,18 @@ XK::CStreamRef CFA_PanelUndo::KeepCopy(XK::IFileStream* stream) {
     const QString path = QDir(folder).filePath(QStringLiteral("kept"));
     XK::CStreamRef kept;
     {
-        QFile file(path);
-        bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        // Through the checked writer: a copy short of its bytes is no copy.
+        XK::CSafeFile file;
+        bool written = file.Open(QFile::encodeName(path).toStdString(), XK::SafeTargetRule::kKeepExisting,
+                                 XK::SafeFileSync::kUnsynced, 0600);
         std::unique_ptr<char[]> block(new char[kCopyBlock]);
         for (XK::FileSize offset = 0; written && offset < size;) {
             const size_t want = static_cast<size_t>(std::min<XK::FileSize>(kCopyBlock, size - offset));
-            written = XK::ReadExact(stream, block.get(), offset, want) &&
-                      file.write(block.get(), static_cast<qint64>(want)) == static_cast<qint64>(want);
+            written = XK::ReadExact(stream, block.get(), offset, want) && file.Write(block.get(), want);
             offset += static_cast<XK::FileSize>(want);
         }
-        written = written && file.flush();
-        file.close();
+        written = written && file.Commit();
+        if (!written) file.Cancel();
         if (written) kept = XK::CStreamRef::Adopt(XK::OpenFileStream(path.toStdWString(), XK::kFileReadOnly));
     }
     RemoveDirRecursive(folder);

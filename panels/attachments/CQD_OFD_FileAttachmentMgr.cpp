@@ -29,6 +29,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/IFileStream.h"
+#include "ofd/package/SafeSave.h"
 #include "panels/CQD_PanelProxyBase.h"
 #include "panels/attachments/CFA_PanelUndo.h"
 #include "panels/attachments/CQD_FAA_Panel.h"
@@ -54,14 +55,14 @@ QString CapUtf8(QString text, int limit) {
 
 // Copies the whole stream into file in blocks; false on any short read or
 // write.
-bool CopyStream(XK::IFileStream* stream, QFile& file) {
+bool CopyStream(XK::IFileStream* stream, XK::CSafeFile& file) {
     const XK::FileSize size = stream->GetSize();
     std::unique_ptr<char[]> buffer(new char[kCopyBlock]);
     for (XK::FileSize offset = 0; offset < size;) {
         const size_t want = static_cast<size_t>(std::min<XK::FileSize>(kCopyBlock, size - offset));
         size_t read = 0;
         if (!stream->ReadBlock(buffer.get(), offset, want, &read) || read == 0) return false;
-        if (file.write(buffer.get(), static_cast<qint64>(read)) != static_cast<qint64>(read)) return false;
+        if (!file.Write(buffer.get(), read)) return false;
         offset += read;
     }
     return true;
@@ -147,13 +148,24 @@ QString CQD_OFD_FileAttachmentMgr::SanitizeFileName(const QString& name) {
 }
 
 QString CQD_OFD_FileAttachmentMgr::SanitizeSuffix(const QString& format) {
-    // The format is a suffix only: whatever would make it a path goes.
+    // The format is a suffix only: whatever would make it a path goes, and
+    // so do control characters, surrounding spaces and trailing dots, which
+    // the file name on disk could not keep as the check saw them.
     QString suffix;
     for (QChar c : format)
         if (c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QLatin1Char('/') && c != QLatin1Char('\\') &&
             c != QLatin1Char(':'))
             suffix.append(c);
-    return CapUtf8(suffix, 32);
+    suffix = CapUtf8(suffix, 32).trimmed();
+    while (suffix.endsWith(QLatin1Char('.'))) suffix = suffix.chopped(1).trimmed();
+    return suffix;
+}
+
+QString CQD_OFD_FileAttachmentMgr::SuffixOfName(const QString& name) {
+    QString clean = SanitizeFileName(name).trimmed();
+    while (clean.endsWith(QLatin1Char('.'))) clean = clean.chopped(1).trimmed();
+    const qsizetype dot = clean.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? SanitizeSuffix(clean.mid(dot + 1)) : QString();
 }
 
 bool IQD_OFD_FileAttachmentMgr::IsBlockedFormat(const QString& format) {
@@ -171,22 +183,30 @@ bool IQD_OFD_FileAttachmentMgr::IsBlockedFormat(const QString& format) {
         QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("bin"),
         QStringLiteral("deb"), QStringLiteral("rpm"),
     };
-    return blocked.contains(format.trimmed().toLower());
+    // The suffix as it goes on disk, and of it what the desktop reads: the
+    // part after its last dot.
+    const QString suffix = CQD_OFD_FileAttachmentMgr::SanitizeSuffix(format).toLower();
+    const QString last = suffix.mid(suffix.lastIndexOf(QLatin1Char('.')) + 1).trimmed();
+    return blocked.contains(suffix) || blocked.contains(last);
 }
 
 QString CQD_OFD_FileAttachmentMgr::ExtractToTempFile(XK::IFileStream* stream, const QString& name,
                                                      const QString& format, const std::string& documentKey) {
     if (!stream) return QString();
-    return ExtractWith([stream](QFile& file) { return CopyStream(stream, file); }, name, format, documentKey);
+    return ExtractWith([stream](XK::CSafeFile& file) { return CopyStream(stream, file); }, name, format, documentKey);
 }
 
-QString CQD_OFD_FileAttachmentMgr::ExtractWith(const std::function<bool(QFile& file)>& write, const QString& name,
+QString CQD_OFD_FileAttachmentMgr::ExtractWith(const std::function<bool(XK::CSafeFile& file)>& write, const QString& name,
                                                const QString& format, const std::string& documentKey) {
-    QString base = name;
-    if (!format.isEmpty() && base.endsWith(QLatin1Char('.') + format)) base.chop(format.size() + 1);
     const QString suffix = SanitizeSuffix(format);
-    const QString fileName = CapUtf8(SanitizeFileName(base), kMaxNameBytes - 1 - suffix.toUtf8().size()) +
-                             QLatin1Char('.') + suffix;
+    QString base = SanitizeFileName(name).trimmed();
+    while (base.endsWith(QLatin1Char('.'))) base = base.chopped(1).trimmed();
+    if (!suffix.isEmpty() && base.endsWith(QLatin1Char('.') + suffix)) base.chop(suffix.size() + 1);
+    if (base.isEmpty()) base = QStringLiteral("attachment");
+    // No suffix: no trailing dot either.
+    const QString fileName = suffix.isEmpty() ? CapUtf8(base, kMaxNameBytes)
+                                              : CapUtf8(base, kMaxNameBytes - 1 - suffix.toUtf8().size()) +
+                                                    QLatin1Char('.') + suffix;
 
     const QString folder = CreateTempDir();
     if (folder.isEmpty()) {
@@ -200,15 +220,17 @@ QString CQD_OFD_FileAttachmentMgr::ExtractWith(const std::function<bool(QFile& f
         LogAttachment(QStringLiteral("copy name leaves its folder"));
         return QString();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        LogAttachment(QStringLiteral("copy not created: %1").arg(file.errorString()));
+    // Through the checked writer: a copy that could not be written whole
+    // (a full disk) is never handed over, and leaves nothing behind.
+    XK::CSafeFile file;
+    if (!file.Open(QFile::encodeName(path).toStdString(), XK::SafeTargetRule::kKeepExisting,
+                   XK::SafeFileSync::kUnsynced, 0600)) {
+        LogAttachment(QStringLiteral("copy not created: %1").arg(path));
         return QString();
     }
-    if (!write(file) || !file.flush()) {
+    if (!write(file) || !file.Commit()) {
+        file.Cancel();
         LogAttachment(QStringLiteral("copy not written: %1").arg(path));
-        file.close();
-        QFile::remove(path);
         return QString();
     }
     return path;
@@ -265,7 +287,7 @@ bool CQD_OFD_FileAttachmentMgr::OpenAttachment(XK::CDocument* document, XK::CAtt
     const bool external = entry->GetUsage() == L"external";
     if (external) {
         path = ResolveExternal(QString::fromStdWString(entry->GetFileLoc()), documentPath);
-        format = QFileInfo(path).suffix();
+        format = SuffixOfName(QFileInfo(path).fileName());
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             LogAttachment(QStringLiteral("external attachment refused or missing: %1")
                               .arg(QString::fromStdWString(entry->GetFileLoc())));
@@ -277,7 +299,11 @@ bool CQD_OFD_FileAttachmentMgr::OpenAttachment(XK::CDocument* document, XK::CAtt
     } else {
         XK::CStreamRef stream = entry->OpenFileStreamShared();
         if (!stream) return false;
+        // The suffix checked is the one that goes on disk: the format as it
+        // is cleaned, else the sniffed one, else the name's own.
+        format = SanitizeSuffix(format);
         if (format.isEmpty()) format = SniffFormat(stream.Get());
+        if (format.isEmpty()) format = SuffixOfName(name);
         if (format != QLatin1String("ofd") && format != QLatin1String("pdf") && IsBlockedFormat(format)) {
             ShowMessage(RefusedTypeText(format));
             return true;

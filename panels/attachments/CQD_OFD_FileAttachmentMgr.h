@@ -30,6 +30,7 @@ class QFile;
 
 namespace XK {
 class CAttachment;
+class CSafeFile;
 class CDocument;
 class IFileStream;
 }  // namespace XK
@@ -97,17 +98,23 @@ public:
     // become "attachment".
     static QString SanitizeFileName(const QString& name);
     // A format as a file suffix: without control characters, separators
-    // and ':', at most 32 bytes of UTF-8.
+    // and ':', at most 32 bytes of UTF-8, without surrounding spaces and
+    // trailing dots. IsBlockedFormat checks this suffix (and its part after
+    // the last dot), the one that goes on disk.
     static QString SanitizeSuffix(const QString& format);
+    // The suffix a name ends in, as SanitizeSuffix cleans it, trailing dots
+    // and spaces of the name left out; empty when it has none.
+    static QString SuffixOfName(const QString& name);
 
     // Writes stream into a new private folder as name.format; the path, or
     // empty when nothing complete was written. The folder belongs to the
     // document of documentKey.
     QString ExtractToTempFile(XK::IFileStream* stream, const QString& name, const QString& format,
                               const std::string& documentKey);
-    // The same for content that write puts into the new file (opened for
-    // writing, flushed afterwards); empty when write fails.
-    QString ExtractWith(const std::function<bool(QFile& file)>& write, const QString& name, const QString& format,
+    // The same for content that write puts into the new file (the checked
+    // writer's, committed afterwards); empty when write or the commit fails,
+    // and then no file is left.
+    QString ExtractWith(const std::function<bool(XK::CSafeFile& file)>& write, const QString& name, const QString& format,
                         const std::string& documentKey);
     // A file that is neither OFD nor PDF goes to the system's program,
     // after the question (shownName in it) unless confirmed; a type that is

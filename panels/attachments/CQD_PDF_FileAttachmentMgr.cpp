@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "docview/IQD_Base_Document.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/pdfext/PdfDocument.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 
@@ -34,10 +35,9 @@ QString CQD_PDF_FileAttachmentMgr::ExtractPdfAttachment(XK::PdfDocument* documen
                                                         const QString& name, const QString& suffix,
                                                         const std::string& documentKey) {
     if (!document || !m_files || specObject == 0) return QString();
-    auto write = [document, specObject](QFile& file) {
-        return document->OpenEmbeddedFile(specObject, [&file](const char* data, size_t size) {
-            return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-        });
+    auto write = [document, specObject](XK::CSafeFile& file) {
+        return document->OpenEmbeddedFile(specObject,
+                                          [&file](const char* data, size_t size) { return file.Write(data, size); });
     };
     return m_files->ExtractWith(write, name, suffix, documentKey);
 }

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "app/BitmapWriter.h"
 #include "ofd/pdfext/FontAnswerCache.h"
 #include "panels/semantic/SemanticExport.h"
 #include "seal/CQD_DocSeal_Interface.h"
@@ -78,6 +79,15 @@ TEST(SafeFileWriter, AFullDiskLeavesEachUsersOriginalByteIdentical) {
              for (int y = 0; y < 64; ++y)
                  for (int x = 0; x < 64; ++x) picture.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y) % 256));
              return WriteSealPicture(picture, path);
+         }},
+        {"a page image",
+         [](const QString& path) {
+             auto bitmap = XK::CFX_DIBitmap::Create(64, 64, XK::DibFormat::kBgra);
+             for (int y = 0; y < 64; ++y)
+                 for (int x = 0; x < 64; ++x)
+                     bitmap->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>((x * 37 + y * 91) % 256) << 8 |
+                                                static_cast<uint32_t>((x * y) % 256));
+             return WriteBitmapFile(*bitmap, ImageFileFormat::kPng, path);
          }},
         {"the font answer file",
          [](const QString& path) {

@@ -4,6 +4,7 @@
 #include "docview/IQD_OFD_DocEventHandler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -621,6 +622,48 @@ TEST_F(ControlTest, SavingWritesBesideAndKeepsTheOriginalOnFailure) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), bytes);
     EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{QStringLiteral("doc.ofd")});
+}
+
+// A document opened through a symbolic link saves into the file the link
+// leads to; the link stays a link, and a link to a link is followed too.
+TEST_F(ControlTest, SavingInPlaceThroughALinkWritesItsTargetAndKeepsTheLink) {
+    namespace fs = std::filesystem;
+    QDir(dir.path()).mkdir("real");
+    const QString target = Write("real/doc.ofd", Package({"0 0 210 297", "0 0 210 140"}));
+    const fs::path link = fs::path(dir.filePath("link.ofd").toStdString());
+    const fs::path chain = fs::path(dir.filePath("chain.ofd").toStdString());
+    fs::create_symlink(target.toStdString(), link);
+    fs::create_symlink(link, chain);
+    for (const fs::path& opened : {link, chain}) {
+        SCOPED_TRACE(opened.string());
+        struct stat before {};
+        ASSERT_EQ(::stat(target.toLocal8Bit().constData(), &before), 0);
+        auto document = NewDocument();
+        ASSERT_TRUE(document->Open(QString::fromStdString(opened.string())));
+        document->SetModified();
+        QString chosen;
+        ASSERT_TRUE(document->Save(chosen)) << messages.join('\n').toStdString();
+        EXPECT_EQ(chosen.toStdString(), opened.string());
+        EXPECT_EQ(document->GetSourceFileName().toStdString(), opened.string());
+        EXPECT_FALSE(document->IsModified());
+        // The links are as they were; the file they lead to is new.
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), fs::path(target.toStdString()));
+        EXPECT_TRUE(fs::is_symlink(chain));
+        struct stat after {};
+        ASSERT_EQ(::stat(target.toLocal8Bit().constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.ofd"});
+        auto reopened = NewDocument();
+        ASSERT_TRUE(reopened->Open(QString::fromStdString(opened.string())));
+        EXPECT_EQ(reopened->GetPageCount(), 2);
+    }
+    // Save As onto a link is still refused: the writer never replaces one.
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(target));
+    messages.clear();
+    EXPECT_FALSE(document->SaveAs(QString::fromStdString(link.string())));
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 using XK::test::ProtectedPackage;

@@ -1089,6 +1089,48 @@ TEST_F(OfdWindowTest, TheDocumentsOpenActionsRunAtOpen) {
     EXPECT_TRUE(record.opened.isEmpty());
 }
 
+// Two thousand links in the document's opening are one question, which
+// lists them; no runs none, yes runs them without asking again, and the
+// series ends when the window closes.
+TEST_F(OfdWindowTest, TheOpeningsLinksAreOneQuestionAndEndWithTheWindow) {
+    WindowPackage spec;
+    spec.documentExtra = "<ofd:Actions>";
+    for (int i = 0; i < 2000; ++i) spec.documentExtra += UriAction("DO", "https://example.org/" + std::to_string(i));
+    spec.documentExtra += "</ofd:Actions>";
+    const QString path = WriteWindowPackage(m_dir.filePath("links.ofd"), spec);
+    auto* actions = dynamic_cast<CQD_OFD_ActionMgr*>(Provider(m_app.get())->GetActionMgr());
+    ASSERT_NE(actions, nullptr);
+    m_settings->SetValue("PageLayout", 1, "prefersetting");
+    struct Row {
+        const char* what;
+        bool answer;
+        int closeAfter;  // the links opened before the window closes; 0: never
+        qsizetype opened;
+    };
+    for (const Row& row : {Row{"no", false, 0, 0}, Row{"yes", true, 0, 2000}, Row{"yes, then closed", true, 3, 3}}) {
+        SCOPED_TRACE(row.what);
+        ActionRecorder record;
+        record.answer = row.answer;
+        CQD_OFD_ActionMgr::Services services = record.Services();
+        services.openUrl = [&](const QUrl& url) {
+            record.opened.append(url.toString());
+            if (row.closeAfter && record.opened.size() == row.closeAfter) m_window->close();
+            return true;
+        };
+        actions->SetServices(services);
+        if (!m_window->isVisible()) m_window->show();
+        ASSERT_TRUE(m_window->OpenDocument(path));
+        ASSERT_EQ(record.questions.size(), 1);
+        EXPECT_TRUE(record.questions[0].startsWith("打开文档时，文档要求执行以下 2000 项操作：\n  打开链接：https://example.org/0\n"))
+            << record.questions[0].toStdString();
+        EXPECT_TRUE(record.questions[0].contains("……另有 1990 项"));
+        EXPECT_EQ(record.opened.size(), row.opened);
+        if (row.opened > 0) EXPECT_EQ(record.opened.last(), QString("https://example.org/%1").arg(row.opened - 1));
+        if (ActiveFrame()) ActiveFrame()->close();
+        QApplication::processEvents();
+    }
+}
+
 // Records the opened events with the window's zoom at that moment.
 struct OpenedRecorder : IQD_OFD_DocEventHandler {
     int opened = 0;

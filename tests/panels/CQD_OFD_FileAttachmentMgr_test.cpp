@@ -39,6 +39,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/SafeSave.h"
 #include "panels/attachments/CQD_OFD_FileAttachmentMgr.h"
 #include "support/OfdFixture.h"
 
@@ -144,13 +145,14 @@ TEST(OfdAttachmentMgr, CorpusAttachmentWithoutFormatIsAskedForThenHandedOver) {
     Rig rig;
     rig.answer = false;
     EXPECT_TRUE(rig.manager->OpenAttachment(opened.document, entry));
-    EXPECT_EQ(rig.questions, QStringList{"是否使用系统程序打开附件：test_attachment.？"});
+    // Without a suffix the copy has no trailing dot either.
+    EXPECT_EQ(rig.questions, QStringList{"是否使用系统程序打开附件：test_attachment？"});
     EXPECT_TRUE(rig.handedOver.empty());
 
     rig.answer = true;
     EXPECT_TRUE(rig.manager->OpenAttachment(opened.document, entry));
     ASSERT_EQ(rig.handedOver.size(), 1u);
-    EXPECT_EQ(QFileInfo(rig.handedOver[0]).fileName(), "test_attachment.");
+    EXPECT_EQ(QFileInfo(rig.handedOver[0]).fileName(), "test_attachment");
     ExpectPrivateFolderOf(rig.handedOver[0]);
     EXPECT_EQ(rig.handedOverBytes[0].size(), 48);
 
@@ -250,6 +252,53 @@ TEST(OfdAttachmentMgr, ExecutableTypesAreNeverHandedOver) {
         EXPECT_EQ(rig.messages, QStringList{QString("不能打开\"%1\"格式的附件。").arg(QString::fromWCharArray(format))});
         EXPECT_TRUE(rig.manager->TempFolders().empty());  // not even copied
     }
+}
+
+// The type check reads the suffix that goes on disk: a control character or
+// a tab inside the format, a format left empty under a script's name, a
+// trailing dot, never let a program type through; what is asked names the
+// file with its suffix.
+TEST(OfdAttachmentMgr, TheSuffixOnDiskIsTheOneChecked) {
+    Opened opened = OpenEmpty();
+    ASSERT_NE(opened.document, nullptr);
+    struct Case {
+        const char* what;
+        std::wstring name, format;
+        const char* refused;   // the type named in the refusal; null: handed over
+        const char* fileName;  // of a copy handed over
+    };
+    const Case cases[] = {
+        {"DEL inside the format", L"evil", L"desk\x7ftop", "desktop", nullptr},
+        {"a tab inside the format", L"evil", L"desk\ttop", "desktop", nullptr},
+        {"a newline at the format's end", L"evil", L"sh\n", "sh", nullptr},
+        {"no format, a script's name", L"evil3.sh", L"", "sh", nullptr},
+        {"no format, a script's name with a trailing dot", L"evil4.sh.", L"", "sh", nullptr},
+        {"a trailing dot after the format", L"evil5", L"desktop.", "desktop", nullptr},
+        {"a dotted format ending in a program type", L"evil6", L"tar.desktop", "tar.desktop", nullptr},
+        {"a space after the format", L"evil7", L"exe ", "exe", nullptr},
+        {"no format, a text's name", L"notes.txt", L"", nullptr, "notes.txt"},
+        {"no format and no suffix", L"readme", L"", nullptr, "readme"},
+        {"a trailing dot after a harmless format", L"page", L"txt.", nullptr, "page.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        XK::CAttachment* entry = Add(opened.document, "#!/bin/sh\necho hi\n", c.name, c.format);
+        EXPECT_TRUE(rig.manager->OpenAttachment(opened.document, entry));
+        if (c.refused) {
+            EXPECT_TRUE(rig.handedOver.empty());
+            EXPECT_TRUE(rig.questions.empty());
+            EXPECT_EQ(rig.messages, QStringList{QString("不能打开\"%1\"格式的附件。").arg(c.refused)});
+            EXPECT_TRUE(rig.manager->TempFolders().empty());
+        } else {
+            ASSERT_EQ(rig.handedOver.size(), 1u);
+            EXPECT_EQ(QFileInfo(rig.handedOver[0]).fileName(), c.fileName);
+            EXPECT_EQ(rig.questions, QStringList{QString("是否使用系统程序打开附件：%1？").arg(c.fileName)});
+        }
+    }
+    for (const char* format : {"desk\x7ftop", "sh.", " exe", "x.bat", "run\t"})
+        EXPECT_TRUE(IQD_OFD_FileAttachmentMgr::IsBlockedFormat(QString::fromLatin1(format))) << format;
+    EXPECT_FALSE(IQD_OFD_FileAttachmentMgr::IsBlockedFormat(QStringLiteral("txt")));
 }
 
 TEST(OfdAttachmentMgr, OpenerFailureIsReportedAndTheCopyStaysUntilTheDocumentCloses) {
@@ -352,6 +401,35 @@ TEST(OfdAttachmentMgr, ExportWritesTheSameBytesAndKeepsTheTargetOnFailure) {
     EXPECT_FALSE(rig.manager->ExportAttachment(entry, dir.filePath("none/big.bin"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none")));
+
+    // A full disk: the export fails and the earlier file stays whole.
+    for (const qint64 limit : {0, 1 << 20}) {
+        SCOPED_TRACE(limit);
+        XK::SetFileWriteLimitForTesting(limit);
+        EXPECT_FALSE(rig.manager->ExportAttachment(entry, target, &error));
+        XK::SetFileWriteLimitForTesting(-1);
+        EXPECT_EQ(FileBytes(target), QByteArray::fromStdString(content));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    }
+}
+
+// A copy for the desktop's opener that a full disk cuts short is never
+// handed over, and no part of it stays behind.
+TEST(OfdAttachmentMgr, ACopyCutShortByAFullDiskIsNotHandedOver) {
+    Opened opened = OpenEmpty();
+    ASSERT_NE(opened.document, nullptr);
+    XK::CAttachment* entry = Add(opened.document, std::string(300000, 'n'), L"notes", L"txt");
+    for (const qint64 limit : {0, 4096, 200000}) {
+        SCOPED_TRACE(limit);
+        Rig rig;
+        XK::SetFileWriteLimitForTesting(limit);
+        EXPECT_TRUE(rig.manager->OpenAttachment(opened.document, entry, true));
+        XK::SetFileWriteLimitForTesting(-1);
+        EXPECT_TRUE(rig.handedOver.empty());
+        EXPECT_EQ(rig.messages, QStringList{CQD_OFD_FileAttachmentMgr::ExtractErrorText()});
+        for (const QString& folder : rig.manager->TempFolders())
+            EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
 }
 
 TEST(OfdAttachmentMgr, UnknownIdsAndMissingDocumentsOpenNothing) {

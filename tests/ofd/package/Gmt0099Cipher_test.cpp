@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ofd/document/CDocument.h"
 #include "ofd/package/CEncrypter.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CPackageArchive.h"
@@ -19,6 +22,7 @@
 #include "ofd/package/CipherProvider.h"
 #include "ofd/package/Gmt0099Cipher.h"
 #include "ofd/package/TextEncoding.h"
+#include "ofd/page/CPage.h"
 #include "support/EncryptProviderFixture.h"
 #include "support/OfdFixture.h"
 #include "support/PfxFixture.h"
@@ -81,6 +85,8 @@ struct GmtPackage {
     std::string userInfo;                 // the UserInfo element; the password user when empty
     bool damageMap = false;               // the map enciphered under another key
     size_t cutKey = 0;                    // bytes cut from EncryptedWK
+    // Damage to the page's enciphered bytes, after enciphering.
+    std::function<void(std::string&)> damagePage;
 
     std::string Seed() const {
         std::string info = userInfo;
@@ -117,8 +123,14 @@ struct GmtPackage {
                             test::DocumentXml("<ofd:MaxUnitID>1</ofd:MaxUnitID><ofd:PageArea>"
                                               "<ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:PageArea>",
                                               "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>"))},
-            {"Doc_0/Pages/Page_0/content.dat", Sm4CbcEncipher(fek, iv, test::PageXml())},
+            {"Doc_0/Pages/Page_0/content.dat", Page()},
         });
+    }
+
+    std::string Page() const {
+        std::string page = Sm4CbcEncipher(fek, iv, test::PageXml());
+        if (damagePage) damagePage(page);
+        return page;
     }
 };
 
@@ -284,6 +296,41 @@ TEST(Gmt0099Cipher, HandMadePackageOpensAndDamagedOnesAreRefused) {
         ASSERT_TRUE(OpenWithPassword(opened.encrypter, password));
         ASSERT_TRUE(opened.parser->LoadEntryFileDecrypted());
         EXPECT_EQ(opened.parser->GetDocumentCount(), 1);
+    }
+}
+
+// A page whose enciphered bytes are damaged, in a package opened with the
+// right password, reports its error as any unreadable page does.
+TEST(Gmt0099Cipher, ADamagedEncipheredPageReportsItsError) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"a byte of the middle changed", [](std::string& d) { d[d.size() / 2] ^= 0x5A; }},
+        {"the last block changed", [](std::string& d) { d[d.size() - 3] ^= 0x5A; }},
+        {"cut short of a whole block", [](std::string& d) { d.resize(d.size() - 5); }},
+        {"cut to nothing", [](std::string& d) { d.clear(); }},
+        {"another key's bytes",
+         [](std::string& d) { d = Sm4CbcEncipher("another-16-bytes", "fedcba9876543210", test::PageXml()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GmtPackage package;
+        package.damagePage = c.damage;
+        Opened opened = OpenGmt(package.Zip());
+        ASSERT_TRUE(opened.encrypter);
+        ASSERT_TRUE(OpenWithPassword(opened.encrypter, package.password));
+        ASSERT_TRUE(opened.parser->LoadEntryFileDecrypted());
+        CDocument* document = opened.parser->GetDocument(DocRef{0, -1});
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->GetPageCount(), 1);
+        EXPECT_FALSE(document->GetPage(0)->LoadContent(false));
+        EXPECT_FALSE(document->GetPage(0)->GetContentProblem().empty());
+        bool reported = false;
+        for (const Diagnostic& e : opened.parser->GetDiagnostics()->Entries())
+            reported = reported || (e.severity == DiagnosticSeverity::kError && e.object == "Page 1");
+        EXPECT_TRUE(reported);
     }
 }
 
