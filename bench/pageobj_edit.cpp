@@ -115,10 +115,11 @@ void DrawSelected500(benchmark::State& state) {
 }
 BENCHMARK(DrawSelected500)->Unit(benchmark::kMillisecond);
 
-// Press on the first selected object and a move of 40 pixels down.
+// Press on a selected object that is not the current one (no handle) and a
+// move of 40 pixels down.
 void StartDrag(Window& w) {
-    const QPoint from = w.Cell(0);
-    IQD_PageObject* object = w.document->GetSelectedPageObject(0);
+    const QPoint from = w.Cell(1);
+    IQD_PageObject* object = w.document->GetSelectedPageObject(1);
     w.manager->OnLButtonDown(w.page, object, from);
     w.manager->OnMouseMove(w.page, w.document->GetCurrentPageObject(), from + QPoint(0, 40));
 }
@@ -131,7 +132,7 @@ void DragRelease500(benchmark::State& state) {
         state.PauseTiming();
         StartDrag(w);
         state.ResumeTiming();
-        w.manager->OnLButtonUp(w.page, w.document->GetCurrentPageObject(), w.Cell(0) + QPoint(0, 40));
+        w.manager->OnLButtonUp(w.page, w.document->GetCurrentPageObject(), w.Cell(1) + QPoint(0, 40));
         state.PauseTiming();
         undo->Undo(w.document);
         state.ResumeTiming();
@@ -147,7 +148,7 @@ void DragUndo500(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         StartDrag(w);
-        w.manager->OnLButtonUp(w.page, w.document->GetCurrentPageObject(), w.Cell(0) + QPoint(0, 40));
+        w.manager->OnLButtonUp(w.page, w.document->GetCurrentPageObject(), w.Cell(1) + QPoint(0, 40));
         state.ResumeTiming();
         undo->Undo(w.document);
     }

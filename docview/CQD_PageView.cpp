@@ -915,8 +915,25 @@ IQD_PageObject* CQD_PageView::GetPageObjectAtPoint(const QPoint& point) {
     if (!manager) return nullptr;
     if (!m_pageObjectsWrapped || m_pageObjectOrderStale) WrapPageObjects();
     m_pageObjectsRequested = true;
-    for (auto it = m_pageObjects.rbegin(); it != m_pageObjects.rend(); ++it)
+    // The page point and a margin of 6 pixels in millimetres, once: an
+    // object whose Boundary, grown by the margin, does not hold the point
+    // can be hit neither inside nor on a handle (3 pixels around its frame's
+    // corners and edge middles), so the manager is asked only for the few
+    // whose box is near.
+    const XK::CFX_Matrix matrix = GetDisplayMatrix();
+    const QPointF at = PageViewGeometry::DevicePointToPage(matrix, point.x(), point.y());
+    const float scale = std::min(std::hypot(matrix.a, matrix.b), std::hypot(matrix.c, matrix.d));
+    const bool usable = std::isfinite(scale) && scale > 0;
+    const double margin = usable ? 6.0 / scale : 0.0;
+    for (auto it = m_pageObjects.rbegin(); it != m_pageObjects.rend(); ++it) {
+        if (usable) {
+            const XK::CFX_RectF box = (*it)->GetBoundary();
+            if (at.x() < box.left - margin || at.x() > box.right() + margin || at.y() < box.top - margin ||
+                at.y() > box.bottom() + margin)
+                continue;
+        }
         if (manager->HitTest(this, *it, point)) return *it;
+    }
     return nullptr;
 }
 

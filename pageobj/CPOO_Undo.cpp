@@ -1,5 +1,8 @@
 #include "pageobj/CPOO_Undo.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QWidget>
 
 #include "app/IQD_App.h"
@@ -30,6 +33,12 @@ IQD_PageObjectHandlerMgr* ObjectMgr(IQD_App* app) {
     IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
     IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
     return provider ? provider->GetPageObjectModule() : nullptr;
+}
+
+// The pages to reload after the running step, in the order first marked.
+std::vector<std::pair<IQD_Base_Document*, int>>& PendingPages() {
+    static std::vector<std::pair<IQD_Base_Document*, int>> pages;
+    return pages;
 }
 
 bool IsUnit(const XK::CGraphicObject* object) {
@@ -178,7 +187,6 @@ void CPOO_Undo::Recreate() {
     m_object = created;
     if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr; undo && old)
         undo->RemapPageObject(m_document, old, created);
-    view->ReloadPage();
 }
 
 void CPOO_Undo::Remove() {
@@ -197,18 +205,34 @@ void CPOO_Undo::Remove() {
 void CPOO_Undo::Restore(const std::string& text, bool properties) {
     XK::CGraphicObject* graphic = Graphic();
     if (!graphic || text.empty() || !graphic->FromXmlString(text)) return;
-    if (IQD_OFD_PageView* view = PageView()) view->ReloadPage();
     auto* base = dynamic_cast<CQD_BasePageObject*>(m_object);
     if (base && (properties || base->IsLoaded())) base->LoadProperties(true);
 }
 
-void CPOO_Undo::AfterRun() {
-    auto* document = dynamic_cast<IQD_OFD_Document*>(m_document);
-    if (!document) return;
-    IQD_OFD_PageView* view = PageView();
-    document->UpdateView(true);
-    if (view && view->IsVisible())
-        if (QWidget* widget = view->GetDisplayView()) widget->update();
+void CPOO_Undo::MarkPage() {
+    auto& pages = PendingPages();
+    const std::pair<IQD_Base_Document*, int> page{m_document, m_pageIndex};
+    if (m_document && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+}
+
+void CPOO_Undo::FlushReloads() {
+    std::vector<std::pair<IQD_Base_Document*, int>> pages;
+    pages.swap(PendingPages());
+    std::vector<IQD_Base_Document*> documents;
+    for (const auto& [document, index] : pages) {
+        if (auto* view = dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(index))) {
+            view->ReloadPage();
+            if (QWidget* widget = view->IsVisible() ? view->GetDisplayView() : nullptr) widget->update();
+        }
+        if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);
+    }
+    for (IQD_Base_Document* document : documents) document->UpdateView(true);
+}
+
+void CPOO_Undo::ForgetDocument(IQD_Base_Document* document) {
+    auto& pages = PendingPages();
+    pages.erase(std::remove_if(pages.begin(), pages.end(), [document](const auto& page) { return page.first == document; }),
+                pages.end());
 }
 
 void CPOO_Undo::Undo() {
@@ -217,7 +241,7 @@ void CPOO_Undo::Undo() {
         case kDeleted: Recreate(); break;
         default: Restore(m_before, m_kind == kProperties); break;
     }
-    AfterRun();
+    MarkPage();
 }
 
 void CPOO_Undo::Redo() {
@@ -226,7 +250,7 @@ void CPOO_Undo::Redo() {
         case kDeleted: Remove(); break;
         default: Restore(m_after, m_kind == kProperties); break;
     }
-    AfterRun();
+    MarkPage();
 }
 
 void CPOO_Undo::RemapPageObject(IQD_PageObject* oldObject, IQD_PageObject* newObject) {

@@ -57,6 +57,13 @@ public:
     IQD_PageObject* GetPageObject() const { return m_object; }
     IQD_Base_Document* GetDocument() const { return m_document; }
 
+    // The pages the items of an undo or redo step changed are reloaded, and
+    // their documents' views refreshed, once when the step has run (the
+    // module's undo listener calls it): a step of 500 moves reloads its page
+    // once, not 500 times. Forget drops what is pending for a document.
+    static void FlushReloads();
+    static void ForgetDocument(IQD_Base_Document* document);
+
     // Where the object lies on the page: the layer's index and the indices
     // down to it; false when the page does not hold it.
     static bool FindPlace(XK::CPage* page, const XK::CGraphicObject* object, int& layerIndex, std::vector<int>& place);
@@ -70,7 +77,8 @@ private:
     void Recreate();
     void Remove();
     void Restore(const std::string& text, bool properties);
-    void AfterRun();
+    // The page to reload once the step has run.
+    void MarkPage();
 
     IQD_App* m_app;
     IQD_Base_Document* m_document = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/IQD_App.h"
 #include "docview/IQD_OFD_Document.h"
+#include "pageobj/CPOO_Undo.h"
 #include "pageobj/CQD_POO_Instance.h"
 
 void CQD_POO_DocEventHandler::CommitPendingEdits() {
@@ -13,7 +14,10 @@ void CQD_POO_DocEventHandler::ResetSelection(IQD_Base_Document* document) {
     if (auto* ofd = dynamic_cast<IQD_OFD_Document*>(document)) ofd->ClearPageObjectSelection();
 }
 
-void CQD_POO_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) { ResetSelection(document); }
+void CQD_POO_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) {
+    ResetSelection(document);
+    CPOO_Undo::ForgetDocument(document);
+}
 
 void CQD_POO_DocEventHandler::OnPagesChanging(IQD_Base_Document* document) { ResetSelection(document); }
 

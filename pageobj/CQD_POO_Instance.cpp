@@ -5,10 +5,12 @@
 
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/IUndoMgr.h"
 #include "app/helpers/DocumentPermissions.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
+#include "pageobj/CPOO_Undo.h"
 #include "pageobj/CQD_POO_DocEventHandler.h"
 #include "pageobj/CQD_PageObjectHandler.h"
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
@@ -34,6 +36,12 @@ bool CanEdit(IQD_App* app) {
 }
 
 int FilterOf(int id) { return id - kCommandPageObjectFilterAll; }
+
+class ReloadAfterUndo final : public IUndoListener {
+public:
+    void OnBeforeUndoRedo(IQD_Base_Document* /*document*/, bool /*redo*/) override {}
+    void OnAfterUndoRedo(IQD_Base_Document* /*document*/, bool /*redo*/) override { CPOO_Undo::FlushReloads(); }
+};
 
 UiCommandSet PageObjectCommandSet() {
     UiCommandSet set;
@@ -65,11 +73,14 @@ CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
     m_handlers->RegisterHandler(new CQD_TextObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_PathObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_ImageObjectHandler(app));
+    m_undoListener = std::make_unique<ReloadAfterUndo>();
+    if (IUndoMgr* undo = app ? app->GetUndoMgr() : nullptr) undo->AddListener(m_undoListener.get());
     RegisterCommandSet(PageObjectCommandSet());
 }
 
 CQD_POO_Instance::~CQD_POO_Instance() {
     UnregisterCommandSet(kModuleName);
+    if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr) undo->RemoveListener(m_undoListener.get());
     IQD_OFD_Provider* provider = OfdProvider(m_app);
     if (provider && provider->GetPageObjectModule() == m_handlers.get()) provider->SetPageObjectModule(nullptr);
     m_handlers.reset();

@@ -7,7 +7,8 @@
 // "PageObjectOperate" (11211 delete, 11212 copy text, 11221-11224 align
 // left, right, top, bottom). The provider owns the tool; the module owns
 // the manager and the event handler and uninstalls the manager when it
-// goes. GUI thread only.
+// goes; its undo listener reloads the pages an undo or redo step of its
+// items changed once the step has run. GUI thread only.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@ class CQD_PageObjectHandlerMgr;
 class CQD_PageObjectToolHandler;
 class CQD_POO_DocEventHandler;
 class IQD_App;
+class IUndoListener;
 
 inline constexpr int kCommandPageObjectDelete = 11211;
 inline constexpr int kCommandPageObjectCopyText = 11212;
@@ -60,6 +62,8 @@ private:
     IQD_App* m_app;
     std::unique_ptr<CQD_PageObjectHandlerMgr> m_handlers;
     std::unique_ptr<CQD_POO_DocEventHandler> m_events;
+    // Reloads the pages an undo or redo step changed, once the step has run.
+    std::unique_ptr<IUndoListener> m_undoListener;
 };
 
 // The module registered in the application, or null.

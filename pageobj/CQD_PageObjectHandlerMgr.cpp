@@ -342,6 +342,8 @@ bool CQD_PageObjectHandlerMgr::OnRButtonUp(IQD_PageView* view, IQD_PageObject* o
 
 void CQD_PageObjectHandlerMgr::Draw(IQD_PageView* view, IQD_PageObject* object, QPainter* painter,
                                     QPaintDevice* device) {
+    // Only selected objects show a frame: the others need no handler.
+    if (!object || !object->IsSelected()) return;
     if (IQD_PageObjectHandler* handler = GetHandler(object)) handler->Draw(view, object, painter, device);
 }
 
