@@ -62,12 +62,20 @@ constexpr Command kCommands[] = {
     {10532, "ProofRead_NearExchange"},  {10533, "ProofRead_FarExchange"}, {10534, "ProofRead_ChangeFont"},
 };
 
+// A command whose mark is still to come shows disabled: its press would do
+// nothing.
+bool ProofReadItemEnabled(IQD_App* app, int id) {
+    const char* name = ProofReadToolOf(id);
+    IQD_OFD_Provider* provider = name ? OfdProviderOf(app) : nullptr;
+    return provider && provider->GetToolHandler(QLatin1String(name)) && ProofReadIsCommandEnabled(app, id);
+}
+
 UiCommandSet ProofReadCommandSet() {
     UiCommandSet set;
     set.name = kModuleName;
     set.exec = ProofReadOnCommand;
     set.checked = ProofReadIsCommandChecked;
-    set.enabled = ProofReadIsCommandEnabled;
+    set.enabled = ProofReadItemEnabled;
     return set;
 }
 

@@ -6,7 +6,8 @@
 // "批注" as the command set "OFD_ProofRead": each makes its tool current and
 // shows checked while that tool is current. The commands are enabled for
 // an active OFD document that allows annotating and editing, so never for
-// a PDF. A command whose tool is not filed does nothing.
+// a PDF. A command whose tool is not filed does nothing and its item shows
+// disabled.
 //
 // It registers no document-event handler and no panel; the provider and the
 // manager own what it files. GUI thread only.

@@ -216,6 +216,10 @@ QPainterPath MarkStrokePath(IQD_PageView* view, const XK::CPathData* path) {
 
 bool StrokeTouchesSquare(const QPainterPath& devicePath, qreal width, const QPointF& point) {
     if (devicePath.isEmpty() || width <= 0) return false;
+    // Most marks of a page lie far from the pointer: their box, grown by
+    // the stroke and the square, tells without stroking.
+    const qreal reach = width / 2 + 3;
+    if (!devicePath.controlPointRect().adjusted(-reach, -reach, reach, reach).contains(point)) return false;
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::FlatCap);
@@ -228,8 +232,12 @@ bool StrokeHitTest(IQD_PageView* view, float lineWidth, const QPoint& point, con
                    const XK::CPathData* second) {
     if (!view) return false;
     const qreal width = view->GetZoom() * 1.3 * std::max(1.0f, lineWidth);
+    const int reach = static_cast<int>(width / 2) + 4;
     for (const XK::CPathData* path : {first, second}) {
         if (DrawnPointCount(path) < 2) continue;
+        // The point box of the path, grown by the stroke and the square,
+        // rejects the marks far from the point before any stroking.
+        if (!MarkDeviceRect(view, path).adjusted(-reach, -reach, reach, reach).contains(point)) continue;
         if (StrokeTouchesSquare(MarkStrokePath(view, path), width, QPointF(point))) return true;
     }
     return false;

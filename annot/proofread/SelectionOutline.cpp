@@ -10,15 +10,18 @@ constexpr float kJoin = 0.5f;
 
 bool Within(float d) { return d > 0 && d < kJoin; }
 
-// Down the right side, then up the left side, closed.
-void EmitContour(XK::CPathData* path, const std::vector<QPointF>& left, const std::vector<QPointF>& right) {
+// Down the right side, then up the left side, closed (the close record at
+// the contour's start).
+void EmitContour(std::vector<XK::CPathPoint>& out, const std::vector<QPointF>& left,
+                 const std::vector<QPointF>& right) {
     if (right.empty()) return;
-    path->MoveTo(static_cast<float>(right[0].x()), static_cast<float>(right[0].y()));
-    for (size_t i = 1; i < right.size(); ++i)
-        path->LineTo(static_cast<float>(right[i].x()), static_cast<float>(right[i].y()));
-    for (auto it = left.rbegin(); it != left.rend(); ++it)
-        path->LineTo(static_cast<float>(it->x()), static_cast<float>(it->y()));
-    path->ClosePath();
+    auto add = [&out](const QPointF& p, int type) {
+        out.push_back({static_cast<float>(p.x()), static_cast<float>(p.y()), type});
+    };
+    add(right[0], XK::kPathMoveTo);
+    for (size_t i = 1; i < right.size(); ++i) add(right[i], XK::kPathLineTo);
+    for (auto it = left.rbegin(); it != left.rend(); ++it) add(*it, XK::kPathLineTo);
+    add(right[0], XK::kPathClose);
 }
 
 }  // namespace
@@ -35,6 +38,10 @@ XK::CPathData* BuildSelectionOutline(const std::vector<XK::CFX_RectF>& lines) {
         path->ClosePath();
         return path;
     }
+    // The records are gathered and appended at once: the path tells its
+    // owner of a change once, not once a point.
+    std::vector<XK::CPathPoint> records;
+    records.reserve(lines.size() * 7);
     std::vector<QPointF> left, right;
     auto start = [&](const XK::CFX_RectF& r) {
         left = {{r.left, r.top}, {r.left, r.bottom()}};
@@ -47,7 +54,7 @@ XK::CPathData* BuildSelectionOutline(const std::vector<XK::CFX_RectF>& lines) {
         const XK::CFX_RectF& p = lines[i - 1];
         const XK::CFX_RectF& c = lines[i];
         if (p.right() < c.left || c.right() < p.left) {
-            EmitContour(path, left, right);
+            EmitContour(records, left, right);
             start(c);
             continue;
         }
@@ -70,6 +77,7 @@ XK::CPathData* BuildSelectionOutline(const std::vector<XK::CFX_RectF>& lines) {
             right.insert(right.end(), {{c.right(), p.bottom()}, {c.right(), c.top}, {c.right(), c.bottom()}});
         }
     }
-    EmitContour(path, left, right);
+    EmitContour(records, left, right);
+    path->AppendPoints(records);
     return path;
 }

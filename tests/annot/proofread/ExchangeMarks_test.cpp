@@ -123,7 +123,12 @@ protected:
 
 TEST_F(ProofReadTest, FarExchangeCommandMakesItsToolCurrentAndChecksItAlone) {
     ASSERT_NE(m_app->FindInstance(kInstance), nullptr);
-    for (int id = kFirstCommand; id <= kLastCommand; ++id) EXPECT_TRUE(Enabled(id)) << id;
+    // The exchange marks' items are enabled; those of the marks still to
+    // come, without a tool, show disabled.
+    for (int id = kFirstCommand; id <= kLastCommand; ++id) {
+        EXPECT_EQ(Enabled(id), id == 10532 || id == 10533) << id;
+        EXPECT_TRUE(ProofReadIsCommandEnabled(m_app.get(), id)) << id;
+    }
     ASSERT_TRUE(Command(10533));
     EXPECT_EQ(Current(), "ProofRead_FarExchange");
     for (int id = kFirstCommand; id <= kLastCommand; ++id) EXPECT_EQ(Checked(id), id == 10533) << id;
@@ -160,7 +165,10 @@ TEST_F(ProofReadTest, CommandsDisabledForPdfAndForDocumentsForbiddingAnnotsOrEdi
     ASSERT_TRUE(m_window->OpenDocument(SampleFile("text.pdf")));
     Paint();
     ASSERT_NE(m_app->GetActiveDocument(), nullptr);
-    for (int id = kFirstCommand; id <= kLastCommand; ++id) EXPECT_FALSE(Enabled(id)) << id;
+    for (int id = kFirstCommand; id <= kLastCommand; ++id) {
+        EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_FALSE(ProofReadIsCommandEnabled(m_app.get(), id)) << id;
+    }
     m_window->CloseAllChildFrames();
     struct Case {
         const char* name;
@@ -179,7 +187,9 @@ TEST_F(ProofReadTest, CommandsDisabledForPdfAndForDocumentsForbiddingAnnotsOrEdi
         file.close();
         ASSERT_TRUE(m_window->OpenDocument(path));
         Paint();
-        for (int id = kFirstCommand; id <= kLastCommand; ++id) EXPECT_EQ(Enabled(id), c.enabled) << id;
+        for (int id = kFirstCommand; id <= kLastCommand; ++id)
+            EXPECT_EQ(ProofReadIsCommandEnabled(m_app.get(), id), c.enabled) << id;
+        EXPECT_EQ(Enabled(10533), c.enabled);
         // The drawing module asks the same question.
         EXPECT_EQ(GraphicIsCommandEnabled(m_app.get(), 10503), c.enabled);
         m_window->CloseAllChildFrames();
@@ -491,6 +501,57 @@ TEST_F(ProofReadTest, SavedMarksReopenAndDrawRedOnTheMeanderOnly) {
         }
     }
     EXPECT_EQ(outside, 0);
+}
+
+// What the view shows: the meander in red, the selected mark's outline
+// and handles in the selection colour, the current one's handles filled,
+// and the preview while dragging.
+TEST_F(ProofReadTest, TheViewShowsTheMarkItsHandlesAndThePreview) {
+    ActiveFrame()->SetZoom(0, 2.0f);
+    Paint();
+    PageView(0)->ScrollToPoint(30, 80);
+    Paint();
+    Use("ProofRead_FarExchange");
+    // The preview while the button is held.
+    Press(At(50, 100));
+    Move(At(65, 104));
+    Move(At(80, 108));
+    QImage shown = View()->grab().toImage();
+    // The ink preview in the view's own pen, over a white page.
+    auto inked = [&shown](const QPoint& at) {
+        for (int dx = -2; dx <= 2; ++dx)
+            if (shown.valid(at + QPoint(dx, 0)) && qGray(shown.pixel(at + QPoint(dx, 0))) < 200) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(At(60, 104))) << "the preview's second vertical";
+    EXPECT_FALSE(inked(At(55, 104))) << "inside the first panel";
+    const QColor red(255, 0, 0);
+    Release(At(80, 108));
+    Paint();
+    ASSERT_EQ(PageAnnots().size(), 1u);
+    IQD_Annot* mark = Wrapper(PageAnnots()[0]);
+    ASSERT_TRUE(mark->IsSelected());
+    shown = View()->grab().toImage();
+    const QColor selection(120, 160, 185);
+    auto* exchange = dynamic_cast<CQD_ExchangeAnnot*>(mark);
+    const std::vector<XK::CPathPoint>& p = exchange->GetWorkingPath()->GetPoints();
+    // The handle of the top segment, filled: the mark is current.
+    const QPoint handle = At((p[3].x + p[4].x) / 2, p[3].y);
+    EXPECT_TRUE(IsColour(shown.pixelColor(handle), selection));
+    // The meander drawn by the page (a third of the way along the bottom
+    // right segment, off the handles).
+    EXPECT_TRUE(NearColour(shown, At(p[5].x + 2, p[5].y), red, 3));
+    // Not current: white handles with a selection-coloured frame.
+    Document()->SetCurrentAnnot(nullptr);
+    Paint();
+    shown = View()->grab().toImage();
+    EXPECT_TRUE(IsColour(shown.pixelColor(handle), QColor(Qt::white)));
+    EXPECT_TRUE(IsColour(shown.pixelColor(handle + QPoint(3, 0)), selection));
+    // Not selected: neither outline nor handles.
+    Document()->ClearAnnotSelection();
+    Paint();
+    shown = View()->grab().toImage();
+    EXPECT_FALSE(IsColour(shown.pixelColor(handle + QPoint(3, 0)), selection));
 }
 
 // Marks come from files: one without path objects, or with a path of one
