@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QStandardPaths>
@@ -12,8 +13,11 @@
 #include "app/SafeFileWriter.h"
 #include "app/helpers/FileHelpers.h"
 #include "docview/pdf/IQD_PDF_DocumentView.h"
+#include "ofd/convert/ConvertEntry.h"
+#include "ofd/convert/ConvertOptions.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/OpenSslSupport.h"
+#include "ofd/package/SafeSave.h"
 #include "ofd/pdfext/PdfDocument.h"
 
 namespace {
@@ -309,4 +313,34 @@ bool CQD_PDF_Document::WriteToFile(const QString& path) {
                            TargetRule::kReplace);
 }
 
-bool CQD_PDF_Document::ConvertToOfd(const QString& /*path*/) { return false; }
+bool CQD_PDF_Document::ConvertToOfd(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    XK::ConvertOptions options;
+    options.Type = XK::kConvertPdfToOfd;
+    if (!IsUntitled()) {
+        return XK::ConvertFile(m_source.toStdWString(), path.toStdWString(), &options);
+    }
+    // Bytes opened from memory: converted from a stream over them into a
+    // file beside the target, which takes its place only when the whole
+    // package was written.
+    if (m_bytes.isEmpty()) {
+        return false;
+    }
+    XK::CSafeFile file;
+    if (!file.Open(QFile::encodeName(path).toStdString())) {
+        return false;
+    }
+    bool converted = false;
+    {
+        XK::CStreamRef input = MemoryStreamOver(m_bytes);
+        XK::CStreamRef output = file.Stream();
+        converted = input && output && XK::ConvertStreams(input.Get(), output.Get(), &options, false);
+    }
+    if (!converted) {
+        file.Cancel();
+        return false;
+    }
+    return file.Commit();
+}

@@ -81,7 +81,9 @@ public:
     // full write of the document otherwise. False, the target as it was,
     // when anything fails.
     bool WriteToFile(const QString& path);
-    // Conversion to OFD; false while the reader has no PDF converter.
+    // Converts the document to an OFD package at path (objects, type 0):
+    // from the source file, or from the bytes an untitled document was
+    // opened from. False, the target as it was, when the conversion fails.
     bool ConvertToOfd(const QString& path);
 
 private:

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "ofd/convert/CConvert_OFDToPDF.h"
+#include "ofd/convert/CConvert_PDFToOFD.h"
+#include "ofd/convert/PdfToOfdImages.h"
 
 namespace XK {
 namespace {
@@ -11,8 +13,8 @@ namespace {
 // type 3 stays empty for good.
 std::array<ConverterSlot, kConvertTypeCount>& Slots() {
     static std::array<ConverterSlot, kConvertTypeCount> slots = {
-        ConverterSlot{},  // 0: PDF to OFD as objects
-        ConverterSlot{},  // 1: PDF to OFD as page images
+        ConverterSlot{.makeForStreams = &MakePdfToOfdConverter},  // 0: PDF to OFD as objects
+        ConverterSlot{.convertStreams = &ConvertPDFToOFDImages},  // 1: PDF to OFD as page images
         ConverterSlot{},  // 2: CEB to OFD
         ConverterSlot{},  // 3: no conversion
         ConverterSlot{},  // 4: OFD to PDF through page objects

@@ -6,6 +6,11 @@
 
 namespace XK {
 
+void CCGTransform::SetCodePosition(uint32_t position) {
+    if (position != m_codePosition && m_owner) m_owner->MarkModified(true);
+    m_codePosition = position;
+}
+
 void CCGTransform::SetCodeCount(int count) {
     if (count != m_codeCount && m_owner) m_owner->MarkModified(true);
     m_codeCount = count;

@@ -24,6 +24,7 @@ public:
 
     uint32_t GetCodePosition() const { return m_codePosition; }
     int GetCodeCount() const { return m_codeCount; }
+    void SetCodePosition(uint32_t position);
     void SetCodeCount(int count);
     const std::vector<int>& GetGlyphs() const { return m_glyphs; }
     int GetGlyphCount() const { return static_cast<int>(m_glyphs.size()); }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ofd/pdfext/CPDF_Dictionary.h"
+#include "ofd/pdfext/CPDF_ReadParts.h"
 
 namespace XK {
 
@@ -20,6 +22,9 @@ public:
         if (m_bytesPerCode == 2) out.push_back(static_cast<char>((code >> 8) & 0xFF));
         out.push_back(static_cast<char>(code & 0xFF));
     }
+
+    // Set by reading a content stream: the font's facts and program.
+    std::shared_ptr<const CPDF_FontInfo> m_pInfo;
 
 private:
     CPDF_Dictionary m_dict;

@@ -15,6 +15,8 @@ public:
 
     std::shared_ptr<CPDF_Image> m_pImage;
     CFX_Matrix m_Matrix;
+    // Set by reading a content stream: the picture.
+    std::shared_ptr<const CPDF_ImageSource> m_pSource;
 };
 
 }  // namespace XK

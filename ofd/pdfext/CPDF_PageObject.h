@@ -6,11 +6,14 @@
 // (CPDF_PageObjectHolder); one thread uses them at a time.
 #pragma once
 
+#include <memory>
+
 #include "ofd/pdfext/CFX_FloatRect.h"
 #include "ofd/pdfext/CPDF_ClipPath.h"
 #include "ofd/pdfext/CPDF_ColorState.h"
 #include "ofd/pdfext/CPDF_GeneralState.h"
 #include "ofd/pdfext/CPDF_GraphState.h"
+#include "ofd/pdfext/CPDF_ReadParts.h"
 #include "ofd/pdfext/CPDF_TextState.h"
 
 namespace XK {
@@ -41,6 +44,17 @@ public:
     CPDF_ColorState m_ColorState;
     CPDF_TextState m_TextState;
     CPDF_GeneralState m_GeneralState;
+
+    // Left by reading a content stream (CPDF_Page::ParseContent): the
+    // object lies under optional content the viewer hides; a fill or
+    // stroke colour that is a pattern (a shading one carries its shading,
+    // a tiling one none); the object drawn alone.
+    bool m_bHiddenByOC = false;
+    bool m_bFillPattern = false;
+    bool m_bStrokePattern = false;
+    std::shared_ptr<const CPDF_ShadingInfo> m_pFillShading;
+    std::shared_ptr<const CPDF_ShadingInfo> m_pStrokeShading;
+    std::shared_ptr<const CPDF_ObjectPainter> m_pPainter;
 
 protected:
     CPDF_PageObject() = default;

@@ -13,6 +13,8 @@ public:
 
     CPDF_Object m_Shading;
     CFX_Matrix m_Matrix;
+    // Set by reading a content stream: the geometry and colours.
+    std::shared_ptr<const CPDF_ShadingInfo> m_pInfo;
 };
 
 }  // namespace XK

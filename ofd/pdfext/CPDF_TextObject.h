@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CPDF_PageObject.h"
 
 namespace XK {
@@ -34,6 +36,23 @@ public:
     // The codes and positions as they are to be kept, markers included; the
     // positions are padded or cut to the number of codes.
     void SetCharCodes(std::vector<uint32_t> codes, std::vector<float> positions);
+
+    // One character as reading a content stream finds it: its code, CID,
+    // glyph in the font's program (-1 when none), its Unicode text (empty
+    // when the font maps it to none) and the point of the holder where its
+    // glyph's origin lies.
+    struct CharInfo {
+        uint32_t code = 0;
+        uint32_t cid = 0;
+        int32_t glyph = -1;
+        std::u32string unicode;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    std::vector<CharInfo> m_Chars;
+    // The user space the text was shown in, to the holder (stroke widths
+    // are in it).
+    CFX_Matrix m_CTM;
 
 private:
     float m_posX = 0.0f;
