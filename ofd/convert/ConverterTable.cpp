@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ofd/convert/CConvert_CEBToOFD.h"
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/CConvert_PDFToOFD.h"
 #include "ofd/convert/PdfToOfdImages.h"
@@ -15,7 +16,7 @@ std::array<ConverterSlot, kConvertTypeCount>& Slots() {
     static std::array<ConverterSlot, kConvertTypeCount> slots = {
         ConverterSlot{.makeForStreams = &MakePdfToOfdConverter},  // 0: PDF to OFD as objects
         ConverterSlot{.convertStreams = &ConvertPDFToOFDImages},  // 1: PDF to OFD as page images
-        ConverterSlot{},  // 2: CEB to OFD
+        ConverterSlot{.makeForStreams = &MakeCebToOfdConverter},  // 2: CEB to OFD
         ConverterSlot{},  // 3: no conversion
         ConverterSlot{},  // 4: OFD to PDF through page objects
         ConverterSlot{},  // 5: OFD trace conversion

@@ -96,6 +96,20 @@ RgbImage ToRgb(const CFX_DIBitmap& bitmap) {
     return image;
 }
 
+// The page at 96 dpi from its top-left corner, as mutool draws it into a
+// picture whose size it rounds up (fitting the page into the picture would
+// stretch it by that rounding).
+CFX_Matrix At96Dpi(CPage* page, int width, int height, int turns) {
+    CFX_RectF box;
+    page->GetVisibleBox(box);
+    const float scale = 96.0f / 25.4f;
+    const float shownWidth = (turns % 2 ? box.height : box.width) * scale;
+    const float shownHeight = (turns % 2 ? box.width : box.height) * scale;
+    CFX_Matrix fit = GetPageFitMatrix(page, width, height, turns);
+    fit.Concat(CFX_Matrix::Scaling(shownWidth / static_cast<float>(width), shownHeight / static_cast<float>(height)));
+    return fit;
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -169,8 +183,8 @@ TEST(PdfToOfdFidelityCorpus, ObjectsDrawAsMuPdfDrawsThePdf) {
             ASSERT_TRUE(bitmap);
             bitmap->Clear(0xFFFFFFFFu);
             RenderOutcome outcome;
-            ASSERT_TRUE(RenderPageToBitmap(page, GetPageFitMatrix(page, expected->width, expected->height, turns),
-                                           bitmap.get(), nullptr, nullptr, kDeviceBitmap, &outcome));
+            ASSERT_TRUE(RenderPageToBitmap(page, At96Dpi(page, expected->width, expected->height, turns), bitmap.get(),
+                                           nullptr, nullptr, kDeviceBitmap, &outcome));
             EXPECT_TRUE(outcome.problem.empty()) << outcome.problem;
             const FidelityFigures figures = test::CompareDrawings(*expected, ToRgb(*bitmap));
             ASSERT_TRUE(figures.comparable);

@@ -1,0 +1,78 @@
+// Save As ".ofd" from a PDF window of the real main window on the offscreen
+// platform: the PDF is converted (objects) into the chosen file, which opens
+// in a new OFD window with the PDF's pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "app/CQD_MainWindow.h"
+#include "docview/IQD_Base_Document.h"
+#include "tests/app/ReaderWindowFixture.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PdfSaveAsOfdTest : public apptest::ReaderWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ReaderWindowTest::SetUp();
+    }
+    // The Save As dialog answers the path.
+    void AnswerSaveAs(const QString& path) {
+        m_window->SetSaveFileDialog(
+            [path](QWidget*, const QString&, const QString&, const QStringList&) { return path; });
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PdfSaveAsOfdTest, ACorpusPdfSavedAsOfdOpensInAnOfdWindowWithItsPages) {
+    const fs::path corpus = fs::path(KR_CORPUS_DIR) / "pdf/pdfsign/testdoc/aatl-datasheet.pdf";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(m_window->OpenDocument(QString::fromStdString(corpus.string())));
+    IQD_Base_Document* pdf = m_app->GetActiveDocument();
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_EQ(pdf->GetDocType(), 3);
+    const int pages = pdf->GetPageCount();
+    const QString target = m_dir.filePath("x.ofd");
+    AnswerSaveAs(target);
+    ASSERT_TRUE(m_window->SaveDocumentAs(QString())) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    IQD_Base_Document* ofd = m_app->GetActiveDocument();
+    ASSERT_NE(ofd, nullptr);
+    EXPECT_EQ(ofd->GetDocType(), 2);
+    EXPECT_EQ(ofd->GetPageCount(), pages);
+    EXPECT_EQ(m_window->GetChildFrameCount(), 2);
+}
+
+TEST_F(PdfSaveAsOfdTest, AnUntitledPdfConvertsFromItsBytesAndAFailureLeavesTheTarget) {
+    const std::string bytes = XK::test::SimplePdf({{200, 100}, {300, 400}}, {"untitled"});
+    ASSERT_TRUE(m_app->OpenDocumentFromBuffer(bytes.data(), static_cast<qint64>(bytes.size()), QString()));
+    IQD_Base_Document* pdf = m_app->GetActiveDocument();
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_TRUE(pdf->IsUntitled());
+    const QString target = m_dir.filePath("untitled.ofd");
+    AnswerSaveAs(target);
+    ASSERT_TRUE(m_window->SaveDocumentAs(m_dir.path())) << m_messages.join('\n').toStdString();
+    IQD_Base_Document* ofd = m_app->GetActiveDocument();
+    ASSERT_NE(ofd, nullptr);
+    EXPECT_EQ(ofd->GetDocType(), 2);
+    EXPECT_EQ(ofd->GetPageCount(), 2);
+
+    // A target that cannot be written (a folder in its place) keeps what is
+    // there and reports false.
+    const QString blocked = m_dir.filePath("blocked.ofd");
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+    ASSERT_TRUE(m_app->OpenDocumentFromBuffer(bytes.data(), static_cast<qint64>(bytes.size()), QString()));
+    AnswerSaveAs(blocked);
+    EXPECT_FALSE(m_window->SaveDocumentAs(m_dir.path()));
+    EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
+}
+
+}  // namespace
