@@ -27,6 +27,7 @@
 #include "pageobj/CQD_PageObjectHandler.h"
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
 #include "tests/pageobj/support/PageObjectWindow.h"
+#include "tests/support/TextPackageFixture.h"
 
 namespace {
 
@@ -250,6 +251,50 @@ TEST_F(PageObjectHandlersTest, ALineKeepsFiniteValuesOnItsSideHandle) {
     const std::string xml = pageobjtest::FindUnit(reopened->GetDocument(XK::DocRef{0, -1})->GetPage(0), 907)->ToXmlString({});
     EXPECT_EQ(xml.find("inf"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("nan"), std::string::npos) << xml;
+}
+
+TEST_F(PageObjectHandlersTest, BrokenGeometryFromTheFileIsFramedButNotResized) {
+    // 920: a Boundary of no size; 921: a flat CTM.
+    XK::test::TextPackageExtras extras;
+    extras.objects =
+        "<ofd:PathObject ID=\"920\" Boundary=\"150 120 0 0\"><ofd:AbbreviatedData>M 0 0 L 1 1</ofd:AbbreviatedData>"
+        "</ofd:PathObject><ofd:PathObject ID=\"921\" Boundary=\"100 95 30 20\" CTM=\"0 0 0 0 0 0\">"
+        "<ofd:AbbreviatedData>M 0 0 L 30 20</ofd:AbbreviatedData></ofd:PathObject>";
+    ASSERT_TRUE(OpenBytes(XK::test::MakeTextPackage({{"line"}}, extras)));
+    for (uint32_t id : {920u, 921u}) {
+        SCOPED_TRACE(id);
+        const XK::OfdBox box = Model(id)->GetBoundary();
+        const QPoint corner = Device(box.x + box.width, box.y + box.height);
+        Click(id == 920 ? corner : Centre(id));
+        ASSERT_EQ(CurrentId(), id);
+        // Framed: the frame colour on screen.
+        const QRect f = Frame(id);
+        const QImage shown = Grab();
+        EXPECT_EQ(QColor(shown.pixel(f.left(), f.top())), QColor(120, 160, 185));
+        // A drag on the bottom right handle moves the object instead.
+        const XK::OfdMatrix ctm = Model(id)->GetCTM();
+        Move(corner);
+        Press(corner);
+        EXPECT_EQ(Manager()->Engine().Mode(), 1);  // a move, not a resize
+        Move(corner + QPoint(10, -10));
+        Move(corner + QPoint(30, -30));
+        Release(corner + QPoint(30, -30));
+        Paint();
+        const XK::OfdBox after = Model(id)->GetBoundary();
+        EXPECT_FLOAT_EQ(after.width, box.width);
+        EXPECT_FLOAT_EQ(after.height, box.height);
+        EXPECT_GT(after.x, box.x);
+        EXPECT_EQ(Model(id)->GetCTM().a, ctm.a);
+        EXPECT_EQ(Model(id)->GetCTM().d, ctm.d);
+    }
+    std::unique_ptr<XK::CParser> reopened = SaveAndReopen("broken.ofd");
+    ASSERT_NE(reopened, nullptr);
+    XK::CPage* saved = reopened->GetDocument(XK::DocRef{0, -1})->GetPage(0);
+    for (uint32_t id : {920u, 921u}) {
+        const std::string xml = pageobjtest::FindUnit(saved, id)->ToXmlString({});
+        EXPECT_EQ(xml.find("inf"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("nan"), std::string::npos) << xml;
+    }
 }
 
 TEST_F(PageObjectHandlersTest, AReleaseWhereThePressWasCommitsNothing) {
