@@ -7,10 +7,9 @@ CQD_ProofReadMarkAnnot::CQD_ProofReadMarkAnnot(XK::CAnnot* annot, IQD_PageView* 
 
 CQD_ProofReadMarkAnnot::~CQD_ProofReadMarkAnnot() = default;
 
-void CQD_ProofReadMarkAnnot::ReloadGeometry() {
-    m_working.reset();
-    LoadWorkingPath();
-}
+// The same path object, loaded again: a handler holding it mid-gesture
+// never keeps a freed one.
+void CQD_ProofReadMarkAnnot::ReloadGeometry() { LoadWorkingPath(); }
 
 XK::CPathData* CQD_ProofReadMarkAnnot::GetWorkingPath() {
     if (!m_working) LoadWorkingPath();

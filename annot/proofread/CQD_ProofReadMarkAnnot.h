@@ -23,7 +23,7 @@ public:
     ~CQD_ProofReadMarkAnnot() override;
 
     bool HasPopup() override { return true; }
-    // Drops the working path and loads it again.
+    // Loads the working path again from the appearance.
     void ReloadGeometry() override;
 
     // Owned by the mark; never null.

@@ -503,6 +503,38 @@ TEST_F(ProofReadTest, SavedMarksReopenAndDrawRedOnTheMeanderOnly) {
     EXPECT_EQ(outside, 0);
 }
 
+// Leaving the tool or the document in the middle of a drag drops the
+// preview and makes nothing; the wheel is the tool's while the button is
+// held.
+TEST_F(ProofReadTest, ADragEndsWithTheToolOrItsDocument) {
+    Use("ProofRead_FarExchange");
+    auto* tool = dynamic_cast<CQD_ExchangeToolHandler*>(Tool("ProofRead_FarExchange"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->OnMouseWheel(PageView(0), 120, At(60, 104)));
+    Press(At(50, 100));
+    Move(At(80, 108));
+    ASSERT_TRUE(tool->HasCapture());
+    EXPECT_TRUE(tool->OnMouseWheel(PageView(0), 120, At(60, 104)));
+    m_provider->SetCurrentTool(QStringLiteral("Hand"));
+    EXPECT_FALSE(tool->HasCapture());
+    Release(At(80, 108));
+    Paint();
+    EXPECT_TRUE(PageAnnots().empty());
+    const QImage shown = View()->grab().toImage();
+    EXPECT_GE(qGray(shown.pixel(At(60, 104))), 200) << "the preview is gone";
+    // The document closes under a drag: the tool forgets its page view.
+    Use("ProofRead_FarExchange");
+    Press(At(50, 100));
+    Move(At(80, 108));
+    ASSERT_TRUE(tool->HasCapture());
+    m_window->CloseAllChildFrames();
+    EXPECT_FALSE(tool->HasCapture());
+    EXPECT_TRUE(tool->OnLButtonUp(nullptr, QPoint()));
+    // A new document draws again.
+    ASSERT_TRUE(Open(SampleFile("text.ofd")));
+    EXPECT_NE(DragMark("ProofRead_FarExchange", {50, 100, 30, 8}), nullptr);
+}
+
 // What the view shows: the meander in red, the selected mark's outline
 // and handles in the selection colour, the current one's handles filled,
 // and the preview while dragging.
