@@ -606,6 +606,29 @@ XmlDocHandle* XmlParseStreamListing(IFileStream* stream, std::string_view listNa
     return XmlParseStream(stream);
 }
 
+namespace {
+
+// Whether an element or attribute of the document holds an entity
+// reference (of a declared entity: the predefined ones and character
+// references are read as text).
+bool UsesEntityReferences(XmlDocHandle* doc) {
+    xmlNodePtr root = doc && doc->document ? xmlDocGetRootElement(doc->document) : nullptr;
+    bool found = false;
+    auto holds = [](xmlNodePtr first) {
+        for (xmlNodePtr n = first; n; n = n->next)
+            if (n->type == XML_ENTITY_REF_NODE) return true;
+        return false;
+    };
+    ForEachElement(root, [&](xmlNodePtr e) {
+        if (found) return;
+        found = holds(e->children);
+        for (xmlAttrPtr a = e->properties; a && !found; a = a->next) found = holds(a->children);
+    });
+    return found;
+}
+
+}  // namespace
+
 XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report) {
     report = XmlParseReport{};
     if (!stream) {
@@ -626,7 +649,10 @@ XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report) {
             return xmlCtxtReadIO(ctxt, ReadFromStream, CloseNothing, &reader, nullptr, nullptr, kParseOptions);
         },
         &report.error);
-    if (doc) return doc;
+    if (doc) {
+        report.usesEntities = UsesEntityReferences(doc);
+        return doc;
+    }
     // Bytes that are no UTF-8 in a part that declares no other encoding.
     const std::string& why = report.error;
     if (why.find("UTF-8") == std::string::npos && why.find("encoding") == std::string::npos &&
@@ -660,6 +686,7 @@ XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report) {
     if (doc) {
         report.error.clear();
         report.replacedText = true;
+        report.usesEntities = UsesEntityReferences(doc);
     }
     return doc;
 }

@@ -83,6 +83,9 @@ XmlDocHandle* XmlParseStream(const CStreamRef& stream);
 struct XmlParseReport {
     std::string error;          // why the part could not be read; empty when it was
     bool replacedText = false;  // byte sequences that are no UTF-8 became U+FFFD
+    // The part refers to entities it declares: their text is not read (the
+    // parser never expands entities), so what they stand for is missing.
+    bool usesEntities = false;
 };
 // XmlParseStream with a report. A part that is not well-formed only because
 // some bytes are no UTF-8 is parsed again with each such sequence replaced

@@ -119,6 +119,11 @@ bool CPage::LoadParts(int mode) {
         }
         m_contentProblem.clear();
         m_contentTextReplaced = report.replacedText;
+        // What entities stand for is never read: the text they hold is
+        // missing from the page, and the page says so.
+        if (report.usesEntities)
+            ReportDiagnostic(DiagnosticSeverity::kWarning, "Page " + std::to_string(m_id),
+                             "the part uses XML entities, which are not read");
         m_parsed.reset(parsed);
     }
     XmlNodePtr root = XmlGetRootElement(m_parsed.get());

@@ -26,7 +26,10 @@
 #include "ofd/package/CEncrypter.h"
 #include "ofd/package/CEncrypterMgr.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/SafeSave.h"
+#include "ofd/package/TextEncoding.h"
+#include "ofd/page/CPage.h"
 #include "support/EncryptProviderFixture.h"
 #include "support/OfdFixture.h"
 #include "support/PfxFixture.h"
@@ -667,6 +670,45 @@ TEST_F(ControlTest, SavingInPlaceThroughALinkWritesItsTargetAndKeepsTheLink) {
 }
 
 using XK::test::ProtectedPackage;
+
+// A page whose enciphered bytes are damaged, in a protected package that
+// opened, reports its error in the page diagnostics as an unreadable page
+// does; the other page still loads.
+TEST_F(DocumentTest, ADamagedEncipheredPageReportsItsError) {
+    XK::test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string good = ProtectedPackage(Package({"0 0 210 297", "0 0 210 140"}), folder, "identity");
+    ASSERT_FALSE(good.empty());
+    // The first page's enciphered entry: the one the map names for it.
+    std::string entry;
+    {
+        auto document = NewDocument();
+        document->SetProviderFolder(QString::fromStdWString(folder.Root()));
+        ASSERT_TRUE(document->Open(Write("good.ofd", good)));
+        XK::CEncrypter* encrypter = document->GetParser()->GetEncrypterMgr()->GetDefaultEncrypter();
+        ASSERT_TRUE(encrypter);
+        entry = XK::WideToUtf8(encrypter->FindEntry(L"Doc_0/Pages/Page_0/Content.xml"));
+        ASSERT_FALSE(entry.empty());
+    }
+    std::vector<XK::test::PartText> parts;
+    for (const std::string& name : XK::test::EntryNames(good)) {
+        std::string text = XK::test::ReadEntry(good, name);
+        if (name == entry) text[text.size() / 2] ^= 0x5A;
+        parts.push_back({name, text});
+    }
+    auto document = NewDocument();
+    document->SetProviderFolder(QString::fromStdWString(folder.Root()));
+    ASSERT_TRUE(document->Open(Write("damaged.ofd", XK::test::MakePackage(parts))));
+    XK::CDocument* model = document->GetSdkDocument();
+    ASSERT_EQ(model->GetPageCount(), 2);
+    EXPECT_FALSE(model->GetPage(0)->LoadContent(false));
+    EXPECT_TRUE(model->GetPage(1)->LoadContent(false));
+    const auto first = model->GetPage(0)->GetID();
+    bool reported = false;
+    for (const XK::Diagnostic& e : document->GetParser()->GetDiagnostics()->Entries())
+        reported = reported || (e.severity == XK::DiagnosticSeverity::kError && e.object == "Page " + std::to_string(first));
+    EXPECT_TRUE(reported);
+}
 
 TEST_F(DocumentTest, EncryptionsXmlPackagesOpenThroughTheirProvider) {
     XK::test::CProviderFolder folder;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -23,10 +24,12 @@
 #include "ofd/package/CReadCreator.h"
 #include "ofd/package/CipherProvider.h"
 #include "ofd/package/DateText.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/package/EntryDeflate.h"
 #include "ofd/package/SafeSave.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/package/XmlLayer.h"
+#include "ofd/page/CPage.h"
 #include "support/EncryptProviderFixture.h"
 #include "support/OfdFixture.h"
 
@@ -510,6 +513,52 @@ TEST(EncryptProvider, ProtectedSaveReopensPartByPart) {
               Canonical(test::PageXml()));
     // The cover parts are no listed parts.
     EXPECT_EQ(ReadProtectedPart(reopened.get(), L"Doc_0/PublicRes.xml"), "<unlisted>");
+}
+
+// A page whose enciphered bytes are damaged reports its error as any
+// unreadable page does, never as the cover page or a blank page.
+TEST(EncryptProvider, ADamagedEncipheredPageReportsItsError) {
+    test::CProviderFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string saved = ProtectWithProvider(PlainPackage(), folder);
+    ASSERT_FALSE(saved.empty());
+    std::wstring stored;
+    {
+        std::unique_ptr<CParser> parser = OpenProtected(saved, folder);
+        ASSERT_TRUE(parser);
+        stored = parser->GetEncrypterMgr()->GetDefaultEncrypter()->FindEntry(L"Doc_0/Pages/Page_0/Content.xml");
+        ASSERT_FALSE(stored.empty());
+    }
+    const std::string entry = WideToUtf8(stored);
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"a byte of the middle changed", [](std::string& d) { d[d.size() / 2] ^= 0x5A; }},
+        {"cut in half", [](std::string& d) { d.resize(d.size() / 2); }},
+        {"cut to nothing", [](std::string& d) { d.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<test::PartText> parts;
+        for (const std::string& name : test::EntryNames(saved)) {
+            std::string text = test::ReadEntry(saved, name);
+            if (name == entry) c.damage(text);
+            parts.push_back({name, text});
+        }
+        std::unique_ptr<CParser> parser = OpenProtected(test::MakePackage(parts), folder);
+        ASSERT_TRUE(parser);
+        CDocument* document = parser->GetDocument(DocRef{0, -1});
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->GetPageCount(), 1);
+        EXPECT_FALSE(document->GetPage(0)->LoadContent(false));
+        EXPECT_FALSE(document->GetPage(0)->GetContentProblem().empty());
+        bool reported = false;
+        for (const Diagnostic& e : parser->GetDiagnostics()->Entries())
+            reported = reported || (e.severity == DiagnosticSeverity::kError && e.object == "Page 1");
+        EXPECT_TRUE(reported);
+    }
 }
 
 TEST(EncryptProvider, ActivatedSaveWritesThePackagePlain) {

@@ -276,6 +276,44 @@ TEST(PackageDiagnostics, UnreadablePagesAreRecordedAndTheOthersLoad) {
     for (const Diagnostic& e : entries) EXPECT_NE(e.part, "Doc_0/Pages/Page_1/Content.xml") << Dump(entries);
 }
 
+// A page whose text stands in entities it declares loses that text (the
+// parser never expands entities), and says so; a page with only character
+// references and predefined entities says nothing.
+TEST(PackageDiagnostics, APageThatUsesEntitiesSaysItsTextIsNotRead) {
+    const std::string document = test::DocumentXml(
+        "<ofd:MaxUnitID>9</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
+        "</ofd:PageArea>",
+        "<ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/>"
+        "<ofd:Page ID=\"2\" BaseLoc=\"Pages/Page_1/Content.xml\"/>");
+    auto page = [](const std::string& doctype, const std::string& text) {
+        return "<?xml version=\"1.0\"?>\n" + doctype +
+               "<ofd:Page xmlns:ofd=\"http://www.ofdspec.org/2016\"><ofd:Content><ofd:Layer ID=\"3\">"
+               "<ofd:TextObject ID=\"4\" Boundary=\"0 0 50 10\" Font=\"5\" Size=\"5\"><ofd:TextCode X=\"0\" "
+               "Y=\"5\">" +
+               text + "</ofd:TextCode></ofd:TextObject></ofd:Layer></ofd:Content></ofd:Page>";
+    };
+    std::unique_ptr<CParser> parser = test::OpenPackage(test::MakePackage(
+        {{"OFD.xml", test::OfdXml({"Doc_0/Document.xml"})},
+         {"Doc_0/Document.xml", document},
+         {"Doc_0/Pages/Page_0/Content.xml",
+          page("<!DOCTYPE ofd:Page [<!ENTITY hidden \"the text an entity holds\">]>\n", "seen &hidden;")},
+         {"Doc_0/Pages/Page_1/Content.xml", page("", "a &amp; b &#x4E2D;")}}));
+    ASSERT_TRUE(parser);
+    CDocument* doc = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->GetPage(0)->LoadContent(false));
+    EXPECT_TRUE(doc->GetPage(1)->LoadContent(false));
+    const std::vector<Diagnostic> entries = parser->GetDiagnostics()->Entries();
+    int said = 0;
+    for (const Diagnostic& e : entries)
+        if (e.message == "the part uses XML entities, which are not read") {
+            ++said;
+            EXPECT_EQ(e.object, "Page 1");
+            EXPECT_EQ(e.severity, DiagnosticSeverity::kWarning);
+        }
+    EXPECT_EQ(said, 1) << Dump(entries);
+}
+
 TEST(PackageDiagnostics, UnparsableNumberIsRecordedUnderItsElement) {
     const std::string document = test::DocumentXml(
         "<ofd:MaxUnitID>twelve</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
