@@ -1,20 +1,30 @@
-// Conversion: the JBIG2 encoding of a whole 1-bit page, and kr_convert run
-// as a fresh process that finds its type's slot empty (what a caller waits
-// for before it learns a type has no converter).
+// Conversion: the JBIG2 encoding of a whole 1-bit page, kr_convert run as a
+// fresh process that finds its type's slot empty (what a caller waits for
+// before it learns a type has no converter) and converting 999.ofd to PDF
+// (start to exit, with its peak memory), the pages of 2.ofd to PDF per
+// second in this process, and a page of 5 000 distinct CJK characters, whose
+// time is mostly the font subset made after the last page.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ofd/convert/ConvertEntry.h"
+#include "ofd/convert/ConvertOptions.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/pdfext/CCodec_Jbig2Module.h"
+#include "support/OfdFixture.h"
 
 extern char** environ;
 
@@ -125,6 +135,130 @@ void KrConvertEmptySlot(benchmark::State& state) {
 }
 BENCHMARK(KrConvertEmptySlot)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
 
-BENCHMARK_MAIN();
+// 999.ofd (5 pages) to PDF by kr_convert, start to exit, one process per
+// iteration; the child's peak resident memory is a counter.
+void KrConvertOfdToPdf(benchmark::State& state) {
+    const std::filesystem::path input =
+        std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
+    if (!std::filesystem::is_regular_file(input)) {
+        state.SkipWithError("corpus file 999.ofd missing");
+        return;
+    }
+    const std::string output = (std::filesystem::temp_directory_path() / "kr-convert-bench-999.pdf").string();
+    std::vector<std::string> args = {KR_CONVERT_PROGRAM, "--type", "7", input.string(), output};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    long peakKb = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        int status = 0;
+        struct rusage usage {};
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+            wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("kr_convert did not convert 999.ofd");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+    }
+    state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
+    std::filesystem::remove(output);
+}
+BENCHMARK(KrConvertOfdToPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
+bool ConvertInProcess(const std::string& ofd, std::string& pdf) {
+    XK::ConvertOptions options;
+    options.Type = XK::kConvertOfdToPdf;
+    XK::CStreamRef input = XK::CreateMemoryStreamCopy(ofd.data(), ofd.size());
+    XK::CStreamRef output = XK::CreateNamedMemoryStreamShared(L"bench.pdf");
+    const bool converted = XK::ConvertStreams(input.Get(), output.Get(), &options, false);
+    pdf.clear();
+    if (converted) XK::ReadWholeStream(output.Get(), pdf);
+    return converted;
+}
+
+// The 89 pages of 2.ofd (text, 8 embedded fonts, JPEG and JBIG2 images) to
+// PDF in this process, on one core: pages per second.
+void OfdToPdfPagesOf2Ofd(benchmark::State& state) {
+    const std::string ofd = ReadBytes(std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofd.js-npm-0.2.6/dist/2.ofd");
+    if (ofd.empty()) {
+        state.SkipWithError("corpus file 2.ofd missing");
+        return;
+    }
+    std::string pdf;
+    for (auto _ : state) {
+        if (!ConvertInProcess(ofd, pdf)) {
+            state.SkipWithError("2.ofd did not convert");
+            break;
+        }
+    }
+    state.counters["pages_per_s"] = benchmark::Counter(89.0 * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+    state.counters["pdf_mb"] = static_cast<double>(pdf.size()) / (1024.0 * 1024.0);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(OfdToPdfPagesOf2Ofd)->Unit(benchmark::kMillisecond);
+
+// One page of 5 000 distinct CJK characters (100 text objects of 50) in an
+// installed TrueType CJK family: the conversion of the page and the subset
+// of some 5 000 glyphs made after it.
+void OfdToPdfCjkSubset(benchmark::State& state) {
+    std::string objects;
+    char32_t next = 0x4E00;
+    for (int line = 0; line < 100; ++line) {
+        std::string text;
+        for (int i = 0; i < 50; ++i, ++next) {
+            const char32_t c = next;
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        objects += "<ofd:TextObject ID=\"" + std::to_string(100 + line) + "\" Boundary=\"5 " +
+                   std::to_string(2 + line * 2.9) + " 200 3\" Font=\"70\" Size=\"2.5\"><ofd:FillColor Value=\"0 0 0\"/>"
+                   "<ofd:TextCode X=\"0\" Y=\"2.5\" DeltaX=\"g 49 4\">" + text + "</ofd:TextCode></ofd:TextObject>";
+    }
+    const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
+    const std::string page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page " + ns +
+                             "><ofd:Content><ofd:Layer ID=\"9\">" + objects + "</ofd:Layer></ofd:Content></ofd:Page>";
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Document " + ns +
+        "><ofd:CommonData><ofd:MaxUnitID>500</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297"
+        "</ofd:PhysicalBox></ofd:PageArea><ofd:PublicRes>PublicRes.xml</ofd:PublicRes></ofd:CommonData>"
+        "<ofd:Pages><ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/></ofd:Pages></ofd:Document>";
+    const std::string res = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Res " + ns +
+                            " BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"70\" FontName=\"WenQuanYi Zen Hei\" "
+                            "FamilyName=\"WenQuanYi Zen Hei\"/></ofd:Fonts></ofd:Res>";
+    const std::string ofdXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:OFD " + ns +
+                               " DocType=\"OFD\" Version=\"1.0\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>0</ofd:DocID>"
+                               "</ofd:DocInfo><ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot></ofd:DocBody></ofd:OFD>";
+    const std::string ofd = XK::test::MakePackage({{"OFD.xml", ofdXml},
+                                                 {"Doc_0/Document.xml", document},
+                                                 {"Doc_0/PublicRes.xml", res},
+                                                 {"Doc_0/Pages/Page_0/Content.xml", page}});
+    std::string pdf;
+    for (auto _ : state) {
+        if (!ConvertInProcess(ofd, pdf)) {
+            state.SkipWithError("the CJK page did not convert");
+            break;
+        }
+    }
+    state.counters["pdf_kb"] = static_cast<double>(pdf.size()) / 1024.0;
+}
+BENCHMARK(OfdToPdfCjkSubset)->Unit(benchmark::kMillisecond);
+
+}  // namespace

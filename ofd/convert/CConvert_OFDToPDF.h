@@ -161,7 +161,7 @@ private:
     OfdToPdfFontRecord* GetFontRecord(CPDF_Dictionary target, const Font* font);
     // The code that shows the glyph, numbered on first use; the Unicode
     // text it stands for is recorded with the first code.
-    uint32_t CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, char32_t unicode);
+    uint32_t CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, const std::u32string& unicode);
     // The runs as text objects (BT ... ET), each glyph at its place;
     // invisible: render mode 3.
     bool WriteRuns(CPDF_Dictionary target, const std::vector<GlyphRun>& runs, float size,
@@ -201,6 +201,8 @@ private:
     // Fonts of the whole document, by their key; the names in use.
     std::map<std::string, std::unique_ptr<OfdToPdfFontRecord>> m_fonts;
     std::set<std::string> m_fontNames;
+    // The text object's CGTransform glyphs and the characters they stand for.
+    std::map<uint32_t, std::u32string> m_glyphText;
     // Composite-unit content read once per unit.
     std::unique_ptr<CRipContentCache> m_unitContent;
     bool m_finished = false;

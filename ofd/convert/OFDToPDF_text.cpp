@@ -29,6 +29,8 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/Diagnostics.h"
 #include "ofd/page/CColor.h"
+#include "ofd/page/CCGTransform.h"
+#include "ofd/page/CTextCode.h"
 #include "ofd/page/CTextObject.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/Font.h"
@@ -135,10 +137,25 @@ OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, con
     if (!record) {
         auto made = std::make_unique<OfdToPdfFontRecord>();
         made->font = font;
-        // The program of a TrueType face is embedded as a subset; any other
-        // font serves the invisible text over outlines only.
-        if (font->GetFontFormat() == kFontFormatTrueType && font->GetProgramData() && font->GetProgramSize() > 0)
-            made->subset = CreateEmbedFontExFromFont(font);
+        // A TrueType program is embedded as a subset, which shows the text
+        // itself (the CIDToGIDMap takes the codes to its glyphs). Any other
+        // font serves only the invisible text over outlines; a PDF reader
+        // still loads a program for that text, so such a font carries the
+        // subset of an installed TrueType face whose full stop stands for
+        // every code (text extraction passes over glyph 0 and glyphs without
+        // ink), with the font's own widths and ToUnicode.
+        made->trueType = font->GetFontFormat() == kFontFormatTrueType && font->GetProgramData() &&
+                         font->GetProgramSize() > 0;
+        if (made->trueType) made->subset = CreateEmbedFontExFromFont(font);
+        if (!made->subset) {
+            made->trueType = false;
+            const Font* carrier = m_resourcePage ? GetCachedSystemFont(m_resourcePage, "DejaVu Sans", 0, 0) : nullptr;
+            if (carrier && carrier->GetFontFormat() == kFontFormatTrueType) {
+                made->subset = CreateEmbedFontExFromFont(carrier);
+                made->carrierGlyph = carrier->GlyphFromCharCode('.');
+                if (made->subset && !made->subset->MarkGlyph(made->carrierGlyph)) made->subset.reset();
+            }
+        }
         made->dict = m_pdf->NewDictionary();
         made->objNum = m_pdf->AddIndirectObject(made->dict);
         if (made->objNum == 0) return nullptr;
@@ -160,7 +177,7 @@ OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, con
     return record;
 }
 
-uint32_t CConvert_OFDToPDF::CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, char32_t unicode) {
+uint32_t CConvert_OFDToPDF::CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, const std::u32string& unicode) {
     auto it = record.codeOfGlyph.find(glyph);
     uint32_t code = 0;
     if (it != record.codeOfGlyph.end()) {
@@ -172,9 +189,9 @@ uint32_t CConvert_OFDToPDF::CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t gly
         record.codeOfGlyph.emplace(glyph, code);
         record.glyphOfCode.emplace(code, glyph);
         record.widths.emplace(code, record.font->GetGlyphWidth(glyph));
-        if (record.subset) record.subset->MarkGlyph(glyph);
+        if (record.subset && record.trueType) record.subset->MarkGlyph(glyph);
     }
-    if (unicode != 0 && !record.unicodes.count(code)) record.unicodes.emplace(code, std::u32string(1, unicode));
+    if (!unicode.empty() && !record.unicodes.count(code)) record.unicodes.emplace(code, unicode);
     return code;
 }
 
@@ -193,10 +210,12 @@ bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<Glyp
         for (size_t i = 0; i < run.items.size(); ++i) {
             const FXTEXT_CHARPOS& item = run.items[i];
             if (item.glyphIndex == kNoGlyph) continue;
-            char32_t unicode = i < run.unicodes.size() ? static_cast<char32_t>(run.unicodes[i]) : 0;
-            if (unicode == 0) {
-                const int64_t back = run.font->CharCodeFromGlyph(item.glyphIndex);
-                if (back > 0 && back <= 0x10FFFF) unicode = static_cast<char32_t>(back);
+            std::u32string unicode;
+            if (i < run.unicodes.size() && run.unicodes[i] != 0) unicode.assign(1, static_cast<char32_t>(run.unicodes[i]));
+            if (unicode.empty()) {
+                // A CGTransform's glyph stands for the characters it covers.
+                if (auto covered = m_glyphText.find(item.glyphIndex); covered != m_glyphText.end())
+                    unicode = covered->second;
             }
             const uint32_t code = CodeOfGlyph(*record, item.glyphIndex, unicode);
             CFX_Matrix linear = GetGlyphToTextMatrix(item, size);
@@ -278,6 +297,31 @@ void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer
         rip.BuildGlyphRuns(runs, group, current);
         if (!current.items.empty()) runs.push_back(std::move(current));
     }
+    // The characters each CGTransform glyph stands for: the covered text
+    // spread over the glyphs in order, the last glyph taking what is left.
+    m_glyphText.clear();
+    for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
+        const CTextCodeGroup* group = text->GetTextCodeGroup(g);
+        const CTextCode* code = group ? group->GetTextCode() : nullptr;
+        if (!code) continue;
+        const std::wstring characters = code->GetText();
+        for (int t = 0; t < group->GetCGTransformCount(); ++t) {
+            const CCGTransform* transform = group->GetCGTransform(t);
+            if (!transform || transform->GetGlyphs().empty()) continue;
+            const size_t first = transform->GetCodePosition();
+            const size_t count = static_cast<size_t>(std::max(transform->GetCodeCount(), 1));
+            const std::vector<int>& glyphs = transform->GetGlyphs();
+            for (size_t k = 0; k < glyphs.size(); ++k) {
+                if (glyphs[k] <= 0) continue;
+                const size_t from = first + std::min(k, count - 1);
+                const size_t to = k + 1 == glyphs.size() ? first + count : std::min(from + 1, first + count);
+                std::u32string covered;
+                for (size_t c = from; c < to && c < characters.size(); ++c)
+                    covered += static_cast<char32_t>(characters[c]);
+                if (!covered.empty()) m_glyphText.emplace(static_cast<uint32_t>(glyphs[k]), covered);
+            }
+        }
+    }
     const float size = -text->GetSize();
     int weight = text->GetWeight();
     weight = std::clamp(weight, CTextRip::kMinWeight, CTextRip::kMaxWeight);
@@ -288,7 +332,7 @@ void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer
         plain = DrawsAsPlainText(*run.font);
         if (plain) {
             OfdToPdfFontRecord* record = GetFontRecord(context.target, run.font);
-            plain = record && record->subset;
+            plain = record && record->subset && record->trueType;
         }
     }
     if (plain) {
@@ -327,7 +371,7 @@ void CConvert_OFDToPDF::FinishFonts() {
         OfdToPdfFontRecord& record = *owned;
         const Font& font = *record.font;
         std::string program;
-        if (record.subset && !record.codeOfGlyph.empty()) {
+        if (record.subset) {
             CStreamRef stream = CreateNamedMemoryStreamShared(L"subset.ttf");
             if (stream && record.subset->WriteSubset(stream.Get())) ReadWholeStream(stream.Get(), program);
             if (program.empty())
@@ -365,7 +409,10 @@ void CConvert_OFDToPDF::FinishFonts() {
         // is made (code 0 and codes whose glyph the subset lacks show glyph 0).
         std::string map(2 * (record.glyphOfCode.empty() ? 1 : record.glyphOfCode.rbegin()->first + 1), '\0');
         for (const auto& [code, glyph] : record.glyphOfCode) {
-            const int32_t mapped = embedded ? record.subset->MapCode(glyph) : static_cast<int32_t>(glyph);
+            // A carrier's codes all show its full stop.
+            const int32_t mapped = !record.trueType ? (embedded ? record.subset->MapCode(record.carrierGlyph) : 0)
+                                   : embedded       ? record.subset->MapCode(glyph)
+                                                    : static_cast<int32_t>(glyph);
             const uint32_t value = mapped > 0 ? static_cast<uint32_t>(mapped) : 0;
             map[2 * code] = static_cast<char>((value >> 8) & 0xFF);
             map[2 * code + 1] = static_cast<char>(value & 0xFF);

@@ -22,11 +22,13 @@ struct OfdToPdfFontRecord {
     uint32_t objNum = 0;
     // "JF%d", unique in the document.
     std::string name;
-    // The whole program is embedded and the codes are its glyph numbers;
-    // otherwise the codes are numbered as the glyphs are first used and a
-    // subset is embedded.
-    bool wholeProgram = false;
-    // Subsets: code -> glyph of the source program, in first-use order.
+    // Codes are numbered as the glyphs are first used; the subset of the
+    // program is embedded after the last page.
+    // The font's own TrueType program is subset and shows the text itself;
+    // otherwise the subset is a carrier's, for invisible text only.
+    bool trueType = false;
+    uint32_t carrierGlyph = 0;
+    // code -> glyph of the source program, and back.
     std::map<uint32_t, uint32_t> glyphOfCode;
     std::map<uint32_t, uint32_t> codeOfGlyph;
     // code -> advance width in 1/1000 em, and code -> Unicode text.

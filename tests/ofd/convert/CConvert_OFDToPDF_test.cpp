@@ -284,7 +284,7 @@ TEST(OfdToPdf, TransparentPngGetsASoftMaskAndJbig2MaskCutsTheImage) {
     std::optional<RgbImage> drawn = DrawPdfBytes(pdf.bytes, 1, 72);
     ASSERT_TRUE(drawn);
     OpenedPackageFixture fixture(ofd);
-    const RgbImage ours = DrawOfdPage(fixture.document->GetPage(0), drawn->width, drawn->height);
+    const RgbImage ours = DrawOfdPage(fixture.document->GetPage(0), drawn->width, drawn->height, nullptr, 72);
     const FidelityFigures figures = CompareDrawings(ours, *drawn);
     std::cout << FormatFigures("images", figures) << "\n";
     EXPECT_LT(figures.differingPercent, 0.5);

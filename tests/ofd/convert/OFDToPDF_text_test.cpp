@@ -155,6 +155,34 @@ TEST(OfdToPdfText, BoldTextIsItsOutlinesWithTheTextUnseenOverThem) {
     EXPECT_LE(figures.differingPercent, 0.5);
 }
 
+// A CGTransform glyph of the document's own font program reads as the
+// characters it covers.
+TEST(OfdToPdfText, CGTransformGlyphsReadAsTheTextTheyCover) {
+    const std::string program = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (program.empty()) GTEST_SKIP() << "DejaVu Sans not installed";
+    const std::string text = "<ofd:TextObject ID=\"40\" Boundary=\"10 10 150 20\" Font=\"70\" Size=\"10\">"
+                             "<ofd:FillColor Value=\"0 0 0\"/><ofd:CGTransform CodePosition=\"0\" CodeCount=\"2\" "
+                             "GlyphCount=\"1\"><ofd:Glyphs>36</ofd:Glyphs></ofd:CGTransform>"
+                             "<ofd:TextCode X=\"0\" Y=\"10\" DeltaX=\"8\">ABC</ofd:TextCode></ofd:TextObject>";
+    const std::string ofd =
+        OnePage(Layer(text),
+                Fonts("<ofd:Font ID=\"70\" FontName=\"DejaVu Sans\" FamilyName=\"DejaVu Sans\"><ofd:FontFile>f.ttf"
+                      "</ofd:FontFile></ofd:Font>"),
+                {{"f.ttf", program}});
+    ConvertedPdf pdf = ConvertOfd(ofd);
+    ASSERT_TRUE(pdf.converted);
+    CPDF_Stream toUnicode = FontOf(pdf, 0, "JF1").GetStreamFor("ToUnicode");
+    ASSERT_TRUE(toUnicode);
+    std::string cmap;
+    ASSERT_TRUE(toUnicode.GetData(cmap));
+    EXPECT_NE(cmap.find("<0001> <00410042> \n"), std::string::npos) << cmap;
+    EXPECT_NE(cmap.find("<0002> <0043> \n"), std::string::npos) << cmap;
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    std::optional<std::string> extracted = PdfText(pdf.bytes, 1);
+    ASSERT_TRUE(extracted);
+    EXPECT_TRUE(CompareText("ABC", *extracted).sameCharacters) << *extracted;
+}
+
 TEST(OfdToPdfText, ToUnicodeBlocksOfAHundred) {
     for (size_t count : {0u, 100u, 150u, 200u}) {
         SCOPED_TRACE(count);

@@ -159,12 +159,15 @@ inline ConvertedPdf ConvertOfdWith(const std::string& ofd, ConvertOptions& optio
     return result;
 }
 
-// Our drawing of the page on white at the size of another drawing (the
-// PhysicalBox fitted into it), as RGB.
-inline RgbImage DrawOfdPage(CPage* page, int width, int height, const RipOptions* options = nullptr) {
+// Our drawing of the page on white at the size of MuPDF's drawing of the
+// PDF at dpi (its PhysicalBox at 2.835 points a millimetre), as RGB. The
+// scale is MuPDF's own, not fitted to the rounded pixel size, so that the
+// two drawings keep one pixel phase down the page.
+inline RgbImage DrawOfdPage(CPage* page, int width, int height, const RipOptions* options = nullptr, int dpi = 96) {
     RgbImage image;
-    CFX_Matrix matrix;
-    CPage::GetDisplayMatrix(matrix, page->GetBox(0), 0, 0, width, height, 0);
+    const CFX_RectF box = page->GetBox(0);
+    const float scale = 2.835f * static_cast<float>(dpi) / 72.0f;
+    const CFX_Matrix matrix(scale, 0, 0, scale, -box.left * scale, -box.top * scale);
     std::unique_ptr<CFX_DIBitmap> bitmap = RenderPageToNewBitmap(page, matrix, width, height, 0xFFFFFFFF, options);
     if (!bitmap) return image;
     image.width = width;
