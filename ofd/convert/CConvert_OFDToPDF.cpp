@@ -19,6 +19,7 @@
 #include "ofd/pdfext/CPDF_Creator.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/convert/OFDToPDF_text_p.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipContent_p.h"
 
 namespace XK {
@@ -187,6 +188,12 @@ bool CConvert_OFDToPDF::Finish() {
 
 bool CConvert_OFDToPDF::ConvertPage(CPage* page) {
     const bool real = !page->IsTemplatePage();
+    // The reader's work budget of a page drawing bounds the page's writing
+    // too (objects, template and composite references, glyphs, path
+    // points): a page that would take without end (composite units that
+    // fan out, thousands of templates) stops where the reader's drawing
+    // stops, and says so.
+    CRenderBudgetScope budget;
     std::string buffer;
     if (real) {
         const CFX_RectF physical = page->GetBox(kPhysicalBox);
@@ -207,6 +214,10 @@ bool CConvert_OFDToPDF::ConvertPage(CPage* page) {
                                  page->GetContentProblem());
     }
     DrawPageItems(CollectPageItems(page), buffer);
+    if (real && RenderBudgetSpent())
+        ReportDiagnostic(DiagnosticSeverity::kError, "",
+                         "the page needs more work than a page drawing may take; its PDF page stops there: " +
+                             budget.Outcome().problem);
     if (real) {
         CPDF_Stream content = m_pdf->NewStream(buffer);
         if (!content) return false;
@@ -271,6 +282,7 @@ void CConvert_OFDToPDF::DrawPageItems(const std::vector<PageItem>& items, std::s
         switch (item.kind) {
             case 0: {
                 if (Options.SkipTemplates()) break;
+                if (!ChargeRenderWork(kWorkObjects, 1)) break;
                 // A template page that names itself, directly or further
                 // down, is drawn once, at its first place on the path.
                 CRipPathGuard guard(item.page);
@@ -314,7 +326,7 @@ void CConvert_OFDToPDF::DrawLayer(CLayer* layer, std::string& buffer) {
 
 void CConvert_OFDToPDF::DrawObject(const DrawContext& context, std::string& buffer) {
     CGraphicObject* object = context.object;
-    if (!object) return;
+    if (!object || !ChargeRenderWork(kWorkObjects, 1)) return;
     const int kind = object->GetObjectKind();
     if (kind == kObjectPageBlock) {
         DrawPageBlock(context, buffer);

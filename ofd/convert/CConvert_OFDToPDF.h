@@ -196,6 +196,8 @@ private:
     // were made from (a resource placed again is not decoded again).
     std::unordered_map<std::string, uint32_t> m_imageDigests;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_imagesByResource;
+    // Form XObjects of composite units by unit, target and drawing state.
+    std::map<std::string, uint32_t> m_forms;
     // Graphics-state dictionaries by their blend mode and alphas.
     std::map<std::string, uint32_t> m_extGStates;
     // Fonts of the whole document, by their key; the names in use.

@@ -341,6 +341,29 @@ void CConvert_OFDToPDF::DrawComposite(const DrawContext& context, std::string& b
     unit->EnsureLoaded();
     const float width = unit->GetWidth(), height = unit->GetHeight();
     if (!(width > 0) || !(height > 0)) return;
+    // A unit placed again in the same target with the same alpha, line
+    // style and graphics state draws the same content: its Form is made
+    // once, so that units placing units (a tree that fans out) cost one
+    // Form each, not one per placement.
+    std::string key;
+    if (const uint32_t targetNum = context.target.GetObjNum()) {
+        key = std::to_string(reinterpret_cast<uintptr_t>(unit)) + "/" + std::to_string(targetNum) + "/" +
+              std::to_string(alpha) + "/" + PdfNumberText(style.lineWidth) + "/" + std::to_string(style.lineCap) +
+              "/" + std::to_string(style.lineJoin) + "/" + PdfNumberText(style.miterLimit) + "/" +
+              PdfNumberText(style.dashPhase);
+        for (float v : style.dashArray) key += "," + PdfNumberText(v);
+        if (context.extraState && context.extraState->HasRef()) {
+            const CPDF_GeneralState::Data* data = context.extraState->GetObject();
+            key += "/" + data->blendMode + "/" + PdfNumberText(data->fillAlpha) + "/" + PdfNumberText(data->strokeAlpha);
+        }
+        if (auto it = m_forms.find(key); it != m_forms.end()) {
+            buffer += "q ";
+            WriteClips(context, buffer);
+            WriteMatrix(buffer, t);
+            buffer += "/" + AddNamedResource(context.target, it->second, "XObject") + " Do Q\n";
+            return;
+        }
+    }
     if (!m_unitContent) m_unitContent = std::make_unique<CRipContentCache>();
     CPageBlockObject* content = m_unitContent->GetUnitContent(unit);
     if (!content) return;
@@ -364,6 +387,7 @@ void CConvert_OFDToPDF::DrawComposite(const DrawContext& context, std::string& b
     dict.SetFor("BBox", bbox);
     CPDF_Stream form = m_pdf->NewStream(inner, dict);
     if (!form) return;
+    if (!key.empty()) m_forms[key] = form.GetObjNum();
     const std::string name = AddNamedResource(context.target, form.GetObjNum(), "XObject");
     buffer += "q ";
     WriteClips(context, buffer);

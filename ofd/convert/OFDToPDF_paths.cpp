@@ -13,6 +13,7 @@
 #include "ofd/pdfext/CPDF_ContentWriter.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/render/CTextRip.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
@@ -123,9 +124,11 @@ void CConvert_OFDToPDF::DrawPath(const DrawContext& context, std::string& buffer
     if ((fill >> 24) == 0) fill = 0;
     if ((stroke >> 24) == 0) stroke = 0;
     if (fill == 0 && stroke == 0) return;
+    const CFX_PathData* data = path->GetFXPathData();
+    if (data && !ChargeRenderWork(kWorkPathPoints, data->GetPointCount())) return;
     buffer += "q ";
     BeginGraphic(context, fill, stroke, true, buffer);
-    if (const CFX_PathData* data = path->GetFXPathData()) WritePath(buffer, *data, nullptr);
+    if (data) WritePath(buffer, *data, nullptr);
     const bool evenOdd = path->GetRule() == kRuleEvenOdd;
     if (fill && stroke)
         buffer += evenOdd ? "B* " : "B ";

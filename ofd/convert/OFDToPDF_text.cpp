@@ -35,6 +35,7 @@
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/Font.h"
 #include "ofd/render/CTextRip.h"
+#include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
@@ -284,6 +285,12 @@ void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer
     if ((fill >> 24) == 0) fill = 0;
     if ((stroke >> 24) == 0) stroke = 0;
 
+    uint64_t characters = 0;
+    for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
+        const CTextCodeGroup* group = text->GetTextCodeGroup(g);
+        if (group && group->GetTextCode()) characters += group->GetTextCode()->GetRawText().size();
+    }
+    if (!ChargeRenderWork(kWorkGlyphs, characters)) return;
     // The renderer's glyph layout, group by group on one rip (X and Y carry
     // over from group to group).
     CTextRip rip(nullptr, nullptr, context.parent, m_resourcePage, text);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,29 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
     }
     std::cout << documents << " documents, " << pages << " pages measured, " << excepted << " listed exceptions\n";
     EXPECT_GT(documents, 0);
+}
+
+// Hostile packages convert without crashing and in bounded time: the
+// reader's page budget stops a page that fans out without end.
+TEST(OfdToPdfCorpus, HostilePackagesConvertInBoundedTime) {
+    const fs::path hostile = fs::path(KR_CORPUS_DIR) / "hostile";
+    if (!fs::is_directory(hostile)) GTEST_SKIP() << "corpus not present";
+    for (const char* name : {"ref_composite_fanout_4pow16.ofd", "ref_template_dag_34.ofd", "templates_5001_on_one_page.ofd",
+                             "xml_nest_10000_pageblock.ofd", "geo_box_nan.ofd", "ref_missing_content_part.ofd",
+                             "ref_missing_resources.ofd", "xml_invalid_utf8_text.ofd"}) {
+        SCOPED_TRACE(name);
+        const std::string ofd = ReadFile(hostile / name);
+        if (ofd.empty()) continue;
+        const auto start = std::chrono::steady_clock::now();
+        ConvertedPdf pdf = ConvertOfd(ofd);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cout << name << ": " << (pdf.converted ? "converted" : "refused") << " in " << seconds << " s, "
+                  << pdf.bytes.size() << " bytes\n";
+        EXPECT_LT(seconds, 120.0);
+        if (pdf.converted) {
+            EXPECT_EQ(QpdfProblems(pdf.bytes), "");
+        }
+    }
 }
 
 }  // namespace
