@@ -13,9 +13,13 @@ namespace {
 class LoadPrintSettingsTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString Ini() const { return m_dir.filePath("settings.ini"); }
-    // The group as a user's INI file holds it.
+    QString Ini() const { return m_dir.filePath(QStringLiteral("settings-%1.ini").arg(m_written)); }
+    // The group as a user's INI file holds it. Each write goes to a file of
+    // its own: QSettings keeps a parsed file in a cache of the process that it
+    // trusts while size and modification second are unchanged, so a second
+    // case of the same length written in the same second would read the first.
     void WriteIni(const QByteArray& lines) {
+        ++m_written;
         QFile file(Ini());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[quietprinter]\n" + lines);
@@ -28,6 +32,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    int m_written = 0;
     printtest::DefaultOnlyPrinters m_printers;
 };
 
