@@ -21,6 +21,7 @@
 #include "app/helpers/AppLog.h"
 #include "app/helpers/GeometryHelpers.h"
 #include "app/helpers/SingleApplication.h"
+#include "app/helpers/UpdateManifest.h"
 #include "ofd/package/Library.h"
 #include "ofd/pdfext/FontAnswerCache.h"
 
@@ -139,6 +140,17 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
     bool ended = false;
     if (!commandLineRun && !arguments.contains(kRegisterSilently)) {
         UpdateServices update;
+        // Only a package that verifies against the kept, signed manifest.
+        update.findPackage = []() -> std::optional<UpdatePackage> {
+            QString why;
+            const std::optional<VerifiedPackage> found =
+                FindVerifiedPackage(GetDataDir(), CompiledUpdatePublicKey(), why);
+            if (!found) {
+                WriteLog(QStringLiteral("no update package: %1").arg(why), kGeneral);
+                return std::nullopt;
+            }
+            return UpdatePackage{found->path, found->entry.version};
+        };
         update.askInstall = [] {
             return ShowMessageBox(nullptr, QObject::tr("检测到新版本安装包，是否立即更新？"), kIconQuestion,
                                   {QObject::tr("是"), QObject::tr("否")}, {kMessageBoxYes, kMessageBoxNo}) ==

@@ -12,26 +12,7 @@ namespace {
 const QString kCheckUpdate = QStringLiteral("/CheckUpdate");
 const QString kInstallUpdate = QStringLiteral("/InstallUpdate");
 
-qulonglong VersionPart(const QStringList& parts, qsizetype index) {
-    if (index >= parts.size()) return 0;
-    bool ok = false;
-    const qulonglong value = parts[index].trimmed().toULongLong(&ok, 10);
-    return ok ? value : 0;
-}
-
 }  // namespace
-
-int CompareVersions(const QString& a, const QString& b) {
-    const QStringList left = a.split(QLatin1Char('.'));
-    const QStringList right = b.split(QLatin1Char('.'));
-    const qsizetype count = std::max(left.size(), right.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const qulonglong x = VersionPart(left, i);
-        const qulonglong y = VersionPart(right, i);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-}
 
 QString UpdaterPath(const QString& appDir) {
     return (appDir.isEmpty() ? GetAppDir(false) : appDir) + QStringLiteral("/KelvaneReaderUpdaterPer");

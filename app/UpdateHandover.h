@@ -11,16 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/helpers/UpdateManifest.h"
+
 // A downloaded installation package and the version it carries.
 struct UpdatePackage {
     QString path;
     QString version;
 };
-
-// Compares dotted version texts number by number ("2.2.0.10" after
-// "2.2.0.9"); a missing part counts as 0, a part that is no number as 0.
-// Negative, 0 or positive as a sorts before, with or after b.
-int CompareVersions(const QString& a, const QString& b);
 
 struct UpdateServices {
     // Starts a program detached (no shell); true when it started.
