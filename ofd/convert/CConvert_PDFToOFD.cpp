@@ -178,6 +178,9 @@ void ForEachUnit(CPageBlockObject* block, Apply apply) {
 bool CConvert_PDFToOFD::ConvertObject(const CPDF_PageObject& object, Container container, const CFX_Matrix& m,
                                       int alpha, Enclosing* enclosing, int depth, CGraphicObject*& made) {
     made = nullptr;
+    // A clip made of text outlines has no OFD form here: the object is
+    // drawn as a picture, which keeps it.
+    if (object.m_ClipPath.GetTextCount() > 0) return false;
     switch (object.GetType()) {
         case CPDF_PageObject::kText: {
             auto* text = dynamic_cast<CTextObject*>(container.Add(kObjectText));
