@@ -16,6 +16,7 @@ void AddBackstageTitle(QWidget* page, QGridLayout* layout, const QString& text) 
     font.setPointSize(27);
     font.setBold(false);
     title->setFont(font);
+    title->setContentsMargins(0, 6, 0, 0);
     column->addWidget(title);
     auto* line = new CQD_RibbonBackstageSeparator(page);
     line->setObjectName(QStringLiteral("frame"));

@@ -254,7 +254,7 @@ QWidget* CQD_DocPropertyBackstagePage::BuildCustomDataTab() {
     page->setObjectName(QStringLiteral("customdata"));
     auto* box = new QVBoxLayout(page);
     box->setObjectName(QStringLiteral("verticalLayout_3"));
-    box->setContentsMargins(0, 0, 0, 0);
+    box->setContentsMargins(0, 0, 0, 9);
     m_table = new QTableWidget(0, 2, page);
     m_table->setObjectName(QStringLiteral("tableWidget_customData"));
     m_table->setHorizontalHeaderLabels({Tr("名称"), Tr("内容")});
