@@ -406,11 +406,21 @@ void CQD_DocPropertyBackstagePage::ClearPage() {
     m_viewLoaded = false;
 }
 
+void CQD_DocPropertyBackstagePage::ClearClosedDocument() {
+    // Nothing of a closed document stays shown, and no font entry outlives it.
+    ClearPage();
+    m_ofdFontKeys.clear();
+    m_pdfFontKeys.clear();
+    m_modified = false;
+    for (QLabel* label : {m_print, m_export, m_modifyDoc, m_editAnnot, m_watermark, m_sign}) label->clear();
+    m_noFont->hide();
+    m_fontBox->hide();
+}
+
 void CQD_DocPropertyBackstagePage::LoadActiveDocument() {
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!document) {
-        // Nothing open: no font entry outlives its document.
-        m_fontTree->clear();
+        ClearClosedDocument();
         return;
     }
     const int kind = document->GetDocType();
@@ -430,7 +440,7 @@ void CQD_DocPropertyBackstagePage::LoadActiveDocument() {
 void CQD_DocPropertyBackstagePage::RefreshForDocument() {
     IQD_Base_Document* document = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!document) {
-        m_fontTree->clear();
+        ClearClosedDocument();
         return;
     }
     const int kind = document->GetDocType();

@@ -77,6 +77,8 @@ private:
     QWidget* BuildFontTab();
     QWidget* BuildInitialViewTab();
     void ClearPage();
+    // Without an active document: the page emptied.
+    void ClearClosedDocument();
     void FillZoomModes();
 
     IQD_OFD_Document* ActiveOfdDocument();

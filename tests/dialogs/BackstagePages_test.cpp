@@ -62,6 +62,13 @@ TEST_F(BackstagePagesTest, ThePagesAreRegisteredAndShowTheStoredLists) {
     ASSERT_NE(SaveAsPage(), nullptr);
     EXPECT_EQ(Backstage()->FindItemButton("Ribbon_Backstage_Item_Open")->text(), "打开       Ctrl+O");
     EXPECT_EQ(Backstage()->FindItemButton("Ribbon_Backstage_Item_SaveAs")->text(), "另存为    Ctrl+Shift+S");
+    // Save As follows its command: nothing to save without a document window.
+    QToolButton* saveAs = Backstage()->FindItemButton("Ribbon_Backstage_Item_SaveAs");
+    for (int i = 0; i < 50 && saveAs->isEnabled(); ++i) QTest::qWait(20);
+    EXPECT_FALSE(saveAs->isEnabled());
+    ASSERT_TRUE(m_window->OpenDocument(Sample("text.ofd")));
+    for (int i = 0; i < 50 && !saveAs->isEnabled(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(saveAs->isEnabled());
 
     // Two paths that differ in case are both listed, as stored.
     m_settings->SetValue("RecentFileList", QStringList{"/a/One.ofd", "/a/one.ofd", "/missing/x.pdf"}, kRecent);

@@ -319,6 +319,8 @@ TEST_F(DocPropertyPageTest, FontsTypedAtLoadAndOnExpansion) {
     ASSERT_TRUE(m_window->CloseAllChildFrames());
     Bar()->ShowBackstage(true);
     EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(Text("label_filename").isEmpty());
+    EXPECT_TRUE(Text("label_print").isEmpty());
 }
 
 TEST_F(DocPropertyPageTest, ADocumentWithoutFontsSaysSo) {
