@@ -83,10 +83,17 @@ int CollectDest(void* userData, unsigned flags, cups_dest_t* dest) {
 struct CQD_PrinterControl_win::Printer {
     ~Printer() {
         if (info) cupsFreeDestInfo(info);
+        if (device) httpClose(device);
         if (dest) cupsFreeDests(1, dest);
     }
+    // The connection the printer's attributes are asked over: the server's
+    // for a queue, the printer's own for one DNS-SD found.
+    http_t* Http() const { return device ? device : CUPS_HTTP_DEFAULT; }
+
     QString name;
     cups_dest_t* dest = nullptr;  // an array of one, owned
+    http_t* device = nullptr;     // a printer DNS-SD found, asked directly
+    char resource[1024] = {};
     cups_dinfo_t* info = nullptr;
     bool infoAsked = false;
     int state = 3;
@@ -157,9 +164,10 @@ bool CQD_PrinterControl_win::LoadPrinters() {
             if (reasons) printer->reasons = QString::fromUtf8(reasons).split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else {
             // A printer DNS-SD found is no queue of a server: ask it.
-            char resource[1024] = {};
+            char* resource = printer->resource;
             http_t* http = cupsConnectDest(printer->dest, CUPS_DEST_FLAGS_DEVICE, kConnectMs, nullptr, resource,
-                                           sizeof resource, nullptr, nullptr);
+                                           sizeof printer->resource, nullptr, nullptr);
+            printer->device = http;
             const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
             if (!uri) uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
             if (http && uri) {
@@ -177,7 +185,6 @@ bool CQD_PrinterControl_win::LoadPrinters() {
                 }
                 ippDelete(response);
             }
-            if (http) httpClose(http);
         }
         // A later destination of the same name replaces the earlier one.
         m_printers[printer->name] = std::move(printer);
@@ -207,9 +214,9 @@ QString CQD_PrinterControl_win::GetDefaultPrinterName() {
 bool CQD_PrinterControl_win::Supports(Printer& printer, const char* option, const char* value) {
     if (!printer.infoAsked) {
         printer.infoAsked = true;
-        printer.info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, printer.dest);
+        printer.info = cupsCopyDestInfo(printer.Http(), printer.dest);
     }
-    return printer.info && cupsCheckDestSupported(CUPS_HTTP_DEFAULT, printer.dest, printer.info, option, value);
+    return printer.info && cupsCheckDestSupported(printer.Http(), printer.dest, printer.info, option, value);
 }
 
 bool CQD_PrinterControl_win::PaperSize(const QString& name, int& code, bool set) {
@@ -222,7 +229,7 @@ bool CQD_PrinterControl_win::PaperSize(const QString& name, int& code, bool set)
     }
     if (!printer->paperResolved) {
         cups_size_t size{};
-        if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        if (cupsGetDestMediaDefault(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
             if (const int found = CodeForMedia(QString::fromUtf8(size.media))) printer->record.paperCode = found;
         }
         printer->paperResolved = true;
@@ -271,7 +278,7 @@ bool CQD_PrinterControl_win::CopiesRange(const QString& name, int& lowest, int& 
     if (!printer) return false;
     lowest = highest = 1;
     if (!Supports(*printer, CUPS_COPIES, nullptr)) return true;
-    ipp_attribute_t* copies = cupsFindDestSupported(CUPS_HTTP_DEFAULT, printer->dest, printer->info, CUPS_COPIES);
+    ipp_attribute_t* copies = cupsFindDestSupported(printer->Http(), printer->dest, printer->info, CUPS_COPIES);
     if (copies && ippGetValueTag(copies) == IPP_TAG_RANGE) {
         lowest = ippGetRange(copies, 0, &highest);
     } else if (copies && ippGetValueTag(copies) == IPP_TAG_INTEGER) {
@@ -284,10 +291,10 @@ QStringList CQD_PrinterControl_win::MediaNames(const QString& name) {
     QStringList names;
     Printer* printer = Find(name);
     if (!printer || !Supports(*printer, CUPS_MEDIA, nullptr)) return names;
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count = cupsGetDestMediaCount(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size{};
-        if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        if (cupsGetDestMediaByIndex(printer->Http(), printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
             names.append(QString::fromUtf8(size.media));
     }
     return names;
@@ -339,10 +346,10 @@ PrinterDevice* CQD_PrinterControl_win::CreatePrinterDC(const QString& name, int 
     for (const auto& [extra, code] : m_extraMedia)
         if (code == printer->record.paperCode) media = extra;
     if (hasMedia && !media.isEmpty())
-        found = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, printer->dest, printer->info, media.toUtf8().constData(),
+        found = cupsGetDestMediaByName(printer->Http(), printer->dest, printer->info, media.toUtf8().constData(),
                                        CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
     if (!found && hasMedia && !printer->paperResolved)
-        found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT,
+        found = cupsGetDestMediaDefault(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT,
                                         &size) != 0;
     if (!found) found = SizeFromMediaName(media.isEmpty() ? QStringLiteral("iso_a4_210x297mm") : media, size);
     if (!found) return nullptr;

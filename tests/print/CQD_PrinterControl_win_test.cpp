@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include <QDir>
 #include <QMessageBox>
+
+#include "ofd/pdfext/PdfTestWriter.h"
 
 #include "print/PrintJobSettings.h"
 #include "support/PrintServers.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalDriver.h"
 
 namespace {
 
 // The printer tests start daemons of their own; they run one at a time in
-// a CTest of their own (print_printers), which sets KR_PRINTER_TESTS.
+// CTests of their own (print_printers, print_ipp_duplex, print_ipp_simplex),
+// which set KR_PRINTER_TESTS.
 bool PrinterTestsOn() { return qEnvironmentVariableIsSet("KR_PRINTER_TESTS"); }
 
 class PrinterServerTest : public testing::Test {
@@ -115,6 +126,92 @@ TEST(PrinterControlTest, PaperCodesAndMediaNames) {
     }
     EXPECT_EQ(CQD_PrinterControl_win::PaperCodeForMedia("om_small-photo_100x150mm"), 0);
     EXPECT_TRUE(CQD_PrinterControl_win::MediaForPaperCode(300).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+class IppPrinterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!PrinterTestsOn()) GTEST_SKIP() << "run by the CTests print_ipp_duplex and print_ipp_simplex";
+    }
+    void Start(bool duplex) { ASSERT_TRUE(m_printer.Start(duplex)) << m_printer.Error().toStdString(); }
+    // Lists the printers until DNS-SD has announced ours (its first
+    // announcement may come after the first browse).
+    bool Listed(CQD_PrinterControl_win& control) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            control.LoadPrinters();
+            QStringList names;
+            control.GetPrinterNames(names);
+            if (names.contains(printtest::PrivateIppPrinter::DestName())) return true;
+        }
+        return false;
+    }
+
+    printtest::PrivateIppPrinter m_printer;
+};
+
+TEST_F(IppPrinterTest, ADuplexColourPrinterFoundThroughDnsSd) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    CQD_PrinterControl_win control;
+    ASSERT_TRUE(Listed(control));
+    const QString name = printtest::PrivateIppPrinter::DestName();
+    EXPECT_TRUE(control.HasPrinter());
+    EXPECT_EQ(control.GetPrinterStatusText(name), QStringLiteral("就绪"));
+    int duplex = 0;
+    EXPECT_TRUE(control.Duplex(name, duplex, false));
+    EXPECT_EQ(duplex, 1);
+    duplex = 3;
+    EXPECT_TRUE(control.Duplex(name, duplex, true));
+    EXPECT_TRUE(control.SupportsColor(name));
+    int lowest = 0, highest = 0;
+    ASSERT_TRUE(control.CopiesRange(name, lowest, highest));
+    EXPECT_EQ(lowest, 1);
+    EXPECT_EQ(highest, 999);
+    EXPECT_TRUE(control.MediaNames(name).contains("iso_a4_210x297mm"));
+    int code = 0;
+    EXPECT_TRUE(control.PaperSize(name, code, false));
+
+    // A4 with the printer's own margins, at 600 dpi.
+    PrinterDevice* device = control.CreatePrinterDC(name, 9);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->paperWidth, 4961);
+    EXPECT_EQ(device->paperHeight, 7016);
+    EXPECT_GT(device->offsetX, 0);
+    EXPECT_GT(device->offsetY, 0);
+    EXPECT_EQ(device->offsetX, device->rightMargin);
+    std::cout << "A4 margins (px at 600 dpi): " << device->offsetX << " " << device->offsetY << " "
+              << device->rightMargin << " " << device->bottomMargin << "\n";
+
+    // A job the printer is working on shows as printing.
+    const QString pdf = QDir::temp().filePath(QStringLiteral("kr-ipp-job-%1.pdf").arg(::getpid()));
+    ASSERT_TRUE(apptest::WriteFile(pdf, XK::test::SimplePdf({{595, 842}})));
+    QString error;
+    ASSERT_TRUE(printtest::RunTool("ipptool", {"-f", pdf, m_printer.Uri(), "print-job.test"}, &error))
+        << error.toStdString();
+    QFile::remove(pdf);
+    ASSERT_TRUE(control.LoadPrinters());
+    EXPECT_EQ(control.GetPrinterStatusText(name), QStringLiteral("打印中"));
+}
+
+TEST_F(IppPrinterTest, ASimplexPrinterKeepsTheJobsDuplex) {
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    CQD_PrinterControl_win control;
+    ASSERT_TRUE(Listed(control));
+    const QString name = printtest::PrivateIppPrinter::DestName();
+    PrintJobSettings settings;
+    settings.duplexMode = 3;
+    int duplex = settings.duplexMode;
+    EXPECT_FALSE(control.Duplex(name, duplex, true));
+    EXPECT_EQ(settings.duplexMode, 3);
+    int copies = 4;
+    EXPECT_TRUE(control.Copies(name, copies, true));
+    copies = 0;
+    EXPECT_TRUE(control.Copies(name, copies, false));
+    EXPECT_EQ(copies, 4);
 }
 
 }  // namespace

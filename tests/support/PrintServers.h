@@ -72,7 +72,11 @@ public:
         return m_process.waitForStarted(5000);
     }
     bool Running() { return m_process.state() == QProcess::Running; }
-    QString Output() { return QString::fromLocal8Bit(m_process.readAll()); }
+    // What it wrote so far, waiting up to milliseconds for more.
+    QString Output(int milliseconds = 0) {
+        if (milliseconds > 0) m_process.waitForReadyRead(milliseconds);
+        return QString::fromLocal8Bit(m_process.readAll());
+    }
     void Stop() {
         const qint64 pid = m_process.processId();
         if (pid <= 0 || m_process.state() == QProcess::NotRunning) return;
@@ -165,10 +169,108 @@ private:
         return false;
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kr-cups-XXXXXX")};
     Daemon m_daemon;
     quint16 m_port = 0;
     QString m_error;
+};
+
+// An IPP Everywhere printer of the test's own (ippeveprinter, PDF only) on
+// localhost, announced over DNS-SD through a private system bus and an
+// avahi-daemon that serves the loopback interface only. The test process
+// browses through that bus (DBUS_SYSTEM_BUS_ADDRESS) while it lives; its
+// CUPS client is pointed at a server that is not there, so only this
+// printer is listed. avahi keeps its pid file in /run/avahi-daemon, so
+// one such printer runs at a time.
+class PrivateIppPrinter {
+public:
+    ~PrivateIppPrinter() {
+        m_printer.Stop();
+        m_avahi.Stop();
+        m_bus.Stop();
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+    }
+
+    // duplex: the printer prints on both sides (-2).
+    bool Start(bool duplex) {
+        if (!m_dir.isValid()) return Fail(QStringLiteral("no temporary folder"));
+        const QString root = m_dir.path();
+        QDir(root).mkpath(QStringLiteral("spool"));
+        const QByteArray bus = "unix:path=" + root.toUtf8() + "/bus";
+        const QByteArray busConf =
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>system</type><listen>" + bus + "</listen><auth>EXTERNAL</auth>"
+            "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+            "<allow send_type=\"method_call\"/><allow send_type=\"signal\"/>"
+            "<allow send_type=\"method_return\"/><allow send_type=\"error\"/>"
+            "<allow receive_type=\"method_call\"/><allow receive_type=\"signal\"/>"
+            "<allow receive_type=\"method_return\"/><allow receive_type=\"error\"/></policy></busconfig>\n";
+        const QByteArray avahiConf =
+            "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+            "[publish]\npublish-hinfo=no\npublish-workstation=no\n[reflector]\n[rlimits]\n";
+        if (!WriteText(root + "/bus.conf", busConf) || !WriteText(root + "/avahi.conf", avahiConf))
+            return Fail(QStringLiteral("cannot write the configuration"));
+        const QStringList env{QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + QString::fromUtf8(bus)};
+        if (!m_bus.Start(QStringLiteral("dbus-daemon"), {"--config-file=" + root + "/bus.conf", "--nofork"}, env))
+            return Fail(QStringLiteral("dbus-daemon does not start"));
+        if (!WaitForFile(root + "/bus")) return Fail(QStringLiteral("dbus-daemon did not listen: ") + m_bus.Output(1000));
+        if (!m_avahi.Start(QStringLiteral("avahi-daemon"),
+                           {"-f", root + "/avahi.conf", "--no-drop-root", "--no-chroot", "--no-rlimits"}, env))
+            return Fail(QStringLiteral("avahi-daemon does not start"));
+        if (!WaitForOutput(m_avahi, "Server startup complete"))
+            return Fail(QStringLiteral("avahi-daemon did not come up: ") + m_avahiLog);
+        m_port = FreePort();
+        QStringList arguments{"-k", "-d", root + "/spool", "-f", "application/pdf", "-p", QString::number(m_port)};
+        if (duplex) arguments << "-2";
+        arguments << "-s" << "10,10" << "-n" << "localhost" << "kr-ipp";
+        if (!m_printer.Start(QStringLiteral("ippeveprinter"), arguments, env))
+            return Fail(QStringLiteral("ippeveprinter does not start"));
+        if (!WaitForPort(m_port, 10000)) return Fail(QStringLiteral("ippeveprinter did not listen: ") + m_printer.Output());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus);
+        // No CUPS server: the listed printers are those DNS-SD finds.
+        qputenv("CUPS_SERVER", "127.0.0.1:1");
+        cupsSetServer("127.0.0.1:1");
+        return true;
+    }
+
+    QString Uri() const { return QStringLiteral("ipp://localhost:%1/ipp/print").arg(m_port); }
+    QString Error() const { return m_error; }
+    // The name the printer has as a destination.
+    static QString DestName() { return QStringLiteral("kr_ipp"); }
+
+private:
+    bool Fail(const QString& why) {
+        m_error = why;
+        return false;
+    }
+    static bool WaitForFile(const QString& path) {
+        for (int i = 0; i < 200; ++i) {
+            if (QFile::exists(path)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    bool WaitForOutput(Daemon& daemon, const char* text) {
+        for (int i = 0; i < 200 && daemon.Running(); ++i) {
+            m_avahiLog += daemon.Output(25);
+            if (m_avahiLog.contains(QLatin1String(text))) return true;
+        }
+        m_avahiLog += daemon.Output();
+        return false;
+    }
+
+    // A path without blanks: D-Bus addresses take none unescaped.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kr-ipp-XXXXXX")};
+    Daemon m_bus;
+    Daemon m_avahi;
+    Daemon m_printer;
+    quint16 m_port = 0;
+    QString m_error;
+    QString m_avahiLog;
 };
 
 }  // namespace printtest
