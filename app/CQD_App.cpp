@@ -270,6 +270,11 @@ uint8_t CQD_App::AddCoverupOverlays(int pageIndex, XK::CRipContext* context, int
     return m_overlayMgr->AddCoverupOverlays(pageIndex, context, purpose);
 }
 
+CoverupSnapshot CQD_App::TakeCoverupSnapshot(IQD_Base_Document* document, const std::vector<int>& pageIndices,
+                                             int purpose) {
+    return m_overlayMgr->TakeSnapshot(document, pageIndices, purpose);
+}
+
 // Reading history
 
 void CQD_App::SaveReadingHistory(const ReadingHistoryRecord& record) { ::SaveReadingHistory(*m_registry, record); }

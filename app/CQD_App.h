@@ -127,6 +127,8 @@ public:
     void OpenPendingDocuments() override;
 
     uint8_t AddCoverupOverlays(int pageIndex, XK::CRipContext* context, int purpose) override;
+    CoverupSnapshot TakeCoverupSnapshot(IQD_Base_Document* document, const std::vector<int>& pageIndices,
+                                        int purpose) override;
     void DrawWatermark(int, XK::CPdfRenderContext*, XK::RenderDevice*, int) override {}
     void DoNothing(CQD_RenderPage*, int) override {}
 

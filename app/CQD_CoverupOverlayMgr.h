@@ -6,12 +6,17 @@
 // "bCoverupPrint_Print" (printing) is on. A PDF or no active document adds
 // nothing. Keeps no state between calls. It reads the active window's page
 // views, which belong to the GUI thread: a print job calls it there, for
-// the contexts it then prints.
+// the contexts it then prints. A print job on its own thread draws from a
+// snapshot of the printed document taken here on the GUI thread instead.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "app/CoverupSnapshot.h"
 
 class IQD_App;
+class IQD_Base_Document;
 
 namespace XK {
 class CRipContext;
@@ -26,6 +31,10 @@ public:
 
     // The result is not used by any caller.
     virtual uint8_t AddCoverupOverlays(int pageIndex, XK::CRipContext* context, int purpose);
+    // The rectangles of those pages of document, for a job of that purpose
+    // (see IQD_App::TakeCoverupSnapshot). GUI thread.
+    virtual CoverupSnapshot TakeSnapshot(IQD_Base_Document* document, const std::vector<int>& pageIndices,
+                                         int purpose);
 
 protected:
     IQD_App* App() const { return m_app; }

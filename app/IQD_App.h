@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/CoverupSnapshot.h"
 #include "app/ReadingHistoryRecord.h"
 
 class CQD_FontMgr;
@@ -158,6 +159,15 @@ public:
     // result is not used); the overlay items of a PDF page; the page hook
     // of the OFD render proxy. The last two do nothing.
     virtual uint8_t AddCoverupOverlays(int pageIndex, XK::CRipContext* context, int purpose) = 0;
+    // For a print job (GUI thread, before the job starts): the cover-up
+    // rectangles of those pages of document (the one printed, whichever
+    // window is active), when the switch of purpose (1 printing) is on;
+    // empty for a document that is not OFD, or none. The job adds them on
+    // its own thread (CoverupSnapshot::AddTo).
+    virtual CoverupSnapshot TakeCoverupSnapshot(IQD_Base_Document* /*document*/,
+                                                const std::vector<int>& /*pageIndices*/, int /*purpose*/) {
+        return {};
+    }
     virtual void DrawWatermark(int pageIndex, XK::CPdfRenderContext* context, XK::RenderDevice* device,
                                int flags) = 0;
     virtual void DoNothing(CQD_RenderPage* page, int flags) = 0;

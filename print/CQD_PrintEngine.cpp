@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include "app/IQD_App.h"
 #include "print/CQD_PrintProgressEvent.h"
 #include "print/PrintJobSettings.h"
 
@@ -490,6 +491,16 @@ void CQD_PrintEngine::ReportProgress(int index, int total) {
 void CQD_PrintEngine::ReportEnd() {
     std::lock_guard<std::mutex> lock(m_progressMutex);
     if (m_progress) m_progress->EndPrint();
+}
+
+void CQD_PrintEngine::TakeCoverupSnapshot(IQD_Base_Document* printed) {
+    m_coverups = CoverupSnapshot();
+    if (!m_app || !printed) return;
+    std::vector<int> pages;
+    pages.reserve(m_slots.size());
+    for (const auto& slot : m_slots)
+        if (!slot->IsBlank()) pages.push_back(slot->pageIndex);
+    m_coverups = m_app->TakeCoverupSnapshot(printed, pages, 1);
 }
 
 void CQD_PrintEngine::SetThread(std::unique_ptr<QThread> thread) {

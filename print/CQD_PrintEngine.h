@@ -33,12 +33,14 @@
 #include <QPoint>
 #include <QRect>
 
+#include "app/CoverupSnapshot.h"
 #include "print/CQD_PrintDocControl.h"
 
 class CQD_PrintEngine;
 class CQD_PrintProgressEvent;
 class CQD_PrinterControl;
 class IQD_App;
+class IQD_Base_Document;
 class QThread;
 struct PrintJobSettings;
 
@@ -155,6 +157,12 @@ public:
     void ReportEnd();
     void RequestCancel() { m_cancelRequested.store(true); }
     bool IsCancelRequested() const { return m_cancelRequested.load(); }
+    // The cover-up rectangles the job lays over its OFD pages: taken on the
+    // GUI thread, before the job starts, for the printed document and the
+    // slots' pages (none for a file that is not open, or with printing of
+    // cover-ups off); the job's thread reads only this copy.
+    void TakeCoverupSnapshot(IQD_Base_Document* printed);
+    const CoverupSnapshot& GetCoverupSnapshot() const { return m_coverups; }
     // The print thread (owned from here on); waited for when the engine goes.
     void SetThread(std::unique_ptr<QThread> thread);
     QThread* GetThread() const { return m_thread.get(); }
@@ -180,6 +188,7 @@ private:
     std::vector<std::unique_ptr<PrintPageSlot>> m_slots;
     std::atomic<bool> m_cancelRequested{false};
     std::unique_ptr<QThread> m_thread;
+    CoverupSnapshot m_coverups;
     std::vector<SheetExtent> m_extents;
     bool m_extentsValid = false;
 };
