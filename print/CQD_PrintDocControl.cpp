@@ -19,6 +19,7 @@
 #include "ofd/package/CParser.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/PdfDocument.h"
+#include "print/PrintJobSettings.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ void CQD_PrintDocControl::SetPrintRights(bool granted, int copiesLimit) {
 
 float CQD_PrintDocControl::MillimetresToPoints(float mm) const {
     return m_app ? m_app->ConvertUnit(mm, kUnitMillimetre, kUnitPoint) : mm * 72.0f / 25.4f;
+}
+
+PrintDocResult LimitJobToDocument(const CQD_PrintDocControl& document, PrintJobSettings& settings) {
+    if (!document.IsPrintable()) return PrintDocResult::kNotPrintable;
+    if (document.GetResult() != PrintDocResult::kOk) return document.GetResult();
+    settings.copies = document.ClampCopies(settings.copies);
+    return PrintDocResult::kOk;
 }
 
 std::unique_ptr<CQD_PrintDocControl> CreatePrintDocControl(IQD_App* app, bool isOfd) {

@@ -178,6 +178,14 @@ private:
     std::map<int, PrintPageHandle> m_pageCache;
 };
 
+// Fits a job being built to what its document allows: no job (the
+// access's result, kNotPrintable for a document that may not be printed or
+// allows no copy) or the job's copies cut down to the document's limit.
+// Every way of building a job (dialog, silent, command line) calls it, so
+// the limit holds whatever asked for more.
+struct PrintJobSettings;
+PrintDocResult LimitJobToDocument(const CQD_PrintDocControl& document, PrintJobSettings& settings);
+
 // A new access for the kind: OFD when isOfd, else PDF. The caller owns it.
 std::unique_ptr<CQD_PrintDocControl> CreatePrintDocControl(IQD_App* app, bool isOfd);
 // The access for a file, its kind told by its first bytes ("PK" an OFD

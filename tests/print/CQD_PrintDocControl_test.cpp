@@ -90,6 +90,13 @@ TEST_F(PrintDocControlTest, OfdPermissionsDecideTheJob) {
             EXPECT_EQ(access.ClampCopies(5), 3);
             EXPECT_EQ(access.ClampCopies(2), 2);
         }
+        // A job built for it: none, or its copies within the limit.
+        PrintJobSettings job;
+        job.copies = 5;
+        EXPECT_EQ(LimitJobToDocument(access, job), c.printable ? PrintDocResult::kOk : PrintDocResult::kNotPrintable);
+        if (c.printable) {
+            EXPECT_EQ(job.copies, c.limit > 0 ? c.limit : 5);
+        }
     }
 }
 
