@@ -11,6 +11,8 @@
 //   DragRelease500    the release of a drag of 500 selected objects: their
 //                     1 000 snapshots, the moves and the undo step.
 //   DragUndo500       the undo of that step.
+//   DeleteSelected500 the Delete key over 500 selected objects: 500 undo
+//                     items, the objects taken out and the page reloaded.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -154,6 +156,21 @@ void DragUndo500(benchmark::State& state) {
     }
 }
 BENCHMARK(DragUndo500)->Unit(benchmark::kMillisecond);
+
+void DeleteSelected500(benchmark::State& state) {
+    Window w;
+    IUndoMgr* undo = w.app.GetUndoMgr();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.SelectFirst(500);
+        state.ResumeTiming();
+        w.manager->DeleteSelection(w.document);
+        state.PauseTiming();
+        undo->Undo(w.document);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DeleteSelected500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

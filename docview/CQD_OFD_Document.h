@@ -156,7 +156,8 @@ public:
     IQD_Annot* GetUnlockedSeal() const override { return m_unlockedSeal; }
 
     IQD_PageObject* GetCurrentPageObject() const override { return m_currentPageObject; }
-    void SetCurrentPageObject(IQD_PageObject* object) override { m_currentPageObject = object; }
+    // A visible page-object property dialog then shows the selection.
+    void SetCurrentPageObject(IQD_PageObject* object) override;
     void AddSelectedPageObject(IQD_PageObject* object) override;
     void RemoveSelectedPageObject(IQD_PageObject* object) override;
     void ClearPageObjectSelection() override;

@@ -1,6 +1,8 @@
 // The annotation and page-object selections of an OFD document.
 #include <algorithm>
 
+#include "app/IQD_App.h"
+#include "app/IQD_PageObjectPropertyMgr.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/IQD_Annot.h"
 #include "docview/IQD_AnnotsPanel.h"
@@ -46,6 +48,11 @@ void CQD_OFD_Document::AddSelectedPageObject(IQD_PageObject* object) {
     if (std::find(m_selectedPageObjects.begin(), m_selectedPageObjects.end(), object) == m_selectedPageObjects.end())
         m_selectedPageObjects.push_back(object);
     object->SetSelected(true);
+}
+
+void CQD_OFD_Document::SetCurrentPageObject(IQD_PageObject* object) {
+    m_currentPageObject = object;
+    RefreshPageObjectProperties(m_app ? m_app->GetPageObjectPropertyMgr() : nullptr, m_selectedPageObjects);
 }
 
 void CQD_OFD_Document::RemoveSelectedPageObject(IQD_PageObject* object) {

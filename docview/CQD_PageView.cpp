@@ -555,11 +555,18 @@ void CQD_PageView::DropPageObjects() {
     m_pageObjectsWrapped = false;
     m_pageObjectOrderStale = false;
     IUndoMgr* undo = document && document->GetApp() ? document->GetApp()->GetUndoMgr() : nullptr;
-    for (IQD_PageObject* object : objects) {
-        if (document) {
-            if (document->GetCurrentPageObject() == object) document->SetCurrentPageObject(nullptr);
-            document->RemoveSelectedPageObject(object);
+    if (document) {
+        // The selection lets go of them all before the current object
+        // changes, so that a property dialog shown with the selection never
+        // gets a wrapper about to go.
+        bool current = false;
+        for (IQD_PageObject* object : objects) {
+            if (object->IsSelected()) document->RemoveSelectedPageObject(object);
+            current = current || document->GetCurrentPageObject() == object;
         }
+        if (current) document->SetCurrentPageObject(nullptr);
+    }
+    for (IQD_PageObject* object : objects) {
         // Undo items that point at the wrapper find their object again by
         // its ID when they run.
         if (undo) undo->RemapPageObject(document, object, nullptr);
@@ -938,11 +945,19 @@ IQD_PageObject* CQD_PageView::GetPageObjectAtPoint(const QPoint& point) {
 }
 
 void CQD_PageView::DeletePageObject(IQD_PageObject* object) {
+    if (!object) return;
+    RemovePageObject(object);
+    ReloadPage();
+}
+
+void CQD_PageView::RemovePageObject(IQD_PageObject* object) {
     CQD_OFD_Document* document = Document();
     if (!object) return;
     if (document) {
-        if (document->GetCurrentPageObject() == object) document->SetCurrentPageObject(nullptr);
+        // Out of the selection before the current object changes, so that a
+        // property dialog shown with the selection never gets this object.
         if (object->IsSelected()) document->RemoveSelectedPageObject(object);
+        if (document->GetCurrentPageObject() == object) document->SetCurrentPageObject(nullptr);
     }
     XK::CGraphicObject* target = object->GetXKObject();
     XK::CPage* page = GetSdkPage();
@@ -968,7 +983,6 @@ void CQD_PageView::DeletePageObject(IQD_PageObject* object) {
     // The caller releases the wrapper next: undo items let go of it now.
     if (IUndoMgr* undo = document && document->GetApp() ? document->GetApp()->GetUndoMgr() : nullptr)
         undo->RemapPageObject(document, object, nullptr);
-    ReloadPage();
     if (document) document->SetModified(true);
     if (IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr) engine->MarkDirty(false);
     Repaint();

@@ -90,6 +90,7 @@ public:
     IQD_PageObject* CreatePageObject(XK::CGraphicObject* object) override;
     IQD_PageObject* AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType, int index = -1) override;
     void DeletePageObject(IQD_PageObject* object) override;
+    void RemovePageObject(IQD_PageObject* object) override;
     IQD_PageObject* GetPageObjectAtPoint(const QPoint& point) override;
     IQD_PageObject* FindPageObject(XK::CGraphicObject* object) override;
     void GetPageObjects(std::vector<IQD_PageObject*>& out) override;

@@ -63,7 +63,11 @@ public:
     virtual IQD_PageObject* AddPageObject(XK::XmlNodeTag* node, int layerIndex, int objectType, int index = -1) = 0;
     // Takes the object out of the selection, the page and the lists, and
     // lets the undo items go of the wrapper, which the caller releases.
+    // Then reloads the page (ReloadPage).
     virtual void DeletePageObject(IQD_PageObject* object) = 0;
+    // As DeletePageObject without the reload, for a caller that takes many
+    // objects away and reloads the page once after them.
+    virtual void RemovePageObject(IQD_PageObject* object) = 0;
     // The topmost wrapped object (reverse drawing order) that the page-object
     // module's HitTest hits; the first call wraps every text, path and
     // image object of the page (page blocks entered). Null when none.

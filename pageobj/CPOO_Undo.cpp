@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/IQD_App.h"
+#include "app/IQD_PageObjectPropertyMgr.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IUndoMgr.h"
 #include "docview/IQD_OFD_Document.h"
@@ -193,8 +194,9 @@ void CPOO_Undo::Remove() {
     IQD_OFD_PageView* view = PageView();
     IQD_PageObject* object = view ? Wrapper() : nullptr;
     if (!object) return;
-    // The page view lets every item go of the wrapper, this one too.
-    view->DeletePageObject(object);
+    // The page view lets every item go of the wrapper, this one too; the
+    // page is reloaded once the step has run.
+    view->RemovePageObject(object);
     m_object = nullptr;
     if (IQD_PageObjectHandlerMgr* manager = ObjectMgr(m_app))
         manager->ReleasePageObject(object);
@@ -215,7 +217,7 @@ void CPOO_Undo::MarkPage() {
     if (m_document && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
 }
 
-void CPOO_Undo::FlushReloads() {
+void CPOO_Undo::FlushReloads(IQD_App* app) {
     std::vector<std::pair<IQD_Base_Document*, int>> pages;
     pages.swap(PendingPages());
     std::vector<IQD_Base_Document*> documents;
@@ -226,7 +228,16 @@ void CPOO_Undo::FlushReloads() {
         }
         if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);
     }
-    for (IQD_Base_Document* document : documents) document->UpdateView(true);
+    IQD_PageObjectPropertyMgr* properties = app ? app->GetPageObjectPropertyMgr() : nullptr;
+    for (IQD_Base_Document* document : documents) {
+        document->UpdateView(true);
+        // A visible property dialog shows the restored values.
+        auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
+        if (!ofd || !properties || !properties->IsPropertyWidgetVisible()) continue;
+        std::vector<IQD_PageObject*> selection;
+        for (int i = 0; i < ofd->GetSelectedPageObjectCount(); ++i) selection.push_back(ofd->GetSelectedPageObject(i));
+        properties->OpenPageObjectPropertyWidget(std::move(selection));
+    }
 }
 
 void CPOO_Undo::ForgetDocument(IQD_Base_Document* document) {

@@ -60,8 +60,9 @@ public:
     // The pages the items of an undo or redo step changed are reloaded, and
     // their documents' views refreshed, once when the step has run (the
     // module's undo listener calls it): a step of 500 moves reloads its page
-    // once, not 500 times. Forget drops what is pending for a document.
-    static void FlushReloads();
+    // once, not 500 times; a visible property dialog then shows each
+    // document's selection. Forget drops what is pending for a document.
+    static void FlushReloads(IQD_App* app);
     static void ForgetDocument(IQD_Base_Document* document);
 
     // Where the object lies on the page: the layer's index and the indices

@@ -1,8 +1,9 @@
 // The page-object module's listener of document events: a document that
 // closes or is about to change its pages drops its page-object selection
-// and current object; a save, print, export, deactivation and the closing
-// notice first have the module's tools commit what they edit. GUI thread
-// only.
+// and current object (a visible property dialog then shows its empty
+// page); a save, print, export, deactivation and the closing notice first
+// have the module's tools commit what they edit; an activated document's
+// selection is shown in a visible property dialog. GUI thread only.
 #pragma once
 
 #include "docview/IQD_OFD_DocEventHandler.h"
@@ -20,6 +21,7 @@ public:
     void OnDocumentPrinting(IQD_Base_Document* document) override;
     void OnDocumentExporting(IQD_Base_Document* document) override;
     void OnDocumentClosing(IQD_Base_Document* document) override;
+    void OnDocumentActivated(IQD_Base_Document* document) override;
 
 private:
     void CommitPendingEdits();

@@ -39,8 +39,12 @@ int FilterOf(int id) { return id - kCommandPageObjectFilterAll; }
 
 class ReloadAfterUndo final : public IUndoListener {
 public:
+    explicit ReloadAfterUndo(IQD_App* app) : m_app(app) {}
     void OnBeforeUndoRedo(IQD_Base_Document* /*document*/, bool /*redo*/) override {}
-    void OnAfterUndoRedo(IQD_Base_Document* /*document*/, bool /*redo*/) override { CPOO_Undo::FlushReloads(); }
+    void OnAfterUndoRedo(IQD_Base_Document* /*document*/, bool /*redo*/) override { CPOO_Undo::FlushReloads(m_app); }
+
+private:
+    IQD_App* m_app;
 };
 
 UiCommandSet PageObjectCommandSet() {
@@ -73,7 +77,7 @@ CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
     m_handlers->RegisterHandler(new CQD_TextObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_PathObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_ImageObjectHandler(app));
-    m_undoListener = std::make_unique<ReloadAfterUndo>();
+    m_undoListener = std::make_unique<ReloadAfterUndo>(app);
     if (IUndoMgr* undo = app ? app->GetUndoMgr() : nullptr) undo->AddListener(m_undoListener.get());
     RegisterCommandSet(PageObjectCommandSet());
 }

@@ -9,6 +9,7 @@
 
 #include "annot/ToolPage.h"
 #include "app/IQD_App.h"
+#include "app/IQD_PageObjectPropertyMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/IUndoMgr.h"
 #include "app/helpers/DocumentPermissions.h"
@@ -297,6 +298,7 @@ bool CQD_PageObjectHandlerMgr::OnLButtonUp(IQD_PageView* view, IQD_PageObject* /
         document->SetModified(true);
         document->UpdateView(true);
     }
+    RefreshProperties(document);
     return true;
 }
 
@@ -357,22 +359,27 @@ bool CQD_PageObjectHandlerMgr::DeleteSelection(IQD_OFD_Document* document) {
     if (targets.empty()) return false;
     IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr;
     if (undo) undo->BeginGroup(document);
-    bool removed = false;
+    // Each object goes before the next item is made, so that every item
+    // keeps the place its object had then; the pages are reloaded once
+    // after all of them.
+    std::vector<IQD_OFD_PageView*> views;
     for (IQD_PageObject* object : targets) {
         auto* view = dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(object->GetPageIndex()));
         IQD_PageObjectHandler* handler = GetHandler(object);
         if (!view || !handler) continue;
         if (undo) undo->Push(document, new CPOO_Undo(m_app, object, CPOO_Undo::kDeleted));
-        view->DeletePageObject(object);
+        view->RemovePageObject(object);
         ReleasePageObject(object);
-        removed = true;
+        if (std::find(views.begin(), views.end(), view) == views.end()) views.push_back(view);
     }
     if (undo) undo->EndGroup(document);
-    if (removed) {
+    for (IQD_OFD_PageView* view : views) view->ReloadPage();
+    if (!views.empty()) {
         document->SetModified(true);
         document->UpdateView(true);
     }
-    return removed;
+    RefreshProperties(document);
+    return !views.empty();
 }
 
 bool CQD_PageObjectHandlerMgr::AlignSelection(IQD_OFD_Document* document, int edge) {
@@ -406,7 +413,18 @@ bool CQD_PageObjectHandlerMgr::AlignSelection(IQD_OFD_Document* document, int ed
         view->ReloadPage();
     document->SetModified(true);
     document->UpdateView(true);
+    RefreshProperties(document);
     return true;
+}
+
+void CQD_PageObjectHandlerMgr::RefreshProperties(IQD_OFD_Document* document) {
+    if (!document || !m_app) return;
+    IQD_PageObjectPropertyMgr* properties = m_app->GetPageObjectPropertyMgr();
+    if (!properties || !properties->IsPropertyWidgetVisible()) return;
+    std::vector<IQD_PageObject*> selection;
+    for (int i = 0; i < document->GetSelectedPageObjectCount(); ++i)
+        selection.push_back(document->GetSelectedPageObject(i));
+    properties->OpenPageObjectPropertyWidget(std::move(selection));
 }
 
 QString CQD_PageObjectHandlerMgr::SelectedText(IQD_OFD_Document* document) {

@@ -65,6 +65,8 @@ public:
     // each; empty when none is selected.
     QString SelectedText(IQD_OFD_Document* document);
     bool HasSelectedText(IQD_OFD_Document* document);
+    // A visible property dialog shows the document's selection.
+    void RefreshProperties(IQD_OFD_Document* document);
 
     // The clock of the drag engine (tests).
     void SetClock(PageObjectDragEngine::Clock clock) { m_engine = PageObjectDragEngine(std::move(clock)); }

@@ -67,29 +67,12 @@ CGraphicObject* CLayer::AddObject(int objectKind, int index) {
 }
 
 CGraphicObject* CLayer::AddObjectFromElement(int objectKind, XmlNodePtr element, int index) {
-    if (!element || objectKind < kObjectText || objectKind > kObjectPageBlock) return nullptr;
-    XmlNodePtr copy = XmlCopyNode(element);
-    if (!copy) return nullptr;
-    std::wstring id;
-    if (!XmlGetAttribute(copy, "ID", id) || id.empty()) {
-        const uint32_t fresh = NewContentID(GetDocumentKey());
-        if (fresh == 0) {
-            XmlFreeNode(copy);
-            return nullptr;
-        }
-        SetContentUInt(copy, "ID", fresh);
-    }
-    std::shared_ptr<CGraphicObject> object = ReadContentObject(objectKind, copy, GetOwner(), GetOwnerKind(), this);
-    XmlFreeNode(copy);
+    CGraphicObject* object = InsertObjectFromElement(m_objects, objectKind, element, index, GetDocumentKey(),
+                                                     GetOwner(), GetOwnerKind(), this);
     if (!object) return nullptr;
-    CGraphicObject* raw = object.get();
-    if (index < 0 || index >= GetObjectCount())
-        m_objects.push_back(std::move(object));
-    else
-        m_objects.insert(m_objects.begin() + index, std::move(object));
     MarkModified(true);
     m_modified = true;
-    return raw;
+    return object;
 }
 
 bool CLayer::RemoveObject(int index) {

@@ -50,28 +50,10 @@ CGraphicObject* CPageBlockObject::AddObject(int objectKind, int index) {
 }
 
 CGraphicObject* CPageBlockObject::AddObjectFromElement(int objectKind, XmlNodePtr element, int index) {
-    if (!element || objectKind < kObjectText || objectKind > kObjectPageBlock) return nullptr;
-    XmlNodePtr copy = XmlCopyNode(element);
-    if (!copy) return nullptr;
-    std::wstring id;
-    if (!XmlGetAttribute(copy, "ID", id) || id.empty()) {
-        const uint32_t fresh = NewContentID(GetDocumentKey());
-        if (fresh == 0) {
-            XmlFreeNode(copy);
-            return nullptr;
-        }
-        SetContentUInt(copy, "ID", fresh);
-    }
-    std::shared_ptr<CGraphicObject> object = ReadContentObject(objectKind, copy, GetOwner(), GetOwnerKind(), GetLayer());
-    XmlFreeNode(copy);
-    if (!object) return nullptr;
-    CGraphicObject* raw = object.get();
-    if (index < 0 || index >= GetObjectCount())
-        m_objects.push_back(std::move(object));
-    else
-        m_objects.insert(m_objects.begin() + index, std::move(object));
-    MarkModified(true);
-    return raw;
+    CGraphicObject* object = InsertObjectFromElement(m_objects, objectKind, element, index, GetDocumentKey(),
+                                                     GetOwner(), GetOwnerKind(), GetLayer());
+    if (object) MarkModified(true);
+    return object;
 }
 
 bool CPageBlockObject::RemoveObject(int index) {

@@ -77,6 +77,32 @@ CGraphicObject* InsertNewObject(GraphicObjectList& objects, int kind, int index,
     return raw;
 }
 
+CGraphicObject* InsertObjectFromElement(GraphicObjectList& objects, int kind, XmlNodePtr element, int index,
+                                        const std::string& documentKey, void* owner, int ownerKind,
+                                        ILayerLink* layer) {
+    if (!element || kind < kObjectText || kind > kObjectPageBlock) return nullptr;
+    XmlNodePtr copy = XmlCopyNode(element);
+    if (!copy) return nullptr;
+    std::wstring id;
+    if (!XmlGetAttribute(copy, "ID", id) || id.empty()) {
+        const uint32_t fresh = NewContentID(documentKey);
+        if (fresh == 0) {
+            XmlFreeNode(copy);
+            return nullptr;
+        }
+        SetContentUInt(copy, "ID", fresh);
+    }
+    std::shared_ptr<CGraphicObject> object = ReadContentObject(kind, copy, owner, ownerKind, layer);
+    XmlFreeNode(copy);
+    if (!object) return nullptr;
+    CGraphicObject* raw = object.get();
+    if (index < 0 || index >= static_cast<int>(objects.size()))
+        objects.push_back(std::move(object));
+    else
+        objects.insert(objects.begin() + index, std::move(object));
+    return raw;
+}
+
 void SetContentOwner(CGraphicObject& object, void* owner, int ownerKind) {
     if (object.GetObjectKind() == kObjectPageBlock)
         static_cast<CPageBlockObject&>(object).SetOwner(owner, ownerKind);

@@ -38,6 +38,15 @@ void AppendContentObjects(XmlNodePtr element, const GraphicObjectList& objects,
 CGraphicObject* InsertNewObject(GraphicObjectList& objects, int kind, int index, uint32_t id,
                                 void* owner, int ownerKind, ILayerLink* layer);
 
+// A new object of the kind that reads a copy of the element, inserted before
+// index as InsertNewObject does: the element's ID is kept, and one without
+// an ID gets a fresh ID of the document. Null, the list unchanged, when the
+// element does not read as that kind or no ID can be had. Layers and page
+// blocks add objects from elements through it.
+CGraphicObject* InsertObjectFromElement(GraphicObjectList& objects, int kind, XmlNodePtr element, int index,
+                                        const std::string& documentKey, void* owner, int ownerKind,
+                                        ILayerLink* layer);
+
 // Gives the owner (and kind) to the object and, for page blocks, to every
 // object inside.
 void SetContentOwner(CGraphicObject& object, void* owner, int ownerKind);

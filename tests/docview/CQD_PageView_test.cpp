@@ -520,6 +520,17 @@ TEST(PageViewObjects, DeleteAnObjectOfANestedBlock) {
     EXPECT_TRUE(left.empty());
     EXPECT_TRUE(view.ArePageObjectsRequested());
     delete object;
+
+    // RemovePageObject takes the object away as well but leaves the reload
+    // (the content-changed notice) to its caller.
+    IQD_PageObject* second = view.CreatePageObject(inner->GetObject(0));
+    ASSERT_NE(second, nullptr);
+    rig.document->AddSelectedPageObject(second);
+    view.RemovePageObject(second);
+    EXPECT_EQ(inner->GetObjectCount(), 0);
+    EXPECT_EQ(rig.changes.changed, 1);
+    EXPECT_EQ(rig.document->GetSelectedPageObjectCount(), 0);
+    delete second;
 }
 
 TEST(PageViewObjects, AddPageObjectNeedsTheLayer) {

@@ -242,6 +242,25 @@ TEST(CLayer, AddObjectFromElement) {
     EXPECT_TRUE(page->IsModified());
     // The caller's element is left as it was.
     EXPECT_FALSE(XmlHasAttribute(XmlGetRootElement(withoutID.get()), "ID"));
+
+    // A page block reads its elements the same way: inside the block, with
+    // the block's owner and layer.
+    auto* block = static_cast<CPageBlockObject*>(layer->AddObject(kObjectPageBlock, -1));
+    ASSERT_NE(block, nullptr);
+    const std::string inside = "<ofd:PathObject xmlns:ofd=\"http://www.ofdspec.org/2016\" ID=\"77\" "
+                               "Boundary=\"7 8 9 10\"/>";
+    XmlDocumentPtr insideDoc(XmlParseMemory(inside.data(), inside.size()));
+    EXPECT_EQ(block->AddObjectFromElement(kObjectLayer, XmlGetRootElement(insideDoc.get()), -1), nullptr);
+    EXPECT_EQ(block->GetObjectCount(), 0);
+    CGraphicObject* last = block->AddObjectFromElement(kObjectPath, XmlGetRootElement(withoutID.get()), -1);
+    CGraphicObject* first = block->AddObjectFromElement(kObjectPath, XmlGetRootElement(insideDoc.get()), 0);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->GetID(), 77u);
+    EXPECT_GT(last->GetID(), fresh->GetID());
+    EXPECT_EQ(block->GetObject(0), first);
+    EXPECT_EQ(block->GetObject(1), last);
+    EXPECT_EQ(first->GetLayer(), layer);
+    EXPECT_EQ(first->GetOwner(), page);
 }
 
 TEST(CContent, AddLayerAndUnknownChildren) {
