@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "app/AppFakes.h"
 #include "bench/GeneratedViewPackage.h"
 #include "docview/CQD_OFD_RenderProxy.h"
 #include "docview/CQD_RenderEngine.h"
@@ -40,7 +41,7 @@ double Ms(Clock::time_point a, Clock::time_point b) {
 }
 
 // A view host whose records are all there (or none).
-struct Records : IQD_OFD_Document {
+struct Records : apptest::FakeDocumentOf<IQD_OFD_Document> {
     bool records = false;
     OFDPageArea a4{0, 0, 0, 210, 297};
     XK::CDocument* GetSdkDocument() override { return nullptr; }

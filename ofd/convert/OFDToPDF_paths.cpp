@@ -14,6 +14,7 @@
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/render/CTextRip.h"
 #include "ofd/render/RenderBudget.h"
+#include "ofd/render/RipClip.h"
 #include "ofd/render/RipStyle.h"
 
 namespace XK {
@@ -256,54 +257,12 @@ void CConvert_OFDToPDF::WriteClips(const DrawContext& context, std::string& buff
             continue;
         }
         CFX_PathClipper clipper(3);
-        bool apply = true;
-        bool evenOdd = false;
-        if (CClipArea* first = clip->GetArea(0))
-            evenOdd = first->GetPath() && first->GetPath()->GetRule() == kRuleEvenOdd;
-        for (int a = 0; a < clip->GetAreaCount(); ++a) {
-            CClipArea* area = clip->GetArea(a);
-            if (!area) continue;
-            CPathObject* path = area->GetPath();
-            CTextObject* text = area->GetText();
-            CGraphicUnit* drawing = path ? static_cast<CGraphicUnit*>(path) : static_cast<CGraphicUnit*>(text);
-            if (!drawing) continue;
-            const OfdBox areaBoundary = drawing->GetBoundary();
-            // A drawing without a usable Boundary switches the whole clip off.
-            if (!drawing->HasAttribute(kAttrBoundary) || !(areaBoundary.width > 0) || !(areaBoundary.height > 0)) {
-                apply = false;
-                continue;
-            }
-            const CFX_Matrix areaCtm = ToMatrix(area->GetCTM());
-            const CFX_RectF areaBox = areaCtm.TransformRect(ToRect(areaBoundary));
-            const bool fill = path ? path->IsFill() : text->IsFill();
-            const bool stroke = path ? path->IsStroke() : text->IsStroke();
-            CFX_Matrix m = ToMatrix(drawing->GetCTM());
-            m.Concat(CFX_Matrix::Translation(areaBoundary.x, areaBoundary.y));
-            m.Concat(areaCtm);
-            CFX_PathData areaPath;
-            if (path && path->GetFXPathData()) {
-                areaPath = *path->GetFXPathData();
-                areaPath.Transform(m);
-            } else if (text) {
-                // A text area clips to its glyph outlines; one whose font
-                // cannot be had keeps its box.
-                if (!CTextRip(nullptr, nullptr, context.parent, m_currentPage, text).BuildTextOutline(nullptr, &m,
-                                                                                                        areaPath)) {
-                    clipper.AddRect(areaBox, &clipMatrix);
-                    continue;
-                }
-            }
-            if (areaPath.IsEmpty()) continue;
-            if (fill) {
-                clipper.AddFillPath(areaPath, &clipMatrix, text && !path ? false : evenOdd, areaBox);
-            } else if (stroke) {
-                CFX_GraphStateData state;
-                GetGraphState(drawing, nullptr, state);
-                clipper.AddStrokePath(areaPath, &clipMatrix, state, areaBox);
-            } else {
-                clipper.AddRect(areaBox, &clipMatrix);
-            }
-        }
+        const bool apply = AddClipAreas(
+            clip, clipMatrix,
+            [&](CTextObject* text, const CFX_Matrix& m, CFX_PathData& out) {
+                return CTextRip(nullptr, nullptr, context.parent, m_currentPage, text).BuildTextOutline(nullptr, &m, out);
+            },
+            clipper);
         if (!apply) continue;
         CFX_PathData result;
         clipper.GetResult(result);

@@ -25,6 +25,7 @@
 #include "ofd/render/CRipPubFun.h"
 #include "ofd/render/CTextRip.h"
 #include "ofd/render/RenderBudget.h"
+#include "ofd/render/RipClip.h"
 #include "ofd/render/RipContent_p.h"
 #include "ofd/render/RipStyle.h"
 
@@ -269,56 +270,12 @@ int CRipPageState::ApplyClips(CGraphicObject* object, const CFX_Matrix& matrix) 
         CClip* clip = clips->GetClip(c);
         if (!clip) continue;
         CFX_PathClipper clipper(3);
-        bool apply = true;
-        bool evenOdd = false;
-        if (CClipArea* first = clip->GetArea(0))
-            evenOdd = first->GetPath() && first->GetPath()->GetRule() == kRuleEvenOdd;
-        for (int a = 0; a < clip->GetAreaCount(); ++a) {
-            CClipArea* area = clip->GetArea(a);
-            if (!area) continue;
-            CPathObject* path = area->GetPath();
-            CTextObject* text = area->GetText();
-            CGraphicUnit* drawing = path ? static_cast<CGraphicUnit*>(path) : static_cast<CGraphicUnit*>(text);
-            if (!drawing) continue;
-            OfdBox box = drawing->GetBoundary();
-            // A drawing without a usable Boundary switches the whole Clip off.
-            if (!drawing->HasAttribute(kAttrBoundary) || !(box.width > 0) || !(box.height > 0)) {
-                apply = false;
-                continue;
-            }
-            CFX_Matrix areaCtm = ToMatrix(area->GetCTM());
-            CFX_RectF areaBox = areaCtm.TransformRect(ToRect(box));
-            bool fill = path ? path->IsFill() : text->IsFill();
-            bool stroke = path ? path->IsStroke() : text->IsStroke();
-            CFX_PathData areaPath;
-            if (path && path->GetFXPathData()) {
-                areaPath = *path->GetFXPathData();
-                CFX_Matrix m = ToMatrix(path->GetCTM());
-                m.Concat(CFX_Matrix::Translation(box.x, box.y));
-                m.Concat(areaCtm);
-                areaPath.Transform(m);
-            } else if (text) {
-                // A text area clips to its glyph outlines (non-zero, as
-                // glyphs fill); one whose font cannot be had keeps its box.
-                CFX_Matrix m = ToMatrix(text->GetCTM());
-                m.Concat(CFX_Matrix::Translation(box.x, box.y));
-                m.Concat(areaCtm);
-                if (!CTextRip(m_device, GetOptions(), matrix, m_page, text).BuildTextOutline(nullptr, &m, areaPath)) {
-                    clipper.AddRect(areaBox, &q);
-                    continue;
-                }
-            }
-            if (areaPath.IsEmpty()) continue;
-            if (fill) {
-                clipper.AddFillPath(areaPath, &q, text && !path ? false : evenOdd, areaBox);
-            } else if (stroke) {
-                CFX_GraphStateData state;
-                GetGraphState(drawing, nullptr, state);
-                clipper.AddStrokePath(areaPath, &q, state, areaBox);
-            } else {
-                clipper.AddRect(areaBox, &q);
-            }
-        }
+        const bool apply = AddClipAreas(
+            clip, q,
+            [&](CTextObject* text, const CFX_Matrix& m, CFX_PathData& out) {
+                return CTextRip(m_device, GetOptions(), matrix, m_page, text).BuildTextOutline(nullptr, &m, out);
+            },
+            clipper);
         CFX_PathData result;
         clipper.GetResult(result);
         if (!apply) continue;

@@ -40,7 +40,7 @@ Bytes RedRingPng(int size) {
             const double dx = x - centre, dy = y - centre;
             const double distance = dx * dx + dy * dy;
             const bool inside = distance <= radius * radius && distance >= 0.09 * radius * radius;
-            for (uint8_t c : {uint8_t{220}, uint8_t{20}, uint8_t{20}, uint8_t{inside ? 255 : 0}}) rows.push_back(c);
+            for (uint8_t c : {uint8_t{220}, uint8_t{20}, uint8_t{20}, static_cast<uint8_t>(inside ? 255 : 0)}) rows.push_back(c);
         }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));

@@ -462,7 +462,9 @@ TEST_F(TextToolsTest, BothToolsHearEveryChangeAndOnlyTheEditingOneActs) {
             EXPECT_FLOAT_EQ(text->GetSize(), c.size.toFloat());
             ASSERT_NE(text->GetFillColor(false), nullptr);
             EXPECT_EQ(text->GetFillColor(false)->GetRGB(true), c.colour.rgb() & 0xFFFFFF);
-            if (kaiFace) EXPECT_EQ(FontNameOf(Document()->GetSdkDocument(), text), QStringLiteral("楷体"));
+            if (kaiFace) {
+                EXPECT_EQ(FontNameOf(Document()->GetSdkDocument(), text), QStringLiteral("楷体"));
+            }
         }
         // The other tool's annotation is as it was.
         EXPECT_EQ(AnnotXml(c.untouched->GetXKAnnot()), untouched);
