@@ -35,10 +35,15 @@ public:
     explicit SizedPages(int count) : CQD_PrintDocControl(nullptr) { m_pageCount = count; }
     PrintPageHandle GetPage(int) override { return {}; }
     void ReleasePage(int) override {}
-    // A4, every seventh page landscape.
-    float GetPageWidth(int index) override { return index < 0 ? 0.0f : (index % 7 == 0 ? 841.89f : 595.28f); }
-    float GetPageHeight(int index) override { return index < 0 ? 0.0f : (index % 7 == 0 ? 595.28f : 841.89f); }
     bool IsOfdDocument() override { return true; }
+
+protected:
+    // A4, every seventh page landscape.
+    bool PageSize(int index, float& width, float& height) override {
+        width = index % 7 == 0 ? 841.89f : 595.28f;
+        height = index % 7 == 0 ? 595.28f : 841.89f;
+        return true;
+    }
 };
 
 void BM_LayoutPass(benchmark::State& state) {

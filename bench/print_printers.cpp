@@ -87,8 +87,9 @@ BENCHMARK(BM_LoadPrinters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--list-printers") == 0) return ListPrinters();
+    // The child lists as the reader does, inside its application object.
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--list-printers") == 0) return ListPrinters();
     g_program = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

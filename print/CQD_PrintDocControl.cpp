@@ -58,7 +58,27 @@ int CQD_PrintDocControl::ClampCopies(int requested) const {
     return m_copiesLimit > 0 ? std::min(copies, m_copiesLimit) : copies;
 }
 
-void CQD_PrintDocControl::ShowParseError() { ShowMessageBox(nullptr, ParseErrorText(), kIconInformation); }
+float CQD_PrintDocControl::GetPageWidth(int index) {
+    float width = 0, height = 0;
+    return IsPageIndex(index) && PageSize(index, width, height) ? width : 0.0f;
+}
+
+float CQD_PrintDocControl::GetPageHeight(int index) {
+    float width = 0, height = 0;
+    return IsPageIndex(index) && PageSize(index, width, height) ? height : 0.0f;
+}
+
+bool CQD_PrintDocControl::TakePageCount(int pageCount) {
+    m_pageCount = pageCount;
+    if (m_pageCount > 0) return true;
+    ShowMessageBox(nullptr, ParseErrorText(), kIconInformation);
+    return Refuse(PrintDocResult::kNoPages);
+}
+
+bool CQD_PrintDocControl::Refuse(PrintDocResult result) {
+    m_result = result;
+    return false;
+}
 
 void CQD_PrintDocControl::SetPrintRights(bool granted, int copiesLimit) {
     m_copiesLimit = copiesLimit < 0 ? -1 : copiesLimit;
@@ -105,21 +125,12 @@ COFD_PrintDocControl::~COFD_PrintDocControl() {
 bool COFD_PrintDocControl::AttachDocument(IQD_Base_Document* document) {
     auto* ofd = dynamic_cast<IQD_OFD_Document*>(document);
     XK::CDocument* sdk = ofd ? ofd->GetSdkDocument() : nullptr;
-    if (!sdk) {
-        m_result = PrintDocResult::kNoDocument;
-        return false;
-    }
+    if (!sdk) return Refuse(PrintDocResult::kNoDocument);
     m_document = sdk;
-    m_pageCount = sdk->GetPageCount();
     // The window's rights: those of the Permissions part, narrowed by an
     // envelope's and by what the window restricted.
     SetPrintRights(document->HasPermission(kPermissionPrint), document->GetPrintCopies());
-    if (m_pageCount <= 0) {
-        m_result = PrintDocResult::kNoPages;
-        ShowParseError();
-        return false;
-    }
-    return true;
+    return TakePageCount(sdk->GetPageCount());
 }
 
 bool COFD_PrintDocControl::OpenFile(const QString& path) {
@@ -130,17 +141,13 @@ bool COFD_PrintDocControl::OpenFile(const QString& path) {
     case PackageOpenResult::kOpened:
         break;
     case PackageOpenResult::kProtected:
-        m_result = PrintDocResult::kNeedsPassword;
-        return false;
+        return Refuse(PrintDocResult::kNeedsPassword);
     case PackageOpenResult::kOutsidePeriod:
-        m_result = PrintDocResult::kOutsidePeriod;
-        return false;
+        return Refuse(PrintDocResult::kOutsidePeriod);
     case PackageOpenResult::kNoDocument:
-        m_result = PrintDocResult::kNoDocument;
-        return false;
+        return Refuse(PrintDocResult::kNoDocument);
     default:
-        m_result = PrintDocResult::kCannotOpen;
-        return false;
+        return Refuse(PrintDocResult::kCannotOpen);
     }
     m_document = std::exchange(opened.document, nullptr);
     m_parser = std::move(opened.parser);
@@ -152,8 +159,7 @@ bool COFD_PrintDocControl::OpenFile(const QString& path) {
 }
 
 XK::CPage* COFD_PrintDocControl::PageAt(int index) const {
-    if (!m_document || index < 0 || index >= m_document->GetPageCount()) return nullptr;
-    return m_document->GetPage(index);
+    return m_document && IsPageIndex(index) ? m_document->GetPage(index) : nullptr;
 }
 
 PrintPageHandle COFD_PrintDocControl::GetPage(int index) {
@@ -173,16 +179,6 @@ bool COFD_PrintDocControl::PageSize(int index, float& width, float& height) {
     // The page's own rotation, as the views show it.
     if (QuarterTurns(page->GetRotate()) % 2 != 0) std::swap(width, height);
     return true;
-}
-
-float COFD_PrintDocControl::GetPageWidth(int index) {
-    float width = 0, height = 0;
-    return PageSize(index, width, height) ? width : 0.0f;
-}
-
-float COFD_PrintDocControl::GetPageHeight(int index) {
-    float width = 0, height = 0;
-    return PageSize(index, width, height) ? height : 0.0f;
 }
 
 int COFD_PrintDocControl::GetPageQuarterTurns(int index) {
@@ -205,44 +201,28 @@ CPDF_PrintDocControl::~CPDF_PrintDocControl() {
 
 bool CPDF_PrintDocControl::TakeDocument(XK::PdfDocument* document) {
     m_document = document;
-    m_pageCount = document->GetPageCount();
     SetPrintRights((document->GetPermissionWord() & kPdfPrintBit) != 0, -1);
-    if (m_pageCount <= 0) {
-        m_result = PrintDocResult::kNoPages;
-        ShowParseError();
-        return false;
-    }
-    return true;
+    return TakePageCount(document->GetPageCount());
 }
 
 bool CPDF_PrintDocControl::AttachDocument(IQD_Base_Document* document) {
     auto* pdf = dynamic_cast<IQD_PDF_Document*>(document);
     XK::PdfDocument* own = pdf ? pdf->GetPdfDocument() : nullptr;
-    if (!own) {
-        m_result = PrintDocResult::kNoDocument;
-        return false;
-    }
-    return TakeDocument(own);
+    return own ? TakeDocument(own) : Refuse(PrintDocResult::kNoDocument);
 }
 
 bool CPDF_PrintDocControl::OpenFile(const QString& path) {
     XK::CStreamRef stream = XK::CStreamRef::Adopt(XK::OpenFileStream(path.toStdWString(), 1));
     std::unique_ptr<XK::PdfDocument> document = stream ? XK::PdfDocument::Open(stream.Get()) : nullptr;
-    if (!document) {
-        m_result = PrintDocResult::kCannotOpen;
-        return false;
-    }
+    if (!document) return Refuse(PrintDocResult::kCannotOpen);
     // Nobody can be asked for a password here.
-    if (document->IsLocked()) {
-        m_result = PrintDocResult::kNeedsPassword;
-        return false;
-    }
+    if (document->IsLocked()) return Refuse(PrintDocResult::kNeedsPassword);
     m_ownDocument = std::move(document);
     return TakeDocument(m_ownDocument.get());
 }
 
 PrintPageHandle CPDF_PrintDocControl::GetPage(int index) {
-    if (!m_document || index < 0 || index >= m_document->GetPageCount()) return {};
+    if (!m_document || !IsPageIndex(index)) return {};
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     auto found = m_pageCache.find(index);
     if (found != m_pageCache.end()) return found->second;
@@ -259,20 +239,10 @@ void CPDF_PrintDocControl::ReleasePage(int index) {
     m_pageCache.erase(index);
 }
 
-bool CPDF_PrintDocControl::PageSize(int index, float& width, float& height) const {
+bool CPDF_PrintDocControl::PageSize(int index, float& width, float& height) {
     XK::PdfPageGeometry geometry;
-    if (!m_document || index < 0 || !m_document->GetPageGeometry(index, geometry)) return false;
+    if (!m_document || !m_document->GetPageGeometry(index, geometry)) return false;
     width = geometry.width;
     height = geometry.height;
     return true;
-}
-
-float CPDF_PrintDocControl::GetPageWidth(int index) {
-    float width = 0, height = 0;
-    return PageSize(index, width, height) ? width : 0.0f;
-}
-
-float CPDF_PrintDocControl::GetPageHeight(int index) {
-    float width = 0, height = 0;
-    return PageSize(index, width, height) ? height : 0.0f;
 }

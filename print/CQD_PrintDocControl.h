@@ -88,8 +88,8 @@ public:
     virtual void ReleasePage(int index) = 0;
     // The page as printed, in points, its own rotation applied; 0 for -1
     // or out of range.
-    virtual float GetPageWidth(int index) = 0;
-    virtual float GetPageHeight(int index) = 0;
+    virtual float GetPageWidth(int index);
+    virtual float GetPageHeight(int index);
     // The active document's current page; -1 without one.
     virtual int GetCurrentPageIndex();
     virtual bool IsOfdDocument() { return false; }
@@ -109,8 +109,16 @@ public:
 
 protected:
     IQD_App* App() const { return m_app; }
-    // Shows "文档解析错误" (no parent, information icon).
-    void ShowParseError();
+    // The size of page index (within the page count) in points, as
+    // GetPageWidth and GetPageHeight answer it; false when it has none.
+    virtual bool PageSize(int index, float& width, float& height) = 0;
+    // Takes the page count of a document attached or opened; with no page
+    // it shows "文档解析错误" (no parent, information icon), the result
+    // says so and the answer is false.
+    bool TakePageCount(int pageCount);
+    // Records why the document gives no job; false, for the caller to answer.
+    bool Refuse(PrintDocResult result);
+    bool IsPageIndex(int index) const { return index >= 0 && index < m_pageCount; }
     // Sets printable and the copy limit by the rule: printable when granted
     // and the limit is not 0.
     void SetPrintRights(bool granted, int copiesLimit);
@@ -135,16 +143,16 @@ public:
     bool OpenFile(const QString& path) override;
     PrintPageHandle GetPage(int index) override;
     void ReleasePage(int index) override;
-    float GetPageWidth(int index) override;
-    float GetPageHeight(int index) override;
     bool IsOfdDocument() override { return true; }
     int GetPageQuarterTurns(int index) override;
 
     XK::CDocument* GetDocument() const { return m_document; }
 
+protected:
+    bool PageSize(int index, float& width, float& height) override;
+
 private:
     XK::CPage* PageAt(int index) const;
-    bool PageSize(int index, float& width, float& height);
 
     XK::CDocument* m_document = nullptr;
     // A file opened here: the parser holds the proxy and reads the stream,
@@ -163,14 +171,14 @@ public:
     bool OpenFile(const QString& path) override;
     PrintPageHandle GetPage(int index) override;
     void ReleasePage(int index) override;
-    float GetPageWidth(int index) override;
-    float GetPageHeight(int index) override;
 
     XK::PdfDocument* GetDocument() const { return m_document; }
 
+protected:
+    bool PageSize(int index, float& width, float& height) override;
+
 private:
     bool TakeDocument(XK::PdfDocument* document);
-    bool PageSize(int index, float& width, float& height) const;
 
     XK::PdfDocument* m_document = nullptr;
     std::unique_ptr<XK::PdfDocument> m_ownDocument;  // a file opened here

@@ -10,16 +10,18 @@
 
 #include "app/AppDialogs.h"
 #include "print/PrintJobSettings.h"
+#include "print/DnssdResolve.h"
 #include "print/PrinterStatus.h"
 
 namespace {
 
 // The job's device resolution (the resolution of the PDF the job sends).
 constexpr int kDeviceDpi = 600;
-// How long the enumeration waits for DNS-SD answers, and for a printer
-// asked directly.
+// How long the enumeration waits for DNS-SD answers, a printer asked
+// directly, and avahi for a printer's address.
 constexpr int kEnumerateMs = 250;
 constexpr int kConnectMs = 1000;
+constexpr int kResolveMs = 1000;
 // Paper codes outside the table start above this.
 constexpr int kFirstExtraPaperCode = 257;
 
@@ -163,13 +165,20 @@ bool CQD_PrinterControl_win::LoadPrinters() {
             printer->state = QByteArray(state).toInt();
             if (reasons) printer->reasons = QString::fromUtf8(reasons).split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else {
-            // A printer DNS-SD found is no queue of a server: ask it.
+            // A printer DNS-SD found is no queue of a server: ask it, at
+            // the address avahi gives for it when it does.
+            const char* found = cupsGetOption("device-uri", dest->num_options, dest->options);
+            const QString resolved = found ? ResolveDnssdPrinterUri(QString::fromUtf8(found), kResolveMs) : QString();
+            if (!resolved.isEmpty())
+                printer->dest->num_options = cupsAddOption("device-uri", resolved.toUtf8().constData(),
+                                                           printer->dest->num_options, &printer->dest->options);
             char* resource = printer->resource;
             http_t* http = cupsConnectDest(printer->dest, CUPS_DEST_FLAGS_DEVICE, kConnectMs, nullptr, resource,
                                            sizeof printer->resource, nullptr, nullptr);
             printer->device = http;
-            const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
-            if (!uri) uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+            const cups_dest_t* own = printer->dest;
+            const char* uri = cupsGetOption("device-uri", own->num_options, own->options);
+            if (!uri) uri = cupsGetOption("printer-uri-supported", own->num_options, own->options);
             if (http && uri) {
                 ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
                 ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);

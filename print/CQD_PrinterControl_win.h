@@ -2,6 +2,9 @@
 // the rest of printing knows it by). The printers are the destinations
 // CUPS enumerates: the queues of the CUPS server (CUPS_SERVER, or the
 // system's) and the IPP Everywhere printers DNS-SD finds within 250 ms.
+// A printer DNS-SD found is asked for its state over a connection of its
+// own, at the address avahi-daemon resolves (DnssdResolve.h), else through
+// CUPS's own resolver.
 //
 // Each printer has a record of the job's device settings (copies,
 // collation, duplex, paper code, orientation), made from the printer's

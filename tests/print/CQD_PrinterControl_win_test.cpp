@@ -10,9 +10,11 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "ofd/pdfext/PdfTestWriter.h"
 
+#include "print/DnssdResolve.h"
 #include "print/PrintJobSettings.h"
 #include "support/PrintServers.h"
 #include "tests/app/AppTestSupport.h"
@@ -160,6 +162,12 @@ TEST_F(IppPrinterTest, ADuplexColourPrinterFoundThroughDnsSd) {
     ASSERT_TRUE(Listed(control));
     const QString name = printtest::PrivateIppPrinter::DestName();
     EXPECT_TRUE(control.HasPrinter());
+    // avahi-daemon gives the printer's own address for the name DNS-SD
+    // lists it by, which the control connects to.
+    const QUrl resolved(ResolveDnssdPrinterUri(QStringLiteral("ipps://kr-ipp._ipps._tcp.local/"), 1000));
+    EXPECT_EQ(resolved.host(), "127.0.0.1");
+    EXPECT_EQ(resolved.port(), QUrl(m_printer.Uri()).port());
+    EXPECT_EQ(resolved.path(), "/ipp/print");
     EXPECT_EQ(control.GetPrinterStatusText(name), QStringLiteral("就绪"));
     int duplex = 0;
     EXPECT_TRUE(control.Duplex(name, duplex, false));

@@ -26,12 +26,16 @@ public:
     }
     PrintPageHandle GetPage(int) override { return {}; }
     void ReleasePage(int) override {}
-    float GetPageWidth(int index) override { return Valid(index) ? m_sizes[index].width() : 0.0f; }
-    float GetPageHeight(int index) override { return Valid(index) ? m_sizes[index].height() : 0.0f; }
     bool IsOfdDocument() override { return m_ofd; }
 
+protected:
+    bool PageSize(int index, float& width, float& height) override {
+        width = static_cast<float>(m_sizes[static_cast<size_t>(index)].width());
+        height = static_cast<float>(m_sizes[static_cast<size_t>(index)].height());
+        return true;
+    }
+
 private:
-    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_sizes.size()); }
     std::vector<QSizeF> m_sizes;
     bool m_ofd;
 };
