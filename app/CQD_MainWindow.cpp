@@ -770,6 +770,10 @@ void CQD_MainWindow::ExitFullScreen() {
     showNormal();
 }
 
+void CQD_MainWindow::MinimizeRibbon() {
+    if (CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr) bar->Minimize(true);
+}
+
 void CQD_MainWindow::SetOverlayWidget(QWidget* overlay) {
     m_overlay = overlay;
     FollowOverlay();

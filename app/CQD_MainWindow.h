@@ -111,6 +111,8 @@ public:
     void RemoveDockWidget(const QString& name) override;
     void EnterFullScreen() override;
     void ExitFullScreen() override;
+    // Folds the ribbon to its tab row (the pages pop up on a tab click).
+    void MinimizeRibbon() override;
     void SetOverlayWidget(QWidget* overlay) override;
     QWidget* GetOverlayWidget() const { return m_overlay; }
     void OpenPendingDocuments() override;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -122,18 +121,6 @@ XK::CFont* FindFontResource(XK::CDocument* document, uint32_t id) {
 
 CQD_DocPropertyBackstagePage::CQD_DocPropertyBackstagePage(IQD_App* app, QWidget* parent)
     : CQD_RibbonBackstagePage(parent), m_app(app) {
-    setObjectName(QStringLiteral("CQD_DocPropertyBackstagePage"));
-    setWindowTitle(QStringLiteral("Form"));
-    QFont pageFont = font();
-    pageFont.setPointSize(11);
-    setFont(pageFont);
-
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 9, 0);
-    AddBackstageTitle(this, grid, Tr("属性"));
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 0);
-    auto* buttons = new QVBoxLayout;
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
     struct Tab {
@@ -146,18 +133,14 @@ CQD_DocPropertyBackstagePage::CQD_DocPropertyBackstagePage(IQD_App* app, QWidget
                         {"toolButton_security", "安全", ":/res/backstage/security.png"},
                         {"toolButton_font", "字体", ":/res/backstage/fonts.png"},
                         {"toolButton_initview", "视图首选项", ":/res/backstage/initview.png"}};
+    QAbstractButton* buttons[std::size(tabs)] = {};
     for (int id = 0; id < static_cast<int>(std::size(tabs)); ++id) {
-        CQD_RibbonBackstageButton* button =
-            NewBackstageTab(this, tabs[id].name, Tr(tabs[id].text), QLatin1String(tabs[id].icon));
-        buttons->addWidget(button);
-        m_tabs->addButton(button, id);
-        if (id == 1) m_customDataTab = button;
-        if (id == 4) m_initViewTab = button;
+        buttons[id] = NewBackstageTab(this, tabs[id].name, Tr(tabs[id].text), QLatin1String(tabs[id].icon));
+        m_tabs->addButton(buttons[id], id);
     }
+    m_customDataTab = static_cast<QToolButton*>(buttons[1]);
+    m_initViewTab = static_cast<QToolButton*>(buttons[4]);
     m_tabs->button(0)->setChecked(true);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 1, 1);
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 2);
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("stackedWidget"));
@@ -167,9 +150,8 @@ CQD_DocPropertyBackstagePage::CQD_DocPropertyBackstagePage(IQD_App* app, QWidget
     m_pages->addWidget(BuildFontTab());
     m_pages->addWidget(BuildInitialViewTab());
     m_pages->setCurrentIndex(0);
-    grid->addWidget(m_pages, 1, 3);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(1, 1);
+    BuildBackstagePage(this, "CQD_DocPropertyBackstagePage", Tr("属性"),
+                       {buttons[0], buttons[1], buttons[2], buttons[3], buttons[4]}, m_pages);
     connect(m_tabs, &QButtonGroup::idClicked, this, &CQD_DocPropertyBackstagePage::propertyTypeButtonsClicked);
 
     connect(m_table->model(), &QAbstractItemModel::dataChanged, this, &CQD_DocPropertyBackstagePage::CellDataChange);

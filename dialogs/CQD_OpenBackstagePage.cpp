@@ -2,7 +2,6 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -23,34 +22,12 @@ QString Tr(const char* text) { return QCoreApplication::translate("CQD_OpenBacks
 
 CQD_OpenBackstagePage::CQD_OpenBackstagePage(IQD_App* app, QWidget* parent)
     : CQD_RibbonBackstagePage(parent), m_app(app) {
-    setObjectName(QStringLiteral("CQD_OpenBackstagePage"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(715, 475);
-    QFont pageFont = font();
-    pageFont.setPointSize(11);
-    setFont(pageFont);
-
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 9, 0);
-    AddBackstageTitle(this, grid, Tr("打开"));
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 0);
-    auto* tabs = new QVBoxLayout;
     CQD_RibbonBackstageButton* history =
         NewBackstageTab(this, "toolButton_history", Tr("最近的文档"), QStringLiteral(":/res/backstage/history.png"));
     CQD_RibbonBackstageButton* computer =
         NewBackstageTab(this, "toolButton_computer", Tr("计算机"), QStringLiteral(":/res/backstage/computer.png"));
-    tabs->addWidget(history);
-    tabs->addWidget(computer);
-    tabs->addStretch(1);
-    grid->addLayout(tabs, 1, 1);
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 2);
-
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("stackedWidget"));
-    grid->addWidget(m_pages, 1, 3);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(1, 1);
 
     auto* historyPage = new QWidget(m_pages);
     historyPage->setObjectName(QStringLiteral("history"));
@@ -73,21 +50,13 @@ CQD_OpenBackstagePage::CQD_OpenBackstagePage(IQD_App* app, QWidget* parent)
     computerPage->setObjectName(QStringLiteral("computer"));
     auto* computerBox = new QVBoxLayout(computerPage);
     computerBox->setContentsMargins(0, 0, 0, 0);
-    auto* folderLabel = new QLabel(Tr("最近打开的位置"), computerPage);
-    folderLabel->setObjectName(QStringLiteral("label_2"));
-    computerBox->addWidget(folderLabel);
-    auto* folderLine = new CQD_RibbonBackstageSeparator(computerPage);
-    folderLine->setObjectName(QStringLiteral("frame_2"));
-    computerBox->addWidget(folderLine);
-    m_folders = new QListWidget(computerPage);
-    m_folders->setObjectName(QStringLiteral("listWidget_dirList"));
-    m_folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_folders->setMinimumHeight(30);
-    computerBox->addWidget(m_folders);
-    m_browse = NewBrowseButton(computerPage);
-    computerBox->addWidget(m_browse);
+    const BackstageFolderColumn folders = AddRecentFolderColumn(computerPage, computerBox, "CQD_OpenBackstagePage");
+    m_folders = folders.list;
+    m_browse = folders.browse;
     computerBox->addStretch(1);
     m_pages->addWidget(computerPage);
+
+    BuildBackstagePage(this, "CQD_OpenBackstagePage", Tr("打开"), {history, computer}, m_pages);
 
     m_files->setStyleSheet(kBackstageListStyle);
     m_folders->setStyleSheet(kBackstageListStyle);

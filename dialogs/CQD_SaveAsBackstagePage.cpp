@@ -1,8 +1,6 @@
 #include "dialogs/CQD_SaveAsBackstagePage.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,49 +19,19 @@ QString Tr(const char* text) { return QCoreApplication::translate("CQD_SaveAsBac
 
 CQD_SaveAsBackstagePage::CQD_SaveAsBackstagePage(IQD_App* app, QWidget* parent)
     : CQD_RibbonBackstagePage(parent), m_app(app) {
-    setObjectName(QStringLiteral("CQD_SaveAsBackstagePage"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(715, 475);
-    QFont pageFont = font();
-    pageFont.setPointSize(11);
-    setFont(pageFont);
-
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 9, 0);
-    AddBackstageTitle(this, grid, Tr("另存为"));
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 0);
-    auto* tabs = new QVBoxLayout;
     // The one tab only shows where the folders are; it has no action.
-    tabs->addWidget(NewBackstageTab(this, "toolButton_computer", Tr("计算机"),
-                                    QStringLiteral(":/res/backstage/computer.png")));
-    tabs->addStretch(1);
-    grid->addLayout(tabs, 1, 1);
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 2);
-
+    CQD_RibbonBackstageButton* computer =
+        NewBackstageTab(this, "toolButton_computer", Tr("计算机"), QStringLiteral(":/res/backstage/computer.png"));
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("widget"));
     auto* box = new QVBoxLayout(column);
     box->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(Tr("最近打开的位置"), column);
-    label->setObjectName(QStringLiteral("label_2"));
-    box->addWidget(label);
-    auto* line = new CQD_RibbonBackstageSeparator(column);
-    line->setObjectName(QStringLiteral("frame_2"));
-    box->addWidget(line);
-    m_folders = new QListWidget(column);
-    m_folders->setObjectName(QStringLiteral("listWidget_dirList"));
-    m_folders->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_folders->setMinimumHeight(30);
-    box->addWidget(m_folders);
-    m_browse = NewBrowseButton(column);
-    m_browse->setText(Tr("浏览"));
-    m_browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    box->addWidget(m_browse);
+    const BackstageFolderColumn folders = AddRecentFolderColumn(column, box, "CQD_SaveAsBackstagePage");
+    m_folders = folders.list;
+    m_browse = folders.browse;
     box->addItem(new QSpacerItem(20, 128, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    grid->addWidget(column, 1, 3);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(1, 1);
+
+    BuildBackstagePage(this, "CQD_SaveAsBackstagePage", Tr("另存为"), {computer}, column);
 
     ReloadRecentLists();
     ApplyItemViewStyles({m_folders});

@@ -18,6 +18,8 @@
 
 #include "app/CQD_RegistryManager.h"
 #include "app/IQD_StatusBarMgr.h"
+#include "app/ui/CQD_RibbonBar.h"
+#include "app/ui/CQD_UIMgr.h"
 #include "app/ui/AppCommands.h"
 #include "dialogs/CSettingDlg.h"
 #include "dialogs/PreferenceValues.h"
@@ -59,6 +61,8 @@ public:
     QPushButton* pushButton_cancel() const { return Get<QPushButton>("pushButton_cancel"); }
     QPushButton* pushButton_restore() const { return Get<QPushButton>("pushButton_restore"); }
     QCheckBox* checkBox_hideStatusbar() const { return Get<QCheckBox>("checkBox_hideStatusbar"); }
+    QCheckBox* checkBox_fullScreen() const { return Get<QCheckBox>("checkBox_fullScreen"); }
+    QCheckBox* checkBox_hideToolbar() const { return Get<QCheckBox>("checkBox_hideToolbar"); }
     QWidget* page_view() const { return Get<QWidget>("page_view"); }
     QWidget* page_colorsetting() const { return Get<QWidget>("page_colorsetting"); }
 
@@ -301,6 +305,65 @@ TEST_F(SettingDialogTest, OkAppliesLayoutZoomAndStatusBarsToAnOpenWindow) {
     Click(SettingForm(&again).checkBox_hideStatusbar());
     Click(SettingForm(&again).pushButton_ok());
     EXPECT_FALSE(statusBar->isVisible());
+}
+
+// "全屏" enters full screen only over a document window; "隐藏工具栏" folds
+// the ribbon to its tabs. Unticked, neither leaves full screen nor unfolds
+// the ribbon.
+TEST_F(SettingDialogTest, OkAppliesFullScreenAndTheFoldedRibbon) {
+    struct Case {
+        const char* name;
+        bool withDocument;
+        bool fullScreen, hideToolbar;
+        bool wantFullScreen, wantFolded;
+    };
+    const Case cases[] = {
+        {"nothing ticked", true, false, false, false, false},
+        {"full screen over a document", true, true, false, true, false},
+        {"full screen without a document", false, true, false, false, false},
+        {"ribbon folded", false, false, true, false, true},
+        {"ribbon folded over a document", true, false, true, false, true},
+        {"both", true, true, true, true, true},
+    };
+    CQD_RibbonBar* ribbon = m_window->UIMgr()->GetRibbonBar();
+    ASSERT_NE(ribbon, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->CloseAllChildFrames();
+        m_app->ExitFullScreen();
+        ribbon->Minimize(false);
+        ASSERT_FALSE(m_window->isFullScreen());
+        const int unfoldedHeight = ribbon->sizeHint().height();
+        if (c.withDocument)
+            ASSERT_TRUE(m_window->OpenDocument(QString::fromStdString(krtest::SampleFile("pages.ofd"))))
+                << m_messages.join('\n').toStdString();
+        CSettingDlg dialog(m_app.get(), m_window.get());
+        dialog.show();
+        SettingForm ui(&dialog);
+        if (c.fullScreen) Click(ui.checkBox_fullScreen());
+        if (c.hideToolbar) Click(ui.checkBox_hideToolbar());
+        Click(ui.pushButton_ok());
+        EXPECT_EQ(Stored("FullScreen"), QVariant(c.fullScreen));
+        EXPECT_EQ(Stored("HideToolBar"), QVariant(c.hideToolbar));
+        EXPECT_EQ(m_app->IsFullScreen(), c.wantFullScreen);
+        EXPECT_EQ(m_window->isFullScreen(), c.wantFullScreen);
+        EXPECT_EQ(m_window->RibbonWidget()->isVisible(), !c.wantFullScreen);
+        EXPECT_EQ(ribbon->IsMinimized(), c.wantFolded);
+        // Folded, only the tab row is left.
+        if (c.wantFolded) EXPECT_LT(ribbon->sizeHint().height(), unfoldedHeight / 2);
+
+        // Confirmed again with both boxes unticked, the window stays as it is.
+        CSettingDlg again(m_app.get(), m_window.get());
+        again.show();
+        SettingForm second(&again);
+        if (second.checkBox_fullScreen()->isChecked()) Click(second.checkBox_fullScreen());
+        if (second.checkBox_hideToolbar()->isChecked()) Click(second.checkBox_hideToolbar());
+        Click(second.pushButton_ok());
+        EXPECT_EQ(Stored("FullScreen"), QVariant(false));
+        EXPECT_EQ(m_app->IsFullScreen(), c.wantFullScreen);
+        EXPECT_EQ(ribbon->IsMinimized(), c.wantFolded);
+    }
+    m_app->ExitFullScreen();
 }
 
 TEST_F(SettingDialogTest, CtrlKTheBackstageItemAndTheCustomBackgroundOpenIt) {
