@@ -1,5 +1,7 @@
 #include "dialogs/CQD_NameSpaceCheckDlg.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,6 +24,11 @@
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CQD_NameSpaceCheckDlg", text); }
+
+// The error column: 160 wide at least, and never so wide that the part
+// names (the column that stretches) are left less than that.
+constexpr int kErrorColumnWidth = 160;
+constexpr int kErrorColumnMaxWidth = 260;
 
 }  // namespace
 
@@ -71,10 +78,19 @@ CQD_NameSpaceCheckDlg::CQD_NameSpaceCheckDlg(IQD_App* app, const std::map<std::s
     m_table->setRowCount(static_cast<int>(faults.size()));
     int row = 0;
     for (const auto& [part, text] : faults) {
-        m_table->setItem(row, 0, new QTableWidgetItem(text));
-        m_table->setItem(row, 1, new QTableWidgetItem(NamespacePartName(part)));
+        const QString name = NamespacePartName(part);
+        auto* kind = new QTableWidgetItem(text);
+        kind->setToolTip(text);
+        auto* file = new QTableWidgetItem(name);
+        file->setToolTip(name);
+        m_table->setItem(row, 0, kind);
+        m_table->setItem(row, 1, file);
         ++row;
     }
+    // One line a row: a long part name loses its middle, never its file
+    // name (the whole name is the cell's tip).
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideMiddle);
 
     auto* repair = new QWidget(this);
     repair->setObjectName(QStringLiteral("widget_2"));
@@ -117,6 +133,10 @@ CQD_NameSpaceCheckDlg::CQD_NameSpaceCheckDlg(IQD_App* app, const std::map<std::s
     m_browse->setEnabled(false);
     if (faults.empty()) m_repairBox->setEnabled(false);
     ApplyItemViewStyles({m_table});
+    // The error texts are short and read whole: their column is as wide as
+    // the longest (160 at least), leaving the part names room of their own.
+    m_table->resizeColumnToContents(0);
+    m_table->setColumnWidth(0, std::clamp(m_table->columnWidth(0), kErrorColumnWidth, kErrorColumnMaxWidth));
 
     connect(m_repairBox, &QCheckBox::clicked, this, &CQD_NameSpaceCheckDlg::on_checkBox_Repair_clicked);
     connect(m_browse, &QToolButton::clicked, this, &CQD_NameSpaceCheckDlg::on_toolButton_Browse_clicked);

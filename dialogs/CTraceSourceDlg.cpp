@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/WidgetStyles.h"
 #include "dialogs/TraceSourceCode.h"
@@ -36,6 +37,9 @@ CTraceSourceDlg::CTraceSourceDlg(QWidget* parent) : QDialog(parent) {
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_buttons->setObjectName(QStringLiteral("buttonBox"));
     m_buttons->setGeometry(100, 90, 211, 32);
+    // The buttons speak the reader's language whatever translations Qt has.
+    m_buttons->button(QDialogButtonBox::Ok)->setText(Tr("确定"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(Tr("取消"));
 
     // OK builds the code, then accepts; Cancel rejects.
     connect(m_buttons, &QDialogButtonBox::accepted, this, &CTraceSourceDlg::on_buttonBox_accepted);

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 #include "app/WidgetStyles.h"
@@ -40,10 +41,18 @@ CTraceSourceParserDlg::CTraceSourceParserDlg(QWidget* parent) : QDialog(parent) 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     buttons->setGeometry(250, 90, 211, 32);
+    // The buttons speak the reader's language whatever translations Qt has.
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_decode, &QPushButton::clicked, this, &CTraceSourceParserDlg::on_pushButton_clicked);
     ApplyItemViewStyles({m_code, m_info});
+    // The output takes no typing, but its answer is read: it is drawn in the
+    // ordinary text colour, not the faint one of a disabled field.
+    QPalette output = m_info->palette();
+    output.setColor(QPalette::Disabled, QPalette::Text, output.color(QPalette::Active, QPalette::Text));
+    m_info->setPalette(output);
 }
 
 void CTraceSourceParserDlg::on_pushButton_clicked() {

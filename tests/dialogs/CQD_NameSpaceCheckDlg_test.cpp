@@ -65,6 +65,29 @@ TEST(NameSpaceCheckDlg, RowsSortedByPartName) {
     EXPECT_FALSE(dialog.BrowseButton()->isEnabled());
     EXPECT_TRUE(dialog.RepairBox()->isEnabled());
 
+    // Each error text reads whole on one line; a long part name keeps its
+    // file name, and the whole name is the cell's tip.
+    const std::map<std::string, QString> longPart = {
+        {"Doc_0/Pages/Page_12/Annotations/Annotation_Page_12_Number_3.xml", "OFD命名空间属性值解析错误"},
+        {"OFD.xml", "OFD命名空间不存在"}};
+    CQD_NameSpaceCheckDlg shown(nullptr, longPart);
+    shown.show();
+    QTableWidget* shownTable = shown.Table();
+    EXPECT_FALSE(shownTable->wordWrap());
+    EXPECT_EQ(shownTable->textElideMode(), Qt::ElideMiddle);
+    EXPECT_GE(shownTable->columnWidth(0), 160);
+    for (int row = 0; row < shownTable->rowCount(); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            QTableWidgetItem* item = shownTable->item(row, column);
+            EXPECT_EQ(item->toolTip(), item->text());
+        }
+        const QString error = shownTable->item(row, 0)->text();
+        EXPECT_LT(QFontMetrics(shownTable->font()).horizontalAdvance(error),
+                  shownTable->visualItemRect(shownTable->item(row, 0)).width())
+            << error.toStdString();
+    }
+    EXPECT_GE(shownTable->columnWidth(1), 160);
+
     CQD_NameSpaceCheckDlg empty(nullptr, {});
     EXPECT_EQ(empty.Table()->rowCount(), 0);
     EXPECT_FALSE(empty.RepairBox()->isEnabled());

@@ -2,8 +2,11 @@
 // real controls, and the trace-source code without widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -90,6 +93,8 @@ TEST(TraceSourceDialogs, BuilderFillsCountiesAndBuildsTheCode) {
     EXPECT_EQ(dialog.CityBox()->currentText(), "南昌");
     EXPECT_EQ(dialog.CountyBox()->currentText(), "东湖区");
     EXPECT_EQ(dialog.CountyBox()->count(), 6);
+    EXPECT_EQ(dialog.ButtonBox()->button(QDialogButtonBox::Ok)->text(), "确定");
+    EXPECT_EQ(dialog.ButtonBox()->button(QDialogButtonBox::Cancel)->text(), "取消");
     dialog.CityBox()->setCurrentIndex(2);
     EXPECT_EQ(dialog.CountyBox()->count(), 6);
     EXPECT_EQ(dialog.CountyBox()->itemText(0), "濂溪区");
@@ -110,6 +115,10 @@ TEST(TraceSourceDialogs, ParserShowsCityAndCounty) {
     CTraceSourceParserDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "嵌入信息查看");
     EXPECT_FALSE(dialog.InfoEdit()->isEnabled());
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "确定");
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "取消");
     struct Case {
         QString typed;
         const char* shown;
@@ -128,6 +137,14 @@ TEST(TraceSourceDialogs, ParserShowsCityAndCounty) {
         QTest::mouseClick(dialog.DecodeButton(), Qt::LeftButton);
         EXPECT_EQ(dialog.InfoEdit()->text(), QString::fromUtf8(c.shown));
     }
+    // The answer is drawn in the ordinary text colour, though the field is
+    // disabled: its darkest pixel is nearly black.
+    dialog.show();
+    const QImage shown = dialog.InfoEdit()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 4; x < shown.width() - 4; ++x) darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    EXPECT_LT(darkest, 80);
 }
 
 TEST(AboutDialog, VersionsNoticeAndClosing) {
