@@ -16,9 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/updater/UpdateServerFixture.h"
@@ -70,6 +72,13 @@ struct Bench {
             setenv("KR_UPDATER_TEST_SERVER", server.Url().toUtf8().constData(), 1);
             setenv("KR_UPDATER_TEST_CA", (dir.path() + "/bench-ca.pem").toUtf8().constData(), 1);
             setenv("KR_UPDATER_TEST_KEY", key.PublicKey().toHex().constData(), 1);
+            // In a sanitizer build the allocator keeps freed chunks in its
+            // quarantine (256 MB), which would read as the download's own
+            // memory; a release build ignores the setting.
+            const char* sanitizer = getenv("ASAN_OPTIONS");
+            const std::string options =
+                std::string(sanitizer ? sanitizer : "") + (sanitizer && *sanitizer ? ":" : "") + "quarantine_size_mb=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
             execl(KR_UPDATER_PROGRAM, KR_UPDATER_PROGRAM, "/CheckUpdate", static_cast<char*>(nullptr));
             _exit(127);
         }
