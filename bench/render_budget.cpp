@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kDpi = 48.0f;
-constexpr const char* kKindNames[XK::kWorkKindCount] = {"objects", "glyphs", "path_points", "pixels"};
+constexpr const char* kKindNames[XK::kWorkKindCount] = {"objects", "glyphs", "path_points", "pixels",
+                                                        "coverage_thousandths"};
 
 void CorpusPageWork(benchmark::State& state) {
     const fs::path root = fs::path(KR_CORPUS_DIR) / "ofd";

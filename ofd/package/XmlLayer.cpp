@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -313,12 +314,121 @@ std::string FormatFloat(float value) {
     return text;
 }
 
+// ---- the attribute bound ----
+
+// libxml2 2.9 checks each attribute of a start tag against every attribute
+// before it, so one element with hundreds of thousands of attributes keeps
+// the parser busy for minutes. The bytes a parser is about to read are
+// scanned first, and a part with a start tag of more attributes than any
+// real document has is refused before the parser sees that tag.
+constexpr uint32_t kMaxAttributesPerElement = 1000;
+
+class CAttributeBound {
+public:
+    // False once a start tag holds more than kMaxAttributesPerElement
+    // attributes (counted by their '=' outside quotes); bytes may come in
+    // pieces of any size.
+    bool Feed(const char* bytes, size_t length) {
+        const char* p = bytes;
+        const char* end = bytes + length;
+        while (p < end && !m_exceeded) {
+            const char c = *p;
+            switch (m_state) {
+                case State::kText: {
+                    const void* open = std::memchr(p, '<', static_cast<size_t>(end - p));
+                    if (!open) return true;
+                    p = static_cast<const char*>(open);
+                    m_state = State::kOpen;
+                    break;
+                }
+                case State::kOpen:
+                    if (c == '!') {
+                        m_state = State::kMarkup;
+                        m_lead.clear();
+                    } else if (c == '?' || c == '/') {
+                        m_state = State::kDeclaration;
+                    } else {
+                        m_state = State::kTag;
+                        m_count = 0;
+                    }
+                    break;
+                case State::kTag:
+                    if (c == '"' || c == '\'') {
+                        m_quote = c;
+                        m_state = State::kQuote;
+                    } else if (c == '=') {
+                        m_exceeded = ++m_count > kMaxAttributesPerElement;
+                    } else if (c == '>') {
+                        m_state = State::kText;
+                    }
+                    break;
+                case State::kQuote: {
+                    const void* close = std::memchr(p, m_quote, static_cast<size_t>(end - p));
+                    if (!close) return true;
+                    p = static_cast<const char*>(close);
+                    m_state = State::kTag;
+                    break;
+                }
+                case State::kMarkup: {
+                    // After "<!": a comment, a CDATA section or a declaration.
+                    m_lead.push_back(c);
+                    constexpr std::string_view kComment = "--", kCData = "[CDATA[";
+                    if (m_lead == kComment) {
+                        m_state = State::kComment;
+                        m_tail = 0;
+                    } else if (m_lead == kCData) {
+                        m_state = State::kCData;
+                        m_tail = 0;
+                    } else if (!kComment.starts_with(m_lead) && !kCData.starts_with(m_lead)) {
+                        m_state = c == '>' ? State::kText : State::kDeclaration;
+                    }
+                    break;
+                }
+                case State::kDeclaration:
+                    if (c == '>') m_state = State::kText;
+                    break;
+                case State::kComment:
+                case State::kCData: {
+                    const char closer = m_state == State::kComment ? '-' : ']';
+                    if (c == '>' && m_tail >= 2) m_state = State::kText;
+                    m_tail = c == closer ? m_tail + 1 : 0;
+                    break;
+                }
+            }
+            ++p;
+        }
+        return !m_exceeded;
+    }
+    bool Exceeded() const { return m_exceeded; }
+
+private:
+    enum class State : uint8_t { kText, kOpen, kTag, kQuote, kMarkup, kDeclaration, kComment, kCData };
+    State m_state = State::kText;
+    char m_quote = 0;
+    uint32_t m_count = 0;
+    uint32_t m_tail = 0;  // closing characters seen in a row ("--" or "]]")
+    std::string m_lead;
+    bool m_exceeded = false;
+};
+
+const std::string& TooManyAttributes() {
+    static const std::string sentence =
+        "an element has more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
+    return sentence;
+}
+
+bool WithinAttributeBound(const void* buffer, size_t length) {
+    CAttributeBound bound;
+    return bound.Feed(static_cast<const char*>(buffer), length);
+}
+
 // ---- input and output callbacks ----
 
 struct StreamReader {
     IFileStream* stream;
     FileSize size;
     FileSize position;
+    CAttributeBound bound{};
 };
 
 int ReadFromStream(void* context, char* buffer, int length) {
@@ -329,6 +439,7 @@ int ReadFromStream(void* context, char* buffer, int length) {
     // A failed or short read ends the parse with an error instead of handing
     // the parser bytes that were never read.
     if (!reader->stream->ReadBlock(buffer, reader->position, want, &got) || got == 0 || got > want) return -1;
+    if (!reader->bound.Feed(buffer, got)) return -1;
     reader->position += static_cast<FileSize>(got);
     return static_cast<int>(got);
 }
@@ -446,6 +557,7 @@ XmlNodePtr XmlGetRootElement(XmlDocHandle* doc) {
 
 XmlDocHandle* XmlParseMemory(const void* buffer, size_t length) {
     if (!buffer || length == 0 || length > static_cast<size_t>(INT_MAX)) return nullptr;
+    if (!WithinAttributeBound(buffer, length)) return nullptr;
     return Parse([&](xmlParserCtxtPtr ctxt) {
         return xmlCtxtReadMemory(ctxt, static_cast<const char*>(buffer), static_cast<int>(length), nullptr,
                                  nullptr, kParseOptions);
@@ -653,6 +765,10 @@ XmlDocHandle* XmlParseStream(IFileStream* stream, XmlParseReport& report) {
         report.usesEntities = UsesEntityReferences(doc);
         return doc;
     }
+    if (reader.bound.Exceeded()) {
+        report.error = TooManyAttributes();
+        return nullptr;
+    }
     // Bytes that are no UTF-8 in a part that declares no other encoding.
     const std::string& why = report.error;
     if (why.find("UTF-8") == std::string::npos && why.find("encoding") == std::string::npos &&
@@ -759,6 +875,7 @@ XmlHeadChild XmlReadHeadChild(const void* buffer, size_t length, std::string_vie
     element.reset();
     if (!buffer || length == 0 || length > static_cast<size_t>(INT_MAX) || name.empty())
         return XmlHeadChild::kCutOff;
+    if (!WithinAttributeBound(buffer, length)) return XmlHeadChild::kCutOff;
     EnsureLibxml();
     CQuietErrors quiet;
     DocOwner kept;  // declared first: freed after the reader

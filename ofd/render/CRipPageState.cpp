@@ -207,7 +207,8 @@ int CRipPageState::DrawObject(CGraphicObject* object, const CFX_Matrix& matrix, 
         result = DrawPageBlock(static_cast<CPageBlockObject*>(object), matrix, alpha, graphState);
     } else if (auto* unit = dynamic_cast<CGraphicUnit*>(object)) {
         CFX_RectF bounds = matrix.TransformRect(ToRect(unit->GetBoundary()));
-        if (unit->IsVisible() && Touches(bounds, m_rect) && ApplyClips(object, matrix) != 2) {
+        if (unit->IsVisible() && Touches(bounds, m_rect) && ChargeCoverage(object, matrix, bounds) &&
+            ApplyClips(object, matrix) != 2) {
             if (object->GetObjectKind() == kObjectComposite)
                 result = DrawComposite(static_cast<CCompositeObject*>(object), matrix, alpha, graphState);
             else
@@ -216,6 +217,47 @@ int CRipPageState::DrawObject(CGraphicObject* object, const CFX_Matrix& matrix, 
     }
     m_device->RestoreState();
     return result;
+}
+
+bool CRipPageState::ChargeCoverage(CGraphicObject* object, const CFX_Matrix& matrix, const CFX_RectF& bounds) {
+    // What a path or an image costs grows with the device area it covers
+    // (about 3 ns a pixel):
+    // the path's own extent (or the image's placed square) inside its
+    // Boundary and the drawing's clip rectangle. Text is paid for by its
+    // glyphs.
+    const int kind = object->GetObjectKind();
+    CFX_RectF covered = bounds;
+    if (kind == kObjectPath) {
+        auto* path = static_cast<CPathObject*>(object);
+        const CFX_PathData* data = path->GetFXPathData();
+        if ((!path->IsFill() && !path->IsStroke()) || !data || data->IsEmpty()) return true;
+        const OfdBox box = path->GetBoundary();
+        CFX_Matrix m = ToMatrix(path->GetCTM());
+        m.Concat(CFX_Matrix::Translation(box.x, box.y));
+        m.Concat(matrix);
+        CFX_FloatRect extent = m.TransformRect(data->GetBoundingBox());
+        // A stroke's rows are rasterised however thin it is: a line costs
+        // by its box, at least a pixel wide.
+        extent.Inflate(0.5f, 0.5f);
+        covered = Intersect(covered, CFX_RectF{extent.left, extent.bottom, extent.Width(), extent.Height()});
+    } else if (kind == kObjectImage) {
+        auto* unit = static_cast<CGraphicUnit*>(object);
+        const OfdBox box = unit->GetBoundary();
+        CFX_Matrix m = ToMatrix(unit->GetCTM());
+        m.Concat(CFX_Matrix::Translation(box.x, box.y));
+        m.Concat(matrix);
+        covered = Intersect(covered, m.TransformRect(CFX_RectF{0, 0, 1, 1}));
+    } else {
+        return true;
+    }
+    covered = Intersect(covered, m_rect);
+    if (!(covered.width > 0) || !(covered.height > 0)) return true;
+    // In thousandths of the device, so that a page costs the same at every
+    // resolution.
+    const double deviceArea =
+        static_cast<double>(std::max(m_device->GetWidth(), 1)) * static_cast<double>(std::max(m_device->GetHeight(), 1));
+    const double share = std::min(static_cast<double>(covered.width) * covered.height / deviceArea, 1.0);
+    return ChargeRenderWork(kWorkCoverage, static_cast<uint64_t>(share * 1000.0 + 0.5));
 }
 
 int CRipPageState::DrawPageBlock(CPageBlockObject* block, const CFX_Matrix& matrix, int alpha,

@@ -104,6 +104,9 @@ public:
     int DrawLeafObject(CGraphicObject* object, const CFX_Matrix& matrix, int alpha,
                        const CFX_GraphStateData* graphState);
     bool ClipToRect(const CFX_RectF& rect, const CFX_Matrix* matrix);
+    // Charges the device pixels a filled path or an image covers to the
+    // page's budget; false once it is spent.
+    bool ChargeCoverage(CGraphicObject* object, const CFX_Matrix& matrix, const CFX_RectF& bounds);
     // 0 clipped (or nothing to clip), 1 missing object or device, 2 the
     // clips leave nothing (the object is not drawn). The caller saved the
     // device state.

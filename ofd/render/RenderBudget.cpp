@@ -16,18 +16,24 @@ struct Budget {
 thread_local Budget t_budget;
 
 constexpr const char* kKindNames[kWorkKindCount] = {"objects", "glyph positions", "path points",
-                                                    "decoded image pixels"};
+                                                    "decoded image pixels", "page areas covered by paths and images"};
 
 // The largest page of the corpus at the time the limits were set
-// (bench/render_budget): 855 objects, 5 279 glyph positions, 20 455 path
-// points, 8 466 864 decoded pixels. Each limit lies more than ten times
-// above its figure.
+// (bench/render_budget, 48 dpi): 855 objects, 5 279 glyph positions,
+// 20 455 path points, 8 466 864 decoded pixels, paths and images that cover
+// the page 10 times over. Each limit lies more than ten times above its
+// figure.
 constexpr uint64_t kLimits[kWorkKindCount] = {
-    uint64_t{50'000},       // objects (58 times)
-    uint64_t{100'000},      // glyph positions (18 times)
-    uint64_t{250'000},      // path points (12 times)
-    uint64_t{100'000'000},  // decoded pixels (11 times)
+    uint64_t{50'000},         // objects (58 times)
+    uint64_t{100'000},        // glyph positions (18 times)
+    uint64_t{250'000},        // path points (12 times)
+    uint64_t{100'000'000},    // decoded pixels (11 times)
+    uint64_t{500'000},        // thousandths of the page covered (50 times)
 };
+
+// The figure a stop names: coverage is counted in thousandths of the device
+// and said in whole page areas.
+uint64_t SaidLimit(int kind) { return kind == kWorkCoverage ? kLimits[kind] / 1000 : kLimits[kind]; }
 
 }  // namespace
 
@@ -61,7 +67,7 @@ bool ChargeRenderWork(RenderWorkKind kind, uint64_t amount) {
     used = amount > UINT64_MAX - used ? UINT64_MAX : used + amount;
     if (used <= kLimits[kind]) return true;
     budget.spent = true;
-    const std::string stop = std::string("the page needs more than ") + std::to_string(kLimits[kind]) +
+    const std::string stop = std::string("the page needs more than ") + std::to_string(SaidLimit(kind)) +
                              " " + kKindNames[kind] + "; drawing stopped there";
     if (budget.problem.empty()) budget.problem = stop;
     // The rest of the page is lost: recorded under the part being drawn.

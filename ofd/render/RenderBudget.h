@@ -3,7 +3,10 @@
 // and page blocks, annotation appearances, seals, pattern cells and the
 // nested renders of seal pictures that are OFD packages themselves. Work is
 // counted as it is done (objects drawn, template and composite references
-// included; glyph positions placed; path points; image pixels decoded);
+// included; glyph positions placed; path points; image pixels decoded; the
+// share of the device that path and image objects cover, since filling and
+// resampling cost by the area and a few thousand objects that each cover
+// the page take as long as millions of small ones);
 // once one count passes its limit the drawing stops, what was drawn stays,
 // and the outcome names the reason.
 //
@@ -23,7 +26,8 @@ enum RenderWorkKind : int {
     kWorkGlyphs = 1,      // glyph positions placed
     kWorkPathPoints = 2,  // path points drawn (strokes, fills and clips)
     kWorkPixels = 3,      // image pixels decoded
-    kWorkKindCount = 4,
+    kWorkCoverage = 4,    // device area covered by paths and images, in thousandths of the device
+    kWorkKindCount = 5,
 };
 
 // The limit of each kind.

@@ -143,6 +143,49 @@ TEST(XmlLayerSecurity, EntityAmplificationStaysBounded) {
     EXPECT_EQ(Parse(BillionLaughs("<r>&l9;</r>")), nullptr);
 }
 
+// libxml2 compares each attribute of an element with all before it, so an
+// element of hundreds of thousands of attributes would take minutes: parts
+// with more than a thousand on one element are refused before the parser
+// sees it, in every way a part is read, while '=' in values, comments,
+// CDATA, declarations and end tags counts for nothing.
+TEST(XmlLayerSecurity, ElementsWithMoreThanAThousandAttributesAreRefused) {
+    auto element = [](int attributes, const std::string& value) {
+        std::string xml = "<r";
+        for (int i = 0; i < attributes; ++i) xml += " a" + std::to_string(i) + "=\"" + value + "\"";
+        return xml + "/>";
+    };
+    const std::string many = std::string(5000, '=');
+    const struct {
+        std::string xml;
+        bool read;
+    } cases[] = {
+        {element(1000, "x"), true},
+        {element(1001, "x"), false},
+        {element(300000, "x"), false},
+        {element(10, "a='b'=" + many), true},
+        {"<r><!-- " + element(2000, "x") + " --><c/></r>", true},
+        {"<r><![CDATA[" + element(2000, "x") + "]]></r>", true},
+        {"<?pi " + many + "?><r/>", true},
+        {"<r></r" + many + ">", false},  // not well-formed, whatever the count
+        {"<r>" + element(999, "x") + element(1000, "y") + "</r>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml.substr(0, 60) + " (" + std::to_string(c.xml.size()) + " bytes)");
+        EXPECT_EQ(Parse(c.xml) != nullptr, c.read);
+        CStreamRef stream = CreateMemoryStreamCopy(c.xml.data(), c.xml.size());
+        XmlParseReport report;
+        XmlDocumentPtr doc(XmlParseStream(stream.Get(), report));
+        EXPECT_EQ(doc != nullptr, c.read) << report.error;
+        if (!c.read && c.xml.find(" a1000=") != std::string::npos) {
+            EXPECT_EQ(report.error, "an element has more than 1000 attributes");
+        }
+        CStreamRef listed = CreateMemoryStreamCopy(c.xml.data(), c.xml.size());
+        XmlDocumentPtr list(XmlParseStreamListing(
+            listed.Get(), "l", "i", [](size_t, const std::vector<XmlItemAttribute>&) {}, nullptr));
+        EXPECT_EQ(list != nullptr, c.read);
+    }
+}
+
 TEST(XmlLayerParse, MalformedInputGivesNoHandle) {
     const std::string kCases[] = {"", "<r>", "<r></s>", "text", "<r a='1' a='2'/>", "<?xml version=\"1.0\"?>"};
     for (const std::string& xml : kCases) {

@@ -84,6 +84,48 @@ TEST(RenderBudget, ThousandsOfClipsOnOneObjectStopWithTheReason) {
     }
 }
 
+// Paths cost by the device area they span: thousands that each fill the
+// page, or cross it as a line, stop at the coverage limit long before the
+// object limit, while a few hundred, and small fills in any number the
+// object limit allows, draw whole.
+TEST(RenderBudget, PathsSpanningThePageManyTimesStopByTheirArea) {
+    const std::string full = "<ofd:PathObject ID=\"5\" Boundary=\"0 0 210 297\" Fill=\"true\">"
+                             "<ofd:FillColor Value=\"200 0 0\"/>"
+                             "<ofd:AbbreviatedData>M 0 0 L 210 0 L 210 297 L 0 297 C</ofd:AbbreviatedData>"
+                             "</ofd:PathObject>";
+    // A line across the page is rasterised row by row like a fill; a small
+    // fill in the same page-sized Boundary costs little.
+    const std::string line = "<ofd:PathObject ID=\"6\" Boundary=\"0 0 210 297\" Stroke=\"true\" Fill=\"false\">"
+                             "<ofd:AbbreviatedData>M 0 0 L 210 297</ofd:AbbreviatedData></ofd:PathObject>";
+    const std::string small = "<ofd:PathObject ID=\"7\" Boundary=\"0 0 210 297\" Fill=\"true\">"
+                              "<ofd:AbbreviatedData>M 0 0 L 5 0 L 5 5 L 0 5 C</ofd:AbbreviatedData></ofd:PathObject>";
+    const struct {
+        const std::string* object;
+        int count;
+        bool stops;
+    } cases[] = {{&full, 300, false}, {&full, 3000, true}, {&line, 3000, true}, {&small, 10000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " of " + c.object->substr(0, 30));
+        std::string objects;
+        for (int i = 0; i < c.count; ++i) objects += *c.object;
+        test::DocSpec spec;
+        spec.pageArea = "<ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>";
+        spec.pages = {"<ofd:Content><ofd:Layer ID=\"900\">" + objects + "</ofd:Layer></ofd:Content>"};
+        test::RenderDoc doc = test::OpenDoc(spec);
+        ASSERT_TRUE(doc.document);
+        const RenderOutcome outcome = DrawFirstPage(doc.document);
+        if (c.stops) {
+            EXPECT_NE(outcome.problem.find("page areas covered by paths and images"), std::string::npos)
+                << outcome.problem;
+            EXPECT_GT(outcome.used[kWorkCoverage], RenderWorkLimit(kWorkCoverage));
+            EXPECT_LT(outcome.used[kWorkObjects], uint64_t(c.count));
+        } else {
+            EXPECT_EQ(outcome.problem, "");
+            EXPECT_EQ(outcome.used[kWorkObjects], uint64_t(c.count));
+        }
+    }
+}
+
 TEST(RenderBudget, HostilePagesStopAtTheirLimitWithTheReason) {
     if (!fs::is_directory(Hostile(""))) GTEST_SKIP() << "corpus not present";
     const struct {
