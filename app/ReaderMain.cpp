@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QStringList>
 #include <QTextStream>
@@ -71,6 +72,15 @@ bool HasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+QString QtTranslationFile(const QString& appDir, const QString& qtTranslations) {
+    // The program folder's own copy wins; a reader installed in /usr/bin
+    // has none and takes the one of the Qt it runs on.
+    for (const QString& file : {appDir + QStringLiteral("/langs/qt_zh_CN.qm"),
+                                qtTranslations + QStringLiteral("/qt_zh_CN.qm")})
+        if (QFileInfo(file).isFile()) return file;
+    return QString();
+}
+
 bool NeedsOffscreenPlatform(bool windowless) {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return false;
     return windowless || !HasDisplay();
@@ -124,8 +134,9 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
     // same, spare starting fontconfig for them.
     XK::SetFontAnswerFile(XK::DefaultFontAnswerFile());
     auto translator = std::make_unique<QTranslator>();
-    const QString translation = GetAppDir(false) + QStringLiteral("/langs/qt_zh_CN.qm");
-    if (QFileInfo(translation).isFile() && translator->load(translation))
+    const QString translation =
+        QtTranslationFile(GetAppDir(false), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (!translation.isEmpty() && translator->load(translation))
         QCoreApplication::installTranslator(translator.get());
 
     // 4. The log and the application object.

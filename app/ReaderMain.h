@@ -5,7 +5,8 @@
 //  2. for a window run, the single-instance guard: when another reader of
 //     this user answers, it gets the single argument (an existing file, as
 //     an absolute path) or "/ActiveMainWindow", and this run ends with 1;
-//  3. names, icon, the OFD library, the translator when present;
+//  3. names, icon, the OFD library, Qt's own texts in Chinese when a
+//     catalogue is there (QtTranslationFile);
 //  4. the log and the application object;
 //  5. and 6. the command line's kind; a normal run checks for an update;
 //  7. the main window, built (offscreen and never shown for a verb run),
@@ -22,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <QString>
 
 class CQD_App;
 class CQD_MainWindow;
@@ -47,6 +50,13 @@ void EndReaderRun(std::unique_ptr<CQD_App>& app, std::unique_ptr<CQD_MainWindow>
 
 // The whole run; the process exit code (see CQD_CommandLine.h).
 int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks = {});
+
+// The catalogue of Qt's own texts in Chinese (the standard buttons, the
+// file and colour dialogs, the edit menus): "langs/qt_zh_CN.qm" in the
+// program folder appDir when it is there, else "qt_zh_CN.qm" of the
+// installed Qt in qtTranslations (which brings its modules' catalogues);
+// empty when neither is there.
+QString QtTranslationFile(const QString& appDir, const QString& qtTranslations);
 
 // Whether a run must use Qt's offscreen platform: QT_QPA_PLATFORM unset and
 // either a window-less run or no display (neither DISPLAY nor

@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelvane Software <packages@kelvane.invalid>
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The updater's install step runs the helper through pkexec; the reader
-# itself does without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
+# The updater's install step runs the helper through pkexec, and Qt's own
+# texts (standard buttons, file dialogs) come in Chinese from Qt's
+# translations; the reader runs without either.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -2,9 +2,16 @@
 // documents, and the real program as a second instance.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -104,6 +111,31 @@ TEST(ReaderStartup, TheLocalTimeZoneIsNamedOnceUnlessGiven) {
 
 // The program's icon, as start-up sets it, comes from the resources in the
 // sizes a desktop asks for.
+// Qt's own texts (the standard buttons, the file and colour dialogs) come
+// in Chinese: the program folder's catalogue when it has one, else the
+// installed Qt's.
+TEST(ReaderStartup, QtsOwnTextsAreChinese) {
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString installed = qtFolder + "/qt_zh_CN.qm";
+    ASSERT_TRUE(QFileInfo(installed).isFile()) << "Qt's translations (qt6-translations-l10n) are not installed";
+    EXPECT_EQ(QtTranslationFile(program.path(), qtFolder), installed);
+    EXPECT_EQ(QtTranslationFile(program.path(), program.path() + "/none"), QString());
+    ASSERT_TRUE(QDir(program.path()).mkpath("langs"));
+    const QString own = program.path() + "/langs/qt_zh_CN.qm";
+    ASSERT_TRUE(QFile::copy(installed, own));
+    EXPECT_EQ(QtTranslationFile(program.path(), qtFolder), own);
+
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(installed));
+    QCoreApplication::installTranslator(&translator);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(cancel, "取消");
+}
+
 TEST(ReaderStartup, TheProgramIconIsInTheResources) {
     const QIcon icon(QStringLiteral(":res/app.ico"));
     ASSERT_FALSE(icon.isNull());
