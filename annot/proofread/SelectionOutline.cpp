@@ -1,7 +1,5 @@
 #include "annot/proofread/SelectionOutline.h"
 
-#include <QPointF>
-
 #include "ofd/page/CPathData.h"
 
 namespace {
@@ -9,20 +7,6 @@ namespace {
 constexpr float kJoin = 0.5f;
 
 bool Within(float d) { return d > 0 && d < kJoin; }
-
-// Down the right side, then up the left side, closed (the close record at
-// the contour's start).
-void EmitContour(std::vector<XK::CPathPoint>& out, const std::vector<QPointF>& left,
-                 const std::vector<QPointF>& right) {
-    if (right.empty()) return;
-    auto add = [&out](const QPointF& p, int type) {
-        out.push_back({static_cast<float>(p.x()), static_cast<float>(p.y()), type});
-    };
-    add(right[0], XK::kPathMoveTo);
-    for (size_t i = 1; i < right.size(); ++i) add(right[i], XK::kPathLineTo);
-    for (auto it = left.rbegin(); it != left.rend(); ++it) add(*it, XK::kPathLineTo);
-    add(right[0], XK::kPathClose);
-}
 
 }  // namespace
 
@@ -38,46 +22,72 @@ XK::CPathData* BuildSelectionOutline(const std::vector<XK::CFX_RectF>& lines) {
         path->ClosePath();
         return path;
     }
-    // The records are gathered and appended at once: the path tells its
-    // owner of a change once, not once a point.
-    std::vector<XK::CPathPoint> records;
-    records.reserve(lines.size() * 7);
-    std::vector<QPointF> left, right;
+    // The records are written into buffers sized once for the most a line
+    // can add (three points a side, a close for a contour of its own) and
+    // appended at once: the path tells its owner of a change once, and an
+    // outline of thousands of lines costs no reallocation or point object
+    // on the way. The right side goes out as it grows; the left side is
+    // kept apart and goes out backwards when its contour ends.
+    const size_t n = lines.size();
+    std::vector<XK::CPathPoint> records(7 * n + 2);
+    std::vector<XK::CPathPoint> leftSide(3 * n + 2);
+    XK::CPathPoint* out = records.data();
+    XK::CPathPoint* const leftBegin = leftSide.data();
+    XK::CPathPoint* left = leftBegin;
+    const XK::CPathPoint* contour = out;
     auto start = [&](const XK::CFX_RectF& r) {
-        left = {{r.left, r.top}, {r.left, r.bottom()}};
-        right = {{r.right(), r.top}, {r.right(), r.bottom()}};
+        contour = out;
+        *out++ = {r.right(), r.top, XK::kPathMoveTo};
+        *out++ = {r.right(), r.bottom(), XK::kPathLineTo};
+        left = leftBegin;
+        *left++ = {r.left, r.top, XK::kPathLineTo};
+        *left++ = {r.left, r.bottom(), XK::kPathLineTo};
     };
+    // Up the left side and closed at the contour's start.
+    auto finish = [&] {
+        while (left != leftBegin) *out++ = *--left;
+        *out++ = {contour->x, contour->y, XK::kPathClose};
+    };
+    constexpr int kLine = XK::kPathLineTo;
     start(lines[0]);
-    left.reserve(lines.size() * 3 + 2);
-    right.reserve(lines.size() * 3 + 2);
-    for (size_t i = 1; i < lines.size(); ++i) {
+    for (size_t i = 1; i < n; ++i) {
         const XK::CFX_RectF& p = lines[i - 1];
         const XK::CFX_RectF& c = lines[i];
-        if (p.right() < c.left || c.right() < p.left) {
-            EmitContour(records, left, right);
+        const float pRight = p.right(), cRight = c.right(), pBottom = p.bottom(), cBottom = c.bottom();
+        if (pRight < c.left || cRight < p.left) {
+            finish();
             start(c);
             continue;
         }
         if (Within(p.left - c.left)) {
-            left.emplace_back(p.left, c.bottom());
+            *left++ = {p.left, cBottom, kLine};
         } else if (Within(c.left - p.left)) {
-            left.emplace_back(c.left, c.bottom());
+            *left++ = {c.left, cBottom, kLine};
         } else if (c.left > p.left) {
-            left.insert(left.end(), {{c.left, p.bottom()}, {c.left, c.top}, {c.left, c.bottom()}});
+            *left++ = {c.left, pBottom, kLine};
+            *left++ = {c.left, c.top, kLine};
+            *left++ = {c.left, cBottom, kLine};
         } else {
-            left.insert(left.end(), {{p.left, c.top}, {c.left, c.top}, {c.left, c.bottom()}});
+            *left++ = {p.left, c.top, kLine};
+            *left++ = {c.left, c.top, kLine};
+            *left++ = {c.left, cBottom, kLine};
         }
-        if (Within(p.right() - c.right())) {
-            right.emplace_back(p.right(), c.bottom());
-        } else if (Within(c.right() - p.right())) {
-            right.emplace_back(c.right(), c.bottom());
-        } else if (c.right() > p.right()) {
-            right.insert(right.end(), {{p.right(), c.top}, {c.right(), c.top}, {c.right(), c.bottom()}});
+        if (Within(pRight - cRight)) {
+            *out++ = {pRight, cBottom, kLine};
+        } else if (Within(cRight - pRight)) {
+            *out++ = {cRight, cBottom, kLine};
+        } else if (cRight > pRight) {
+            *out++ = {pRight, c.top, kLine};
+            *out++ = {cRight, c.top, kLine};
+            *out++ = {cRight, cBottom, kLine};
         } else {
-            right.insert(right.end(), {{c.right(), p.bottom()}, {c.right(), c.top}, {c.right(), c.bottom()}});
+            *out++ = {cRight, pBottom, kLine};
+            *out++ = {cRight, c.top, kLine};
+            *out++ = {cRight, cBottom, kLine};
         }
     }
-    EmitContour(records, left, right);
+    finish();
+    records.resize(static_cast<size_t>(out - records.data()));
     path->AppendPoints(records);
     return path;
 }
