@@ -15,6 +15,15 @@
 //                           that first reaches page 50.
 //   Outline3000Lines        BuildSelectionOutline of 3,000 line boxes.
 //                           Should stay under 1 ms.
+//   DeleteMark200Lines      the release of the delete tool's drag over 200
+//                           lines (60 on each of three pages, 20 on the
+//                           fourth) to the view's repaint: four marks in one
+//                           undo step. Should stay under 20 ms. Undone
+//                           between rounds, outside the time.
+//   HoverOver200MixedMarks  a pointer move over a text page holding 200 text
+//                           marks of five kinds (insert, increase space,
+//                           replace, delete, move forward), on a mark and
+//                           beside them. Should stay under 5 ms a move.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +38,7 @@
 #include "annot/proofread/CQD_ExchangeToolHandler.h"
 #include "annot/proofread/CQD_ProofRead_ToolHandler.h"
 #include "annot/proofread/SelectionOutline.h"
+#include "app/IUndoMgr.h"
 #include "bench/BenchFiles.h"
 #include "bench/DocumentWindow.h"
 #include "bench/TextPagePackage.h"
@@ -175,6 +185,95 @@ void Outline3000Lines(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points);
 }
 BENCHMARK(Outline3000Lines)->Unit(benchmark::kMicrosecond);
+
+void DeleteMark200Lines(benchmark::State& state) {
+    windowbench::DocumentWindow reader(TextPackage(4), windowbench::Zoom{4, 1.0f}, 1920, 1080);
+    if (!reader.view) {
+        state.SkipWithError("the package does not open");
+        return;
+    }
+    reader.provider->SetCurrentTool(QStringLiteral("ProofRead_Delete"));
+    IQD_ToolHandler* tool = reader.provider->GetCurrentToolHandler();
+    CQD_PageView* first = reader.view->GetPageView(0);
+    CQD_PageView* last = reader.view->GetPageView(3);
+    IUndoMgr* undo = reader.app.GetUndoMgr();
+    // Line 20 of the fourth page, its last character: 200 lines in all.
+    const QPoint end = CharCentre(last, 19 * 50 + 49);
+    bool made = true;
+    for (auto _ : state) {
+        tool->OnLButtonDown(first, CharCentre(first, 0));
+        tool->OnMouseMove(last, end);
+        const auto t = Clock::now();
+        tool->OnLButtonUp(last, end);
+        reader.view->repaint();
+        state.SetIterationTime(Ms(t, Clock::now()) / 1000.0);
+        made = made && undo->CanUndo(reader.Document());
+        undo->Undo(reader.Document());
+    }
+    if (!made) state.SkipWithError("the release made no mark");
+}
+BENCHMARK(DeleteMark200Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void HoverOver200MixedMarks(benchmark::State& state) {
+    windowbench::DocumentWindow reader(TextPackage(1), windowbench::Zoom{4, 0.5f}, 1600, 1200);
+    if (!reader.page) {
+        state.SkipWithError("the package does not open");
+        return;
+    }
+    CQD_PageView* page = reader.page;
+    const char* tools[] = {"ProofRead_Insert", "ProofRead_IncreaseSpace", "ProofRead_Replace", "ProofRead_Delete",
+                           "ProofRead_MoveForword"};
+    // Forty marks of each kind, spread over the page's 60 lines.
+    for (int i = 0; i < 200; ++i) {
+        reader.provider->SetCurrentTool(QLatin1String(tools[i % 5]));
+        IQD_ToolHandler* tool = reader.provider->GetCurrentToolHandler();
+        const size_t line = static_cast<size_t>((i * 7) % 60), column = static_cast<size_t>(5 + (i * 11) % 40);
+        const QPoint from = CharCentre(page, line * 50 + column);
+        // A little lower: a selection between two points of one height takes
+        // nothing.
+        const QPoint to = CharCentre(page, line * 50 + column + 4) + QPoint(0, 1);
+        tool->OnLButtonDown(page, from);
+        tool->OnMouseMove(page, to);
+        tool->OnLButtonUp(page, i % 5 == 2 || i % 5 == 3 ? to : from);
+    }
+    reader.provider->SetCurrentTool(QStringLiteral("Hand"));
+    QApplication::processEvents();
+    QWidget* view = reader.view;
+    // The insert mark of the first round, at the left edge of the character
+    // clicked (its middle falls into its left half at this zoom): its box
+    // holds the pointer.
+    std::vector<XK::CFX_RectF> boxes;
+    page->GetObjectRects(boxes);
+    if (boxes.size() < 6) {
+        state.SkipWithError("the page has no text");
+        return;
+    }
+    const XK::CFX_RectF c = boxes[5];
+    const QPoint on = Device(page, c.left, c.bottom() - 1.0f);
+    // The page's right margin, beside every mark.
+    const QPoint beside = Device(page, 205, 150);
+    double onMs = 0, besideMs = 0;
+    int rounds = 0;
+    bool hit = true, missed = true;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        Hover(view, on);
+        const auto b = Clock::now();
+        hit = hit && view->cursor().shape() == Qt::ArrowCursor;
+        const auto d0 = Clock::now();
+        Hover(view, beside);
+        const auto d = Clock::now();
+        missed = missed && view->cursor().shape() != Qt::ArrowCursor;
+        onMs += Ms(a, b);
+        besideMs += Ms(d0, d);
+        ++rounds;
+        state.SetIterationTime((Ms(a, b) + Ms(d0, d)) / 2000.0);
+    }
+    state.counters["on_ms"] = onMs / rounds;
+    state.counters["beside_ms"] = besideMs / rounds;
+    if (!hit || !missed) state.SkipWithError("the pointer did not hit the mark, or hit one beside them");
+}
+BENCHMARK(HoverOver200MixedMarks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,11 +9,16 @@
 // a PDF. A command whose tool is not filed does nothing and its item shows
 // disabled.
 //
-// It registers no document-event handler and no panel; the provider and the
-// manager own what it files. GUI thread only.
+// It registers no panel and one document-event handler (a document's
+// deactivation ends the transfer tool's waiting in it); the provider and
+// the manager own what it files. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include "app/IQD_Instance.h"
+
+class IQD_OFD_DocEventHandler;
 
 class IQD_App;
 
@@ -28,6 +33,8 @@ public:
 
 private:
     IQD_App* m_app;
+    // Tells the transfer tool of a document's deactivation.
+    std::unique_ptr<IQD_OFD_DocEventHandler> m_events;
 };
 
 // The command set's callbacks. The tool name of a command id of the table,

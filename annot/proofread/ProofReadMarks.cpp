@@ -153,8 +153,19 @@ XK::CPathObject* AppendMarkPath(IQD_Annot* annot, IQD_OFD_Document* document, XK
     return object;
 }
 
-void MarkMade(IQD_App* app, IQD_PageView* view, IQD_Annot* annot, bool select) {
-    FinishCreation(app, view, annot, select);
+void MarkMade(IQD_App* app, IQD_PageView* view, IQD_Annot* annot, bool select, bool recordUndo) {
+    if (recordUndo) {
+        FinishCreation(app, view, annot, select);
+        return;
+    }
+    IQD_OFD_Document* document = OfdDocumentOf(view);
+    if (!document || !annot) return;
+    if (select) {
+        document->AddSelectedAnnot(annot);
+        document->SetCurrentAnnot(annot);
+    }
+    document->SetModified(true);
+    document->UpdateView(true);
 }
 
 QPainterPath MarkDevicePath(IQD_PageView* view, const XK::CPathData* path) {

@@ -62,10 +62,11 @@ void LoadMarkPoints(IQD_Annot* annot, int objectIndex, XK::CPathData* out);
 XK::CPathObject* AppendMarkPath(IQD_Annot* annot, IQD_OFD_Document* document, XK::CPathData* path,
                                 const XK::CFX_RectF& objectBox, const AnnotToolStyle& style);
 
-// After a mark was made on the view's page: one undo item of kind 0, the
-// mark selected and current when select, the document modified (every mark,
-// so that the close prompt never drops one), the views updated.
-void MarkMade(IQD_App* app, IQD_PageView* view, IQD_Annot* annot, bool select);
+// After a mark was made on the view's page: one undo item of kind 0 (none
+// without recordUndo: the transfer pair keeps none), the mark selected and
+// current when select, the document modified (every mark, so that the close
+// prompt never drops one), the views updated.
+void MarkMade(IQD_App* app, IQD_PageView* view, IQD_Annot* annot, bool select, bool recordUndo = true);
 
 // The path in device pixels of the view for the selection outlines: move,
 // line and close records; other records are skipped.

@@ -123,10 +123,8 @@ protected:
 
 TEST_F(ProofReadTest, FarExchangeCommandMakesItsToolCurrentAndChecksItAlone) {
     ASSERT_NE(m_app->FindInstance(kInstance), nullptr);
-    // The exchange marks' items are enabled; those of the marks still to
-    // come, without a tool, show disabled.
     for (int id = kFirstCommand; id <= kLastCommand; ++id) {
-        EXPECT_EQ(Enabled(id), id == 10532 || id == 10533) << id;
+        EXPECT_TRUE(Enabled(id)) << id;
         EXPECT_TRUE(ProofReadIsCommandEnabled(m_app.get(), id)) << id;
     }
     ASSERT_TRUE(Command(10533));
@@ -138,12 +136,14 @@ TEST_F(ProofReadTest, FarExchangeCommandMakesItsToolCurrentAndChecksItAlone) {
     // The hand tool unchecks them all.
     Use("Hand");
     for (int id = kFirstCommand; id <= kLastCommand; ++id) EXPECT_FALSE(Checked(id)) << id;
-    // The marks still to come have no tool: their commands do nothing.
-    for (int id = kFirstCommand; id <= 10531; ++id) {
-        EXPECT_FALSE(ProofReadOnCommand(m_app.get(), id)) << id;
-        EXPECT_EQ(Current(), "Hand") << id;
+    // Every command makes its own tool current and checks itself alone.
+    for (int id = kFirstCommand; id <= kLastCommand; ++id) {
+        ASSERT_TRUE(ProofReadOnCommand(m_app.get(), id)) << id;
+        EXPECT_EQ(Current(), QLatin1String(ProofReadToolOf(id))) << id;
+        for (int other = kFirstCommand; other <= kLastCommand; ++other)
+            EXPECT_EQ(Checked(other), other == id) << id << " " << other;
     }
-    EXPECT_FALSE(ProofReadOnCommand(m_app.get(), 10534));
+    Use("Hand");
     // Ids beside the table are neither handled nor checked.
     for (int id : {10522, 10535}) {
         EXPECT_FALSE(ProofReadOnCommand(m_app.get(), id)) << id;
