@@ -218,6 +218,24 @@ TEST_F(MarkupTest, EachToolMarksTwoLinesSavesReopensAndDeletes) {
     }
 }
 
+// Each markup tool marks a drag that starts on a character and runs along
+// its line at one level.
+TEST_F(MarkupTest, EachToolMarksALevelDragAlongALine) {
+    ASSERT_TRUE(OpenPages());
+    const QPoint from = CharCentre(0, 1);
+    const QPoint to(CharCentre(0, 4).x(), from.y());
+    for (const ToolCase& c : kTools) {
+        SCOPED_TRACE(c.tool);
+        const QString subtype = QString::fromLatin1(c.subtype);
+        UseTool(QString::fromLatin1(c.tool));
+        DragOn(from, to);
+        const std::vector<IQD_Annot*> made = MarkupOn(0, subtype);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(Paths(made.front()).size(), 1u);
+        ASSERT_TRUE(Manager()->DoDeleteAnnot(made.front(), false));
+    }
+}
+
 TEST_F(MarkupTest, OnePerPageAndItsUndoSteps) {
     ASSERT_TRUE(OpenPages(0.3f));
     for (const ToolCase& c : kTools) {

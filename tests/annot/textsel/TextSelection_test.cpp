@@ -94,6 +94,65 @@ TEST_F(TextSelectionTest, FlowFromPageTwoToPageFourEitherWay) {
     EXPECT_TRUE(SameRects(Selection(3), four));
 }
 
+// A drag that starts on a character and keeps its level, as a drag along a
+// line does, selects from that character to the pointer either way; one
+// that keeps its column selects down the lines. The page shows it.
+TEST_F(TextSelectionTest, AFlowFromACharacterAlongItsLineOrDownItsColumn) {
+    ASSERT_TRUE(OpenPages());
+    UseTool(QStringLiteral("TextSel"));
+    const std::vector<XK::CFX_RectF> boxes = Boxes(0);
+    size_t line = 0;
+    while (line < boxes.size() && boxes[line].top == boxes[0].top) ++line;
+    ASSERT_GE(line, 6u);
+    const QPoint a = CharCentre(0, 1);
+    const QPoint b(CharCentre(0, 4).x(), a.y());
+    const QImage before = Display()->grab().toImage();
+    // The share of a box's pixels on screen tinted by the selection's blue.
+    auto tinted = [&](const QImage& image, const XK::CFX_RectF& box) {
+        IQD_PageView* view = AnyPageView(0);
+        const QPointF topLeft = view->PagePointToDevice(box.left, box.top);
+        const QPointF bottomRight = view->PagePointToDevice(box.right(), box.bottom());
+        const QRect area = QRect(topLeft.toPoint(), bottomRight.toPoint()).normalized().adjusted(1, 1, -1, -1);
+        int blue = 0, all = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ++all;
+                if (c.blue() > c.red() + 25) ++blue;
+            }
+        }
+        return all ? static_cast<double>(blue) / all : 0.0;
+    };
+    struct Case {
+        const char* name;
+        QPoint from, to;
+    } cases[] = {{"rightwards", a, b}, {"leftwards", b, a}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragOn(c.from, c.to);
+        const auto selected = Selection(0);
+        ASSERT_EQ(selected.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(SameRect(selected[i], boxes[i + 1])) << i;
+        EXPECT_FALSE(AnyPageView(0)->GetSelectedText().isEmpty());
+        QApplication::processEvents();
+        const QImage shown = Display()->grab().toImage();
+        EXPECT_LT(tinted(before, boxes[2]), 0.05);
+        EXPECT_GT(tinted(shown, boxes[2]), 0.5);
+        EXPECT_LT(tinted(shown, boxes[6]), 0.05);
+    }
+    // Straight down from the second character to the third line: the rest
+    // of the first line, the second line and the third up to the pointer.
+    size_t third = line;
+    while (third < boxes.size() && boxes[third].top == boxes[line].top) ++third;
+    ASSERT_LT(third, boxes.size());
+    const QPointF below = AnyPageView(0)->PagePointToDevice(boxes[1].left + boxes[1].width / 2,
+                                                            boxes[third].top + boxes[third].height / 2);
+    DragOn(a, QPoint(a.x(), static_cast<int>(below.y())));
+    const auto column = Selection(0);
+    ASSERT_GT(column.size(), line);
+    EXPECT_TRUE(SameRect(column.front(), boxes[1]));
+}
+
 TEST_F(TextSelectionTest, AreaTakesWholeBoxesWithAPositiveOverlap) {
     ASSERT_TRUE(OpenPages());
     UseTool(QStringLiteral("TextSel"));
