@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -13,7 +14,14 @@
 void PreparePromptDialog(IQD_App* app, QDialog* dialog, const QList<QLineEdit*>& passwordEdits,
                          QLineEdit* certificateEdit, const QList<QWidget*>& styled, bool scaleForDpi) {
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    for (QLineEdit* edit : passwordEdits) edit->setEchoMode(QLineEdit::Password);
+    // The OK button is a tool button, which a dialog never makes its default:
+    // Return or Enter in a password edit presses it (Esc rejects as in every
+    // dialog).
+    auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("toolButton_Ok"));
+    for (QLineEdit* edit : passwordEdits) {
+        edit->setEchoMode(QLineEdit::Password);
+        if (ok) QObject::connect(edit, &QLineEdit::returnPressed, ok, &QAbstractButton::click);
+    }
     if (certificateEdit) certificateEdit->setEnabled(false);
     if (!styled.isEmpty()) ApplyItemViewStyles(styled);
     if (scaleForDpi && IsHighDpi()) ScaleWidgetForDpi(app, dialog);

@@ -13,7 +13,8 @@ class QLineEdit;
 class QWidget;
 
 // The constructor steps every prompt takes: the context-help hint cleared,
-// the password edits in password echo mode, the certificate edit (when
+// the password edits in password echo mode and pressing the dialog's
+// "toolButton_Ok" on Return or Enter, the certificate edit (when
 // there is one) disabled, ApplyItemViewStyles over styled, the high-DPI
 // scaling when asked for, then the dialog's size fixed to the form's.
 void PreparePromptDialog(IQD_App* app, QDialog* dialog, const QList<QLineEdit*>& passwordEdits,

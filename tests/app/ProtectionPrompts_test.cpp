@@ -344,6 +344,70 @@ TEST_F(PromptTest, CancelEscAndCloseEmptyTheAnswerAndSilenceTheFailureMessage) {
     }
 }
 
+// Return and Enter in a password edit act as OK, a wrong answer included
+// (its message shows and the dialog stays); Esc in the edit cancels.
+TEST_F(PromptTest, ReturnAndEnterInThePasswordEditRunOkAndEscCancels) {
+    ProviderPackage password("password");
+    ProviderPackage certificate("certificate");
+    ASSERT_TRUE(password.encrypter);
+    ASSERT_TRUE(certificate.encrypter);
+    const std::string envelope = XK::test::PasswordEnvelopeOf(SamplePackage(), "open sesame");
+    const QString path = Write("envelope.ofd", envelope);
+    // Types into the edit and presses the key there; the text of a message
+    // box the key shows (dismissed at once), else empty.
+    auto press = [](QLineEdit* edit, const QString& typed, Qt::Key key) {
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        auto seen = std::make_shared<QString>();
+        QTimer::singleShot(0, [seen] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *seen = box->text();
+                box->accept();
+            }
+        });
+        QTest::keyClick(edit, key);
+        QApplication::processEvents();
+        return *seen;
+    };
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        CPasswordDlg wrong(&app, password.encrypter, false);
+        wrong.show();
+        EXPECT_EQ(press(Edit(&wrong, "lineEdit_Pwd"), "wrong", key), QStringLiteral("密码错误，请重新输入。"));
+        EXPECT_TRUE(wrong.isVisible());
+        CPasswordDlg right(&app, password.encrypter, false);
+        right.show();
+        EXPECT_EQ(press(Edit(&right, "lineEdit_Pwd"), "secret", key), QString());
+        EXPECT_EQ(right.result(), QDialog::Accepted);
+        EXPECT_EQ(right.GetPassword(), QStringLiteral("secret"));
+
+        CCertDlg cert(&app, certificate.encrypter);
+        cert.show();
+        Edit(&cert, "lineEdit_Cert")->setText(QStringLiteral("/keys/user.pfx"));
+        EXPECT_EQ(press(Edit(&cert, "lineEdit_CertPwd"), "secret", key), QString());
+        EXPECT_EQ(cert.result(), QDialog::Accepted);
+
+        CEnvelopePwdDlg envelopePassword(&app, path);
+        envelopePassword.show();
+        EXPECT_EQ(press(Edit(&envelopePassword, "lineEdit_Pwd"), "open sesame", key), QString());
+        EXPECT_EQ(envelopePassword.result(), QDialog::Accepted);
+
+        // The envelope's certificate prompt checks its fields first: the key
+        // reaches that check.
+        CEnvelopeCertDlg envelopeCertificate(&app, path);
+        envelopeCertificate.show();
+        EXPECT_EQ(press(Edit(&envelopeCertificate, "lineEdit_CertPwd"), "secret", key),
+                  QStringLiteral("请选择证书文件。"));
+        EXPECT_TRUE(envelopeCertificate.isVisible());
+    }
+    CPasswordDlg escaped(&app, password.encrypter, false);
+    escaped.show();
+    EXPECT_EQ(press(Edit(&escaped, "lineEdit_Pwd"), "secret", Qt::Key_Escape), QString());
+    EXPECT_EQ(escaped.result(), QDialog::Rejected);
+    EXPECT_FALSE(escaped.isVisible());
+    EXPECT_TRUE(escaped.GetPassword().isEmpty());
+}
+
 TEST_F(PromptTest, BrowseStartsOnTheDesktopAndACancelKeepsTheFile) {
     ProviderPackage certificate("certificate");
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
