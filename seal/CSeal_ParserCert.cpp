@@ -42,14 +42,23 @@ std::string HexBytes(const unsigned char* data, int length, const char* format) 
     return text;
 }
 
-// The text of one name entry, read into an area of size bytes; empty when
-// the entry is absent.
-std::string NameText(X509_NAME* name, int nid, int size) {
-    std::string area(static_cast<size_t>(size), '\0');
-    const int length = X509_NAME_get_text_by_NID(name, nid, area.data(), size);
-    if (length <= 0) return {};
-    area.resize(std::strlen(area.c_str()));
-    return area;
+// The first entry of the name of that kind as UTF-8, whole (its string
+// type converted); empty when the entry is absent or does not convert.
+std::string NameText(X509_NAME* name, int nid) {
+    const int index = name ? X509_NAME_get_index_by_NID(name, nid, -1) : -1;
+    if (index < 0) return {};
+    const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
+    unsigned char* utf8 = nullptr;
+    const int length = data ? ASN1_STRING_to_UTF8(&utf8, data) : -1;
+    if (length <= 0) {
+        OPENSSL_free(utf8);
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length));
+    OPENSSL_free(utf8);
+    // A text stops at an embedded zero, as a C string would.
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 // "yyyy-MM-dd hh:mm:ss" of an ASN.1 time in local time. OpenSSL reads
@@ -69,11 +78,13 @@ QString TimeText(const ASN1_TIME* time) {
 
 QString Latin(const std::string& bytes) { return QString::fromLatin1(bytes.c_str()); }
 
-// A buffered getter's text into a field of the given buffer size.
+// A buffered getter's text into a field: the size it needs is asked first,
+// so a long text (a subject of many name parts) comes whole.
 template <typename Getter>
-QString Buffered(const CSeal_ParserCert& parser, Getter getter, int size, bool utf8) {
-    std::string buffer(static_cast<size_t>(size), '\0');
-    int length = size;
+QString Buffered(const CSeal_ParserCert& parser, Getter getter, bool utf8) {
+    int length = 0;
+    if ((parser.*getter)(nullptr, &length) != CSeal_ParserCert::kOk || length <= 0) return {};
+    std::string buffer(static_cast<size_t>(length), '\0');
     if ((parser.*getter)(buffer.data(), &length) != CSeal_ParserCert::kOk) return {};
     if (utf8) return QString::fromUtf8(buffer.data(), length);
     return Latin(buffer.c_str());
@@ -169,7 +180,7 @@ int CSeal_ParserCert::GetSignatureAlgorithm(char* buffer, int* length) const {
 int CSeal_ParserCert::GetIssuerCommonName(char* buffer, int* length) const {
     if (!m_cert) return kNoCertificate;
     if (!length) return kNoLength;
-    const std::string name = NameText(X509_get_issuer_name(m_cert), NID_commonName, 512);
+    const std::string name = NameText(X509_get_issuer_name(m_cert), NID_commonName);
     if (name.empty()) return kAbsent;
     return Emit(name, buffer, length);
 }
@@ -183,10 +194,10 @@ int CSeal_ParserCert::GetSubjectName(char* buffer, int* length) const {
     const std::pair<int, const char*> parts[] = {
         {NID_countryName, "C="}, {NID_organizationName, "O="}, {NID_organizationalUnitName, "OU="}};
     for (const auto& [nid, key] : parts) {
-        const std::string value = NameText(subject, nid, 256);
+        const std::string value = NameText(subject, nid);
         if (!value.empty()) text += key + value + ", ";
     }
-    const std::string common = NameText(subject, NID_commonName, 256);
+    const std::string common = NameText(subject, NID_commonName);
     if (!common.empty()) text += "CN=" + common;
     return Emit(text, buffer, length);
 }
@@ -281,16 +292,16 @@ int CSeal_ParserCert::GetSubjectKeyId(char* buffer, int* length) const {
 void CSeal_ParserCert::ParseAll(CertFieldRecord* record) const {
     if (!record || !m_cert) return;
     record->version = GetVersion();
-    record->serialNumber = Buffered(*this, &CSeal_ParserCert::GetSerialNumber, 100, false);
-    record->signatureAlgorithm = Buffered(*this, &CSeal_ParserCert::GetSignatureAlgorithm, 100, false);
-    record->issuer = Buffered(*this, &CSeal_ParserCert::GetIssuerCommonName, 100, true);
-    record->subject = Buffered(*this, &CSeal_ParserCert::GetSubjectName, 100, true);
+    record->serialNumber = Buffered(*this, &CSeal_ParserCert::GetSerialNumber, false);
+    record->signatureAlgorithm = Buffered(*this, &CSeal_ParserCert::GetSignatureAlgorithm, false);
+    record->issuer = Buffered(*this, &CSeal_ParserCert::GetIssuerCommonName, true);
+    record->subject = Buffered(*this, &CSeal_ParserCert::GetSubjectName, true);
     GetValidity(record->validFrom, record->validTo);
     record->fingerprint = GetFingerprint();
     record->publicKey = GetPublicKey();
-    record->basicConstraints = Buffered(*this, &CSeal_ParserCert::GetBasicConstraints, 256, false);
-    record->keyUsage = Buffered(*this, &CSeal_ParserCert::GetKeyUsage, 260, false);
-    record->authorityKeyId = Buffered(*this, &CSeal_ParserCert::GetAuthorityKeyId, 260, false);
-    record->subjectKeyId = Buffered(*this, &CSeal_ParserCert::GetSubjectKeyId, 260, false);
-    record->crlDistributionPoints = Buffered(*this, &CSeal_ParserCert::GetCRLDistributionPoints, 100, false);
+    record->basicConstraints = Buffered(*this, &CSeal_ParserCert::GetBasicConstraints, false);
+    record->keyUsage = Buffered(*this, &CSeal_ParserCert::GetKeyUsage, false);
+    record->authorityKeyId = Buffered(*this, &CSeal_ParserCert::GetAuthorityKeyId, false);
+    record->subjectKeyId = Buffered(*this, &CSeal_ParserCert::GetSubjectKeyId, false);
+    record->crlDistributionPoints = Buffered(*this, &CSeal_ParserCert::GetCRLDistributionPoints, false);
 }

@@ -28,6 +28,10 @@ struct CertSpec {
     const char* basic = "critical,CA:TRUE";
     std::vector<uint8_t> keyId = {0x0a, 0xff, 0x01};
     const char* crl = "URI:http://crl.example/one.crl,URI:a:b,URI:http://crl.example/two.crl";
+    std::string issuer = "Kelvane 根";
+    // The subject's common name as "名称" in a BMPString (UTF-16), as some
+    // producers write it.
+    bool bmpName = false;
 };
 
 void AddExtension(X509* cert, int nid, const char* value) {
@@ -51,12 +55,17 @@ std::string MakeCertificate(const CertSpec& spec) {
     EXPECT_EQ(ASN1_TIME_set_string(X509_getm_notAfter(cert), spec.notAfter), 1) << spec.notAfter;
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    for (const auto& [field, value] : spec.subject)
-        X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
-                                   -1, -1, 0);
+    if (spec.bmpName) {
+        const unsigned char bmp[] = {0x54, 0x0d, 0x79, 0xf0};  // 名称
+        X509_NAME_add_entry_by_txt(name, "CN", V_ASN1_BMPSTRING, bmp, sizeof bmp, -1, 0);
+    } else {
+        for (const auto& [field, value] : spec.subject)
+            X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0);
+    }
     X509_NAME* issuer = X509_NAME_new();
-    X509_NAME_add_entry_by_txt(issuer, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Kelvane 根"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(issuer, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(spec.issuer.c_str()),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, issuer);
     X509_NAME_free(issuer);
     AddExtension(cert, NID_key_usage, spec.keyUsage);
@@ -155,11 +164,24 @@ TEST(CertFormatter, EdgeCases) {
         {"all four parts",
          [](CertSpec& s) { s.subject = {{"CN", "名"}, {"OU", "Unit"}, {"O", "Org"}, {"C", "CN"}}; },
          &CertFieldRecord::subject, QStringLiteral("C=CN, O=Org, OU=Unit, CN=名")},
-        // 33 Chinese characters and "CN=": 102 bytes of UTF-8.
         // Name parts are at most 64 characters; UTF-8 counts three bytes for
-        // a Chinese character: "O=" 30 ", " "CN=" 63 is 100 bytes.
+        // a Chinese character: "O=" 30 ", " "CN=" 63 is 100 bytes, and every
+        // length is shown whole.
         {"a subject of 100 bytes", [](CertSpec& s) { s.subject = {{"O", std::string(30, 'o')}, {"CN", Chinese(21)}}; },
-         &CertFieldRecord::subject, QString()},
+         &CertFieldRecord::subject,
+         QStringLiteral("O=") + QString(30, QLatin1Char('o')) + QStringLiteral(", CN=") + QString::fromStdString(Chinese(21))},
+        // The usual tax certificate: C, O, OU and CN, each a long Chinese
+        // text, well over 256 bytes together.
+        {"a subject of 400 bytes",
+         [](CertSpec& s) {
+             s.subject = {{"C", "CN"}, {"O", Chinese(40)}, {"OU", Chinese(40)}, {"CN", Chinese(50)}};
+         },
+         &CertFieldRecord::subject,
+         QStringLiteral("C=CN, O=") + QString::fromStdString(Chinese(40)) + QStringLiteral(", OU=") +
+             QString::fromStdString(Chinese(40)) + QStringLiteral(", CN=") + QString::fromStdString(Chinese(50))},
+        {"a subject in a BMPString",
+         [](CertSpec& s) { s.subject = {{"CN", "bmp"}}; s.bmpName = true; },
+         &CertFieldRecord::subject, QStringLiteral("CN=名称")},
         {"a subject of 96 bytes", [](CertSpec& s) { s.subject = {{"O", std::string(26, 'o')}, {"CN", Chinese(21)}}; },
          &CertFieldRecord::subject,
          QStringLiteral("O=") + QString(26, QLatin1Char('o')) + QStringLiteral(", CN=") + QString::fromStdString(Chinese(21))},
@@ -183,7 +205,11 @@ TEST(CertFormatter, EdgeCases) {
              static const std::string uris = "URI:http://" + std::string(44, 'a') + ",URI:http://" + std::string(39, 'b');
              s.crl = uris.c_str();
          },
-         &CertFieldRecord::crlDistributionPoints, QString()},
+         &CertFieldRecord::crlDistributionPoints,
+         QStringLiteral("http://") + QString(44, QLatin1Char('a')) + QStringLiteral(" | http://") +
+             QString(39, QLatin1Char('b'))},
+        {"an issuer of 64 Chinese characters", [](CertSpec& s) { s.issuer = Chinese(64); }, &CertFieldRecord::issuer,
+         QString::fromStdString(Chinese(64))},
         {"GeneralizedTime before 2050", [](CertSpec& s) { s.notBefore = "20010203040506Z"; }, &CertFieldRecord::validFrom,
          QStringLiteral("2001-02-03 04:05:06")},
         {"UTCTime of 1950", [](CertSpec& s) { s.notBefore = "500101000000Z"; }, &CertFieldRecord::validFrom,
