@@ -308,6 +308,16 @@ void CQD_MainWindow::UpdateTitle() {
     setWindowTitle(name.isEmpty() ? kProductName : kProductName + QStringLiteral(" - ") + name);
 }
 
+void CQD_MainWindow::ShowFrameName(IQD_ChildFrame* frame) {
+    Frame* entry = Find(frame);
+    IQD_Base_Document* document = frame ? frame->GetDocument() : nullptr;
+    if (!entry || !document) return;
+    const QString name = QFileInfo(document->GetFilePath()).fileName();
+    if (name.isEmpty()) return;
+    if (QWidget* widget = frame->GetWidget()) widget->setWindowTitle(name);
+    if (entry->sub) entry->sub->setWindowTitle(name);
+}
+
 void CQD_MainWindow::Forget(IQD_ChildFrame* frame) {
     const auto it = std::find_if(m_frames.begin(), m_frames.end(), [frame](const Frame& e) { return e.frame == frame; });
     if (it == m_frames.end()) return;
@@ -514,8 +524,11 @@ bool CQD_MainWindow::SaveActiveDocument() {
     const QString before = document->GetFilePath();
     QString chosen;
     if (!document->Save(chosen)) return false;
-    if (!chosen.isEmpty() && QDir::toNativeSeparators(chosen) != QDir::toNativeSeparators(before))
+    if (!chosen.isEmpty() && QDir::toNativeSeparators(chosen) != QDir::toNativeSeparators(before)) {
+        // A document without a file was saved under the name just chosen.
         UpdateRecentLists(QDir::toNativeSeparators(chosen), false);
+        ShowFrameName(m_active);
+    }
     RemoveAutoSaveCopy(m_active);
     UpdateTitle();
     RefreshPropertiesPage();
@@ -571,8 +584,21 @@ bool CQD_MainWindow::SaveDocumentAs(const QString& startFolder) {
         Message(tr("文档格式不支持保存。"));
         return false;
     }
+    IQD_ChildFrame* saved = m_active;
     if (!writer->SaveAs(native)) return false;
-    if (suffix == QLatin1String("ofd") || suffix == QLatin1String("pdf")) OpenDocument(native);
+    if (suffix == QLatin1String("ofd") || suffix == QLatin1String("pdf")) {
+        // A document that took the new name (an OFD document saved as OFD:
+        // its later saves go there) keeps its window, which now names the
+        // new file; any other copy opens in a window of its own.
+        if (saved && Find(saved) && FindByPath(native) == saved) {
+            ShowFrameName(saved);
+            ActivateChildFrame(saved);
+            UpdateRecentLists(native, false);
+        } else {
+            OpenDocument(native);
+        }
+    }
+    UpdateTitle();
     RefreshPropertiesPage();
     return true;
 }

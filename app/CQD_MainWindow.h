@@ -207,6 +207,8 @@ private:
     void SetActive(IQD_ChildFrame* frame);
     void Forget(IQD_ChildFrame* frame);
     void UpdateTitle();
+    // The window's tab and title name the file its document now has.
+    void ShowFrameName(IQD_ChildFrame* frame);
     // Asks whether to save a modified document; true when the window may close.
     bool ConfirmClose(IQD_ChildFrame* frame);
     void RemoveAutoSaveCopy(IQD_ChildFrame* frame);
