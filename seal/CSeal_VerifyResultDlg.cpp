@@ -159,20 +159,8 @@ void CSeal_VerifyResultAllDlg::ShowCurrentSign() {
     if (!m_sign) return;
     QPixmap picture;
     if (IsSeal(m_sign)) {
-        QImage image;
-        const QByteArray bytes = SealPictureBytes(m_app, m_sign);
-        // A picture that is an OFD package is drawn by the seal picture
-        // decoder.
-        if (!bytes.isEmpty() && !image.loadFromData(bytes) && bytes.startsWith("PK"))
-            image = DecodeSealPictureBytes(
-                std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
-        if (!image.isNull()) {
-            const float factor = std::max(static_cast<float>(image.width()) / kSealPictureSide,
-                                          static_cast<float>(image.height()) / kSealPictureSide);
-            const int width = static_cast<int>(static_cast<float>(image.width()) / factor);
-            const int height = static_cast<int>(static_cast<float>(image.height()) / factor);
-            picture = QPixmap::fromImage(image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        }
+        const QImage image = ScaledSealPicture(SealPictureBytes(m_app, m_sign), kSealPictureSide);
+        if (!image.isNull()) picture = QPixmap::fromImage(image);
     }
     m_ui->label_sealimg->setPixmap(picture);
     if (m_record) {

@@ -1,5 +1,6 @@
 #include "seal/SealPicture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -86,4 +87,23 @@ SealPictureResult BuildSealPicture(std::span<const uint8_t> seal) {
     result.height = static_cast<int>(std::min<uint32_t>(found.height, INT32_MAX));
     result.image = DecodeSealPictureBytes({found.data, found.length});
     return result;
+}
+
+QImage ScaledSealPicture(const QByteArray& bytes, int side) {
+    if (bytes.isEmpty() || side <= 0) return {};
+    QImage image;
+    // A picture that is an OFD package is drawn by the seal picture decoder.
+    if (!image.loadFromData(bytes) && bytes.startsWith("PK"))
+        image = DecodeSealPictureBytes(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
+    // Palette and one-bit pictures are turned into colour with alpha
+    // first: scaled as they are, a transparent palette entry would lose
+    // its alpha and show its colour (often black).
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const float factor = std::max(static_cast<float>(image.width()) / static_cast<float>(side),
+                                  static_cast<float>(image.height()) / static_cast<float>(side));
+    const int width = std::max(1, static_cast<int>(static_cast<float>(image.width()) / factor));
+    const int height = std::max(1, static_cast<int>(static_cast<float>(image.height()) / factor));
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

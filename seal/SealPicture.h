@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 
+#include <QByteArray>
 #include <QImage>
 
 inline constexpr int kSealPictureSize = 245;
@@ -32,3 +33,11 @@ SealPictureResult BuildSealPicture(std::span<const uint8_t> seal);
 
 // The picture bytes as an image, by the rules above (no DER around them).
 QImage DecodeSealPictureBytes(std::span<const uint8_t> picture);
+
+// The picture bytes of a signature's seal (an image file, or an OFD
+// package by the rules above) as the result dialogs show it: scaled
+// smoothly so that its longer side is side pixels, the other side in
+// proportion, with its transparency kept (a palette's transparent colour
+// included), so that what lies under it shows through. Null for bytes that
+// do not decode.
+QImage ScaledSealPicture(const QByteArray& bytes, int side);

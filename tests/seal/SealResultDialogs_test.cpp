@@ -320,6 +320,38 @@ TEST(SealResultAllDialog, SealPictureScaledIntoTheLabel) {
     EXPECT_TRUE(Child<QLabel>(&dialog, "label_sealimg")->pixmap().isNull());
 }
 
+// A seal picture whose transparent colour is a palette entry (a one-bit
+// picture, white made transparent, as producers write seals) shows the
+// dialog's background where it is transparent, not a black square.
+TEST(SealResultAllDialog, ATransparentPaletteColourShowsTheBackground) {
+    sealtest::PackageSpec spec;
+    spec.signatures = {{"Seal", "TestOES", 1}};
+    DialogRig rig(Package(spec));
+    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(format);
+        // Larger than the label, as seal pictures are: it is scaled down.
+        QImage picture(600, 600, format);
+        picture.setColorTable({qRgba(255, 255, 255, 0), qRgba(220, 20, 20, 255)});
+        picture.fill(0);
+        for (int y = 200; y < 400; ++y)
+            for (int x = 200; x < 400; ++x) picture.setPixel(x, y, 1);
+        rig.module->picture = picture;
+        rig.shown.clear();
+        rig.records.clear();
+        rig.VerifyAll();
+        CSeal_VerifyResultAllDlg dialog(&rig.app, false, QString(), rig.shown);
+        dialog.show();
+        QApplication::processEvents();
+        auto* label = Child<QLabel>(&dialog, "label_sealimg");
+        ASSERT_EQ(label->pixmap().size(), QSize(150, 150));
+        const QImage shown = label->grab().toImage();
+        const QColor corner = shown.pixelColor(10, 10);
+        const QColor background = dialog.palette().color(QPalette::Window);
+        EXPECT_LT(std::abs(corner.lightness() - background.lightness()), 16) << corner.name().toStdString();
+        EXPECT_TRUE(IsRed(shown.pixelColor(75, 75))) << shown.pixelColor(75, 75).name().toStdString();
+    }
+}
+
 TEST(SealInfoDialog, LabelsValuesAndSealType) {
     {
         CSeal_VerifyInfoDlg dialog(nullptr, nullptr, true, nullptr);
