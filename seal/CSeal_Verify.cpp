@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QWidget>
 
 #include "app/AppDialogs.h"
@@ -411,6 +412,8 @@ int CSeal_Verify::VerifyWithProvider(XK::CSign* sign, bool online) {
 }
 
 int CSeal_Verify::ReadSealInfoFromProvider(const std::vector<uint8_t>& seal, SealVerifyInfo* info) {
+    // Only the provider that this signature's route chose reads its seal.
+    if (m_provider.isEmpty()) return 0;
     auto read = m_libraries ? m_libraries->Resolve<OES_GetSealInfo_Fn>(m_provider, "OES_GetSealInfo") : nullptr;
     if (!read || !info) return 0;
     std::vector<std::vector<uint8_t>> out;
@@ -437,6 +440,70 @@ int CSeal_Verify::ReadSealInfoFromProvider(const std::vector<uint8_t>& seal, Sea
     return 0;
 }
 
+namespace {
+
+// An INTEGER's content as decimal text (at most eight octets; longer ones
+// as hexadecimal digits).
+QString IntegerText(const XK::OesElement& element) {
+    if (!element.present || element.content.empty()) return {};
+    if (element.content.size() > 8) {
+        QString hex;
+        for (uint8_t byte : element.content) hex += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        return hex.toUpper();
+    }
+    int64_t value = (element.content[0] & 0x80) ? -1 : 0;
+    for (uint8_t byte : element.content) value = static_cast<int64_t>(static_cast<uint64_t>(value) << 8 | byte);
+    return QString::number(value);
+}
+
+// A UTCTime (tag 0x17) or GeneralizedTime (0x18) as "yyyy-MM-dd hh:mm:ss"
+// in local time; any other text as it stands.
+QString TimeText(const XK::OesElement& element) {
+    if (!element.present) return {};
+    const QString text = QString::fromLatin1(element.Text().c_str());
+    const bool utc = element.tag == 0x17, general = element.tag == 0x18;
+    if (!utc && !general) return text;
+    QString digits = text;
+    if (digits.endsWith(QLatin1Char('Z'))) digits.chop(1);
+    if (utc && digits.size() >= 10) {
+        const int year = digits.left(2).toInt();
+        digits.prepend(year >= 50 ? QStringLiteral("19") : QStringLiteral("20"));
+    }
+    if (digits.size() == 12) digits += QStringLiteral("00");
+    const QDateTime when = QDateTime::fromString(digits.left(14), QStringLiteral("yyyyMMddhhmmss"));
+    if (!when.isValid()) return text;
+    const QDateTime inUtc(when.date(), when.time(), Qt::UTC);
+    return inUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString ElementText(const XK::OesElement& element) {
+    return element.present ? QString::fromUtf8(element.Text().c_str()) : QString();
+}
+
+}  // namespace
+
+bool CSeal_Verify::ReadSealInfoBuiltIn(const std::vector<uint8_t>& seal, SealVerifyInfo* info) {
+    if (!info || seal.empty()) return false;
+    XK::OesSealRecord record;
+    if (XK::ReadSealV4(seal.data(), L(seal), record) < 0) {
+        record = XK::OesSealRecord{};
+        if (XK::ReadSealV1(seal.data(), L(seal), record) < 0) return false;
+    }
+    info->headerId = ElementText(record.id);
+    info->sealVersion = IntegerText(record.version);
+    info->sealVendor = ElementText(record.vendorId);
+    info->sealId = ElementText(record.sealId);
+    info->sealType = IntegerText(record.type);
+    info->sealName = ElementText(record.name);
+    info->signDate = TimeText(record.createDate);
+    info->validStart = TimeText(record.validStart);
+    info->validEnd = TimeText(record.validEnd);
+    info->sealCertificate = record.makerCert.content;
+    // The reader keeps an OBJECT IDENTIFIER as its dotted text.
+    info->sealSignMethod = ElementText(record.signAlgorithm);
+    return true;
+}
+
 int CSeal_Verify::FillSignatureInfo(XK::CSign* sign, QString& sealId, SealVerifyInfo* info) {
     if (!info) return 0;
     info->company = QString::fromStdWString(sign->GetCompany());
@@ -459,6 +526,9 @@ int CSeal_Verify::FillSignatureInfo(XK::CSign* sign, QString& sealId, SealVerify
         if (XK::ReadWholeStream(stored.Get(), bytes)) seal.assign(bytes.begin(), bytes.end());
     }
     if (!seal.empty()) {
+        // The seal's own structure first; a provider that checked the
+        // signature then gives its reading.
+        ReadSealInfoBuiltIn(seal, info);
         if (const int result = ReadSealInfoFromProvider(seal, info)) return result;
         sealId = info->sealId;
     }
@@ -470,8 +540,80 @@ int CSeal_Verify::FillSignatureInfo(XK::CSign* sign, QString& sealId, SealVerify
     return 0;
 }
 
+namespace {
+
+// The digest a signature's References are checked with, when the reader
+// knows it: SM3 (the seal standard's, also for an empty method) or one of
+// the RSA family's; null for any other (only a provider checks those).
+enum class ReferenceDigest { kUnknown, kSm3, kOther };
+
+ReferenceDigest DigestOfReferences(XK::CSign* sign, const EVP_MD** md) {
+    const std::string method = XK::WideToUtf8(sign->GetCheckMethod());
+    if (method.empty() || method == "1.2.156.10197.1.401" || method == "1.2.156.10197.1.401.1" ||
+        QString::fromStdString(method).compare(QLatin1String("SM3"), Qt::CaseInsensitive) == 0)
+        return ReferenceDigest::kSm3;
+    *md = RsaDigest(method);
+    return *md ? ReferenceDigest::kOther : ReferenceDigest::kUnknown;
+}
+
+// The first Reference whose part is missing or differs from its check
+// value: its FileRef, else empty. False when the reader cannot tell (a
+// digest it does not know).
+bool FindChangedReference(XK::CSign* sign, QString& part) {
+    part.clear();
+    const EVP_MD* md = nullptr;
+    const ReferenceDigest kind = DigestOfReferences(sign, &md);
+    if (kind == ReferenceDigest::kUnknown) return false;
+    for (int i = 0; i < sign->GetReferenceCount(); ++i) {
+        XK::CSignRef* ref = sign->GetReference(i);
+        std::string bytes;
+        const bool read = ReadPart(ref, bytes);
+        const std::vector<uint8_t> digest = !read ? std::vector<uint8_t>{}
+                                            : kind == ReferenceDigest::kSm3 ? Sm3(bytes)
+                                                                            : Digest(md, bytes);
+        if (!read || digest.empty() || Base64(digest) != XK::WideToUtf8(ref->GetCheckValue())) {
+            part = ref ? QString::fromStdWString(ref->GetFileRef()) : QString();
+            if (part.isEmpty()) part = QStringLiteral("?");
+            return true;
+        }
+    }
+    return true;
+}
+
+// A text of the failure in the form of the verifier's own ("head\n\n-reason\n\n").
+QString FailureText(const QString& reason) { return QStringLiteral("%1\n\n-%2\n\n").arg(Tr("签章无效。"), reason); }
+
+}  // namespace
+
 int CSeal_Verify::VerifyOfdSignature(XK::CSign* sign, QString& sealId, QString& message, bool online,
                                      SealVerifyInfo* info) {
+    const int result = VerifyOfdSignatureByRoute(sign, sealId, message, online, info);
+    if (result == 0 || result == 3 || !sign) return result;
+    // Whatever route checked it, the text says which check failed.
+    QString part;
+    if (result == -1) {
+        if (message.isEmpty()) message = FailureText(Tr("签章的 Signature.xml 无法读取。"));
+        if (info) info->partChanged = true;
+    } else if (sign->GetReferenceCount() == 0) {
+        message = FailureText(Tr("签章没有保护任何文件（没有 Reference）。"));
+        if (info) info->partChanged = true;
+    } else if (!FindChangedReference(sign, part)) {
+        if (message.isEmpty()) message = ResultText(result);
+    } else if (!part.isEmpty()) {
+        message = FailureText(Tr("文件“%1”与签章时不一致，文档在签章后被修改。").arg(part));
+        if (info) info->partChanged = true;
+    } else if (result == 22 || result == 39 || result == 54 || message.isEmpty() ||
+               message.contains(QStringLiteral("被修改"))) {
+        // Every part is as it was signed: the signed value is what fails.
+        message = FailureText(Tr("签章保护的文件与签章中记录的摘要一致，但签名值验证失败。"));
+    }
+    return result;
+}
+
+int CSeal_Verify::VerifyOfdSignatureByRoute(XK::CSign* sign, QString& sealId, QString& message, bool online,
+                                            SealVerifyInfo* info) {
+    // A provider is the route only where this signature chooses one.
+    m_provider.clear();
     if (!sign) return 3;
     std::vector<uint8_t> value;
     sign->GetSignedValue(value);
@@ -561,6 +703,7 @@ int CSeal_Verify::VerifyAllOfdSignatures() {
     std::map<XK::CSign*, std::unique_ptr<SealVerifyInfo>> records;
     bool allVerified = true;
     bool signerUnknown = false;
+    bool partChanged = false;
     for (int i = 0; i < signs->GetSignCount(); ++i) {
         XK::CSign* sign = signs->GetSign(i);
         if (!sign) continue;
@@ -573,6 +716,7 @@ int CSeal_Verify::VerifyAllOfdSignatures() {
         record->result = result;
         if (result != 0) {
             allVerified = false;
+            partChanged = partChanged || record->partChanged;
             if (grey) sign->SetStampsGrey(true);
         } else {
             sign->SetStampsGrey(false);
@@ -583,7 +727,10 @@ int CSeal_Verify::VerifyAllOfdSignatures() {
         records[sign] = std::move(record);
     }
     // A signer nobody trusted makes no plain success of the whole document.
-    const QString summary = !allVerified   ? Tr("验证失败，文档被修改。")
+    // A failure says whether a signed part changed or, every part as signed,
+    // the signature data itself failed.
+    const QString summary = !allVerified   ? (partChanged ? Tr("验证失败，文档被修改。")
+                                                          : Tr("验证失败，签章保护的文件与签章中记录的摘要一致，但签章数据未通过验证。"))
                             : signerUnknown ? SignerUnknownText()
                                             : Tr("全部验证成功，文档在签章后未修改。");
     if (!allVerified) {

@@ -36,8 +36,9 @@ class PdfDocument;
 
 // What one verification learnt about a signature, for the detail dialogs.
 struct SealVerifyInfo {
-    QString sealVersion = QStringLiteral("ES");
-    QString further1;
+    // The seal's header: its ID ("ES") and version, as the seal states them.
+    QString sealVersion;
+    QString headerId;
     QString sealVendor;
     QString sealId;
     QString sealType;
@@ -63,6 +64,9 @@ struct SealVerifyInfo {
     // Whether the signer's and the seal maker's certificates chain to a
     // trusted root; a valid signature whose signer does not is status 4.
     bool signerTrusted = false;
+    // A failure whose cause is a Reference: its part differs from what was
+    // signed, or is missing.
+    bool partChanged = false;
 };
 
 // Status values kept per signature.
@@ -105,7 +109,9 @@ public:
     // unreadable, 2 a Reference missing or changed, 20 an unknown method
     // without provider, else the verifier's or provider's code. sealId and
     // message receive the seal id and the result text; info, when given,
-    // what was learnt.
+    // what was learnt. A failure's text says which check failed: a
+    // Reference whose part differs (naming the part), or, every part as
+    // signed, the signed value or its other checks.
     int VerifyOfdSignature(XK::CSign* sign, QString& sealId, QString& message, bool online, SealVerifyInfo* info);
 
     // Every signature of the active OFD document, with the summary; -1 when
@@ -165,7 +171,12 @@ public:
     QString GetProvider() const { return m_provider; }
 
 private:
+    int VerifyOfdSignatureByRoute(XK::CSign* sign, QString& sealId, QString& message, bool online,
+                                  SealVerifyInfo* info);
     int FillSignatureInfo(XK::CSign* sign, QString& sealId, SealVerifyInfo* info);
+    // The seal fields of the record from the seal structure itself (either
+    // edition); false, nothing set, when it does not read.
+    static bool ReadSealInfoBuiltIn(const std::vector<uint8_t>& seal, SealVerifyInfo* info);
     int ReadSealInfoFromProvider(const std::vector<uint8_t>& seal, SealVerifyInfo* info);
     QString FindProviderName(XK::CSign* sign) const;
     int CheckReferences(XK::CSign* sign) const;

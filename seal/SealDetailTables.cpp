@@ -93,10 +93,7 @@ void FillSealDetailTables(QTableWidget* sign, QTableWidget* seal, const SealVeri
                                   record.sealName,     record.checkMethod,     record.signatureMethod,
                                   record.signatureDateTime};
     for (int row = 0; row < static_cast<int>(std::size(signValues)); ++row) PutValue(sign, row, signValues[row]);
-    // The record keeps no header ID of its own beside the seal's version:
-    // the header row shows the record's further text, which the verifier
-    // leaves empty.
-    const QString sealValues[] = {record.further1,   record.sealVersion, record.sealVendor, record.sealId,
+    const QString sealValues[] = {record.headerId,   record.sealVersion, record.sealVendor, record.sealId,
                                   record.sealName,   SealTypeText(record.sealType), record.signDate,
                                   record.validStart, record.validEnd,   record.sealSignMethod};
     for (int row = 0; row < static_cast<int>(std::size(sealValues)); ++row) PutValue(seal, row, sealValues[row]);

@@ -151,6 +151,12 @@ protected:
 
 // The first Reference's check value with one letter in the other case: the
 // digest no longer matches (undone by calling it again).
+// The text of a failure whose first Reference's part differs.
+QString ChangedPartText(XK::CSign* sign) {
+    return QStringLiteral("签章无效。\n\n-文件“%1”与签章时不一致，文档在签章后被修改。\n\n")
+        .arg(QString::fromStdWString(sign->GetReference(0)->GetFileRef()));
+}
+
 void FlipCheckValue(XK::CSign* sign) {
     XK::CSignRef* ref = sign->GetReference(0);
     std::wstring value = ref->GetCheckValue();
@@ -205,7 +211,7 @@ TEST_F(SealTransitionTest, AFailureGreysTheStampsOnlyWhileAskedAndASuccessGivesC
         EXPECT_FALSE(Seal()->VerifyOnClick(Page(), Stamp(), Sign()));
         EXPECT_EQ(Status(), kSealFailed);
         EXPECT_EQ(Grey(), grey);
-        EXPECT_EQ(TakeBoxes(), QStringList{"该签章无效\n\n-验证摘要失败"});
+        EXPECT_EQ(TakeBoxes(), QStringList{ChangedPartText(Sign())});
         FlipCheckValue(Sign());
         EXPECT_TRUE(Seal()->VerifyOnClick(Page(), Stamp(), Sign()));
         EXPECT_FALSE(Grey());
@@ -230,7 +236,8 @@ TEST_F(SealTransitionTest, NoSignedValueShowsTheAbnormalMessageAndAFailureLogsTh
     };
     const Case cases[] = {
         {"no signed value", true, {kAbnormal}, false},
-        {"a changed check value", false, {"该签章无效\n\n-验证摘要失败"}, true},
+        // The part is named once the signature is there (below).
+        {"a changed check value", false, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +250,7 @@ TEST_F(SealTransitionTest, NoSignedValueShowsTheAbnormalMessageAndAFailureLogsTh
         m_settings->SetValue("bClickVerify", true, "prefersetting");
         Click(Qt::LeftButton);
         ShutdownLog();
-        EXPECT_EQ(TakeBoxes(), c.messages);
+        EXPECT_EQ(TakeBoxes(), c.emptyValue ? c.messages : QStringList{ChangedPartText(Sign())});
         EXPECT_EQ(Status(), c.emptyValue ? kSealNoValue : kSealFailed);
         EXPECT_TRUE(Grey());
         QFile log(logFile);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -34,6 +35,7 @@
 #include "seal/CQD_OESLibraryMgr.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/ISealVerifyPresenter.h"
+#include "seal/SealDetailTables.h"
 #include "seal/TrustedCertStore.h"
 #include "seal/OesProvider.h"
 #include "support/OfdFixture.h"
@@ -201,21 +203,25 @@ TEST(SealVerifyCorpus, TamperedCopiesFail) {
             std::string entry;
             std::function<void(std::string&)> edit;
             int want;
+            // The part the texts name; empty: every part is as signed and
+            // the signed value fails.
+            std::string part;
         };
+        const std::string sealEntry = c.sealFile.empty() ? std::string() : "/" + c.sealFile;
         std::vector<Tamper> tampers = {
             // A byte more: the part still reads.
-            {"a byte of a referenced part", referenced, [](std::string& d) { d += ' '; }, 2},
+            {"a byte of a referenced part", referenced, [](std::string& d) { d += ' '; }, 2, "/" + referenced},
             // The middle of the value lies in the seal's picture, inside
             // the signed part.
             {"a byte of the picture inside the signed value", value, [](std::string& d) { d[d.size() / 2] ^= 0x01; },
-             22},
+             22, ""},
             // The value must end where its DER ends.
-            {"a byte appended after the signed value", value, [](std::string& d) { d += 'A'; }, 19},
-            {"a zero byte appended after the signed value", value, [](std::string& d) { d += '\0'; }, 19},
+            {"a byte appended after the signed value", value, [](std::string& d) { d += 'A'; }, 19, ""},
+            {"a zero byte appended after the signed value", value, [](std::string& d) { d += '\0'; }, 19, ""},
         };
         if (!c.sealFile.empty())
             tampers.push_back({"a byte of the seal file's picture", c.sealFile,
-                               [](std::string& d) { d[d.size() / 2] ^= 0x01; }, 2});
+                               [](std::string& d) { d[d.size() / 2] ^= 0x01; }, 2, "*"});
         for (const Tamper& t : tampers) {
             SCOPED_TRACE(t.name);
             PackageDocument* document = rig.Open(Edited(*bytes, t.entry, t.edit));
@@ -224,11 +230,24 @@ TEST(SealVerifyCorpus, TamperedCopiesFail) {
             QString id, message;
             const int result = rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr);
             EXPECT_EQ(result, t.want);
+            // The text says which check failed: the part that differs, or
+            // the signed value over parts that are as signed.
+            if (t.part.empty()) {
+                EXPECT_TRUE(message.contains("签章保护的文件与签章中记录的摘要一致，但签名值验证失败") || result == 19)
+                    << message.toStdString();
+                EXPECT_FALSE(message.contains("被修改")) << message.toStdString();
+            } else if (t.part != "*") {
+                EXPECT_TRUE(message.contains(QString::fromStdString("文件“" + t.part + "”与签章时不一致")))
+                    << message.toStdString();
+            } else {
+                EXPECT_TRUE(message.contains("与签章时不一致")) << message.toStdString();
+            }
             // The command's summary, and the stamps go grey.
             ModalScript script;
             EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
             ASSERT_EQ(script.boxes.size(), 1u);
-            EXPECT_EQ(script.boxes[0].text, "验证失败，文档被修改。");
+            EXPECT_EQ(script.boxes[0].text, t.part.empty() ? "验证失败，签章保护的文件与签章中记录的摘要一致，但签章数据未通过验证。"
+                                                           : "验证失败，文档被修改。");
             EXPECT_EQ(rig.Verify()->GetStatus(sign), kSealFailed);
         }
         ++checked;
@@ -302,10 +321,12 @@ TEST(SealVerifyCorpus, ResignedByAKeyTheSealDoesNotListFails) {
         QString id, message;
         EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), 37);
         EXPECT_TRUE(message.contains("签章者证书不在电子印章签章者证书列表中")) << message.toStdString();
+        // The check values were made to match: what fails is the signature
+        // data, and the summary says so.
         ModalScript script;
         EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
         ASSERT_EQ(script.boxes.size(), 1u);
-        EXPECT_EQ(script.boxes[0].text, "验证失败，文档被修改。");
+        EXPECT_EQ(script.boxes[0].text, "验证失败，签章保护的文件与签章中记录的摘要一致，但签章数据未通过验证。");
         EXPECT_EQ(rig.Verify()->GetStatus(sign), kSealFailed);
         ++checked;
     }
@@ -345,7 +366,7 @@ TEST(SealVerifyRouting, Table) {
                  }
              ref->SetCheckValue(value);
          },
-         2, "该签章无效\n\n-验证摘要失败"},
+         2, "与签章时不一致，文档在签章后被修改。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +378,7 @@ TEST(SealVerifyRouting, Table) {
         const int result = rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr);
         EXPECT_EQ(result, c.want);
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(message, c.message);
+            EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
         }
     }
 }
@@ -432,7 +453,8 @@ TEST(SealVerifyRouting, AMissingPartFails) {
     ASSERT_TRUE(document->Signs());
     QString id, message;
     EXPECT_EQ(rig.Verify()->VerifyOfdSignature(document->Signs()->GetSign(0), id, message, false, nullptr), 2);
-    EXPECT_EQ(message, "该签章无效\n\n-验证摘要失败");
+    // The missing part is named.
+    EXPECT_EQ(message, QString::fromStdString("签章无效。\n\n-文件“/" + referenced + "”与签章时不一致，文档在签章后被修改。\n\n"));
 }
 
 TEST(SealVerifyRouting, NoSignedValue) {
@@ -588,12 +610,13 @@ TEST_F(SealVerifyFixtureRouting, Table) {
     XK::test::CSealProviderFolder logs;
     const std::string log0 = logs.Path("p0.log");
     const std::string log1 = logs.Path("p1.log");
-    const QString invalid = "该签章无效\n\n-验证摘要失败";
+    // A Reference that fails is named (the texts are matched in part).
+    const QString changed = "与签章时不一致，文档在签章后被修改。";
     const Case cases[] = {
         {"as built", {}, {}, 0},
-        {"no References", [](SignedPackageSpec& s) { s.references = false; }, {}, 2, invalid},
-        {"a missing part", [](SignedPackageSpec& s) { s.missingPart = true; }, {}, 2, invalid},
-        {"a check value in other letter case", {}, {}, 2, invalid, {}, {},
+        {"no References", [](SignedPackageSpec& s) { s.references = false; }, {}, 2, "签章没有保护任何文件"},
+        {"a missing part", [](SignedPackageSpec& s) { s.missingPart = true; }, {}, 2, changed},
+        {"a check value in other letter case", {}, {}, 2, changed, {}, {},
          [](XK::CSign* sign) {
              XK::CSignRef* ref = sign->GetReference(0);
              std::wstring value = ref->GetCheckValue();
@@ -651,7 +674,7 @@ TEST_F(SealVerifyFixtureRouting, Table) {
         QString id, message;
         EXPECT_EQ(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), c.want);
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(message, c.message);
+            EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
         }
         std::vector<std::string> calls;
         for (const std::string& line : sealtest::ReadLines(log0))
@@ -667,6 +690,101 @@ TEST_F(SealVerifyFixtureRouting, Table) {
             EXPECT_TRUE(second);
         }
     }
+}
+
+// The texts say which check failed: a signed value that does not verify
+// over parts that are as signed is no change of the document, a part that
+// differs is, and is named.
+TEST_F(SealVerifyFixtureRouting, TheTextsSayWhichCheckFailed) {
+    struct Case {
+        const char* name;
+        std::function<void(XK::CSign*)> edit;
+        QString message;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"the signature's last byte",
+         [](XK::CSign* sign) {
+             std::vector<uint8_t> value;
+             sign->GetSignedValue(value);
+             value.back() ^= 0x01;
+             ASSERT_TRUE(sign->SetSignedValue(value.data(), value.size()));
+         },
+         "签章保护的文件与签章中记录的摘要一致，但签名值验证失败。", "验证失败，签章保护的文件与签章中记录的摘要一致，但签章数据未通过验证。"},
+        {"a check value",
+         [](XK::CSign* sign) {
+             XK::CSignRef* ref = sign->GetReference(0);
+             std::wstring value = ref->GetCheckValue();
+             value[0] = value[0] == L'A' ? L'B' : L'A';
+             ref->SetCheckValue(value);
+         },
+         "", "验证失败，文档被修改。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerifyRig rig(false);
+        PackageDocument* document = rig.Open(SignedPackage(SignedPackageSpec{}));
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        ASSERT_TRUE(sign);
+        c.edit(sign);
+        QString id, message;
+        EXPECT_NE(rig.Verify()->VerifyOfdSignature(sign, id, message, false, nullptr), 0);
+        const QString part = QString::fromStdWString(sign->GetReference(0)->GetFileRef());
+        const QString expected = c.message.isEmpty() ? "文件“" + part + "”与签章时不一致，文档在签章后被修改。" : c.message;
+        EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+        ModalScript script;
+        EXPECT_EQ(rig.Verify()->VerifyAllOfdSignatures(), 0);
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, c.summary);
+    }
+}
+
+// Without a provider the seal's own structure fills the seal fields of the
+// record, in both editions, and the seal table shows them.
+TEST_F(SealVerifyFixtureRouting, TheBuiltInRouteFillsTheSealFields) {
+    EnvScope zone("TZ", std::string("UTC"));
+    tzset();
+    for (int edition : {4, 1}) {
+        SCOPED_TRACE(edition);
+        SignedPackageSpec spec;
+        spec.value = [edition](const std::string& xml) {
+            XK::test::SealSpec seal;
+            seal.edition = edition;
+            return XK::test::BuildSignedValue(seal, XK::test::SealBuilderKey(), XK::test::UserKey(),
+                                              sealtest::DigestOf(EVP_sm3(), xml));
+        };
+        VerifyRig rig(false);
+        PackageDocument* document = rig.Open(SignedPackage(spec));
+        XK::CSign* sign = document->Signs()->GetSign(0);
+        ASSERT_TRUE(sign);
+        SealVerifyInfo record;
+        QString id, message;
+        rig.Verify()->VerifyOfdSignature(sign, id, message, false, &record);
+        EXPECT_EQ(record.headerId, "ES");
+        EXPECT_EQ(record.sealVersion, QString::number(edition));
+        EXPECT_EQ(record.sealVendor, "Kelvane");
+        EXPECT_EQ(record.sealId, "32010000001");
+        EXPECT_EQ(id, "32010000001");
+        EXPECT_EQ(record.sealType, "1");
+        EXPECT_EQ(record.sealName, "Kelvane test seal");
+        EXPECT_EQ(record.signDate, "2020-01-01 00:00:00");
+        EXPECT_EQ(record.validStart, "2020-01-01 00:00:00");
+        EXPECT_EQ(record.validEnd, edition == 4 ? "2099-12-31 00:00:00" : "2049-12-31 00:00:00");
+        EXPECT_EQ(record.sealSignMethod, "1.2.156.10197.1.501");
+        EXPECT_FALSE(record.sealCertificate.empty());
+
+        QTableWidget signTable, sealTable;
+        InitSealDetailTables(&signTable, &sealTable);
+        FillSealDetailTables(&signTable, &sealTable, record);
+        const QString shown[] = {"ES", QString::number(edition), "Kelvane", "32010000001", "Kelvane test seal",
+                                 "单位印章", "2020-01-01 00:00:00"};
+        for (int row = 0; row < static_cast<int>(std::size(shown)); ++row) {
+            QTableWidgetItem* item = sealTable.item(row, 2);
+            ASSERT_NE(item, nullptr) << row;
+            EXPECT_EQ(item->text(), shown[row]) << row;
+        }
+    }
+    tzset();
 }
 
 // A failing built-in check keeps its own text when a provider decides.
