@@ -36,4 +36,8 @@ public:
     // Whether the signature right-clicked last yielded a seal whose picture
     // can become stamps (the turn-into-stamps command's enabled state).
     virtual bool IsSealPictureAvailable() { return false; }
+    // Whether an OFD signature (XK::CSign*) verifies now, checked without
+    // showing anything and without changing what was shown; the question
+    // before a save that would break it asks this.
+    virtual bool IsSignatureValid(void* /*signature*/) { return false; }
 };

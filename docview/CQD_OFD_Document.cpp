@@ -1,5 +1,6 @@
 #include "docview/CQD_OFD_Document.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <limits>
@@ -16,7 +17,9 @@
 #include "app/IQD_App.h"
 #include "app/IQD_EncryptMgr.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/IQD_MainFrame.h"
 #include "app/IQD_RegistryManager.h"
+#include "app/IQD_SealTransition.h"
 #include "app/PreferenceKeys.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
@@ -30,6 +33,7 @@
 #include "ofd/document/CExtension.h"
 #include "ofd/document/CExtensions.h"
 #include "ofd/document/CPageAreaScans.h"
+#include "ofd/document/SignedPartChanges.h"
 #include "ofd/document/getPageAreadata.h"
 #include "ofd/package/CEncrypter.h"
 #include "ofd/package/CEncrypterMgr.h"
@@ -40,6 +44,7 @@
 #include "ofd/package/CipherProvider.h"
 #include "ofd/package/OpenSslSupport.h"
 #include "ofd/package/SafeSave.h"
+#include "ofd/package/CSigns.h"
 #include "ofd/package/SaveOptions.h"
 
 // What the scan reports, shared between the document and the scan's
@@ -441,7 +446,7 @@ bool CQD_OFD_Document::Save(QString& chosenPath) {
         chosenPath = path;
         return SaveAs(path);
     }
-    return SaveTo(InPlaceTarget(m_source));
+    return SaveTo(InPlaceTarget(m_source), true);
 }
 
 QString CQD_OFD_Document::InPlaceTarget(const QString& source) {
@@ -455,13 +460,27 @@ QString CQD_OFD_Document::InPlaceTarget(const QString& source) {
     return error ? source : QString::fromStdWString(target.wstring());
 }
 
-bool CQD_OFD_Document::SaveTo(const QString& path) {
+bool CQD_OFD_Document::SaveTo(const QString& path, bool overOwnFile) {
     if (path.isEmpty() || !m_document) return false;
     if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentSaving(this);
     IQD_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
     const QString embedKey = QStringLiteral("bSaveasEmbedFont");
     if (settings && settings->Value(embedKey, PreferenceDefault(embedKey), kGroupPreferences).toBool())
         m_document->EmbedFonts();
+    if (overOwnFile) {
+        switch (AskBeforeBreakingSignatures()) {
+        case SignatureAnswer::kCancel:
+            return false;
+        case SignatureAnswer::kSaveAs: {
+            // The changes go into a new file; the signed one stays whole.
+            IQD_MainFrame* main = m_app ? m_app->GetMainFrame() : nullptr;
+            return main && main->SaveDocumentAs(QString());
+        }
+        case SignatureAnswer::kSaveAnyway:
+        case SignatureAnswer::kSignaturesKept:
+            break;
+        }
+    }
     if (IsFileLocked(path)) {
         ShowMessage(QObject::tr("无法保存为此文档。它可能是只读的，或者正在其他应用程序使用。请重命名文档或者在其他文件夹下保存。"));
         return false;
@@ -474,6 +493,47 @@ bool CQD_OFD_Document::SaveTo(const QString& path) {
     m_contentChanged = false;
     if (IQD_OFD_Provider* provider = Provider()) provider->BroadcastDocumentSaved(this);
     return true;
+}
+
+CQD_OFD_Document::SignatureAnswer CQD_OFD_Document::AskBeforeBreakingSignatures() {
+    if (m_signaturesQuestionAnswered || !m_parser || !m_document || !m_document->GetSignatures() ||
+        m_document->GetSignatures()->GetSignCount() == 0)
+        return SignatureAnswer::kSignaturesKept;
+    IQD_SealTransition* seals = m_app ? m_app->GetSealTransition() : nullptr;
+    if (!seals) return SignatureAnswer::kSignaturesKept;
+    // The package as this save writes it, against the parts each signature
+    // covers; only signatures that verify now count.
+    const XK::CStreamRef written = XK::SavePackageToMemory(m_parser.get(), XK::SaveOptions{});
+    QStringList parts;
+    for (const XK::SignedPartChange& change : XK::FindSignedPartChanges(m_document, written.Get())) {
+        // A signature that would name no new part is not verified: the
+        // question is the same (documents of many signatures over one part).
+        const bool adds = std::any_of(change.parts.begin(), change.parts.end(), [&parts](const std::wstring& part) {
+            return !parts.contains(QString::fromStdWString(part));
+        });
+        if (!adds || !seals->IsSignatureValid(change.sign)) continue;
+        for (const std::wstring& part : change.parts) {
+            const QString name = QString::fromStdWString(part);
+            if (!parts.contains(name)) parts.append(name);
+        }
+    }
+    if (parts.isEmpty()) return SignatureAnswer::kSignaturesKept;
+    const QString text =
+        QObject::tr("本文档的签章或签名保护了保存将改写的内容：%1。\n保存后这些签章或签名将验证失败。\n\n"
+                    "仍然保存，另存为新文件（原文件保持不变），还是取消？")
+            .arg(parts.join(QStringLiteral("、")));
+    const int answer = ShowMessageBox(m_app ? m_app->GetMainWindow() : nullptr, text, kIconWarning,
+                                      {QObject::tr("保存"), QObject::tr("另存为"), QObject::tr("取消")},
+                                      {kMessageBoxYes, kMessageBoxNo, kMessageBoxCancel});
+    if (answer == kMessageBoxYes) {
+        m_signaturesQuestionAnswered = true;
+        return SignatureAnswer::kSaveAnyway;
+    }
+    if (answer == kMessageBoxNo) {
+        m_signaturesQuestionAnswered = true;
+        return SignatureAnswer::kSaveAs;
+    }
+    return SignatureAnswer::kCancel;
 }
 
 bool CQD_OFD_Document::SaveAs(const QString& path) {

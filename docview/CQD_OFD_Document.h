@@ -183,7 +183,15 @@ private:
     // Saves the package to path (the source or another file): the saving
     // broadcast, fonts embedded when the preference asks, a locked file
     // refused, then written beside and renamed; the saved broadcast.
-    bool SaveTo(const QString& path);
+    // overSigned: the save goes over the document's own file, whose valid
+    // signatures it may break (asked once, see AskBeforeBreakingSignatures).
+    bool SaveTo(const QString& path, bool overOwnFile = false);
+    // Before the first save of the session over the document's own file
+    // that would change a part a valid signature covers: the question
+    // "save anyway, Save As, cancel". kSignaturesKept when nothing such is
+    // changed (or the question was answered with save or Save As before).
+    enum class SignatureAnswer { kSignaturesKept, kSaveAnyway, kSaveAs, kCancel };
+    SignatureAnswer AskBeforeBreakingSignatures();
     IQD_OFD_Provider* Provider();
     CQD_OFD_DisplayView* View();
 
@@ -214,6 +222,9 @@ private:
     bool m_namespacesOk = true;
     bool m_ofdA = false;
     bool m_destroyAfterReading = false;
+    // The question before breaking signatures was answered by save or Save
+    // As: it is not asked again for this document.
+    bool m_signaturesQuestionAnswered = false;
 
     std::shared_ptr<PageAreaScanState> m_scan;
 

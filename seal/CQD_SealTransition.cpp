@@ -427,3 +427,12 @@ bool CQD_SealTransition::PlaceSealImages() {
     RefreshSignaturePanel(m_app);
     return true;
 }
+
+bool CQD_SealTransition::IsSignatureValid(void* signature) {
+    auto* sign = static_cast<XK::CSign*>(signature);
+    CSeal_Verify* verify = m_module ? m_module->GetSealVerify() : nullptr;
+    if (!sign || !verify) return false;
+    QString sealId, message;
+    SealVerifyInfo record;
+    return verify->VerifyOfdSignature(sign, sealId, message, false, &record) == 0;
+}

@@ -76,6 +76,9 @@ public:
     // Whether the signature the menu opened over last has a seal picture
     // (the seal module enables 11293 only then).
     bool IsSealPictureAvailable() override { return m_pictureAvailable; }
+    // The verifier's answer for an OFD signature (XK::CSign*), by the same
+    // routes as a verification, its status and stamps left as they were.
+    bool IsSignatureValid(void* signature) override;
 
     // The signature's seal picture as the bytes of an image file, kept in
     // memory: the seal inside the signed value (the seal file only for a
