@@ -30,6 +30,11 @@ CQD_StatusBar::CQD_StatusBar(IQD_App* app, QWidget* parent) : QWidget(parent), m
     m_coordinates->setObjectName(QStringLiteral("StatusCoordinates"));
     m_coordinates->setMinimumWidth(120);
     layout->addWidget(m_coordinates);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("StatusPageProblem"));
+    m_problem->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    m_problem->hide();
+    layout->addWidget(m_problem);
     layout->addStretch(1);
     m_page = new QLabel(this);
     m_page->setObjectName(QStringLiteral("StatusPage"));
@@ -57,6 +62,11 @@ CQD_StatusBar::CQD_StatusBar(IQD_App* app, QWidget* parent) : QWidget(parent), m
 }
 
 void CQD_StatusBar::SetStatusText(const QString& text) { m_zoomButton->setText(text); }
+
+void CQD_StatusBar::SetPageProblem(const QString& text) {
+    m_problem->setText(text);
+    m_problem->setVisible(!text.isEmpty());
+}
 
 void CQD_StatusBar::SetPageCount(int count) {
     m_pageCount = std::max(count, 0);
@@ -103,6 +113,9 @@ void CQD_StatusBar::OnZoomButtonMenuActionTriggered(QAction* action) {
 
 void CQD_StatusBarMgr::SetStatusText(const QString& text) {
     if (m_bar) m_bar->SetStatusText(text);
+}
+void CQD_StatusBarMgr::SetPageProblem(const QString& text) {
+    if (m_bar) m_bar->SetPageProblem(text);
 }
 void CQD_StatusBarMgr::SetPageCount(int count) {
     if (m_bar) m_bar->SetPageCount(count);

@@ -1,6 +1,7 @@
 // The status bar of one document window (the main window makes one for
 // each and hands it over with SetStatusBarWidget): the pointer's page
-// coordinates, the page "i / n", the zoom text on a button whose menu
+// coordinates, a page of the window that could not be drawn whole, the
+// page "i / n", the zoom text on a button whose menu
 // offers "缩放至(&T)...", and the zoom slider 0 .. 200 (ZoomSlider.h).
 // Moving the slider zooms the active window to the slider's percentage;
 // what the views set is shown without zooming again.
@@ -37,6 +38,7 @@ public:
     void SetCurrentPageIndex(int index) override;
     void SetZoomSliderValue(int value) override;
     void SetCoordinates(float x, float y) override;
+    void SetPageProblem(const QString& text) override;
 
     // The zoom menu's entries; without an active window it does nothing.
     void OnZoomButtonMenuActionTriggered(QAction* action);
@@ -54,6 +56,7 @@ private:
 
     IQD_App* m_app;
     QLabel* m_coordinates = nullptr;
+    QLabel* m_problem = nullptr;
     QLabel* m_page = nullptr;
     QToolButton* m_zoomButton = nullptr;
     QMenu* m_zoomMenu = nullptr;
@@ -75,6 +78,7 @@ public:
     void SetCurrentPageIndex(int index) override;
     void SetZoomSliderValue(int value) override;
     void SetCoordinates(float x, float y) override;
+    void SetPageProblem(const QString& text) override;
 
 private:
     QPointer<CQD_StatusBar> m_bar;

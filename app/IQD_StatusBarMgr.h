@@ -18,4 +18,7 @@ public:
     virtual void SetZoomSliderValue(int value) = 0;
     // The pointer's position in page units.
     virtual void SetCoordinates(float x, float y) = 0;
+    // A page of the window that could not be drawn whole ("page 3 could not
+    // be drawn whole"); empty when none on screen.
+    virtual void SetPageProblem(const QString& /*text*/) {}
 };

@@ -17,6 +17,7 @@
 #include "app/IQD_UIMgr.h"
 #include "app/ui/IQD_ContextMenu.h"
 #include "docview/CQD_OFD_Document.h"
+#include "docview/CQD_OFD_RenderPage.h"
 #include "docview/CQD_OFD_RenderProxy.h"
 #include "docview/CQD_PageView.h"
 #include "docview/IQD_AnnotHandlerMgr.h"
@@ -219,7 +220,45 @@ void CQD_OFD_DisplayView::paintEvent(QPaintEvent* /*event*/) {
         view->DrawPageObjects(&painter, this);
     }
     for (CQD_PageView* view : visible) view->DrawTextSelection(&painter);
+    DrawPageProblems(painter, visible);
     emit Painted();
+}
+
+void CQD_OFD_DisplayView::DrawPageProblems(QPainter& painter, const std::vector<CQD_PageView*>& visible) {
+    CQD_RenderEngine* engine = GetEngine();
+    int first = -1;
+    for (CQD_PageView* view : visible) {
+        auto* page = engine ? dynamic_cast<CQD_OFD_RenderPage*>(engine->GetRenderPage(view->GetPageIndex())) : nullptr;
+        if (!page || page->GetProblem().empty()) continue;
+        const int index = view->GetPageIndex();
+        if (first < 0 || index < first) first = index;
+        const XK::CFX_RectF box = view->GetPageRect();
+        const QRect area(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.width),
+                         static_cast<int>(box.height));
+        if (area.width() < 8 || area.height() < 8) continue;
+        const QString text =
+            QStringLiteral("page %1: %2").arg(index + 1).arg(QString::fromStdString(page->GetProblem()));
+        painter.save();
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        const QRect inner = area.adjusted(8, 6, -8, 0);
+        QRect needed = painter.boundingRect(inner, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        needed.setHeight(std::min(needed.height(), area.height() - 12));
+        const QRect band(area.left(), area.top(), area.width(), needed.height() + 12);
+        painter.fillRect(band, QColor(255, 232, 228, 240));
+        painter.setPen(QColor(170, 0, 0));
+        painter.drawLine(band.bottomLeft(), band.bottomRight());
+        painter.drawText(inner.adjusted(0, 0, 0, needed.height() - inner.height()),
+                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        painter.restore();
+    }
+    const QString status = first < 0 ? QString() : QStringLiteral("page %1 could not be drawn whole").arg(first + 1);
+    if (status == m_shownProblem) return;
+    m_shownProblem = status;
+    IQD_ChildFrame* frame = GetChildFrame();
+    if (auto* bar = frame ? dynamic_cast<IQD_StatusBarMgr*>(frame->GetStatusBarWidget()) : nullptr)
+        bar->SetPageProblem(status);
 }
 
 IQD_AnnotHandlerMgr* CQD_OFD_DisplayView::AnnotMgr() {

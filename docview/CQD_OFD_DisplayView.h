@@ -125,6 +125,10 @@ private:
     bool RouteKey(int key, Qt::KeyboardModifiers modifiers, bool down);
     bool RouteChar(char32_t character);
     void RouteKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // Over each page on screen that could not be drawn whole, a band at its
+    // top with the drawing's sentence; the window's status bar names the
+    // first such page.
+    void DrawPageProblems(QPainter& painter, const std::vector<CQD_PageView*>& visible);
 
     CQD_OFD_Document* m_document;
     std::unique_ptr<CQD_OFD_RenderProxy> m_proxy;
@@ -136,4 +140,6 @@ private:
     bool m_pageActionsQueued = false;
     QTimer m_scanTimer;
     int m_scanRecords = -1;
+    // What the status bar was last told of pages not drawn whole.
+    QString m_shownProblem;
 };

@@ -98,5 +98,6 @@ XK::CFX_DIBitmap* CQD_OFD_RenderPage::Render(int left, int top, int right, int b
     proxy->PrepareRenderContext(m_pageIndex, context.get());
     std::unique_ptr<XK::IRipEngine> renderer = XK::CreateRipEngine();
     renderer->Render(std::move(context));
+    if (budget.Owns() && m_problem.empty()) m_problem = budget.Outcome().problem;
     return strip;
 }

@@ -4,6 +4,8 @@
 // of the user's settings and the overlays the proxy adds.
 #pragma once
 
+#include <string>
+
 #include "docview/CQD_RenderPage.h"
 
 namespace XK {
@@ -23,11 +25,17 @@ public:
     XK::CPage* GetPageObject();
     // Quarter turns of the page's display matrix: page and view rotation.
     int QuarterTurns() const;
+    // Why the page was not drawn whole, as the drawing said it (its content
+    // could not be read, a part is missing, a work budget ran out, an image
+    // is over its size); empty while every drawing was whole. Kept from the
+    // first strip that said so.
+    const std::string& GetProblem() const { return m_problem; }
 
 private:
     int m_areaRotation = 0;
     XK::CFX_RectF m_box;  // the visible box as the record gives it (unswapped)
     XK::CPage* m_page = nullptr;
+    std::string m_problem;
 };
 
 // The opaque ARGB of a colour stored in settings with red in the low byte
