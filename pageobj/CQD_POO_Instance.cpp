@@ -14,6 +14,7 @@
 #include "pageobj/CQD_POO_DocEventHandler.h"
 #include "pageobj/CQD_PageObjectHandler.h"
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
+#include "pageobj/tools/CQD_AddTextObjectToolHandler.h"
 #include "pageobj/tools/CQD_PageObjectToolHandler.h"
 
 namespace {
@@ -69,7 +70,12 @@ UiCommandSet PageObjectCommandSet() {
 
 CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
     IQD_OFD_Provider* provider = OfdProvider(app);
-    if (provider) provider->RegisterToolHandler(new CQD_PageObjectToolHandler(app));
+    if (provider) {
+        provider->RegisterToolHandler(new CQD_PageObjectToolHandler(app));
+        auto* addText = new CQD_AddTextObjectToolHandler(app);
+        provider->RegisterToolHandler(addText);
+        if (app) app->RegisterFontSettingNotify(addText);
+    }
     m_handlers = std::make_unique<CQD_PageObjectHandlerMgr>(app);
     if (provider) provider->SetPageObjectModule(m_handlers.get());
     m_events = std::make_unique<CQD_POO_DocEventHandler>(app);
@@ -107,7 +113,7 @@ CQD_PageObjectToolHandler* CQD_POO_Instance::GetPageObjectTool() const {
 void CQD_POO_Instance::CommitPendingEdits() {
     IQD_OFD_Provider* provider = OfdProvider(m_app);
     if (!provider) return;
-    for (const char* name : {"AddTextObject", kPageObjectToolName}) {
+    for (const char* name : {kAddTextObjectToolName, kPageObjectToolName}) {
         if (IQD_ToolHandler* tool = provider->GetToolHandler(QString::fromLatin1(name))) tool->CommitEdit(nullptr);
     }
 }
@@ -119,6 +125,9 @@ bool CQD_POO_Instance::ExecuteCommand(int id) {
     switch (id) {
         case kCommandPageObjectTool:
             if (provider) provider->SetCurrentTool(QString::fromLatin1(kPageObjectToolName));
+            return true;
+        case kCommandAddTextObject:
+            if (provider) provider->SetCurrentTool(QString::fromLatin1(kAddTextObjectToolName));
             return true;
         case kCommandPageObjectFilterAll:
         case kCommandPageObjectFilterText:
@@ -154,6 +163,7 @@ bool CQD_POO_Instance::IsCommandEnabled(int id) {
     if (!CanEdit(m_app)) return false;
     switch (id) {
         case kCommandPageObjectTool:
+        case kCommandAddTextObject:
         case kCommandPageObjectFilter:
         case kCommandPageObjectFilterAll:
         case kCommandPageObjectFilterText:
@@ -178,6 +188,8 @@ bool CQD_POO_Instance::IsCommandChecked(int id) {
     IQD_OFD_Provider* provider = OfdProvider(m_app);
     const bool current = provider && provider->GetCurrentToolName() == QLatin1String(kPageObjectToolName);
     if (id == kCommandPageObjectTool) return current;
+    if (id == kCommandAddTextObject)
+        return provider && provider->GetCurrentToolName() == QLatin1String(kAddTextObjectToolName);
     if (id >= kCommandPageObjectFilterAll && id <= kCommandPageObjectFilterPaths) {
         CQD_PageObjectToolHandler* tool = GetPageObjectTool();
         return tool && tool->GetObjectFilter() == FilterOf(id);

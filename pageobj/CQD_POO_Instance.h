@@ -1,14 +1,15 @@
-// The page-object module "OFD_PageObjectOperate": it registers the tool
-// "PageObjects" with the OFD provider, installs its handler manager (with
-// the text, path and image handlers) as the provider's page-object module
-// and its document-event handler, and registers its command set: the
-// ribbon's "选择对象" (11241) and object filter (11245: 11246 all, 11247
-// text, 11248 images, 11249 paths), and the context menu
-// "PageObjectOperate" (11211 delete, 11212 copy text, 11221-11224 align
-// left, right, top, bottom). The provider owns the tool; the module owns
-// the manager and the event handler and uninstalls the manager when it
-// goes; its undo listener reloads the pages an undo or redo step of its
-// items changed once the step has run. GUI thread only.
+// The page-object module "OFD_PageObjectOperate": it registers the tools
+// "PageObjects" and "AddTextObject" with the OFD provider (the add-text tool
+// also as a listener of the ribbon's font controls), installs its handler
+// manager (with the text, path and image handlers) as the provider's
+// page-object module and its document-event handler, and registers its
+// command set: the ribbon's "选择对象" (11241), "添加文字" (11242) and object
+// filter (11245: 11246 all, 11247 text, 11248 images, 11249 paths), and the
+// context menu "PageObjectOperate" (11211 delete, 11212 copy text,
+// 11221-11224 align left, right, top, bottom). The provider owns the tools;
+// the module owns the manager and the event handler and uninstalls the
+// manager when it goes; its undo listener reloads the pages an undo or redo
+// step of its items changed once the step has run. GUI thread only.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,7 @@ inline constexpr int kCommandPageObjectAlignBottom = 11224;
 inline constexpr int kCommandPageObjectEditImage = 11225;
 inline constexpr int kCommandPageObjectReplaceImage = 11226;
 inline constexpr int kCommandPageObjectTool = 11241;
+inline constexpr int kCommandAddTextObject = 11242;
 inline constexpr int kCommandPageObjectFilter = 11245;
 inline constexpr int kCommandPageObjectFilterAll = 11246;
 inline constexpr int kCommandPageObjectFilterText = 11247;

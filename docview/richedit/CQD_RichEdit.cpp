@@ -497,7 +497,10 @@ void CQD_RichEdit::MoveByPage(int direction, bool extend) {
 bool CQD_RichEdit::OnQtKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool control = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
-    if (control) {
+    // The shortcut letters count only with Ctrl alone: Ctrl+Shift+A selects
+    // nothing and Ctrl+Shift+V pastes nothing (Ctrl+Shift with an arrow still
+    // selects by word).
+    if (control && !shift) {
         switch (key) {
         case Qt::Key_A: SelectAll(); return true;
         case Qt::Key_C: Copy(); return true;
@@ -937,3 +940,11 @@ void CQD_RichEdit::PaintText(QPainter* painter, const QTransform& layoutToPainte
 }
 
 void CQD_RichEdit::Invalidate() { m_system->Invalidate(); }
+
+QString CQD_RichEdit::FontSizeText(float size) {
+    QString text = QString::number(size, 'g', 6);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && text.size() - point - 1 > 2 && !text.contains(QLatin1Char('e')))
+        text = QString::number(size, 'f', 2);
+    return text;
+}

@@ -190,7 +190,8 @@ public:
     void Delete();
 
     // ---- keys and input method ----------------------------------------------------
-    // Delete, Backspace, Enter/Return (a new paragraph), Ctrl+A/C/V/X; Home,
+    // Delete, Backspace, Enter/Return (a new paragraph), Ctrl+A/C/V/X (Ctrl
+    // alone, without Shift and Alt); Home,
     // End, the arrows, Page Up and Page Down, Shift selecting; Ctrl+Z and
     // Ctrl+Y taken and ignored. Printable keys are left to OnQtChar. Whether
     // the key was taken.
@@ -251,6 +252,10 @@ public:
     // followed by displayMatrix, then the area's outline (ARGB 0x80A4A4A4,
     // 1 pixel, not drawn when the area maps to less than a pixel).
     void Paint(QPainter* painter, const QTransform& displayMatrix);
+
+    // The size as the ribbon shows it: QString::number(size, 'g', 6), with
+    // exactly two decimals when more follow the point ("10.5", "10.33", "12").
+    static QString FontSizeText(float size);
 
     // Called after every change of content, selection, caret phase or
     // preedit; by default the system handler repaints its widget.

@@ -18,15 +18,14 @@
 #include "docview/IQD_OFD_PageView.h"
 #include "docview/richedit/CQD_FontMap.h"
 #include "docview/richedit/CQD_SystemHandler.h"
+#include "docview/richedit/TextObjectChars.h"
 #include "ofd/document/CDocument.h"
-#include "ofd/font/FontLookup.h"
 #include "ofd/page/CColor.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
 #include "ofd/page/CResources.h"
 #include "ofd/page/CTextObject.h"
-#include "ofd/pdfext/Font.h"
 #include "ofd/render/CRipPubFun.h"
 
 namespace {
@@ -72,11 +71,7 @@ CQD_TextBoxEdit::CQD_TextBoxEdit(IQD_App* app, IQD_PageView* view, IQD_Annot* an
         XK::CTextObject* text = AsText(appearance->GetObject(i));
         if (!text) continue;
         if (!m_firstText) m_firstText = text;
-        for (int g = 0; g < text->GetTextCodeGroupCount() && m_emptyText; ++g) {
-            const XK::CTextCodeGroup* group = text->GetTextCodeGroup(g);
-            const XK::CTextCode* code = group ? group->GetTextCode() : nullptr;
-            if (code && !code->GetText().empty()) m_emptyText = false;
-        }
+        if (m_emptyText && TextObjectHasText(text)) m_emptyText = false;
     }
     if (m_firstText) m_ctm = m_firstText->GetCTM();
     LoadTextState();
@@ -157,41 +152,7 @@ void CQD_TextBoxEdit::LoadText() {
         if (!text) continue;
         if (!first) InsertReturn();
         first = false;
-        XK::Font* font = nullptr;
-        bool fontLooked = false;
-        QString chars;
-        for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
-            const XK::CTextCodeGroup* group = text->GetTextCodeGroup(g);
-            const XK::CTextCode* code = group ? group->GetTextCode() : nullptr;
-            if (!code) continue;
-            const std::wstring value = code->GetText();
-            for (size_t k = 0; k < value.size(); ++k) {
-                char32_t c = static_cast<char32_t>(value[k]);
-                if (c < 255) {
-                    // A code inside a glyph transformation shows its glyph's
-                    // Unicode value when the font's encoding knows one.
-                    for (int t = 0; t < group->GetCGTransformCount(); ++t) {
-                        const XK::CCGTransform* transform = group->GetCGTransform(t);
-                        if (!transform) continue;
-                        const size_t start = transform->GetCodePosition();
-                        const size_t length = static_cast<size_t>(std::max(1, transform->GetCodeCount()));
-                        if (k < start || k >= start + length) continue;
-                        const std::vector<int>& glyphs = transform->GetGlyphs();
-                        const size_t at = k - start;
-                        if (at >= glyphs.size()) break;
-                        if (!fontLooked) {
-                            fontLooked = true;
-                            font = page ? XK::GetTextObjectFont(page, text) : nullptr;
-                        }
-                        const int64_t unicode = font ? font->CharCodeFromGlyph(static_cast<uint32_t>(glyphs[at])) : -1;
-                        if (unicode > 0 && unicode <= 0x10FFFF) c = static_cast<char32_t>(unicode);
-                        break;
-                    }
-                }
-                if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) continue;
-                chars.append(QString::fromUcs4(&c, 1));
-            }
-        }
+        const QString chars = TextObjectChars(page, text);
         if (!chars.isEmpty()) CQD_RichEdit::InsertText(chars, format);
     }
 }
@@ -420,12 +381,4 @@ void CQD_TextBoxEdit::SetFontSize(float size) {
 
 QColor CQD_TextBoxEdit::GetCurrentTextColor() const {
     return m_currentColor.isValid() ? m_currentColor : GetTextColor();
-}
-
-QString CQD_TextBoxEdit::FontSizeText(float size) {
-    QString text = QString::number(size, 'g', 6);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point >= 0 && text.size() - point - 1 > 2 && !text.contains(QLatin1Char('e')))
-        text = QString::number(size, 'f', 2);
-    return text;
 }

@@ -107,9 +107,6 @@ public:
     // The box a written text object's Boundary becomes for quarter q inside
     // an annotation Boundary of bw × bh.
     static XK::OfdBox TurnedBox(const XK::OfdBox& box, float bw, float bh, int quarter);
-    // The size as the ribbon shows it: QString::number(size, 'g', 6), with
-    // exactly two decimals when more follow the point ("10.5", "10.33", "12").
-    static QString FontSizeText(float size);
 
 private:
     void LoadTextState();

@@ -6,6 +6,7 @@
 #include "annot/special/textbox/CQD_TextEditAnnot_DocEventHandler.h"
 #include "annot/special/textbox/TextBoxRegistration.h"
 #include "app/IQD_App.h"
+#include "app/IQD_TextFormatSource.h"
 #include "app/ui/ToolCommandSets.h"
 #include "app/ui/UiCommandSet.h"
 #include "docview/IQD_OFD_Provider.h"
@@ -36,12 +37,16 @@ CQD_TextEditAnnotInstance::CQD_TextEditAnnotInstance(IQD_App* app)
         provider->RegisterDocEventHandler(m_events.get());
     }
     UiCommandSet set = TextAnnotCommandSet();
-    // The Format page shows the format of the text edited now.
+    // The Format page shows the format of the text edited now: a text box's
+    // or callout's, else that of the current tool's own edit (the page
+    // objects' text).
     set.value = [](IQD_App* app, int id) -> QVariant {
         for (const char* name : {"TextBox", "CalloutBox"})
             if (CQD_TextEditToolBase* tool = ToolNamed(app, QLatin1String(name)); tool && tool->IsEditing())
                 return tool->FormatValue(id);
-        return {};
+        IQD_OFD_Provider* provider = OfdProviderOf(app);
+        auto* source = provider ? dynamic_cast<IQD_TextFormatSource*>(provider->GetCurrentToolHandler()) : nullptr;
+        return source ? source->FormatValue(id) : QVariant();
     };
     RegisterCommandSet(std::move(set));
 }

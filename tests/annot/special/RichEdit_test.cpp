@@ -123,8 +123,13 @@ TEST_F(RichEditTest, ControlKeysAndPlainTextClipboard) {
     EXPECT_TRUE(edit.OnQtKeyDown(Qt::Key_Y, Qt::ControlModifier));
     EXPECT_EQ(edit.GetText(), QStringLiteral("one\ntwoone\ntwo"));
     EXPECT_FALSE(edit.GetDocument()->isUndoRedoEnabled());
-    // With Alt as well, Ctrl+A is no command.
+    // With Alt or Shift as well, the letters are no commands: nothing is
+    // selected, nothing pasted.
     EXPECT_FALSE(edit.OnQtKeyDown(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_FALSE(edit.OnQtKeyDown(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(edit.HasSelection());
+    EXPECT_FALSE(edit.OnQtKeyDown(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(edit.GetText(), QStringLiteral("one\ntwoone\ntwo"));
     edit.SetSelection(0, 3);
     EXPECT_TRUE(edit.OnQtKeyDown(Qt::Key_X, Qt::ControlModifier));
     EXPECT_EQ(clipboard->text(), QStringLiteral("one"));
