@@ -428,3 +428,137 @@ bool WriteBitmap(const XK::CFX_DIBitmap* bitmap, int formatCode, const QString& 
         default: return false;
     }
 }
+
+// ---- multi-page TIFF ---------------------------------------------------------------
+
+// libtiff's client I/O over the safe writer's stream.
+struct CTiffPageWriter::Io {
+    XK::CStreamRef stream;
+    TIFF* tiff = nullptr;
+    uint64_t position = 0;
+    uint64_t size = 0;
+    bool failed = false;
+
+    static tmsize_t Read(thandle_t handle, void* data, tmsize_t count) {
+        auto* io = static_cast<Io*>(handle);
+        if (count <= 0 || io->position >= io->size) return 0;
+        const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), io->size - io->position);
+        if (!io->stream->ReadBlock(data, io->position, static_cast<size_t>(n))) return 0;
+        io->position += n;
+        return static_cast<tmsize_t>(n);
+    }
+    static tmsize_t Write(thandle_t handle, void* data, tmsize_t count) {
+        auto* io = static_cast<Io*>(handle);
+        if (count <= 0) return 0;
+        // libtiff seeks past the end to align what it writes; the stream
+        // takes no holes, so the gap is written as zeros.
+        if (io->position > io->size) {
+            const std::vector<uint8_t> zeros(static_cast<size_t>(io->position - io->size), 0);
+            if (!io->stream->WriteBlock(zeros.data(), io->size, zeros.size())) {
+                io->failed = true;
+                return 0;
+            }
+            io->size = io->position;
+        }
+        if (!io->stream->WriteBlock(data, io->position, static_cast<size_t>(count))) {
+            io->failed = true;
+            return 0;
+        }
+        io->position += static_cast<uint64_t>(count);
+        io->size = std::max(io->size, io->position);
+        return count;
+    }
+    static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+        auto* io = static_cast<Io*>(handle);
+        const uint64_t base = whence == SEEK_CUR ? io->position : whence == SEEK_END ? io->size : 0;
+        io->position = base + offset;
+        return io->position;
+    }
+    static toff_t Size(thandle_t handle) { return static_cast<Io*>(handle)->size; }
+};
+
+CTiffPageWriter::CTiffPageWriter() = default;
+
+CTiffPageWriter::~CTiffPageWriter() { Cancel(); }
+
+bool CTiffPageWriter::Fail(const QString& reason) {
+    m_failed = true;
+    if (m_error.isEmpty()) m_error = reason;
+    return false;
+}
+
+bool CTiffPageWriter::Open(const QString& target, float xResolution, float yResolution, TargetRule rule) {
+    Cancel();
+    m_failed = false;
+    m_error.clear();
+    m_pages = 0;
+    m_xResolution = xResolution;
+    m_yResolution = yResolution;
+    if (!m_file.Open(target, rule)) return Fail(m_file.ErrorText());
+    m_io = std::make_unique<Io>();
+    m_io->stream = m_file.Stream();
+    if (!m_io->stream) return Fail(m_file.ErrorText());
+    m_io->tiff = TIFFClientOpen("export", "w", m_io.get(), &Io::Read, &Io::Write, &Io::Seek, TiffClose, &Io::Size,
+                                TiffMap, TiffUnmap);
+    if (!m_io->tiff) return Fail(QStringLiteral("%1: the TIFF could not be started").arg(target));
+    return true;
+}
+
+bool CTiffPageWriter::AddPage(const XK::CFX_DIBitmap& bitmap) {
+    if (m_failed || !m_io || !m_io->tiff) return false;
+    const int width = bitmap.GetWidth();
+    const int height = bitmap.GetHeight();
+    if (bitmap.IsMask() || width <= 0 || height <= 0) return Fail(QStringLiteral("a page has no pixels"));
+    TIFF* tiff = m_io->tiff;
+    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
+              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
+              TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+              TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+              TIFFSetField(tiff, TIFFTAG_XRESOLUTION, m_xResolution) &&
+              TIFFSetField(tiff, TIFFTAG_YRESOLUTION, m_yResolution) &&
+              TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+              TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE) &&
+              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<uint8_t> line(static_cast<size_t>(width) * 3);
+    for (int y = 0; ok && y < height; ++y) {
+        const uint8_t* row = bitmap.GetScanline(y);
+        for (int x = 0; x < width; ++x) {
+            uint8_t* rgb = line.data() + static_cast<size_t>(x) * 3;
+            PixelToRgb(bitmap, row, x, rgb[0], rgb[1], rgb[2]);
+        }
+        ok = TIFFWriteScanline(tiff, line.data(), static_cast<uint32_t>(y), 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(tiff) == 1 && !m_io->failed;
+    if (!ok)
+        return Fail(m_io->failed && !m_file.ErrorText().isEmpty() ? m_file.ErrorText()
+                                                                   : QStringLiteral("a page could not be encoded"));
+    ++m_pages;
+    return true;
+}
+
+bool CTiffPageWriter::Commit() {
+    if (!m_io || !m_io->tiff) return Fail(QStringLiteral("the TIFF was not started"));
+    if (!m_failed && m_pages == 0) Fail(QStringLiteral("no page was drawn"));
+    const bool flushed = m_failed || TIFFFlush(m_io->tiff) == 1;
+    TIFFClose(m_io->tiff);
+    m_io->tiff = nullptr;
+    const bool writeFailed = m_io->failed;
+    m_io.reset();  // the stream goes before the file takes its name
+    if (m_failed || !flushed || writeFailed) {
+        if (!m_failed)
+            Fail(writeFailed && !m_file.ErrorText().isEmpty() ? m_file.ErrorText()
+                                                               : QStringLiteral("the TIFF could not be ended"));
+        m_file.Cancel();
+        return false;
+    }
+    if (!m_file.Commit()) return Fail(m_file.ErrorText());
+    return true;
+}
+
+void CTiffPageWriter::Cancel() {
+    if (m_io && m_io->tiff) TIFFClose(m_io->tiff);
+    m_io.reset();
+    m_file.Cancel();
+}

@@ -13,6 +13,7 @@
 // encoder keeps its buffers per thread for the next page.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -52,3 +53,40 @@ bool WriteBitmapFile(const XK::CFX_DIBitmap& bitmap, ImageFileFormat format, con
 // kExportBmp or kExportPng. False for a null bitmap, any other code (nothing is written)
 // and every failure of WriteBitmapFile.
 bool WriteBitmap(const XK::CFX_DIBitmap* bitmap, int formatCode, const QString& path);
+
+// A multi-page TIFF (8-bit RGB, LZW, the resolution given, inches) written
+// page by page into a new file beside its target: each AddPage encodes one
+// directory and writes it out, so one page at a time is in memory. Commit
+// puts the file in place; a writer let go without Commit, or any failure,
+// leaves no file at the target (a file that was there stays as it was).
+// One thread at a time.
+class CTiffPageWriter {
+public:
+    CTiffPageWriter();
+    ~CTiffPageWriter();
+    CTiffPageWriter(const CTiffPageWriter&) = delete;
+    CTiffPageWriter& operator=(const CTiffPageWriter&) = delete;
+
+    // Starts the file for target; rule as for WriteBitmapFile.
+    bool Open(const QString& target, float xResolution, float yResolution, TargetRule rule = TargetRule::kReplace);
+    // Appends the bitmap as the next page.
+    bool AddPage(const XK::CFX_DIBitmap& bitmap);
+    int PageCount() const { return m_pages; }
+    // Ends the file and gives it the target's name; false without a page.
+    bool Commit();
+    void Cancel();
+    const QString& ErrorText() const { return m_error; }
+
+    struct Io;
+
+private:
+    bool Fail(const QString& reason);
+
+    std::unique_ptr<Io> m_io;
+    CSafeFileWriter m_file;
+    float m_xResolution = 96;
+    float m_yResolution = 96;
+    int m_pages = 0;
+    bool m_failed = false;
+    QString m_error;
+};

@@ -99,6 +99,12 @@ bool ParseImageExportOptions(const QStringList& items, const QString& source,
 
 CQD_CommandLine::CQD_CommandLine(const CommandLineServices& services) : m_services(services) {}
 
+bool CQD_CommandLine::IsExportRun(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i] == kVerbExport) return true;
+    return false;
+}
+
 bool CQD_CommandLine::IsCommandLineRun(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i)
         if (IsVerb(arguments[i])) return true;
@@ -221,7 +227,7 @@ int CQD_CommandLine::RunVerb(const QStringList& arguments, QTextStream& out, QTe
 
 int CQD_CommandLine::ExportText(const QString& source, const QString& target, QTextStream& out,
                                 QTextStream& err) {
-    if (!m_services.textSource)
+    if (!m_services.exportMgr && !m_services.textSource)
         return Usage(kVerbExport, QStringLiteral("text export is not available yet"), err);
     QString path = target;
     if (PathIsTaken(path)) {
@@ -231,7 +237,8 @@ int CQD_CommandLine::ExportText(const QString& source, const QString& target, QT
         path = MakeUniqueName(info.absolutePath() + QLatin1Char('/'), info.completeBaseName(),
                               FormatSuffix(kExportText));
     }
-    CQD_OFD_ExportMgr manager(m_services.drawer, m_services.textSource);
+    CQD_OFD_ExportMgr own(m_services.drawer, m_services.textSource);
+    IQD_OFD_ExportMgr& manager = m_services.exportMgr ? *m_services.exportMgr : own;
     ExportReport report;
     const bool ok = manager.ExportFileText(source, path, &report);
     PrintNotes(report, err);
@@ -245,7 +252,8 @@ int CQD_CommandLine::ExportImages(const QString& source, const QStringList& item
     ImageExportOptions options;
     QString error;
     if (!ParseImageExportOptions(items, source, options, error)) return Usage(kVerbExport, error, err);
-    CQD_OFD_ExportMgr manager(m_services.drawer, m_services.textSource);
+    CQD_OFD_ExportMgr own(m_services.drawer, m_services.textSource);
+    IQD_OFD_ExportMgr& manager = m_services.exportMgr ? *m_services.exportMgr : own;
     ExportReport report;
     const bool ok =
         manager.ExportFilePageImages(source, options.dir, options.format, options.dpi, &report);

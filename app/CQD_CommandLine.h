@@ -31,6 +31,7 @@
 #include "app/RenderPageToBitmap.h"
 
 class IPageTextSource;
+class IQD_OFD_ExportMgr;
 class IQD_PrintMgr;
 class IQD_RegistryManager;
 
@@ -44,6 +45,9 @@ inline constexpr int kNotHandled = -1;
 struct CommandLineServices {
     PageDrawer drawer = nullptr;             // null: the render engine
     IPageTextSource* textSource = nullptr;   // null: no text export
+    // "/e" exports through it (the OFD provider's GetExportModule); null:
+    // through a manager of the drawer and text source above.
+    IQD_OFD_ExportMgr* exportMgr = nullptr;
     IQD_RegistryManager* settings = nullptr; // "/p" writes "quietprinter" here
     IQD_PrintMgr* printMgr = nullptr;        // null: no "/p"
     FileAssociationServices association;     // "/register"
@@ -74,6 +78,8 @@ public:
     // Whether the arguments (program first) hold "/register", "/a", "/e" or
     // "/p", which make the run a command-line run.
     static bool IsCommandLineRun(const QStringList& arguments);
+    // Whether the arguments hold "/e".
+    static bool IsExportRun(const QStringList& arguments);
 
     // The command-line help of the reader; "/p" is marked as not available
     // without a print manager.

@@ -8,6 +8,7 @@
 #include "annot/special/link/CQD_Link_Instance.h"
 #include "annot/special/textbox/CQD_TextEditAnnotInstance.h"
 #include "annot/textsel/CQD_TextAnnot_Instance.h"
+#include "app/COFDExport_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
 #include "docview/CQD_OFDProviderInstance.h"
@@ -58,6 +59,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_TextAnnot", &Create<CQD_TextEditAnnotInstance>},
     // Made on first request, never at start-up.
     {"OFD_Find", &Create<CQD_Find_Instance>},
+    {"OFD_Export", &Create<COFDExport_Instance>},
 };
 
 }  // namespace
@@ -85,7 +87,12 @@ IQD_Instance* CreateInstanceByName(const QString& name, IQD_App* app) {
     return nullptr;
 }
 
-void RegisterFrameworkCommandSets() { RegisterViewCommandSets(); }
+void RegisterFrameworkCommandSets() {
+    RegisterViewCommandSets();
+    // The export module is made on first use; its items show their state
+    // before that.
+    RegisterCommandSet(ExportCommandSet());
+}
 
 void RegisterReaderPanels(IQD_PanelMgr* manager) { RegisterPanelProxies(manager); }
 

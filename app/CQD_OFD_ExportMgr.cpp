@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include "app/BitmapWriter.h"
+#include "app/CConvert2Img.h"
 #include "app/CQD_SealProxy.h"
 #include "app/ExportNaming.h"
 #include "app/IPageTextSource.h"
@@ -20,6 +21,9 @@
 #include "app/SafeFileWriter.h"
 #include "app/helpers/DocumentPermissions.h"
 #include "app/helpers/OpenedPackage.h"
+#include "docview/IQD_Base_Document.h"
+#include "docview/IQD_OFD_Document.h"
+#include "ofd/convert/ConvertEntry.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
 
@@ -43,6 +47,16 @@ bool OpenSource(const QString& source, bool withSealProxy, OpenedPackage& opened
         return false;
     }
     return true;
+}
+
+// The export right of a document given by its model: its Permissions part
+// (the window's document adds an envelope's own rights, see
+// OpenDocumentMayExport).
+bool ModelMayExport(XK::CDocument* document, ExportReport* report) {
+    if (!document) return false;
+    if (ReadDocumentPermissions(document).bits & kPermissionExport) return true;
+    Note(report, QStringLiteral("the document does not permit export"));
+    return false;
 }
 
 QByteArray PageTextPiece(int pageIndex, const std::wstring& text, bool lastPage) {
@@ -82,6 +96,23 @@ std::optional<ImageFileFormat> ImageExportFormat(const QString& format, int dpi,
 CQD_OFD_ExportMgr::CQD_OFD_ExportMgr(PageDrawer drawer, IPageTextSource* textSource)
     : m_drawer(drawer), m_textSource(textSource) {}
 
+CQD_OFD_ExportMgr::~CQD_OFD_ExportMgr() = default;
+
+std::unique_ptr<CQD_OFD_ExportMgr> CQD_OFD_ExportMgr::CreateReaderMgr() {
+    auto text = std::make_unique<OfdPageTextSource>();
+    auto manager = std::make_unique<CQD_OFD_ExportMgr>(nullptr, text.get());
+    manager->m_ownedText = std::move(text);
+    return manager;
+}
+
+bool OpenDocumentMayExport(IQD_Base_Document* document, ExportReport* report) {
+    // HasPermission's bit 0x10 is the export right of an OFD document and
+    // the copy right of a PDF's security settings.
+    if (document && document->HasPermission(kPermissionExport)) return true;
+    Note(report, document ? QStringLiteral("the document does not permit export") : QStringLiteral("no document"));
+    return false;
+}
+
 PageBitmap CQD_OFD_ExportMgr::RenderOfdPageToFit(XK::CDocument* document, int pageIndex,
                                                  int maxWidth, int maxHeight) {
     return ::RenderOfdPageToFit(document, pageIndex, maxWidth, maxHeight, m_drawer);
@@ -104,44 +135,58 @@ bool CQD_OFD_ExportMgr::ExportFileText(const QString& source, const QString& tar
 }
 
 bool CQD_OFD_ExportMgr::ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report) {
+    const int count = document ? document->GetPageCount() : 0;
+    return ExportDocumentTextRange(document, 0, count - 1, target, report);
+}
+
+bool CQD_OFD_ExportMgr::ExportDocumentTextRange(XK::CDocument* document, int first, int last, const QString& target,
+                                                ExportReport* report, const std::function<bool(int done)>& step) {
     if (!m_textSource) {
         Note(report, QStringLiteral("page text extraction is not available"));
         return false;
     }
-    if (!document) return false;
+    if (!document || !ModelMayExport(document, report)) return false;
+    const int count = document->GetPageCount();
+    if (count > 0 && (first < 0 || last >= count || first > last)) {
+        Note(report, QStringLiteral("pages %1 to %2 are not pages of the document").arg(first + 1).arg(last + 1));
+        return false;
+    }
 
     CSafeFileWriter file;
     if (!file.Open(target, TargetRule::kReplace)) {
         Note(report, file.ErrorText());
         return false;
     }
-    const int count = document->GetPageCount();
     bool complete = true;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; count > 0 && i <= last; ++i) {
         // The page images refuse a page without a usable box; so does the
         // text, with the same words.
         if (QString boxError; !PageBoxIsUsable(document, i, &boxError)) {
             Note(report, boxError);
             if (report) ++report->pagesIncomplete;
             complete = false;
-            continue;
+        } else {
+            std::wstring text;
+            if (!m_textSource->GetPageText(document, i, text)) {
+                Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));
+                return false;
+            }
+            // A page whose text is not whole is named; its text so far and the
+            // other pages are still written, and the export fails.
+            if (const std::string problem = m_textSource->LastPageProblem(); !problem.empty()) {
+                Note(report, QStringLiteral("page %1: %2").arg(i + 1).arg(QString::fromStdString(problem)));
+                if (report) ++report->pagesIncomplete;
+                complete = false;
+            }
+            if (!text.empty() && !file.Write(PageTextPiece(i, text, i == last))) {
+                Note(report, file.ErrorText());
+                return false;
+            }
         }
-        std::wstring text;
-        if (!m_textSource->GetPageText(document, i, text)) {
-            Note(report, QStringLiteral("page %1: the text could not be extracted").arg(i + 1));
-            return false;
-        }
-        // A page whose text is not whole is named; its text so far and the
-        // other pages are still written, and the export fails.
-        if (const std::string problem = m_textSource->LastPageProblem(); !problem.empty()) {
-            Note(report, QStringLiteral("page %1: %2").arg(i + 1).arg(QString::fromStdString(problem)));
-            if (report) ++report->pagesIncomplete;
-            complete = false;
-        }
-        if (text.empty()) continue;
-        const QByteArray piece = PageTextPiece(i, text, i == count - 1);
-        if (!file.Write(piece)) {
-            Note(report, file.ErrorText());
+        if (step && !step(i - first + 1)) {
+            // Stopped: nothing of the run is kept.
+            file.Cancel();
+            if (report) report->canceled = true;
             return false;
         }
     }
@@ -150,6 +195,66 @@ bool CQD_OFD_ExportMgr::ExportDocumentText(XK::CDocument* document, const QStrin
         return false;
     }
     return complete;
+}
+
+bool CQD_OFD_ExportMgr::ExportDocumentPdf(IQD_Base_Document* document, const QString& target, ExportReport* report) {
+    auto* ofd = document && document->GetDocType() == 2 ? dynamic_cast<IQD_OFD_Document*>(document) : nullptr;
+    if (!ofd || !ofd->GetSdkDocument()) {
+        Note(report, QStringLiteral("only an open OFD document converts to PDF"));
+        return false;
+    }
+    if (!OpenDocumentMayExport(document, report)) return false;
+    XK::ConvertOptions options;
+    options.Type = 7;
+    if (!XK::ConvertDocument(ofd->GetSdkDocument(), target.toStdWString(), &options)) {
+        Note(report, QStringLiteral("%1: the PDF could not be written").arg(target));
+        return false;
+    }
+    return true;
+}
+
+bool CQD_OFD_ExportMgr::ExportDocumentImages(IQD_Base_Document* document, const QString& path, const QString& suffix,
+                                             ExportReport* report) {
+    auto* ofd = document && document->GetDocType() == 2 ? dynamic_cast<IQD_OFD_Document*>(document) : nullptr;
+    XK::CDocument* model = ofd ? ofd->GetSdkDocument() : nullptr;
+    if (!model) {
+        Note(report, QStringLiteral("only an open OFD document exports here"));
+        return false;
+    }
+    if (!OpenDocumentMayExport(document, report)) return false;
+    const std::optional<ImageFileFormat> format = ImageExportFormat(suffix, 300, report);
+    if (!format) return false;
+    const int count = model->GetPageCount();
+    if (count < 1) {
+        Note(report, QStringLiteral("the document has no pages"));
+        return false;
+    }
+    if (count > 10) return CConvert2Img(m_app, m_drawer).RunGeneralImageThread(document, path, suffix, report);
+    QString base = path;
+    if (base.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) base.chop(suffix.size() + 1);
+    bool allWritten = true;
+    for (int i = 0; i < count; ++i) {
+        QString error;
+        PageBitmap bitmap = ::RenderOfdPageAtDpi(model, i, 300, false, true, true, true, m_drawer, &error);
+        if (!bitmap) {
+            Note(report, error);
+            if (report) ++report->pagesSkipped;
+            continue;
+        }
+        const QString target = count == 1 ? path : DocumentImageName(base, i + 1, suffix);
+        if (!WriteBitmapFile(*bitmap, *format, target, TargetRule::kReplace, &error)) {
+            Note(report, error);
+            allWritten = false;
+        } else if (report) {
+            ++report->pagesWritten;
+        }
+    }
+    return allWritten;
+}
+
+bool CQD_OFD_ExportMgr::ExportDocumentTiff(IQD_Base_Document* document, const QString& path, ExportReport* report) {
+    if (!OpenDocumentMayExport(document, report)) return false;
+    return CConvert2Img(m_app, m_drawer).RunTiffThread(document, path, report);
 }
 
 bool CQD_OFD_ExportMgr::ExportFilePageImages(const QString& source, const QString& folder,
@@ -169,6 +274,7 @@ bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const 
                                                  ExportReport* report) {
     const std::optional<ImageFileFormat> imageFormat = ImageExportFormat(format, dpi, report);
     if (!imageFormat) return false;
+    if (document && !ModelMayExport(document, report)) return false;
     const int count = document ? document->GetPageCount() : 0;
     if (count == 0) {
         Note(report, QStringLiteral("the document has no pages"));
@@ -244,26 +350,4 @@ bool CQD_OFD_ExportMgr::ExportDocumentPageImages(XK::CDocument* document, const 
     return allWritten;
 }
 
-namespace {
-
-// The reader's manager together with the page text source it reads.
-class ReaderExportMgr final : public IQD_OFD_ExportMgr {
-public:
-    ReaderExportMgr() : m_exporter(nullptr, &m_text) {}
-
-    bool ExportDocumentText(XK::CDocument* document, const QString& target, ExportReport* report) override {
-        return m_exporter.ExportDocumentText(document, target, report);
-    }
-    bool ExportDocumentPageImages(XK::CDocument* document, const QString& folder, const QString& namePrefix,
-                                  const QString& format, int dpi, ExportReport* report) override {
-        return m_exporter.ExportDocumentPageImages(document, folder, namePrefix, format, dpi, report);
-    }
-
-private:
-    OfdPageTextSource m_text;  // made before the manager that holds it
-    CQD_OFD_ExportMgr m_exporter;
-};
-
-}  // namespace
-
-std::unique_ptr<IQD_OFD_ExportMgr> CreateOfdExportMgr() { return std::make_unique<ReaderExportMgr>(); }
+std::unique_ptr<IQD_OFD_ExportMgr> CreateOfdExportMgr() { return CQD_OFD_ExportMgr::CreateReaderMgr(); }

@@ -3,6 +3,8 @@
 // MakeUniqueName looks at the file system; the rest is pure.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 // The export format codes.
@@ -24,3 +26,44 @@ QString FormatSuffix(int formatCode);
 // dangling symbolic link counts as something). The
 // parts are joined as given: the caller supplies the separator.
 QString MakeUniqueName(const QString& folder, const QString& name, const QString& suffix);
+
+// The name part of an export's files: the complete base name of the source
+// file, tr("未命名") for a document without one.
+QString ExportBaseName(const QString& sourcePath);
+
+// Page-image names: "/<name>_page<N>" for one page (1-based), and
+// "/<name>_page<first>-<last>" for a long picture of pages first..last.
+QString PageImageNamePart(const QString& name, int page);
+QString LongPictureNamePart(const QString& name, int firstPage, int lastPage);
+// "<base>_Page_<N>.<suffix>" (suffix without the dot).
+QString DocumentImageName(const QString& base, int page, const QString& suffix);
+
+// Asked once whether an existing file at a path may be overwritten; true
+// for yes.
+using OverwriteQuestion = std::function<bool(const QString& path)>;
+
+// The output path of a single-file export: folder ("/" added unless it ends
+// in "/" or a backslash) + ExportBaseName(source) + FormatSuffix(code). When a file
+// is there and ask declines (or there is no ask), the copy name of
+// MakeUniqueName.
+QString MakeOutputPath(const QString& sourcePath, const QString& folder, int formatCode,
+                       const OverwriteQuestion& ask);
+
+// The targets of one page-image run: the user is asked at most once, at the
+// first target that exists; "yes" overwrites that and every later existing
+// target, "no" gives each of them its copy name.
+class ExportTargetResolver {
+public:
+    ExportTargetResolver(QString folder, QString suffix, OverwriteQuestion ask);
+    // folder + namePart + suffix, or its copy name as above.
+    QString Resolve(const QString& namePart);
+    // Whether the run overwrites existing targets.
+    bool Overwrites() const { return m_overwrite; }
+
+private:
+    QString m_folder;
+    QString m_suffix;
+    OverwriteQuestion m_ask;
+    bool m_askPending = true;
+    bool m_overwrite = false;
+};

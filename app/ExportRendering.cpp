@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -205,4 +206,81 @@ PageBitmap RenderPdfPageToFit(XK::PdfDocument* document, int pageIndex, int maxW
         return nullptr;
     }
     return bitmap;
+}
+
+PageBitmap RenderPdfPageAtDpi(XK::PdfDocument* document, int pageIndex, int dpi, QString* error) {
+    std::unique_ptr<XK::PdfPage> page = document ? document->LoadPage(pageIndex) : nullptr;
+    if (!page) {
+        SetError(error, QStringLiteral("page %1 cannot be loaded").arg(pageIndex + 1));
+        return nullptr;
+    }
+    if (dpi <= 0 && dpi != -1) {
+        SetError(error, QStringLiteral("%1 is not a resolution").arg(dpi));
+        return nullptr;
+    }
+    const float resolution = dpi == -1 ? ScreenDpi() : static_cast<float>(dpi);
+    const XK::PdfPageGeometry& geometry = page->GetGeometry();
+    const int64_t width = PixelsFrom(resolution * geometry.width / 72.0f + 0.5f);
+    const int64_t height = PixelsFrom(resolution * geometry.height / 72.0f + 0.5f);
+    PixelSize size;
+    const PixelSizeResult result = Finish(width, height, false, size);
+    if (result != PixelSizeResult::kOk) {
+        SetError(error, SizeError(pageIndex, result, QStringLiteral("at %1 dpi").arg(resolution)));
+        return nullptr;
+    }
+    PageBitmap bitmap = XK::CFX_DIBitmap::Create(size.width, size.height, XK::DibFormat::kBgra);
+    if (!bitmap) {
+        SetError(error, QStringLiteral("page %1: no memory for its bitmap").arg(pageIndex + 1));
+        return nullptr;
+    }
+    bitmap->Clear(0xFFFFFFFF);
+    const XK::CFX_Matrix matrix = XK::PdfDisplayMatrix(geometry, 0, 0, size.width, size.height, 0);
+    if (!page->Render(matrix, bitmap.get())) {
+        SetError(error, QStringLiteral("page %1 cannot be drawn").arg(pageIndex + 1));
+        return nullptr;
+    }
+    return bitmap;
+}
+
+PageBitmap AssembleLongPicture(const std::vector<PageBitmap>& pages, QString* error) {
+    int64_t width = 0;
+    int64_t height = 0;
+    for (const PageBitmap& page : pages) {
+        if (!page || page->IsMask()) {
+            SetError(error, QStringLiteral("a page of the long picture has no bitmap"));
+            return nullptr;
+        }
+        width = std::max<int64_t>(width, page->GetWidth());
+        height += page->GetHeight();
+    }
+    if (pages.empty() || width <= 0 || height <= 0 ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxExportPixels) {
+        SetError(error, pages.empty() ? QStringLiteral("the long picture has no pages")
+                                      : QStringLiteral("the long picture would exceed %1 pixels").arg(kMaxExportPixels));
+        return nullptr;
+    }
+    PageBitmap picture =
+        XK::CFX_DIBitmap::Create(static_cast<int>(width), static_cast<int>(height), XK::DibFormat::kBgra);
+    if (!picture) {
+        SetError(error, QStringLiteral("no memory for a long picture of %1 x %2 pixels").arg(width).arg(height));
+        return nullptr;
+    }
+    picture->Clear(0xFFFFFFFF);
+    int top = 0;
+    for (const PageBitmap& page : pages) {
+        const int left = static_cast<int>((width - page->GetWidth()) / 2);
+        // The page bitmaps are opaque, so a plain copy of the rows is the
+        // composition; another format is composed pixel by pixel.
+        if (page->GetFormat() == XK::DibFormat::kBgra) {
+            const size_t bytes = static_cast<size_t>(page->GetWidth()) * 4;
+            for (int y = 0; y < page->GetHeight(); ++y)
+                std::memcpy(picture->GetScanline(top + y) + static_cast<size_t>(left) * 4, page->GetScanline(y), bytes);
+        } else {
+            for (int y = 0; y < page->GetHeight(); ++y)
+                for (int x = 0; x < page->GetWidth(); ++x)
+                    picture->SetPixel(left + x, top + y, page->GetPixel(x, y) | 0xFF000000u);
+        }
+        top += page->GetHeight();
+    }
+    return picture;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -84,3 +85,15 @@ PageBitmap RenderOfdPageToFit(XK::CDocument* document, int pageIndex, int maxWid
 // empty or too large bitmap.
 PageBitmap RenderPdfPageToFit(XK::PdfDocument* document, int pageIndex, int maxWidth, int maxHeight,
                               QString* error = nullptr);
+
+// PDF page pageIndex at dpi (-1: the screen's, as above): each side the
+// integer part of dpi x side in points / 72 + 0.5 of its shown size (its
+// rotation included), drawn with its annotations over white. Null as for
+// RenderPdfPageToFit.
+PageBitmap RenderPdfPageAtDpi(XK::PdfDocument* document, int pageIndex, int dpi, QString* error = nullptr);
+
+// The pages stacked top to bottom without a gap, each centred
+// horizontally, on white: as wide as the widest, as high as all together.
+// Null for an empty list, a null entry or a picture beyond
+// kMaxExportPixels (the reason in *error).
+PageBitmap AssembleLongPicture(const std::vector<PageBitmap>& pages, QString* error = nullptr);

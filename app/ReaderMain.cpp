@@ -16,6 +16,7 @@
 #include "app/CQD_App.h"
 #include "app/CQD_CommandLine.h"
 #include "app/CQD_MainWindow.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/OfdPageTextSource.h"
 #include "app/UpdateHandover.h"
 #include "app/helpers/AppDirs.h"
@@ -23,6 +24,7 @@
 #include "app/helpers/GeometryHelpers.h"
 #include "app/helpers/SingleApplication.h"
 #include "app/helpers/UpdateManifest.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "ofd/package/Library.h"
 #include "ofd/pdfext/FontAnswerCache.h"
 
@@ -183,6 +185,12 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
     services.textSource = &textSource;
     services.settings = app->GetRegistryManager();
     services.printMgr = app->GetPrintMgr();
+    // "/e" through the export module, as the other modules reach it.
+    if (CQD_CommandLine::IsExportRun(arguments)) {
+        IQD_ProviderMgr* providers = app->GetProviderMgr();
+        IQD_OFD_Provider* provider = providers ? providers->GetOFDProvider() : nullptr;
+        services.exportMgr = provider ? provider->GetExportModule() : nullptr;
+    }
     CQD_CommandLine commandLine(services);
     if (!ended) {
         code = commandLine.Process(arguments, out, err);

@@ -55,6 +55,15 @@ public:
     bool Commit();
     // Drops the temporary file.
     void Cancel();
+    // A stream over the temporary file for writers that seek and read back
+    // (its writes are checked as Write's); null before Open. It must be let
+    // go before Commit or Cancel.
+    XK::CStreamRef Stream() { return m_failed ? XK::CStreamRef() : m_file.Stream(); }
+    // Records a failure of a write made through Stream, so that Commit fails.
+    void MarkFailed(const QString& reason) {
+        m_failed = true;
+        if (m_error.isEmpty()) m_error = reason;
+    }
 
     // Why the last step failed.
     const QString& ErrorText() const { return m_error; }

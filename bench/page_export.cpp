@@ -23,8 +23,17 @@
 //   FirstPageFreshLibraryNoAnswers/<doc> the same with an empty cache folder
 //                       for every child: fontconfig answers every font
 //                       request, as in the first run on a machine.
+//   PngPagesFresh/cores:N a fresh reader process per run
+//                       (KelvaneReaderPer <doc> /e dpi=300 format=png dir=...)
+//                       over a generated document of 100 A4 pages of text:
+//                       from the start of the export to the last page image
+//                       written, on N cores (the child's affinity; the export
+//                       pool starts one worker per core it may run on).
+//                       per_page is the time of one page (target 0.5 s on one
+//                       core), scaling with the cores.
 // Corpus cases skip cleanly without the corpus.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +63,7 @@
 #include "ofd/package/ZipArchive.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/FontAnswerCache.h"
+#include "tests/support/TextPackageFixture.h"
 
 namespace {
 
@@ -299,6 +309,85 @@ void FirstPageFreshLibraryNoAnswers(benchmark::State& state, const fs::path& pat
     RunFirstPageChildren(state, KR_FIRST_PAGE_CHILD, nullptr, path, true);
 }
 
+// ---- page images of a fresh reader --------------------------------------------------
+
+// The reader exports the document's pages at 300 dpi into folder, on the
+// first cores of this process's set; true when it exited with 0.
+bool RunReaderExport(const fs::path& document, const fs::path& folder, int cores) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0) return false;
+    cpu_set_t child;
+    CPU_ZERO(&child);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) {
+            CPU_SET(cpu, &child);
+            ++taken;
+        }
+    // The child inherits the affinity of the thread that starts it.
+    if (sched_setaffinity(0, sizeof child, &child) != 0) return false;
+    std::string program = KR_READER_PROGRAM;
+    std::string file = document.string();
+    std::string verb = "/e", dpi = "dpi=300", format = "format=png", dir = "dir=" + (folder / "out").string();
+    std::vector<char*> arguments = {program.data(), file.data(), verb.data(), dpi.data(), format.data(), dir.data(),
+                                    nullptr};
+    std::vector<std::string> variables;
+    // The child's settings, data and log in the run's folder, not the user's.
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*variable, "XDG_DATA_HOME=", 14) != 0 &&
+            std::strncmp(*variable, "XDG_CONFIG_HOME=", 16) != 0)
+            variables.emplace_back(*variable);
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    variables.push_back("XDG_DATA_HOME=" + (folder / "data").string());
+    variables.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments.data(), environment.data()) == 0;
+    sched_setaffinity(0, sizeof mine, &mine);
+    if (!started) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void PngPagesFresh(benchmark::State& state, const fs::path& document, int cores) {
+    if (document.empty()) {
+        state.SkipWithError("the document could not be made");
+        return;
+    }
+    const fs::path folder = fs::temp_directory_path() / ("kr_bench_png_pages_" + std::to_string(getpid()));
+    for (auto _ : state) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::create_directories(folder);
+        const Clock::time_point start = Clock::now();
+        const bool done = RunReaderExport(document, folder, cores);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!done || !fs::exists(folder / "out" / "Page_100.png")) {
+            state.SkipWithError("the reader did not write the pages");
+            break;
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["per_page"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cores"] = cores;
+}
+
+// 100 A4 pages of 40 lines of Latin and CJK text.
+fs::path MakeTextPages() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("Line " + std::to_string(i) + " of the page image benchmark 页面图片基准的第" + std::to_string(i) + "行");
+    const std::string bytes = XK::test::MakeTextPackage(XK::test::PageLines(100, lines));
+    const fs::path path = fs::temp_directory_path() / ("kr_bench_png_pages_" + std::to_string(getpid()) + ".ofd");
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes.empty() ? fs::path() : path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +411,14 @@ int main(int argc, char** argv) {
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("FirstPageFreshLibrary/pages10000", FirstPageFreshLibrary, many)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    const fs::path textPages = MakeTextPages();
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int allCores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    for (int cores : {1, allCores})
+        benchmark::RegisterBenchmark(("PngPagesFresh/cores:" + std::to_string(cores)).c_str(), PngPagesFresh,
+                                     textPages, cores)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     const fs::path most = MakePackage(80000);
     benchmark::RegisterBenchmark("FirstPageFresh/pages80000", FirstPageFresh, most)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -332,6 +429,7 @@ int main(int argc, char** argv) {
         fs::remove(fs::temp_directory_path() /
                        ("kr_bench_page_export_" + std::to_string(getpid()) + "_" + std::to_string(pages) + ".ofd"),
                    ignored);
+    fs::remove(textPages, ignored);
     XK::DestroyLibrary();
     return 0;
 }

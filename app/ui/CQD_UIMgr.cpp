@@ -80,5 +80,5 @@ IQD_UIProgress* CQD_UIMgr::CreateProgress(const QString& text, QWidget* parent, 
 }
 
 void CQD_UIMgr::CloseProgress(IQD_UIProgress* progress) {
-    if (auto* window = dynamic_cast<CQD_UIProgress*>(progress)) window->close();
+    if (auto* window = dynamic_cast<CQD_UIProgress*>(progress)) window->Close();
 }

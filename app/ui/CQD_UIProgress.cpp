@@ -59,7 +59,7 @@ CQD_UIProgress::CQD_UIProgress(QWidget* parent, bool showCancel) : QDialog(paren
 
     m_forceShow = new QTimer(this);
     connect(m_forceShow, &QTimer::timeout, this, [this] { ForceShow(); });
-    connect(m_cancel, &QToolButton::clicked, this, [this] { m_canceled = true; });
+    connect(m_cancel, &QToolButton::clicked, this, [this] { m_canceled.store(true, std::memory_order_release); });
 }
 
 CQD_UIProgress::~CQD_UIProgress() { m_forceShow->stop(); }
@@ -115,12 +115,23 @@ void CQD_UIProgress::ShowNow() {
 
 void CQD_UIProgress::ForceShow() {
     m_forceShow->stop();
-    if (m_shown || m_canceled) return;
+    if (m_shown || IsCanceled()) return;
     ShowNow();
 }
 
+void CQD_UIProgress::Close() {
+    m_closing = true;
+    close();
+}
+
 void CQD_UIProgress::closeEvent(QCloseEvent* event) {
-    m_canceled = true;
+    m_canceled.store(true, std::memory_order_release);
+    // Only Close ends the window; any other close request only cancels, the
+    // operation that holds the window closes it when it has stopped.
+    if (!m_closing) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

@@ -2,8 +2,16 @@
 // optional cancel button. It shows itself once the operation lasts long
 // enough: at the minimum duration at the latest (a timer), earlier when
 // the progress so far predicts a longer run. While modal it processes
-// events on every progress step. Closing deletes it. GUI thread only.
+// events on every progress step. GUI thread only, except IsCanceled,
+// which a worker thread of the operation may poll.
+//
+// Only the UI manager closes it (CloseProgress calls Close, which deletes
+// it). A close request from elsewhere (the window system, Alt+F4) asks for
+// cancellation and leaves the window up, so the operation that holds it
+// never holds a deleted window.
 #pragma once
+
+#include <atomic>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -24,9 +32,12 @@ public:
     void SetRange(int minimum, int maximum) override;
     void SetValue(int value) override;
     int GetValue() override;
-    bool IsCanceled() override { return m_canceled; }
+    bool IsCanceled() override { return m_canceled.load(std::memory_order_acquire); }
     void SetMinimumDuration(int milliseconds) override;
     void ProcessEvents() override;
+
+    // Closes and deletes the window: the UI manager's CloseProgress.
+    void Close();
 
     bool WasShown() const { return m_shown; }
     // The timer that shows the window at the minimum duration (tests check
@@ -48,5 +59,7 @@ private:
     QElapsedTimer m_clock;
     int m_minimumDuration = 0;
     bool m_shown = false;
-    bool m_canceled = false;
+    // Written by the GUI thread only (false to true, once), read by workers.
+    std::atomic<bool> m_canceled{false};
+    bool m_closing = false;
 };

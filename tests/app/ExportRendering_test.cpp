@@ -242,4 +242,37 @@ TEST_F(PageRenderTest, ShowFlagsReachTheDrawer) {
     }
 }
 
+// Pages of different widths: the picture is as wide as the widest, the
+// heights summed, each page centred on white without a gap.
+TEST(ExportRendering, LongPictureStacksPagesCentred) {
+    std::vector<PageBitmap> pages;
+    const struct {
+        int width, height;
+        uint32_t color;
+    } kPages[] = {{40, 10, 0xFF102030u}, {100, 20, 0xFF405060u}, {61, 5, 0xFF708090u}};
+    for (const auto& p : kPages) {
+        pages.push_back(XK::CFX_DIBitmap::Create(p.width, p.height, XK::DibFormat::kBgra));
+        pages.back()->Clear(p.color);
+    }
+    const PageBitmap picture = AssembleLongPicture(pages);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 100);
+    EXPECT_EQ(picture->GetHeight(), 35);
+    EXPECT_EQ(picture->GetPixel(29, 0), 0xFFFFFFFFu);  // left of the first page
+    EXPECT_EQ(picture->GetPixel(30, 0), 0xFF102030u);
+    EXPECT_EQ(picture->GetPixel(69, 9), 0xFF102030u);
+    EXPECT_EQ(picture->GetPixel(70, 9), 0xFFFFFFFFu);
+    EXPECT_EQ(picture->GetPixel(0, 10), 0xFF405060u);
+    EXPECT_EQ(picture->GetPixel(99, 29), 0xFF405060u);
+    EXPECT_EQ(picture->GetPixel(19, 30), 0xFF708090u);  // (100 - 61) / 2 = 19
+    EXPECT_EQ(picture->GetPixel(18, 34), 0xFFFFFFFFu);
+
+    std::vector<PageBitmap> none;
+    EXPECT_EQ(AssembleLongPicture(none), nullptr);
+    pages.push_back(nullptr);
+    QString error;
+    EXPECT_EQ(AssembleLongPicture(pages, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+}
+
 }  // namespace

@@ -247,6 +247,7 @@ TEST(CQD_RibbonBar, OnlyItemsOfRegisteredSetsShow) {
     // registered.
     UnregisterCommandSet("OFD_Find");
     UnregisterCommandSet("OFD_SnapShot");
+    UnregisterCommandSet("OFD_Export");
     RibbonHost host;
     host.Build();
     host.Show();

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/ui/CQD_ContextMenu.h"
 #include "app/ui/CQD_RibbonBackstageView.h"
@@ -160,7 +166,83 @@ TEST(CQD_UIProgress, ShowsOnceTheRunLastsLongEnough) {
     EXPECT_TRUE(progress->WasShown());
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(progress->IsCanceled());
-    progress->close();  // a close request counts as cancelling; the window goes
+    QPointer<CQD_UIProgress> alive(progress);
+    progress->close();  // a close request counts as cancelling; the window stays
+    EXPECT_TRUE(progress->IsCanceled());
+    EXPECT_FALSE(alive.isNull());
+    progress->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+// The show rule of a run reporting 0, then a value after a pause, over
+// 0..100 with the manager's minimum duration.
+TEST(CQD_UIProgress, ShowRuleByElapsedTimeAndProgress) {
+    struct Case {
+        const char* what;
+        int pauseMs;
+        int value;  // -1: the run ends (closes) without reporting more
+        bool shownAtOnce;
+    };
+    const Case kCases[] = {
+        {"ends within 50 ms", 0, -1, false},
+        {"10 % after 200 ms predicts 1800 ms", 200, 10, true},
+        {"50 % after 200 ms predicts 200 ms", 200, 50, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QWidget parent;
+        parent.show();
+        auto* progress = new CQD_UIProgress(&parent, true);
+        QPointer<CQD_UIProgress> alive(progress);
+        progress->SetMinimumDuration(1000);
+        progress->SetRange(0, 100);
+        progress->SetValue(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        if (c.value >= 0) progress->SetValue(c.value);
+        EXPECT_EQ(progress->WasShown(), c.shownAtOnce);
+        if (c.value >= 0 && !c.shownAtOnce) {
+            // Hidden until the minimum duration's timer fires.
+            EXPECT_TRUE(progress->MinimumDurationTimer()->isActive());
+            EXPECT_TRUE(QMetaObject::invokeMethod(progress->MinimumDurationTimer(), "timeout", Qt::DirectConnection));
+            EXPECT_TRUE(progress->WasShown());
+        }
+        progress->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
+}
+
+// A close request while an operation holds the window (the window system's
+// close, Alt+F4) cancels it and leaves it alive; a worker thread reads the
+// cancel while the GUI thread sets it.
+TEST(CQD_UIProgress, CloseRequestWhileHeldOnlyCancels) {
+    QWidget parent;
+    parent.show();
+    IQD_UIProgress* progress = nullptr;
+    auto* window = new CQD_UIProgress(&parent, true);
+    progress = window;
+    QPointer<CQD_UIProgress> alive(window);
+    window->show();
+    std::atomic<bool> seen{false};
+    std::thread worker([&] {
+        while (!progress->IsCanceled()) std::this_thread::yield();
+        seen = true;
+    });
+    QCloseEvent request;
+    QCoreApplication::sendEvent(window, &request);
+    worker.join();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(request.isAccepted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(window->isVisible());
+    progress->SetValue(50);  // still usable
+    window->findChild<QToolButton*>("toolButton")->click();
+    EXPECT_TRUE(progress->IsCanceled());
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(CQD_UIMgr, RibbonMenusAndBackstageComeFromTheManager) {
