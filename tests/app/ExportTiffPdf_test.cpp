@@ -187,6 +187,20 @@ TEST_F(ExportFilesTest, DocumentImagesNamedByPage) {
     ASSERT_TRUE(m_module->GetManager()->ExportDocumentImages(Active(), Out() + "/b.png", "png"));
     EXPECT_EQ(FileNames(Out()), (QStringList{"b_Page_1.png", "b_Page_2.png", "b_Page_3.png"}));
     EXPECT_EQ(QImage(Out() + "/b_Page_1.png").size(), QSize(118, 118));  // 10 mm at 300 dpi
+
+    // More than ten pages go to the worker under the progress window.
+    m_window->CloseAllChildFrames();
+    apptest::WritePackage(Path("e.ofd"), std::vector<TestPage>(11, TestPage{"0 0 10 10"}));
+    ASSERT_TRUE(m_window->OpenDocument(Path("e.ofd")));
+    ASSERT_TRUE(QDir().mkpath(Path("many")));
+    ExportReport report;
+    ASSERT_TRUE(m_module->GetManager()->ExportDocumentImages(Active(), Path("many/e.jpg"), "jpg", &report))
+        << report.notes.join("; ").toStdString();
+    EXPECT_EQ(report.pagesWritten, 11);
+    EXPECT_EQ(FileNames(Path("many")).size(), 11);
+    EXPECT_TRUE(QFile::exists(Path("many/e_Page_11.jpg")));
+    EXPECT_TRUE(m_window->findChildren<CQD_UIProgress*>().isEmpty() ||
+                !m_window->findChildren<CQD_UIProgress*>().front()->isVisible());
 }
 
 // mutool's page count and page sizes of a PDF.
