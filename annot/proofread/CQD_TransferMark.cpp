@@ -40,55 +40,61 @@ CQD_TransferToolHandler::CQD_TransferToolHandler(IQD_App* app)
 }
 
 void CQD_TransferToolHandler::Forget() {
+    m_engine.Forget();
     m_pendingTo = nullptr;
-    m_document = nullptr;
     m_text.clear();
 }
 
 void CQD_TransferToolHandler::ForgetDocument(IQD_Base_Document* document) {
     CQD_TextMarkToolHandler::ForgetDocument(document);
-    if (!document || document == m_document) Forget();
+    m_engine.ForgetDocument(document);
+    if (!m_engine.IsWaiting()) Forget();
 }
 
 void CQD_TransferToolHandler::ForgetWaitingIn(IQD_Base_Document* document) {
-    if (document && document == m_document) Forget();
+    if (!document) return;
+    m_engine.ForgetDocument(document);
+    if (!m_engine.IsWaiting()) Forget();
 }
 
 void CQD_TransferToolHandler::CommitEdit(XK::CAnnot* annot) {
-    if (m_pendingTo && annot && m_pendingTo->GetXKAnnot() == annot) Forget();
+    IQD_Annot* to = PendingToMark();
+    if (to && annot && to->GetXKAnnot() == annot) Forget();
 }
 
 void CQD_TransferToolHandler::ForgetPendingToMark(IQD_Annot* wrapper) {
-    if (m_pendingTo && wrapper == m_pendingTo) Forget();
+    m_engine.ForgetMark(wrapper);
+    if (!m_engine.IsWaiting()) Forget();
 }
 
 bool CQD_TransferToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& point) {
     IQD_PageView* page = StartPageView() ? StartPageView() : view;
     IQD_Base_Document* document = page ? page->GetDocument() : nullptr;
-    if (!m_pendingTo) {
-        const QString text = HasSelection() && page ? page->GetSelectedText() : QString();
-        if (!text.isEmpty()) {
+    const QString text = !IsWaiting() && HasSelection() && page ? page->GetSelectedText() : QString();
+    const XK::CFX_RectF box = IsWaiting() && page ? FindInsertBoxAtPoint(page, point) : XK::CFX_RectF{};
+    switch (m_engine.Release(document, !text.isEmpty(), box)) {
+        case TransferEngine::Action::kMakeToMark:
             m_text = text;
             if (CreateToMark(page)) {
-                m_document = document;
                 document->UpdateView(true);
             } else {
                 m_text.clear();
             }
-        }
-    } else if (document && document == m_document) {
-        // Only a click into the To mark's own document is the destination.
-        const XK::CFX_RectF box = FindInsertBoxAtPoint(page, point);
-        if (box.width > 0 && box.height > 0) {
+            break;
+        case TransferEngine::Action::kAskForDestination: {
             const int answer = ShowMessageBox(m_app ? m_app->GetMainWindow() : nullptr,
                                               Tr("确定将批注移出内容移入到此处？"), kIconInformation,
                                               {Tr("确定"), Tr("取消")}, {kMessageBoxYes, kMessageBoxCancel});
             // The box runs its own loop: the waiting may have ended meanwhile.
-            if (answer == kMessageBoxYes && m_pendingTo && document == m_document && CreateFromMark(page, box)) {
+            if (answer == kMessageBoxYes && IsWaiting() && m_engine.Document() == document &&
+                CreateFromMark(page, box)) {
                 document->UpdateView(true);
                 Forget();
             }
+            break;
         }
+        case TransferEngine::Action::kNothing:
+            break;
     }
     return EndRelease(view, point, false);
 }
@@ -104,15 +110,17 @@ IQD_Annot* CQD_TransferToolHandler::CreateToMark(IQD_PageView* view) {
     annot->SetRemark(Tr("转移到第？页").toStdWString());
     MarkMade(m_app, view, annot, false, false);
     m_pendingTo = annot;
+    m_engine.Wait(view->GetDocument(), annot);
     return annot;
 }
 
 IQD_Annot* CQD_TransferToolHandler::CreateFromMark(IQD_PageView* view, const XK::CFX_RectF& insertBox) {
-    IQD_Annot* to = m_pendingTo;
+    IQD_Annot* to = PendingToMark();
     if (!to || !view) return nullptr;
     XK::CFX_RectF caretBox;
     XK::CPathData* caret = BuildCaret(insertBox, caretBox);
-    IQD_Annot* from = BuildTextMark(view, QStringLiteral("TransferFrom"), m_style, caretBox, {{caret, caretBox}}, false);
+    IQD_Annot* from =
+        BuildTextMark(view, QStringLiteral("TransferFrom"), m_style, caretBox, {{caret, caretBox}}, false);
     if (!from) return nullptr;
     const int toPage = to->GetPageIndex(), fromPage = view->GetPageIndex();
     from->SetRemark((Tr("从第%1页移入：\n").arg(toPage + 1) + m_text).toStdWString());

@@ -14,13 +14,14 @@
 // the To mark is deleted or its wrapper released; a click in another
 // document's page view is never the destination. Neither mark is recorded
 // for undo (both set the document modified). The relation parameters are
-// written, never read: a later reader must treat them as untrusted. GUI
-// thread only.
+// written, never read: a later reader must treat them as untrusted. The
+// rules are TransferEngine's. GUI thread only.
 #pragma once
 
 #include <QString>
 
 #include "annot/proofread/CQD_TextMarkBase.h"
+#include "annot/proofread/TransferEngine.h"
 
 class IQD_Base_Document;
 
@@ -35,8 +36,8 @@ public:
     bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
     bool OnLButtonDblClk(IQD_PageView*, const QPoint&) override { return true; }
 
-    bool IsWaiting() const { return m_pendingTo != nullptr; }
-    IQD_Annot* PendingToMark() const { return m_pendingTo; }
+    bool IsWaiting() const { return m_engine.IsWaiting(); }
+    IQD_Annot* PendingToMark() const { return m_engine.IsWaiting() ? m_pendingTo : nullptr; }
     const QString& SelectedText() const { return m_text; }
 
     // The wrapper goes: when it is the pending To mark, the waiting ends.
@@ -44,7 +45,8 @@ public:
     // The document is no longer the active one: its waiting ends.
     void ForgetWaitingIn(IQD_Base_Document* document);
 
-    // The To mark over the view's selected lines; null when none is made.
+    // The To mark over the view's selected lines, for which the tool then
+    // waits; null when none is made.
     IQD_Annot* CreateToMark(IQD_PageView* view);
     // The From mark at the insertion box (page millimetres) and the link of
     // the pair; null when none is made.
@@ -53,8 +55,10 @@ public:
 private:
     void Forget();
 
+    // The rules; the To mark is kept here for its use, valid while the
+    // engine waits.
+    TransferEngine m_engine;
     IQD_Annot* m_pendingTo = nullptr;
-    IQD_Base_Document* m_document = nullptr;
     QString m_text;
 };
 

@@ -248,7 +248,8 @@ TEST_F(TextMarksTest, EveryCommandMakesItsMarkSavedAndDrawn) {
     m_window->CloseAllChildFrames();
     OpenPages(static_cast<int>(std::size(kRows)));
     for (const Row& row : kRows) {
-        m_settings->SetValue(QLatin1String(row.subtype) + QStringLiteral("/Creator"), QStringLiteral("校对员"), kGroup);
+        m_settings->SetValue(QLatin1String(row.subtype) + QStringLiteral("/Creator"), QStringLiteral("校对员"),
+                             kGroup);
         m_settings->SetValue(QLatin1String(row.subtype) + QStringLiteral("/Remark"),
                              QStringLiteral("请改 ") + QLatin1String(row.subtype), kGroup);
     }
@@ -407,7 +408,8 @@ TEST_F(TextMarksTest, MarksTakeThePointerUnderTheirToolOrTheHand) {
     const XK::CFX_RectF line = CharBox(0, 1, 1);
     const QPoint onStroke = Device(0, line.left, line.top + line.height / 2);
     const QPoint inside = Device(0, line.left + 4, line.top + line.height / 2);
-    const QPoint onStrike = Device(0, CharBox(0, 3, 4).left, CharBox(0, 3, 4).top + (CharBox(0, 3, 4).height - 0.3f) / 2);
+    const XK::CFX_RectF struck = CharBox(0, 3, 4);
+    const QPoint onStrike = Device(0, struck.left, struck.top + (struck.height - 0.3f) / 2);
     Use("Hand");
     Click(inside);
     EXPECT_FALSE(del->IsSelected());
