@@ -476,6 +476,58 @@ TEST_F(TextMarksTest, ChangeFontMarkIsNotMovedAndItsNoteHangsAtTheOutline) {
     EXPECT_FALSE(mark->IsSelected());
 }
 
+// ---- move and space --------------------------------------------------------------------------------
+
+TEST_F(TextMarksTest, MoveAndSpaceClicksOffTheTextMarkNothing) {
+    ShowPage(0);
+    struct Case {
+        const char* tool;
+        int command;
+    } cases[] = {{"ProofRead_MoveForword", 10529}, {"ProofRead_MoveBack", 10530}, {"ProofRead_IncreaseSpace", 10527},
+                 {"ProofRead_Insert", 10524}};
+    // A forward press on a character first, so that a later press beside
+    // the text would find its point still kept.
+    ASSERT_TRUE(Command(10529));
+    Click(CharPoint(0, 2, 4, 0.6f));
+    ASSERT_EQ(PageAnnots(0).size(), 1u);
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_TRUE(Command(c.command));
+        Click(Device(0, 100, 5));
+        Drag(Device(0, 95, 4), Device(0, 110, 8));
+        EXPECT_TRUE(PageAnnots(0).empty());
+        EXPECT_FALSE(Undo()->CanUndo(Document()));
+    }
+}
+
+TEST_F(TextMarksTest, BackMoveKeepsTheFirstLineOfItsDragUpToThePageEdge) {
+    ShowPage(0);
+    ASSERT_TRUE(Command(10530));
+    auto* tool = dynamic_cast<CQD_MoveToolHandler*>(Tool("ProofRead_MoveBack"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->IsForward());
+    // Over three lines: the bracket takes the first line's selected part.
+    const QPoint from = CharPoint(0, 1, 3, -0.5f), to = CharPoint(0, 3, 6, 0.8f);
+    const std::vector<XK::CFX_RectF> lines = LineRects(0, from, to);
+    ASSERT_EQ(lines.size(), 3u);
+    Drag(from, to);
+    ASSERT_EQ(PageAnnots(0).size(), 1u);
+    const XK::CFX_RectF& l = lines[0];
+    ExpectBox(LastMark(0)->GetBoundary(), {l.left - 3, l.top - l.height / 2 - 3, l.width + 6, 2 * l.height + 6});
+    // Only the first line shows highlighted while dragging; beyond the
+    // page's edge the drag keeps selecting up to it.
+    tool->OnLButtonDown(PageView(0), from);
+    tool->OnMouseMove(PageView(0), Device(0, 300, 20 + 6.0f * 1 + 3.5f));
+    std::vector<XK::CFX_RectF> shown;
+    PageView(0)->GetTextSelectionRects(shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(tool->SavedRect().left, l.left, 0.01f);
+    EXPECT_NEAR(tool->SavedRect().right(), CharBox(0, 1, 9).right(), 0.01f);
+    tool->OnLButtonUp(PageView(0), Device(0, 300, 20 + 6.0f * 1 + 3.5f));
+    EXPECT_EQ(PageAnnots(0).size(), 2u);
+}
+
 // ---- style ---------------------------------------------------------------------------------------
 
 TEST_F(TextMarksTest, StyleColourAndWidthReachTheSavedFile) {
