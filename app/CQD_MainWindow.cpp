@@ -318,6 +318,14 @@ void CQD_MainWindow::ShowFrameName(IQD_ChildFrame* frame) {
     if (entry->sub) entry->sub->setWindowTitle(name);
 }
 
+void CQD_MainWindow::ShowDocumentName(IQD_ChildFrame* frame) {
+    IQD_Base_Document* document = frame && Find(frame) ? frame->GetDocument() : nullptr;
+    if (!document) return;
+    ShowFrameName(frame);
+    UpdateRecentLists(QDir::toNativeSeparators(document->GetFilePath()), false);
+    UpdateTitle();
+}
+
 void CQD_MainWindow::Forget(IQD_ChildFrame* frame) {
     const auto it = std::find_if(m_frames.begin(), m_frames.end(), [frame](const Frame& e) { return e.frame == frame; });
     if (it == m_frames.end()) return;

@@ -122,6 +122,7 @@ public:
     bool OpenDocumentWithDialogIn(const QString& startFolder) override;
     // Saves the active document where it belongs (the save command).
     bool SaveActiveDocument();
+    void ShowDocumentName(IQD_ChildFrame* frame) override;
     void UpdateRecentLists(const QString& path, bool remove) override;
     void StartAutoSaveTimer() override;
     // One auto-save round: every modified OFD document's bytes to the

@@ -31,6 +31,10 @@ public:
     virtual bool OpenDocument(const QString& /*path*/) { return false; }
     virtual bool OpenDocumentWithDialog() { return false; }
     virtual bool SaveDocumentAs(const QString& /*startFolder*/) { return false; }
+    // The window's document was saved under a name it chose itself (a
+    // document without a file): its tab, the title and the recent lists
+    // follow the new name.
+    virtual void ShowDocumentName(IQD_ChildFrame* /*frame*/) {}
     // The open dialog in startFolder (empty: the latest recent folder, else
     // the desktop); every file chosen is opened.
     virtual bool OpenDocumentWithDialogIn(const QString& /*startFolder*/) { return false; }

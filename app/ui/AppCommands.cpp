@@ -104,8 +104,10 @@ bool RunFrameCommand(IQD_App* app, int id) {
     case kCmdSave: {
         IQD_Base_Document* document = frame->GetDocument();
         if (!document) return false;
+        const QString before = document->GetFilePath();
         QString chosenPath;
-        document->Save(chosenPath);
+        if (document->Save(chosenPath) && document->GetFilePath() != before)
+            if (IQD_MainFrame* main = app->GetMainFrame()) main->ShowDocumentName(frame);
         return true;
     }
     default: break;

@@ -13,8 +13,10 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include "app/ui/UiCommandSet.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
+#include "tests/app/ModalDriver.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/support/Samples.h"
 
@@ -97,6 +99,25 @@ TEST_F(SaveAsNamesTest, AnOfdDocumentTakesTheNewNameAndItsLaterSavesGoThere) {
     // Opening Y again brings the same window forward.
     ASSERT_TRUE(m_window->OpenDocument(y));
     EXPECT_EQ(m_window->GetChildFrameCount(), 1);
+}
+
+// A document without a file, saved with the save command under a name the
+// user chooses, takes that name in its window the same way.
+TEST_F(SaveAsNamesTest, AnUntitledDocumentSavedUnderAChosenNameTakesIt) {
+    QFile sample(QString::fromStdString(krtest::SampleFile("hello.ofd")));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    ASSERT_TRUE(m_app->OpenDocumentFromBuffer(bytes.constData(), bytes.size(), QString()));
+    EXPECT_EQ(ActiveTabText(), QStringLiteral("无标题.ofd"));
+    IQD_Base_Document* document = m_app->GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModified(true);
+    const QString chosen = m_dir.filePath(QStringLiteral("Z.ofd"));
+    apptest::WhenModal([chosen](QWidget* dialog) { apptest::TypeAndEnter(dialog, chosen); });
+    EXPECT_TRUE(DispatchUiTrigger(m_app.get(), QStringLiteral("OFD_App"), 10003));
+    QApplication::processEvents();
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    ExpectNames(chosen);
 }
 
 TEST_F(SaveAsNamesTest, APdfCopyOpensInAWindowThatNamesIt) {
