@@ -25,43 +25,24 @@
 #include "app/IQD_App.h"
 #include "app/IUndoMgr.h"
 #include "bench/DocumentWindow.h"
+#include "bench/PageObjectGrid.h"
 #include "docview/IQD_PageObject.h"
 #include "ofd/page/CGraphicObject.h"
 #include "pageobj/CQD_POO_Instance.h"
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
-#include "tests/support/TextPackageFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path GridPackage() {
-    return windowbench::RunFile("objects.ofd", [] {
-        XK::test::TextPackageExtras extras;
-        for (int i = 0; i < 10000; ++i) {
-            const float x = 5.0f + (i % 100) * 2.0f;
-            const float y = 40.0f + (i / 100) * 2.0f;
-            extras.objects += "<ofd:PathObject ID=\"" + std::to_string(100000 + i) + "\" Boundary=\"" +
-                              std::to_string(x) + " " + std::to_string(y) +
-                              " 1.8 1.8\" Fill=\"true\"><ofd:FillColor Value=\"200 40 40\"/>"
-                              "<ofd:AbbreviatedData>M 0 0 L 1.8 0 L 1.8 1.8 C</ofd:AbbreviatedData></ofd:PathObject>";
-        }
-        return XK::test::MakeTextPackage({{"grid"}}, extras);
-    });
-}
-
 struct Window : windowbench::DocumentWindow {
-    Window() : DocumentWindow(GridPackage(), windowbench::kActualSize, 1024, 768) {
+    Window() : DocumentWindow(windowbench::PageObjectGridPackage(), windowbench::kActualSize, 1024, 768) {
         provider->SetCurrentTool(QStringLiteral("PageObjects"));
         view->repaint();
         manager = FindPageObjectModule(&app)->GetHandlerMgr();
         document = Document();
     }
-    // The device point over the middle of grid cell i.
-    QPoint Cell(int i) {
-        const QPointF p = page->PagePointToDevice(5.9f + (i % 100) * 2.0f, 40.9f + (i / 100) * 2.0f);
-        return p.toPoint();
-    }
+    QPoint Cell(int i) { return windowbench::PageObjectGridCell(page, i); }
     // Selects cells 0 .. count - 1 of the first rows (500: five rows).
     void SelectFirst(int count) {
         page->GetPageObjectAtPoint(QPoint(-1, -1));

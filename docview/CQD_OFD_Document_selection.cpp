@@ -45,8 +45,9 @@ IQD_Annot* CQD_OFD_Document::GetSelectedAnnot(int index) const {
 
 void CQD_OFD_Document::AddSelectedPageObject(IQD_PageObject* object) {
     if (!object) return;
-    if (std::find(m_selectedPageObjects.begin(), m_selectedPageObjects.end(), object) == m_selectedPageObjects.end())
-        m_selectedPageObjects.push_back(object);
+    // Only this selection marks wrappers selected, so an unselected one is
+    // not in it: a box over 10 000 objects adds each in constant time.
+    if (!object->IsSelected()) m_selectedPageObjects.push_back(object);
     object->SetSelected(true);
 }
 

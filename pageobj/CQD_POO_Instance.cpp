@@ -71,7 +71,9 @@ UiCommandSet PageObjectCommandSet() {
 CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
     IQD_OFD_Provider* provider = OfdProvider(app);
     if (provider) {
-        provider->RegisterToolHandler(new CQD_PageObjectToolHandler(app));
+        auto* objects = new CQD_PageObjectToolHandler(app);
+        provider->RegisterToolHandler(objects);
+        if (app) app->RegisterFontSettingNotify(objects);
         auto* addText = new CQD_AddTextObjectToolHandler(app);
         provider->RegisterToolHandler(addText);
         if (app) app->RegisterFontSettingNotify(addText);

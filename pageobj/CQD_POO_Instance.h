@@ -1,6 +1,6 @@
 // The page-object module "OFD_PageObjectOperate": it registers the tools
-// "PageObjects" and "AddTextObject" with the OFD provider (the add-text tool
-// also as a listener of the ribbon's font controls), installs its handler
+// "PageObjects" and "AddTextObject" with the OFD provider (both also as
+// listeners of the ribbon's font controls, for their in-place edits), installs its handler
 // manager (with the text, path and image handlers) as the provider's
 // page-object module and its document-event handler, and registers its
 // command set: the ribbon's "选择对象" (11241), "添加文字" (11242) and object

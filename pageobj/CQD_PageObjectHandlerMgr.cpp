@@ -96,6 +96,13 @@ void CQD_PageObjectHandlerMgr::ReleasePageObject(IQD_PageObject* object) {
         delete object;
 }
 
+void CQD_PageObjectHandlerMgr::CancelGesture() {
+    m_engine.Cancel();
+    m_pressed.clear();
+    m_pressView = nullptr;
+    m_buttonDown = false;
+}
+
 bool CQD_PageObjectHandlerMgr::HitTest(IQD_PageView* view, IQD_PageObject* object, const QPoint& point) {
     IQD_PageObjectHandler* handler = GetHandler(object);
     return handler && handler->HitTest(view, object, point);

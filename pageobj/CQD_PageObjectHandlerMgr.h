@@ -68,6 +68,10 @@ public:
     // A visible property dialog shows the document's selection.
     void RefreshProperties(IQD_OFD_Document* document);
 
+    // Drops a press or drag in progress without committing it (an edit
+    // opened by a double click takes the pointer).
+    void CancelGesture();
+
     // The clock of the drag engine (tests).
     void SetClock(PageObjectDragEngine::Clock clock) { m_engine = PageObjectDragEngine(std::move(clock)); }
     const PageObjectDragEngine& Engine() const { return m_engine; }
