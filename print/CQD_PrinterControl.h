@@ -37,6 +37,18 @@ struct PrinterDevice {
     QString media;        // the paper's PWG name
 };
 
+// What a job asks of its printer beside the document: the printer makes
+// the copies and collates them, prints on one or both sides, on the paper
+// named (nothing when empty) and in colour or gray.
+struct PrintSubmission {
+    QString title;        // the job's name
+    int copies = 1;
+    bool collate = true;
+    int duplex = 1;       // 1 one-sided, 2 long edge, 3 short edge
+    QString media;        // PWG name; empty: the printer's choice
+    bool gray = false;
+};
+
 class CQD_PrinterControl {
 public:
     virtual ~CQD_PrinterControl() = default;
@@ -72,6 +84,14 @@ public:
     virtual void SetOrientation(const QString& /*name*/, int /*orientation*/) {}
     // Keeps the printer's record as the job's settings.
     virtual void CommitDevMode(const QString& /*name*/) {}
+    // Sends the PDF file as one job; true once the printer accepted it
+    // (jobId, when given, its number). Runs on the thread of the job; the
+    // control is otherwise left alone meanwhile. error says why not.
+    virtual bool SubmitPdf(const QString& /*name*/, const QString& /*path*/, const PrintSubmission& /*job*/,
+                           int* /*jobId*/, QString* error) {
+        if (error) *error = QStringLiteral("no printer");
+        return false;
+    }
 
     void SetPrinterName(const QString& name) { m_printerName = name; }
     QString PrinterName() const { return m_printerName; }

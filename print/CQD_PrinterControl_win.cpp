@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "app/AppDialogs.h"
@@ -397,4 +398,76 @@ void CQD_PrinterControl_win::QueryDeviceMetrics(PrintJobSettings& settings) {
     settings.paperHeight = m_dc->paperHeight;
     settings.printableOffsetX = m_dc->offsetX;
     settings.printableOffsetY = m_dc->offsetY;
+}
+
+bool CQD_PrinterControl_win::SubmitPdf(const QString& name, const QString& path, const PrintSubmission& job,
+                                       int* jobId, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    auto found = m_printers.find(name);
+    if (name.isEmpty() || found == m_printers.end()) return fail(NoPrinterInfoText());
+    const Printer& printer = *found->second;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("the job's file cannot be read"));
+    // A connection of this job's own: the printer's for one DNS-SD found,
+    // else the server's.
+    char resource[1024] = {};
+    const unsigned flags = printer.device ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
+    http_t* http = cupsConnectDest(printer.dest, flags, kConnectMs * 5, nullptr, resource, sizeof resource, nullptr,
+                                   nullptr);
+    if (!http) return fail(QStringLiteral("the printer does not answer: ") + QString::fromUtf8(cupsLastErrorString()));
+    cups_dinfo_t* info = cupsCopyDestInfo(http, printer.dest);
+    if (!info) {
+        httpClose(http);
+        return fail(QStringLiteral("the printer does not say what it supports: ") +
+                    QString::fromUtf8(cupsLastErrorString()));
+    }
+    auto supports = [&](const char* option, const char* value) {
+        return cupsCheckDestSupported(http, printer.dest, info, option, value) != 0;
+    };
+    int count = 0;
+    cups_option_t* options = nullptr;
+    const QByteArray copies = QByteArray::number(std::max(1, job.copies));
+    if (supports(CUPS_COPIES, nullptr)) count = cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
+    const char* handling =
+        job.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies";
+    if (supports("multiple-document-handling", handling))
+        count = cupsAddOption("multiple-document-handling", handling, count, &options);
+    const char* sides = job.duplex == 2   ? CUPS_SIDES_TWO_SIDED_PORTRAIT
+                        : job.duplex == 3 ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
+                                          : CUPS_SIDES_ONE_SIDED;
+    if (supports(CUPS_SIDES, sides)) count = cupsAddOption(CUPS_SIDES, sides, count, &options);
+    const QByteArray media = job.media.toUtf8();
+    if (!media.isEmpty() && supports(CUPS_MEDIA, media.constData()))
+        count = cupsAddOption(CUPS_MEDIA, media.constData(), count, &options);
+    const char* colour = job.gray ? CUPS_PRINT_COLOR_MODE_MONOCHROME : CUPS_PRINT_COLOR_MODE_COLOR;
+    if (supports(CUPS_PRINT_COLOR_MODE, colour)) count = cupsAddOption(CUPS_PRINT_COLOR_MODE, colour, count, &options);
+
+    const QByteArray title = job.title.toUtf8();
+    int id = 0;
+    bool ok = cupsCreateDestJob(http, printer.dest, info, &id, title.constData(), count, options) == IPP_STATUS_OK;
+    if (ok) {
+        ok = cupsStartDestDocument(http, printer.dest, info, id, title.constData(), CUPS_FORMAT_PDF, 0, nullptr, 1) ==
+             HTTP_STATUS_CONTINUE;
+        char block[64 * 1024];
+        while (ok) {
+            const qint64 read = file.read(block, sizeof block);
+            if (read < 0) ok = false;
+            if (read <= 0) break;
+            ok = cupsWriteRequestData(http, block, static_cast<size_t>(read)) == HTTP_STATUS_CONTINUE;
+        }
+        // The document is finished either way, so the printer ends the job.
+        const bool finished = cupsFinishDestDocument(http, printer.dest, info) == IPP_STATUS_OK;
+        ok = ok && finished;
+        if (!ok) cupsCancelDestJob(http, printer.dest, id);
+    }
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    cupsFreeOptions(count, options);
+    cupsFreeDestInfo(info);
+    httpClose(http);
+    if (!ok) return fail(QStringLiteral("the printer did not take the job: ") + why);
+    if (jobId) *jobId = id;
+    return true;
 }

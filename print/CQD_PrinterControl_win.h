@@ -51,6 +51,12 @@ public:
     bool Duplex(const QString& name, int& value, bool set) override;
     void SetOrientation(const QString& name, int orientation) override;
     void CommitDevMode(const QString& name) override;
+    // Over the printer's own connection (a DNS-SD printer's, else the
+    // server's): Create-Job with "copies", "multiple-document-handling",
+    // "sides", "media" and "print-color-mode" (each only when the printer
+    // supports it), then the file as application/pdf.
+    bool SubmitPdf(const QString& name, const QString& path, const PrintSubmission& job, int* jobId,
+                   QString* error) override;
 
     // What the printer supports beyond the record: colour, and the copies
     // it takes (1 to 1 when it names no range). False for a name not listed.

@@ -101,6 +101,8 @@ struct RenderDevice::Impl {
     };
     std::vector<Saved> saved;
     FX_RECT clip;
+    // False for a device another owner closes (a print sheet's).
+    bool closeDevice = true;
 
     void PushLayer(bool rect) {
         layers.push_back(rect);
@@ -116,7 +118,14 @@ struct RenderDevice::Impl {
 };
 
 RenderDevice::RenderDevice(CFX_DIBitmap* target, int deviceClass, std::unique_ptr<Impl> impl)
-    : m_target(target), m_deviceClass(deviceClass), m_impl(std::move(impl)) {}
+    : m_target(target),
+      m_width(target->GetWidth()),
+      m_height(target->GetHeight()),
+      m_deviceClass(deviceClass),
+      m_impl(std::move(impl)) {}
+
+RenderDevice::RenderDevice(int width, int height, int deviceClass, std::unique_ptr<Impl> impl)
+    : m_target(nullptr), m_width(width), m_height(height), m_deviceClass(deviceClass), m_impl(std::move(impl)) {}
 
 std::unique_ptr<RenderDevice> RenderDevice::Create(CFX_DIBitmap* target, int deviceClass) {
     if (!target || target->GetFormat() != DibFormat::kBgra) return nullptr;
@@ -153,6 +162,17 @@ std::unique_ptr<RenderDevice> PdfExt::RenderDeviceAccess::Wrap(fz_context* ctx, 
     return std::unique_ptr<RenderDevice>(new RenderDevice(target, deviceClass, std::move(impl)));
 }
 
+std::unique_ptr<RenderDevice> PdfExt::RenderDeviceAccess::WrapVector(fz_context* ctx, fz_device* device, int width,
+                                                                      int height, int deviceClass) {
+    if (!ctx || !device || width <= 0 || height <= 0) return nullptr;
+    auto impl = std::make_unique<RenderDevice::Impl>();
+    impl->ctx = ctx;
+    impl->device = fz_keep_device(ctx, device);
+    impl->clip = {0, 0, width, height};
+    impl->closeDevice = false;
+    return std::unique_ptr<RenderDevice>(new RenderDevice(width, height, deviceClass, std::move(impl)));
+}
+
 std::unique_ptr<RenderDevice> RenderDevice::CreateTrace(CFX_DIBitmap* target, std::string* trace,
                                                         int deviceClass) {
     if (!trace || !target || target->GetFormat() != DibFormat::kBgra) return nullptr;
@@ -181,7 +201,7 @@ RenderDevice::~RenderDevice() {
     while (!d.layers.empty()) d.PopLayer();
     fz_context* ctx = d.ctx;
     fz_device* device = d.device;
-    FzCall(ctx, [&] { fz_close_device(ctx, device); });
+    if (d.closeDevice) FzCall(ctx, [&] { fz_close_device(ctx, device); });
     fz_drop_device(ctx, device);
     fz_drop_pixmap(ctx, d.pixmap);
     if (d.output) {
@@ -196,8 +216,6 @@ RenderDevice::~RenderDevice() {
     }
 }
 
-int RenderDevice::GetWidth() const { return m_target->GetWidth(); }
-int RenderDevice::GetHeight() const { return m_target->GetHeight(); }
 FX_RECT RenderDevice::GetClipBox() const { return m_impl->clip; }
 int RenderDevice::GetSavedStateCount() const { return static_cast<int>(m_impl->saved.size()); }
 int RenderDevice::GetOpenLayerCount() const { return static_cast<int>(m_impl->layers.size()); }
@@ -398,7 +416,7 @@ bool RenderDevice::SetDIBits(const CFX_DIBitmap& bitmap, int left, int top) {
 }
 
 bool RenderDevice::GetDIBits(CFX_DIBitmap* bitmap, int left, int top) const {
-    if (!bitmap) return false;
+    if (!bitmap || !m_target) return false;
     if (m_impl->nonRectLayers > 0) return false;
     DibFormat format = bitmap->GetFormat();
     if (format != DibFormat::kBgra && format != DibFormat::kBgr) return false;

@@ -76,11 +76,13 @@ public:
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
-    int GetWidth() const;
-    int GetHeight() const;
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
     int GetDeviceClass() const { return m_deviceClass; }
-    // No driver of this library draws vector output.
-    bool IsVectorDriver() const { return false; }
+    // A vector device (a print sheet, PrintSheetWriter.h) writes every call
+    // as vector output and has no bitmap: GetBitmap is null and GetDIBits
+    // reads nothing back.
+    bool IsVectorDriver() const { return m_target == nullptr; }
     CFX_DIBitmap* GetBitmap() const { return m_target; }
 
     // The bounding box of the current clip, in device pixels; the whole
@@ -148,8 +150,11 @@ private:
     friend struct PdfExt::RenderDeviceAccess;
     struct Impl;
     RenderDevice(CFX_DIBitmap* target, int deviceClass, std::unique_ptr<Impl> impl);
+    RenderDevice(int width, int height, int deviceClass, std::unique_ptr<Impl> impl);
 
     CFX_DIBitmap* m_target;
+    int m_width = 0;
+    int m_height = 0;
     int m_deviceClass;
     bool m_failed = false;
     std::unique_ptr<Impl> m_impl;

@@ -18,6 +18,11 @@ struct RenderDeviceAccess {
     // is null or not kBgra.
     static std::unique_ptr<RenderDevice> Wrap(fz_context* ctx, fz_device* device, CFX_DIBitmap* target,
                                               int deviceClass);
+    // A vector render device of width x height device pixels over the
+    // MuPDF device (a reference of its own), which it draws into but never
+    // closes: its owner closes it once every wrapper is gone.
+    static std::unique_ptr<RenderDevice> WrapVector(fz_context* ctx, fz_device* device, int width, int height,
+                                                    int deviceClass);
     static fz_context* Context(const RenderDevice& device);
     static fz_device* Device(const RenderDevice& device);
     // Records a failed MuPDF call: the device draws nothing more.

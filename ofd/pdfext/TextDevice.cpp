@@ -1,5 +1,7 @@
 #include "ofd/pdfext/TextDevice.h"
 
+#include <mupdf/pdf.h>
+
 #include <cmath>
 #include <memory>
 
@@ -58,6 +60,12 @@ bool DrawNormalText(RenderDevice& device, int count, const FXTEXT_CHARPOS* items
     fz_device* dev = RenderDeviceAccess::Device(device);
     fz_font* face = PdfExt::GetFzFont(font);
     if (!ctx || !dev || !face) return false;
+    // A vector device writes text with its font embedded; a face MuPDF
+    // cannot embed (a font collection, a face it cannot write) is drawn as
+    // its glyph outlines, which stay vector but are no text.
+    if (device.IsVectorDriver() && !pdf_font_writing_supported(face))
+        return DrawTextPath(device, count, items, font, nullptr, fontSize, nullptr, textToDevice, strokeState,
+                            fill ? fillArgb : 0, stroke ? strokeArgb : 0, 400, kFillWinding);
     const CFX_Matrix slant = SlantOf(font);
 
     // The text object is built outside fz_try; it is only read by the calls.

@@ -10,13 +10,20 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "ofd/pdfext/PdfTestWriter.h"
 
+#include "print/CQD_OFD_PrintEngine_win.h"
+#include "print/CQD_PrintDocControl.h"
 #include "print/DnssdResolve.h"
 #include "print/PrintJobSettings.h"
 #include "support/PrintServers.h"
+#include "support/TextPackageFixture.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalDriver.h"
 
@@ -203,6 +210,109 @@ TEST_F(IppPrinterTest, ADuplexColourPrinterFoundThroughDnsSd) {
     QFile::remove(pdf);
     ASSERT_TRUE(control.LoadPrinters());
     EXPECT_EQ(control.GetPrinterStatusText(name), QStringLiteral("打印中"));
+}
+
+// The job's attributes as the printer keeps them (ipptool -tv).
+QString JobAttributes(const QString& printerUri, int jobId, const QString& folder) {
+    const QString test = folder + QStringLiteral("/get-job.test");
+    printtest::WriteText(test,
+                         "{\nNAME \"job\"\nOPERATION Get-Job-Attributes\nGROUP operation-attributes-tag\n"
+                         "ATTR charset attributes-charset utf-8\nATTR naturalLanguage attributes-natural-language en\n"
+                         "ATTR uri printer-uri $uri\nATTR integer job-id $job_id\n"
+                         "ATTR keyword requested-attributes all\nSTATUS successful-ok\n}\n");
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start("ipptool", {"-tv", "-d", QStringLiteral("job_id=%1").arg(jobId), printerUri, test});
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAll());
+}
+
+// The document the printer kept for the job, once it has it.
+QString KeptDocument(const QString& spool, int jobId) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QDirIterator it(spool, {QStringLiteral("%1-*.pdf").arg(jobId)}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext()) return it.next();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return QString();
+}
+
+QString MutoolInfo(const QString& pdf) {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start("mutool", {"info", pdf});
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAll());
+}
+
+TEST_F(IppPrinterTest, ADuplexGrayJobOfThreePagesWithCopies) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    CQD_PrinterControl_win control;
+    ASSERT_TRUE(Listed(control));
+    const QString name = printtest::PrivateIppPrinter::DestName();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("report.ofd");
+    // A TrueType face, which the job's PDF embeds, so its text extracts.
+    XK::test::TextPackageExtras extras;
+    extras.fontName = "DejaVu Sans";
+    ASSERT_TRUE(apptest::WriteFile(
+        path, XK::test::MakeTextPackage({{"Page one"}, {"Page two"}, {"Page three"}}, extras)));
+    std::unique_ptr<CQD_PrintDocControl> document = CreatePrintDocControlForFile(nullptr, path);
+    ASSERT_NE(document, nullptr);
+    document->SetFilePath(path);
+    ASSERT_TRUE(document->OpenFile(path));
+
+    PrintJobSettings settings;
+    settings.copies = 2;
+    settings.collate = 1;
+    settings.duplexMode = 2;
+    settings.gray = true;
+    settings.paperSize = 9;
+    control.SetPrinterName(name);
+    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
+    control.QueryDeviceMetrics(settings);
+    CQD_OFD_PrintEngine_win engine(nullptr);
+    engine.Init(&settings, document.get(), &control);
+    for (int i = 0; i < document->GetPageCount(); ++i) engine.AddPage(i);
+    engine.PrepareSheets();
+    engine.LoadSlotGeometry();
+    engine.ApplyAutoRotate();
+    engine.CalcAllTiles();
+    engine.UpdatePrintScales();
+    ASSERT_TRUE(engine.Print()) << engine.GetJobError().toStdString();
+    EXPECT_EQ(engine.GetSheetsDrawn(), 3);
+    ASSERT_GT(engine.GetJobId(), 0);
+
+    const QString attributes = JobAttributes(m_printer.Uri(), engine.GetJobId(), dir.path());
+    EXPECT_TRUE(attributes.contains(QRegularExpression("job-name \\(.*\\) = report\\.ofd"))) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QRegularExpression("copies \\(integer\\) = 2"))) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains("separate-documents-collated-copies")) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QRegularExpression("sides \\(keyword\\) = two-sided-long-edge")));
+    EXPECT_TRUE(attributes.contains(QRegularExpression("print-color-mode \\(keyword\\) = monochrome")));
+    EXPECT_TRUE(attributes.contains("iso_a4_210x297mm"));
+
+    // The printer has the PDF: three A4 pages in order, the text as text.
+    const QString kept = KeptDocument(m_printer.SpoolDir(), engine.GetJobId());
+    ASSERT_FALSE(kept.isEmpty());
+    const QString info = MutoolInfo(kept);
+    EXPECT_TRUE(info.contains("Pages: 3")) << info.toStdString();
+    QProcess text;
+    text.start("mutool", {"draw", "-F", "txt", "-o", "-", kept});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // (The fixture sets its characters 4.2 mm apart, so MuPDF reads gaps
+    // between them.)
+    const QString extracted = QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    const qsizetype one = extracted.indexOf("Pageone"), two = extracted.indexOf("Pagetwo"),
+                    three = extracted.indexOf("Pagethree");
+    EXPECT_GE(one, 0) << extracted.toStdString();
+    EXPECT_GT(two, one);
+    EXPECT_GT(three, two);
+    QProcess images;
+    images.setProcessChannelMode(QProcess::MergedChannels);
+    images.start("mutool", {"info", "-I", kept});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    EXPECT_FALSE(QString::fromUtf8(images.readAll()).contains("Images (")) << "the job holds images";
 }
 
 TEST_F(IppPrinterTest, ASimplexPrinterKeepsTheJobsDuplex) {

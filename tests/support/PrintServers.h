@@ -239,6 +239,8 @@ public:
 
     QString Uri() const { return QStringLiteral("ipp://localhost:%1/ipp/print").arg(m_port); }
     QString Error() const { return m_error; }
+    // Where the printer keeps the documents of its jobs (-k).
+    QString SpoolDir() const { return m_dir.path() + QStringLiteral("/spool"); }
     // The name the printer has as a destination.
     static QString DestName() { return QStringLiteral("kr_ipp"); }
 

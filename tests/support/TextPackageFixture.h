@@ -44,6 +44,8 @@ struct TextPackageExtras {
     std::string physicalBox = "0 0 210 297";
     // Raw XML after the document's Pages ("<ofd:Permissions>...").
     std::string documentTail;
+    // The one font of the text.
+    std::string fontName = "Noto Serif CJK SC";
 };
 
 // The package bytes; empty when the zip writer fails.
@@ -61,8 +63,8 @@ inline std::string MakeTextPackage(const PageLines& pages, const TextPackageExtr
                         "\" Version=\"1.0\" DocType=\"OFD\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>find</ofd:DocID>"
                         "</ofd:DocInfo><ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot></ofd:DocBody></ofd:OFD>");
     add(L"Doc_0/PublicRes.xml", head + "<ofd:Res xmlns:ofd=\"" + ns +
-                                    "\" BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"2\" FontName=\"Noto Serif CJK SC\"/>"
-                                    "</ofd:Fonts></ofd:Res>");
+                                    "\" BaseLoc=\"Res\"><ofd:Fonts><ofd:Font ID=\"2\" FontName=\"" + extras.fontName +
+                                    "\"/></ofd:Fonts></ofd:Res>");
     std::string list;
     for (size_t i = 0; i < pages.size(); ++i)
         list += "<ofd:Page ID=\"" + std::to_string(10 + i) + "\" BaseLoc=\"Pages/Page_" + std::to_string(i) +
