@@ -257,6 +257,7 @@ bool CQD_OFD_PrintEngine_win::Print() {
         m_folder.clear();
     }
     ReportEnd();
+    ReportPrintEvent(result);
     return result;
 }
 

@@ -4,9 +4,16 @@
 #include <cmath>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
 #include <QThread>
 
 #include "app/IQD_App.h"
+#include "app/IQD_ProviderMgr.h"
+#include "docview/IQD_OFD_Provider.h"
+#include "ofd/package/XmlLayer.h"
+#include "print/CQD_PrinterControl.h"
 #include "print/CQD_PrintProgressEvent.h"
 #include "print/PrintJobSettings.h"
 
@@ -506,4 +513,100 @@ void CQD_PrintEngine::TakeCoverupSnapshot(IQD_Base_Document* printed) {
 void CQD_PrintEngine::SetThread(std::unique_ptr<QThread> thread) {
     if (m_thread) m_thread->wait();
     m_thread = std::move(thread);
+}
+
+// ---- running a job -------------------------------------------------------------------
+
+namespace {
+
+// The job's thread: the engine's Print, then the printing mark cleared.
+class CPrintThread : public QThread {
+public:
+    explicit CPrintThread(CQD_PrintEngine* engine) : m_engine(engine) {}
+
+protected:
+    void run() override {
+        m_engine->Print();
+        m_engine->SetPrinting(false);
+    }
+
+private:
+    CQD_PrintEngine* m_engine;
+};
+
+IQD_OFD_Provider* OfdProvider(IQD_App* app) {
+    IQD_ProviderMgr* providers = app ? app->GetProviderMgr() : nullptr;
+    return providers ? providers->GetOFDProvider() : nullptr;
+}
+
+}  // namespace
+
+void CQD_PrintEngine::StartPrintThread() {
+    auto thread = std::make_unique<CPrintThread>(this);
+    CPrintThread* raw = thread.get();
+    SetThread(std::move(thread));
+    raw->start(QThread::InheritPriority);
+}
+
+bool CQD_PrintEngine::PrintDirect() {
+    const bool printed = Print();
+    SetPrinting(false);
+    return printed;
+}
+
+void CQD_PrintEngine::SetPrinting(bool on) {
+    IQD_App* app = m_app;
+    auto apply = [app, on] {
+        if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->SetPrintingFlag(on ? 1 : 0);
+    };
+    // The provider is the GUI thread's.
+    if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), apply, Qt::QueuedConnection);
+}
+
+XK::XmlNodeTag* CQD_PrintEngine::BuildPrintEvent(bool ok) const {
+    XK::XmlNodePtr event = XK::XmlNewElement("event");
+    if (!event) return nullptr;
+    XK::XmlSetAttribute(event, "name", L"print");
+    XK::XmlSetAttribute(event, "sender", L"KelvaneReader");
+    XK::XmlSetAttribute(
+        event, "time",
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdWString());
+    auto pageNumber = [](const PrintPageSlot* slot) { return slot && !slot->IsBlank() ? slot->pageIndex + 1 : 0; };
+    const PrintPageSlot* first = m_slots.empty() ? nullptr : m_slots.front().get();
+    const PrintPageSlot* last = m_slots.empty() ? nullptr : m_slots.back().get();
+    const QString printer = m_printerControl ? m_printerControl->PrinterName() : QString();
+    const QString status = m_printerControl ? m_printerControl->GetPrinterStatusText(printer) : QString();
+    const std::pair<const char*, QString> parameters[] = {
+        {"result", ok ? QStringLiteral("1") : QStringLiteral("0")},
+        {"pages", QStringLiteral("%1-%2").arg(pageNumber(first)).arg(pageNumber(last))},
+        {"printer", printer},
+        {"PrinterStatus", status},
+        {"copies", QString::number(m_settings ? m_settings->copies : 1)},
+    };
+    for (const auto& [name, text] : parameters) {
+        XK::XmlNodePtr parameter = XK::XmlNewElement("parameter");
+        XK::XmlSetAttribute(parameter, "name", QString::fromLatin1(name).toStdWString());
+        XK::XmlSetText(parameter, text.toStdWString());
+        XK::XmlAppendChild(event, parameter);
+    }
+    return event;
+}
+
+void CQD_PrintEngine::ReportPrintEvent(bool ok) {
+    XK::XmlNodePtr event = BuildPrintEvent(ok);
+    if (!event) return;
+    IQD_App* app = m_app;
+    auto post = [app, event] {
+        if (IQD_OFD_Provider* provider = OfdProvider(app))
+            provider->PostPrintEvent(event);
+        else
+            XK::XmlFreeNode(event);
+    };
+    if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
+        post();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), post, Qt::QueuedConnection);
 }

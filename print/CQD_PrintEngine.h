@@ -43,6 +43,9 @@ class IQD_App;
 class IQD_Base_Document;
 class QThread;
 struct PrintJobSettings;
+namespace XK {
+struct XmlNodeTag;
+}
 
 // One page placed on a sheet.
 class PrintPageSlot {
@@ -166,6 +169,22 @@ public:
     // The print thread (owned from here on); waited for when the engine goes.
     void SetThread(std::unique_ptr<QThread> thread);
     QThread* GetThread() const { return m_thread.get(); }
+
+    // ---- running a job -------------------------------------------------------------
+    // Starts Print on a print thread of the engine's own; the printing mark
+    // is cleared when the job ends. The caller set it (SetPrinting(true)).
+    void StartPrintThread();
+    // Print on the calling thread, then the printing mark cleared.
+    bool PrintDirect();
+    // The OFD provider's printing mark.
+    void SetPrinting(bool on);
+    // The record of a finished job ("event" "print" with the parameters
+    // "result", "pages", "printer", "PrinterStatus", "copies"): the caller
+    // owns it. "pages" gives the first and the last slot's page numbers,
+    // 0 for a blank filler, "0-0" for a job without slots.
+    XK::XmlNodeTag* BuildPrintEvent(bool ok) const;
+    // Hands the record to the OFD provider, on the GUI thread.
+    void ReportPrintEvent(bool ok);
 
 private:
     struct SheetExtent {

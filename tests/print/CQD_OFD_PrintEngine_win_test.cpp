@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/XmlLayer.h"
 #include "ofd/pdfext/PdfDocument.h"
 #include "print/CQD_PrintDocControl.h"
 #include "print/CQD_PrintProgressEvent.h"
@@ -120,6 +122,57 @@ TEST_F(OfdPrintEngineTest, TheJobIsNamedByTheFile) {
     EXPECT_EQ(m_engine.JobName(), QStringLiteral("打印文档"));
     m_document->SetFilePath("/tmp/" + QString(300, QLatin1Char('a')) + ".ofd");
     EXPECT_EQ(m_engine.JobName().size(), 259);
+}
+
+// The event's parameters, name to text, in order.
+std::vector<std::pair<std::string, std::string>> Parameters(XK::XmlNodeTag* event) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (XK::XmlNodePtr child = XK::XmlFirstChildElement(event, "parameter"); child;
+         child = XK::XmlNextSiblingElement(child, "parameter")) {
+        const std::string text = XK::XmlNodeToString(child);
+        const size_t nameAt = text.find("name=\"") + 6;
+        const std::string name = text.substr(nameAt, text.find('"', nameAt) - nameAt);
+        out.push_back({name, QString::fromStdWString(XK::XmlGetText(child)).toStdString()});
+    }
+    return out;
+}
+
+TEST_F(OfdPrintEngineTest, TheEventRecordOfAJob) {
+    ASSERT_NO_FATAL_FAILURE(Open(3));
+    m_settings.copies = 2;
+    Layout(FitPrintMargin, 3);
+    XK::XmlNodeTag* event = m_engine.BuildPrintEvent(true);
+    ASSERT_NE(event, nullptr);
+    const std::string text = XK::XmlNodeToString(event);
+    EXPECT_NE(text.find("name=\"print\""), std::string::npos) << text;
+    EXPECT_NE(text.find("sender=\"KelvaneReader\""), std::string::npos) << text;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"result", "1"}, {"pages", "1-3"}, {"printer", ""}, {"PrinterStatus", ""}, {"copies", "2"}};
+    EXPECT_EQ(Parameters(event), expected);
+    XK::XmlFreeNode(event);
+
+    // No slot: "0-0", and a failed job "0".
+    m_engine.ClearSlots();
+    event = m_engine.BuildPrintEvent(false);
+    const auto none = Parameters(event);
+    ASSERT_EQ(none.size(), 5u);
+    EXPECT_EQ(none[0].second, "0");
+    EXPECT_EQ(none[1].second, "0-0");
+    XK::XmlFreeNode(event);
+}
+
+TEST_F(OfdPrintEngineTest, AJobOnThePrintThread) {
+    ASSERT_NO_FATAL_FAILURE(Open(3));
+    Layout(FitPrintMargin, 3);
+    CancelAfter progress(&m_engine, -1);
+    m_engine.SetProgressReceiver(&progress);
+    m_engine.StartPrintThread();
+    ASSERT_NE(m_engine.GetThread(), nullptr);
+    ASSERT_TRUE(m_engine.GetThread()->wait(60000));
+    m_engine.ClearProgressReceiver(&progress);
+    EXPECT_EQ(progress.reports, 3);
+    EXPECT_EQ(progress.ends, 1);
+    EXPECT_EQ(OutputPages(), 3);
 }
 
 }  // namespace

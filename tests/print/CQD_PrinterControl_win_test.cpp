@@ -30,7 +30,8 @@
 namespace {
 
 // The printer tests start daemons of their own; they run one at a time in
-// CTests of their own (print_printers, print_ipp_duplex, print_ipp_simplex),
+// CTests of their own (print_printers, print_ipp_duplex, print_ipp_simplex,
+// print_ipp_job),
 // which set KR_PRINTER_TESTS.
 bool PrinterTestsOn() { return qEnvironmentVariableIsSet("KR_PRINTER_TESTS"); }
 
@@ -144,7 +145,7 @@ namespace {
 class IppPrinterTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!PrinterTestsOn()) GTEST_SKIP() << "run by the CTests print_ipp_duplex and print_ipp_simplex";
+        if (!PrinterTestsOn()) GTEST_SKIP() << "run by the CTests print_ipp_duplex, print_ipp_simplex and print_ipp_job";
     }
     void Start(bool duplex) { ASSERT_TRUE(m_printer.Start(duplex)) << m_printer.Error().toStdString(); }
     // Lists the printers until DNS-SD has announced ours (its first
@@ -245,7 +246,7 @@ QString MutoolInfo(const QString& pdf) {
     return QString::fromUtf8(tool.readAll());
 }
 
-TEST_F(IppPrinterTest, ADuplexGrayJobOfThreePagesWithCopies) {
+TEST_F(IppPrinterTest, AJobOfThreePagesInGrayWithCopiesOnBothSides) {
     ASSERT_NO_FATAL_FAILURE(Start(true));
     CQD_PrinterControl_win control;
     ASSERT_TRUE(Listed(control));
