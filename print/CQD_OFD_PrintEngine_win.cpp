@@ -12,6 +12,7 @@
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/CFX_GraphStateData.h"
 #include "ofd/pdfext/CFX_PathData.h"
+#include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PrintSheetWriter.h"
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/render/CRipContext.h"
@@ -85,8 +86,33 @@ bool CQD_OFD_PrintEngine_win::EndSheet() {
 
 bool CQD_OFD_PrintEngine_win::DrawSlot(PrintPageSlot* slot, const QRect& rect) {
     if (!slot || slot->IsBlank() || rect.right() < rect.left() || rect.bottom() < rect.top()) return true;
-    if (slot->isOfd) return DrawOfdPage(slot, rect);
-    return Fail(QStringLiteral("PDF pages are not printed yet"));
+    return slot->isOfd ? DrawOfdPage(slot, rect) : DrawPdfPage(slot, rect);
+}
+
+bool CQD_OFD_PrintEngine_win::DrawPdfPage(PrintPageSlot* slot, const QRect& rect) {
+    PrintPageHandle handle = slot->GetPage();
+    XK::PdfPage* page = handle ? handle->GetPdfPage() : nullptr;
+    std::unique_ptr<XK::RenderDevice> device = m_writer ? m_writer->CreateSheetDevice() : nullptr;
+    bool drawn = page && device;
+    if (drawn) {
+        // The page as the reader shows it onto the slot, turned by the
+        // slot's rotation (the page's own is in its size already).
+        const XK::PdfPageGeometry& geometry = page->GetGeometry();
+        XK::CFX_Matrix shownToDevice;
+        XK::CPage::GetDisplayMatrix(shownToDevice, XK::CFX_RectF{0, 0, geometry.width, geometry.height}, rect.left(),
+                                    rect.top(), rect.width(), rect.height(), (slot->rotation / 90) % 4);
+        const XK::CFX_Matrix matrix = XK::CFX_Matrix::Concat(geometry.userToPage, shownToDevice);
+        device->SaveState();
+        device->SetClip_Rect(DeviceRect(rect));
+        drawn = page->RunForPrint(matrix, *device);
+        device->RestoreState();
+    }
+    if (!drawn) {
+        WriteLog(QStringLiteral("CQD_OFD_PrintEngine_win::DrawPdfPage page %1 not drawn").arg(slot->pageIndex + 1),
+                 QStringLiteral("OFD_Print"));
+        return Fail(QStringLiteral("page %1 was not drawn whole").arg(slot->pageIndex + 1));
+    }
+    return true;
 }
 
 bool CQD_OFD_PrintEngine_win::DrawOfdPage(PrintPageSlot* slot, const QRect& rect) {

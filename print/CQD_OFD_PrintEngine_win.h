@@ -63,6 +63,8 @@ private:
     // true for a blank filler or an empty rectangle, which draw nothing.
     bool DrawSlot(PrintPageSlot* slot, const QRect& rect);
     bool DrawOfdPage(PrintPageSlot* slot, const QRect& rect);
+    // The page run as it prints (its annotations included).
+    bool DrawPdfPage(PrintPageSlot* slot, const QRect& rect);
     void DrawSlotBorder(const QRect& rect);
     bool Fail(const QString& why);
     bool Submit(const QString& path);

@@ -1,5 +1,7 @@
 #include "ofd/pdfext/PdfDocument.h"
 
+#include "ofd/pdfext/RenderDeviceFz.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -503,6 +505,21 @@ bool PdfPage::Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target) {
         fz_drop_device(ctx, draw);
     }
     fz_drop_pixmap(ctx, pixmap);
+    return ok;
+}
+
+bool PdfPage::RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device) {
+    fz_context* ctx = PdfExt::RenderDeviceAccess::Context(device);
+    fz_device* dev = PdfExt::RenderDeviceAccess::Device(device);
+    if (!ctx || !dev || device.HasFailed()) return false;
+    CFX_Matrix pageToUser;
+    if (!m_geometry.userToPage.GetInverse(pageToUser)) return false;
+    const fz_matrix ctm = PdfExt::ToFzMatrix(CFX_Matrix::Concat(pageToUser, userToDevice));
+    std::lock_guard guard(m_impl->document->mutex);
+    auto lock = PdfExt::LockPdfInterpreter();
+    pdf_page* page = m_impl->page;
+    const bool ok = FzCall(ctx, [&] { pdf_run_page_with_usage(ctx, page, dev, ctm, "Print", nullptr); });
+    if (!ok) PdfExt::RenderDeviceAccess::SetFailed(device);
     return ok;
 }
 

@@ -36,6 +36,8 @@
 
 namespace XK {
 
+class RenderDevice;
+
 class IFileStream;
 class PdfPage;
 
@@ -291,6 +293,11 @@ public:
     // to target pixels, from the display lists (recorded first when
     // needed). False for another format or when MuPDF fails.
     bool Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target);
+    // Runs the page as it prints (annotations and optional content for
+    // printing) into the device, a print sheet's included, with matrix
+    // mapping user space to device pixels; under the interpreter lock.
+    // False when MuPDF fails.
+    bool RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device);
 
     // The page's annotations as the page dictionary lists them, read on
     // every call.

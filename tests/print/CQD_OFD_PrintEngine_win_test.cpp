@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/XmlLayer.h"
 #include "ofd/pdfext/PdfDocument.h"
+#include "ofd/pdfext/PdfTestWriter.h"
 #include "print/CQD_PrintDocControl.h"
 #include "print/CQD_PrintProgressEvent.h"
 #include "print/PrintJobSettings.h"
@@ -48,6 +50,13 @@ protected:
         m_document = CreatePrintDocControlForFile(nullptr, path);
         ASSERT_NE(m_document, nullptr);
         m_document->SetFilePath(path);
+        ASSERT_TRUE(m_document->OpenFile(path));
+    }
+    void OpenPdf(const std::string& bytes) {
+        const QString path = m_dir.filePath("report.pdf");
+        ASSERT_TRUE(apptest::WriteFile(path, bytes));
+        m_document = CreatePrintDocControlForFile(nullptr, path);
+        ASSERT_NE(m_document, nullptr);
         ASSERT_TRUE(m_document->OpenFile(path));
     }
     // A4 at 600 dpi, every page of the document in slots, laid out.
@@ -90,6 +99,22 @@ TEST_F(OfdPrintEngineTest, ACancelAfterTheSecondOfFiveSheetsSendsTwo) {
     EXPECT_EQ(cancel.ends, 1);
     EXPECT_EQ(m_engine.GetSheetsDrawn(), 2);
     EXPECT_EQ(OutputPages(), 2);
+}
+
+TEST_F(OfdPrintEngineTest, PdfPagesPrintAsVectorText) {
+    ASSERT_NO_FATAL_FAILURE(OpenPdf(XK::test::SimplePdf({{595, 842}, {842, 595}}, {"Printed text"})));
+    Layout(FitPrintMargin, 2);
+    EXPECT_TRUE(m_engine.Print()) << m_engine.GetJobError().toStdString();
+    ASSERT_EQ(OutputPages(), 2);
+    QProcess text;
+    text.start("mutool", {"draw", "-F", "txt", "-o", "-", Output()});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).count("Printed text"), 2);
+    QProcess images;
+    images.setProcessChannelMode(QProcess::MergedChannels);
+    images.start("mutool", {"info", "-I", Output()});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    EXPECT_FALSE(QString::fromUtf8(images.readAll()).contains("Images (")) << "the job holds images";
 }
 
 TEST_F(OfdPrintEngineTest, FourPagesTwoByTwoOnOneSheet) {
