@@ -66,20 +66,16 @@ QStandardItem* CQD_TreeWidget::InsertItem(QStandardItem* parent, int row, const 
 }
 
 void CQD_TreeWidget::RemoveChildren(QStandardItem* item) {
-    if (!item) return;
-    for (int row = item->rowCount() - 1; row >= 0; --row) {
-        RemoveChildren(item->child(row));
-        item->removeRow(row);
-    }
+    // In one removal: row by row, every row would walk the view's
+    // persistent indexes (one per expanded item), which made clearing a
+    // long outline quadratic.
+    if (item && item->rowCount() > 0) item->removeRows(0, item->rowCount());
 }
 
 void CQD_TreeWidget::RemoveItem(QStandardItem* item, bool removeEmptyParent) {
     QStandardItem* root = m_model->invisibleRootItem();
     if (!item) {
-        for (int row = root->rowCount() - 1; row >= 0; --row) {
-            RemoveChildren(root->child(row));
-            root->removeRow(row);
-        }
+        RemoveChildren(root);
         return;
     }
     // An item of another model (or of none) would name a row of this one.

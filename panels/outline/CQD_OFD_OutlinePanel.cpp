@@ -1,8 +1,10 @@
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "docview/IQD_Base_Document.h"
@@ -25,7 +27,10 @@
 namespace {
 
 
-QIcon EntryIcon() { return QIcon(QStringLiteral(":/res/item.png")); }
+QIcon EntryIcon() {
+    static const QIcon icon(QStringLiteral(":/res/item.png"));
+    return icon;
+}
 
 QString TitleOf(const XK::COutline* entry) { return QString::fromStdWString(entry->GetTitle()); }
 
@@ -72,7 +77,14 @@ CQD_OFD_OutLineTreeWidget::CQD_OFD_OutLineTreeWidget(CQD_OFD_OutlinePanelWidget*
     setObjectName(QStringLiteral("outlineTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line with the same icon; the view then lays out a
+    // long outline without asking each item for its size.
+    setUniformRowHeights(true);
     EnableItemDrag();
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, [this] { FillSlice(kFillSliceMs); });
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::GetEntryOfItem(QStandardItem* item) {
@@ -93,16 +105,60 @@ void CQD_OFD_OutLineTreeWidget::FillTree(XK::COutline* entry, QStandardItem* par
     SetCurrentItem(parent);
 }
 
-void CQD_OFD_OutLineTreeWidget::ClearTree() { RemoveItem(nullptr); }
+void CQD_OFD_OutLineTreeWidget::ClearTree() {
+    m_pending.clear();
+    m_fillTimer->stop();
+    RemoveItem(nullptr);
+}
 
 void CQD_OFD_OutLineTreeWidget::ReloadTree() {
     ClearTree();
-    // A split outline shows its files' trees one after the other.
-    for (XK::COutline* root : OutlineRoots(m_panel->SdkDocument())) FillTree(root, nullptr);
+    // A split outline shows its files' trees one after the other: the
+    // first file's frame is on top of the stack.
+    const std::vector<XK::COutline*> roots = OutlineRoots(m_panel->SdkDocument());
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        if (*root) m_pending.push_back(FillFrame{*root, QPersistentModelIndex(), true, 0, false});
     SetCurrentItem(nullptr);
+    // A first short slice at once: a short outline is whole when this
+    // returns, and a long one does not hold the opening of the panel.
+    FillSlice(kFillSliceMs / 2);
 }
 
-QStandardItem* CQD_OFD_OutLineTreeWidget::FindItemOfEntry(XK::COutline* entry) const {
+void CQD_OFD_OutLineTreeWidget::FinishFill() {
+    if (!m_pending.empty()) FillSlice(-1);
+}
+
+void CQD_OFD_OutLineTreeWidget::FillSlice(int budgetMs) {
+    QElapsedTimer clock;
+    clock.start();
+    int made = 0;
+    // Depth first, so that every item gets its children in order before
+    // its next sibling is made; a frame whose item has gone is dropped.
+    while (!m_pending.empty()) {
+        if (budgetMs >= 0 && (++made & 255) == 0 && clock.elapsed() >= budgetMs) break;
+        FillFrame& frame = m_pending.back();
+        QStandardItem* parent = frame.top ? nullptr : m_model->itemFromIndex(frame.item);
+        if ((!frame.top && !parent) || frame.next >= frame.entry->GetChildCount()) {
+            m_pending.pop_back();
+            continue;
+        }
+        XK::COutline* child = frame.entry->GetChild(frame.next++);
+        const bool first = frame.next == 1;
+        const bool expandParent = frame.expanded;
+        if (!child) continue;
+        // Titles keep their line breaks in the model; the tree shows one line.
+        QStandardItem* item = AddItem(parent, CleanOutlineTitle(TitleOf(child)),
+                                      QVariant::fromValue(static_cast<void*>(child)), EntryIcon());
+        if (parent && first && expandParent) setExpanded(parent->index(), true);
+        // frame may have moved with the push below: it is not used after.
+        if (child->GetChildCount() > 0)
+            m_pending.push_back(FillFrame{child, QPersistentModelIndex(item->index()), false, 0, child->IsExpanded()});
+    }
+    if (!m_pending.empty()) m_fillTimer->start();
+}
+
+QStandardItem* CQD_OFD_OutLineTreeWidget::FindItemOfEntry(XK::COutline* entry) {
+    FinishFill();
     if (!entry) return nullptr;
     std::vector<QStandardItem*> pending{m_model->invisibleRootItem()};
     while (!pending.empty()) {
@@ -118,6 +174,7 @@ QStandardItem* CQD_OFD_OutLineTreeWidget::FindItemOfEntry(XK::COutline* entry) c
 }
 
 bool CQD_OFD_OutLineTreeWidget::DeleteItem(QStandardItem* item) {
+    FinishFill();
     XK::COutline* entry = GetEntryOfItem(item);
     const int index = IndexInParent(entry);
     if (index < 0) return false;
@@ -130,6 +187,7 @@ bool CQD_OFD_OutLineTreeWidget::DeleteItem(QStandardItem* item) {
 }
 
 bool CQD_OFD_OutLineTreeWidget::OnItemDropped(QStandardItem* source, QStandardItem* target) {
+    FinishFill();
     XK::COutline* entry = GetEntryOfItem(source);
     XK::COutline* parent = GetEntryOfItem(target);
     // Onto empty space, the entry itself or anything under it: refused.
@@ -163,6 +221,7 @@ void CQD_OFD_OutLineTreeWidget::SetUpNewEntry(XK::COutline* entry, const QString
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::AddChildEntry(const QString& title) {
+    FinishFill();
     QStandardItem* current = GetCurrentItem();
     XK::COutline* parent = GetEntryOfItem(current);
     if (!parent) {
@@ -186,6 +245,7 @@ XK::COutline* CQD_OFD_OutLineTreeWidget::AddChildEntry(const QString& title) {
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::AddSiblingEntry(bool after, const QString& title) {
+    FinishFill();
     QStandardItem* current = GetCurrentItem();
     XK::COutline* sibling = GetEntryOfItem(current);
     const int index = IndexInParent(sibling);

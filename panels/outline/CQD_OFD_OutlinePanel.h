@@ -11,6 +11,8 @@
 // container owns the widget, the widget its tree and tool strip.
 #pragma once
 
+#include <QPersistentModelIndex>
+
 #include <vector>
 
 #include <QString>
@@ -21,6 +23,7 @@
 
 class CQD_PanelActionsMgr;
 class IQD_Base_Document;
+class QTimer;
 class QVBoxLayout;
 
 namespace XK {
@@ -72,10 +75,17 @@ public:
     // level).
     void FillTree(XK::COutline* entry, QStandardItem* parent);
     void ClearTree();
-    // The tree again from the document's outline; nothing current.
+    // The tree again from the document's outline; nothing current. A long
+    // outline is filled in slices of at most kFillSliceMs on the event loop,
+    // so that a million entries never hold the window; anything that
+    // changes or searches the tree finishes the fill first.
     void ReloadTree();
+    // Whether items are still to be made.
+    bool IsFilling() const { return !m_pending.empty(); }
+    // Makes the rest of the items now.
+    void FinishFill();
     // Null when no item shows the entry.
-    QStandardItem* FindItemOfEntry(XK::COutline* entry) const;
+    QStandardItem* FindItemOfEntry(XK::COutline* entry);
     // Removes the item's entry (with its subtree) from its parent entry,
     // then the item. False when the entry is not found there.
     bool DeleteItem(QStandardItem* item);
@@ -105,8 +115,26 @@ protected:
 private:
     // Title and one CLICK Goto to the current view for a new entry.
     void SetUpNewEntry(XK::COutline* entry, const QString& title);
+    // Makes items for the pending entries until the budget of milliseconds
+    // is spent (negative: all of them); schedules the next slice if any
+    // remain.
+    void FillSlice(int budgetMs);
 
+    static constexpr int kFillSliceMs = 20;
+
+    // One entry whose children are being made: the item that shows it (an
+    // invalid index for the top level), the next child to make, and the
+    // Expanded flag the item takes once it has a child.
+    struct FillFrame {
+        XK::COutline* entry = nullptr;
+        QPersistentModelIndex item;
+        bool top = false;
+        int next = 0;
+        bool expanded = false;
+    };
     CQD_OFD_OutlinePanelWidget* m_panel;
+    std::vector<FillFrame> m_pending;
+    QTimer* m_fillTimer = nullptr;
 };
 
 class CQD_OFD_OutlinePanelWidget : public CQD_PanelWidgetBase {

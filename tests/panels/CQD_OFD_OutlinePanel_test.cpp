@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -604,6 +606,69 @@ TEST_F(OutlinePanelTest, ASplitOutlineShowsItsFilesInOrderAndEditsTheHoldingFile
     EXPECT_EQ(roots[1]->GetChild(0)->GetTitle(), L"丙");
     EXPECT_TRUE(roots[0]->IsChanged());
     EXPECT_TRUE(roots[1]->IsChanged());
+}
+
+// A long outline fills on the event loop in slices: the window answers a
+// timer within 100 ms all the while, the tree is whole and in order at
+// the end, and a search during the fill finds an entry not yet shown.
+TEST_F(OutlinePanelTest, ALongOutlineFillsInSlicesWhileTheWindowAnswers) {
+    ASSERT_TRUE(m_window->OpenDocument(QString::fromUtf8(KR_SAMPLE_HELLO)));
+    XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
+    XK::COutline* root = model->CreateOutlines();
+    ASSERT_NE(root, nullptr);
+    constexpr int kTop = 600, kChildren = 50;  // 30 600 entries
+    for (int i = 0; i < kTop; ++i) {
+        XK::COutline* entry = root->InsertChild(-1);
+        entry->SetTitle(L"第" + std::to_wstring(i) + L"章");
+        for (int j = 0; j < kChildren; ++j) entry->InsertChild(-1)->SetTitle(std::to_wstring(i) + L"." + std::to_wstring(j));
+    }
+    XK::COutline* last = root->GetChild(kTop - 1)->GetChild(kChildren - 1);
+
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    ASSERT_TRUE(tree->IsFilling());
+    EXPECT_LT(tree->GetTopLevelCount(), kTop);
+    auto waitForTheFill = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (tree->IsFilling() && waited.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !tree->IsFilling();
+    };
+    ASSERT_TRUE(waitForTheFill());
+    ASSERT_EQ(tree->GetTopLevelCount(), kTop);
+    for (int i : {0, 1, kTop / 2, kTop - 1}) {
+        QStandardItem* item = tree->GetTopLevelItem(i);
+        EXPECT_EQ(item->text(), QString("第%1章").arg(i));
+        ASSERT_EQ(item->rowCount(), kChildren);
+        EXPECT_EQ(item->child(kChildren - 1)->text(), QString("%1.%2").arg(i).arg(kChildren - 1));
+        EXPECT_TRUE(tree->isExpanded(item->index()));  // new entries are expanded
+    }
+
+    // Filled again (as when the document changes), the window answers a
+    // timer all the while.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    tree->ReloadTree();
+    ASSERT_TRUE(waitForTheFill());
+    ticker.stop();
+    EXPECT_LT(longestGap, 100);
+    EXPECT_EQ(tree->GetTopLevelCount(), kTop);
+
+    // Opened again, a search in the first slice finishes the fill and finds
+    // the last entry.
+    tree->ReloadTree();
+    ASSERT_TRUE(tree->IsFilling());
+    QStandardItem* found = tree->FindItemOfEntry(last);
+    EXPECT_FALSE(tree->IsFilling());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(found), last);
 }
 
 }  // namespace
