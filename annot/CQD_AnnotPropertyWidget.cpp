@@ -154,11 +154,18 @@ void CQD_AnnotPropertyWidget::ConfigureForSubtype(const QString& subtype) {
 void CQD_AnnotPropertyWidget::ShowColor(QWidget* widget, bool has, const QColor& color) {
     auto* button = static_cast<QPushButton*>(widget);
     if (has && color.isValid()) {
-        button->setIcon(QIcon());
-        QPalette palette = button->palette();
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            palette.setColor(group, QPalette::Button, color);
-        button->setPalette(palette);
+        // The swatch is drawn: a flat button under a style sheet paints no
+        // palette colour of its own.
+        const QSize size = button->iconSize().isValid() ? button->iconSize() : QSize(26, 26);
+        QPixmap swatch(size);
+        swatch.fill(Qt::transparent);
+        QPainter painter(&swatch);
+        painter.setPen(QColor(0xcc, 0xcc, 0xcc));
+        painter.setBrush(QColor(color.red(), color.green(), color.blue()));
+        painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+        painter.end();
+        button->setIcon(QIcon(swatch));
+        button->setIconSize(size);
     } else {
         button->setIcon(QIcon(QStringLiteral(":/res/unknown.png")));
         button->setIconSize(QSize(26, 26));

@@ -85,7 +85,7 @@ void SetAnnotClock(std::function<QDateTime()> clock) { SetAppClock(std::move(clo
 
 QDateTime AnnotNow() { return AppNow(); }
 
-std::wstring AnnotDateText(const QDateTime& now) { return DateTimeText(now).toStdWString(); }
+std::wstring AnnotDateText(const QDateTime& now) { return DateOnlyText(now).toStdWString(); }
 
 CQD_BaseAnnot::CQD_BaseAnnot(XK::CAnnot* annot, IQD_PageView* view) : m_annot(annot), m_view(view) {
     // Read now: the object answers its subtype also after its record is gone

@@ -33,7 +33,7 @@ class CPathObject;
 // an empty function restores the local time.
 void SetAnnotClock(std::function<QDateTime()> clock);
 QDateTime AnnotNow();
-// DateTimeText(now) as the model keeps it.
+// The day of now as LastModDate keeps it (xs:date, "yyyy-MM-dd").
 std::wstring AnnotDateText(const QDateTime& now);
 
 class CQD_BaseAnnot : public IQD_Annot {

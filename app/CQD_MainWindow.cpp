@@ -283,6 +283,8 @@ void CQD_MainWindow::SetActive(IQD_ChildFrame* frame) {
     if (m_uiMgr) m_uiMgr->SetStatusBar(entry ? entry->bar.data() : nullptr, m_statusBarMgr.get());
     if (frame) {
         frame->Activate();
+        // The bar shown now tells this window's page, count and zoom.
+        frame->UpdateStatusBar(true);
         if (m_panelMgr) {
             m_panelMgr->SetPanelDocument(frame, frame->GetDocument());
             if (frame->HasSidePanels()) m_panelMgr->SetPanelVisible(frame, true);

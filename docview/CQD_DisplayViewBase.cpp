@@ -63,6 +63,11 @@ QVariant CQD_DisplayViewBase::Preference(const QString& key, const QVariant& def
 }
 
 IQD_StatusBarMgr* CQD_DisplayViewBase::StatusBarMgr() {
+    // The view's own window's bar: what a view that is not (yet) the
+    // active one shows goes to the bar shown with it, never to another's.
+    if (m_frame) {
+        if (auto* own = dynamic_cast<IQD_StatusBarMgr*>(m_frame->GetStatusBarWidget())) return own;
+    }
     IQD_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
     return ui ? ui->GetStatusBarMgr() : nullptr;
 }

@@ -44,7 +44,15 @@ void CQD_PDF_RenderPage::LoadArea(bool load) {
     SetRotation(m_engine->GetSettings().rotation);
 }
 
-void CQD_PDF_RenderPage::SetRotation(int degrees) { SetPixelSizeForRotation(degrees, 72.0f); }
+void CQD_PDF_RenderPage::SetRotation(int degrees) {
+    // The page's pixels at the view's resolution are those MuPDF gives it,
+    // so that the shown page has the size `mutool draw` gives it.
+    const float dpi = m_engine->GetDpi();
+    const bool sideways = degrees == 90 || degrees == 270;
+    const float across = sideways ? m_area.height : m_area.width;
+    const float down = sideways ? m_area.width : m_area.height;
+    SetPixelSize(static_cast<float>(XK::PdfPixelExtent(across, dpi)), static_cast<float>(XK::PdfPixelExtent(down, dpi)));
+}
 
 bool CQD_PDF_RenderPage::GetDisplayMatrix(XK::CFX_Matrix& out, int left, int top, int width, int height) {
     if (!EnsureGeometry(false)) {

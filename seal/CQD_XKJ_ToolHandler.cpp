@@ -329,7 +329,7 @@ XK::CAnnot* CQD_XKJ_ToolHandler::CreateXkjAnnot(XK::CDocument* document, int pag
     XK::CAnnot* annot = list ? list->InsertAnnot(XK::kAnnotPath, -1) : nullptr;
     if (!annot) return nullptr;
     annot->SetCreator(m_app ? m_app->GetUserName().toStdWString() : std::wstring());
-    annot->SetLastModDate(NowText().toStdWString());
+    annot->SetLastModDate(DateOnlyText(AppNow()).toStdWString());
     annot->SetVisible(true);
     annot->SetPrint(false);
     annot->SetNoZoom(true);

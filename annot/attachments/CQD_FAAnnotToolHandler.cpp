@@ -63,8 +63,16 @@ constexpr float kMargin = 3.0f;
 constexpr double kA4Width = 8.267716535433072;
 constexpr double kA4Height = 11.692913385826772;
 
-// The built-in attachment icon, in millimetres (OFD abbreviated path).
-const char kIconPath[] = "M 11.39772 12.719113 L 11.39772 12.719113 B 11.602774 12.991741 11.807829 13.264369 12.012883 13.536997 B 11.92667 13.745299 11.840457 13.953601 11.754245 14.161903 B 11.635567 14.322989 11.516889 14.484075 11.398212 14.645162 B 11.242805 14.767705 11.087399 14.890248 10.931992 15.012791 B 10.730931 15.100992 10.52987 15.189193 10.32881 15.277394 B 10.059541 15.333429 9.790273 15.389464 9.521004 15.445499 B 8.663055 15.471988 7.805105 15.498477 6.947156 15.524966 B 6.325833 15.517791 5.70451 15.510615 5.083187 15.50344 B 4.736237 15.467055 4.389287 15.430671 4.042337 15.394286 B 3.802748 15.326523 3.56316 15.258759 3.323571 15.190996 B 3.14096 15.090421 2.958348 14.989846 2.775737 14.88927 B 2.634622 14.753115 2.493508 14.616959 2.352394 14.480804 B 2.246084 14.303642 2.139773 14.126479 2.033463 13.949317 B 1.958633 13.719401 1.883804 13.489485 1.808975 13.259568 B 1.763897 12.944748 1.71882 12.629928 1.673743 12.315107 B 1.657506 11.488251 1.64127 10.661396 1.625033 9.83454 B 1.637543 9.059249 1.650053 8.283958 1.662564 7.508668 B 1.70385 7.177245 1.745136 6.845822 1.786422 6.5144 B 1.857309 6.276053 1.928196 6.037706 1.999084 5.79936 B 2.101159 5.616215 2.203234 5.43307 2.305309 5.249925 B 2.44162 5.108828 2.577932 4.96773 2.714244 4.826632 B 2.89087 4.721626 3.067496 4.616621 3.244122 4.511615 B 3.474771 4.439688 3.70542 4.367761 3.936069 4.295835 L 4.915059 4.174594 L 6.947155 4.144114 L 9.39261 4.208616 L 10.237711 4.364471 L 10.862159 4.616247 L 11.344213 4.969944 L 11.71366 5.437106 L 11.984495 6.041253 L 12.163903 6.838182 L 12.255584 8.023815 L 12.269278 9.83454 L 11.39772 12.719113";
+// The built-in attachment icon, in millimetres (OFD abbreviated paths): a
+// sheet with a folded corner, filled light and outlined, and a paper clip
+// drawn over it, both in the icon's colour.
+const char kIconPagePath[] = "M 0 0 L 6.3 0 L 9 2.7 L 9 11.5 L 0 11.5 C M 6.3 0 L 6.3 2.7 L 9 2.7";
+const char kIconClipPath[] =
+    "M 3.9 4.2 L 3.9 8.4 B 3.9 8.842 4.258 9.2 4.7 9.2 B 5.142 9.2 5.5 8.842 5.5 8.4 L 5.5 3.4 "
+    "B 5.5 2.737 4.963 2.2 4.3 2.2 B 3.637 2.2 3.1 2.737 3.1 3.4 L 3.1 8.8 B 3.1 9.684 3.816 10.4 4.7 10.4 "
+    "B 5.584 10.4 6.3 9.684 6.3 8.8 L 6.3 4.6";
+// The sheet's fill under the clip.
+const QColor kIconPageFill(255, 255, 255);
 
 // The attachments module's manager, the module made first when it is not.
 IQD_OFD_FileAttachmentMgr* AttachmentMgr(IQD_App* app) {
@@ -94,12 +102,17 @@ void AddGotoAction(XK::CGraphicUnit* unit, uint32_t id) {
 int StyleJoin(int join) { return join == 1 ? XK::kJoinRound : join == 2 ? XK::kJoinBevel : XK::kJoinMiter; }
 int StyleCap(int cap) { return cap == 1 ? XK::kCapRound : cap == 2 ? XK::kCapSquare : XK::kCapButt; }
 
-// The icon's commands: "M" and "L" with two numbers, "B" with six (a
-// command with too few numbers after it, and any other token, skipped).
-std::vector<std::pair<QString, std::vector<float>>> IconCommands() {
-    const QStringList tokens = QString::fromLatin1(kIconPath).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+// An icon path's commands: "M" and "L" with two numbers, "B" with six, "C"
+// with none (a command with too few numbers after it, and any other token,
+// skipped).
+std::vector<std::pair<QString, std::vector<float>>> IconCommands(const char* path) {
+    const QStringList tokens = QString::fromLatin1(path).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     std::vector<std::pair<QString, std::vector<float>>> commands;
     for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] == QLatin1String("C")) {
+            commands.emplace_back(tokens[i], std::vector<float>{});
+            continue;
+        }
         const int count = tokens[i] == QLatin1String("B") ? 6
                           : (tokens[i] == QLatin1String("M") || tokens[i] == QLatin1String("L")) ? 2
                                                                                                  : 0;
@@ -112,10 +125,10 @@ std::vector<std::pair<QString, std::vector<float>>> IconCommands() {
     return commands;
 }
 
-// The box over the icon's points (a zero side counts as 1).
+// The box over the icon's sheet (a zero side counts as 1).
 XK::CFX_RectF IconBounds() {
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const auto& [command, numbers] : IconCommands()) {
+    for (const auto& [command, numbers] : IconCommands(kIconPagePath)) {
         for (size_t k = 0; k + 1 < numbers.size(); k += 2) {
             left = std::min(left, numbers[k]);
             right = std::max(right, numbers[k]);
@@ -127,18 +140,19 @@ XK::CFX_RectF IconBounds() {
     return {left, top, std::max(1.0f, right - left), std::max(1.0f, bottom - top)};
 }
 
-// The icon moved by (dx, dy), closed, as path data.
-XK::CPathData* MovedIconPath(float dx, float dy) {
+// An icon path moved by (dx, dy), as path data.
+XK::CPathData* MovedIconPath(const char* path, float dx, float dy) {
     XK::CPathData* data = XK::CPathData::Create();
-    for (const auto& [command, n] : IconCommands()) {
+    for (const auto& [command, n] : IconCommands(path)) {
         if (command == QLatin1String("M"))
             data->MoveTo(n[0] + dx, n[1] + dy);
         else if (command == QLatin1String("L"))
             data->LineTo(n[0] + dx, n[1] + dy);
         else if (command == QLatin1String("B"))
             data->BezierTo(n[0] + dx, n[1] + dy, n[2] + dx, n[3] + dy, n[4] + dx, n[5] + dy);
+        else if (command == QLatin1String("C"))
+            data->ClosePath();
     }
-    data->ClosePath();
     return data;
 }
 
@@ -416,25 +430,35 @@ IQD_Annot* CQD_FAAnnotToolHandler::CreateAttachmentIcon(IQD_PageView* view, cons
         r = {r.left + (w - turnedW) / 2, r.top + (h - turnedH) / 2, turnedW, turnedH};
     }
     const AnnotToolStyle& style = m_iconStyle;
-    // The annotation is built through the model's setters: one filled and
-    // stroked path of the icon, which opens the attachment.
+    // The annotation is built through the model's setters: the sheet, which
+    // opens the attachment, then the clip over it.
     XK::CAnnot* annot = CreateAttachmentAnnot(m_app, view, 3, QString::fromLatin1(kFAActionSubtype));
     if (!annot) return nullptr;
     annot->SetBoundary(r.left, r.top, r.width, r.height);
     auto* base = dynamic_cast<CQD_BaseAnnot*>(page->FindAnnotObject(annot));
     XK::CPageBlockObject* appearance = base ? base->GetOrCreateAppearance() : nullptr;
-    auto* path = appearance ? dynamic_cast<XK::CPathObject*>(appearance->AddObject(XK::kObjectPath, -1)) : nullptr;
-    if (!path) return nullptr;
+    auto* sheet = appearance ? dynamic_cast<XK::CPathObject*>(appearance->AddObject(XK::kObjectPath, -1)) : nullptr;
+    auto* clip = appearance ? dynamic_cast<XK::CPathObject*>(appearance->AddObject(XK::kObjectPath, -1)) : nullptr;
+    if (!sheet || !clip) return nullptr;
     IQD_OFD_Document* owner = OfdDocumentOf(view);
-    path->SetBoundary(XK::OfdBox{0, 0, r.width, r.height});
-    if (turned) path->SetCTM(ctm);
-    path->SetLineWidth(0.3f);
-    path->SetStroke(true);
-    path->SetFill(true);
-    AddGotoAction(path, target);
-    SetStyleColor(path->CreateFillColor(XK::kColorPlain), owner, style.Alpha, style.LineColor);
-    SetStyleColor(path->CreateStrokeColor(XK::kColorPlain), owner, style.Alpha, style.LineColor);
-    path->SetPathData(MovedIconPath(kMargin - icon.left, kMargin - icon.top));
+    const int pageFill = static_cast<int>(static_cast<uint32_t>(kIconPageFill.red()) |
+                              (static_cast<uint32_t>(kIconPageFill.green()) << 8) |
+                              (static_cast<uint32_t>(kIconPageFill.blue()) << 16));
+    for (XK::CPathObject* path : {sheet, clip}) {
+        path->SetBoundary(XK::OfdBox{0, 0, r.width, r.height});
+        if (turned) path->SetCTM(ctm);
+        path->SetStroke(true);
+        SetStyleColor(path->CreateStrokeColor(XK::kColorPlain), owner, style.Alpha, style.LineColor);
+    }
+    sheet->SetLineWidth(0.3f);
+    sheet->SetFill(true);
+    SetStyleColor(sheet->CreateFillColor(XK::kColorPlain), owner, style.Alpha, pageFill);
+    sheet->SetPathData(MovedIconPath(kIconPagePath, kMargin - icon.left, kMargin - icon.top));
+    AddGotoAction(sheet, target);
+    clip->SetLineWidth(0.45f);
+    clip->SetFill(false);
+    clip->SetCap(XK::kCapRound);
+    clip->SetPathData(MovedIconPath(kIconClipPath, kMargin - icon.left, kMargin - icon.top));
     if (!style.Creator.isEmpty()) annot->SetCreator(style.Creator.toStdWString());
     if (!style.Remark.isEmpty()) annot->SetRemark(style.Remark.toStdWString());
     IQD_Annot* object = page->FindAnnotObject(annot);

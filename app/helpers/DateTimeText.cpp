@@ -18,3 +18,5 @@ QDateTime AppNow() { return Clock() ? Clock()() : QDateTime::currentDateTime(); 
 QString DateTimeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")); }
 
 QString NowText() { return DateTimeText(AppNow()); }
+
+QString DateOnlyText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd")); }

@@ -1,5 +1,7 @@
 #include "app/ui/CQD_RibbonItem.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
@@ -11,6 +13,38 @@
 
 #include "app/ui/CQD_RibbonMenu.h"
 #include "app/ui/UiDescription.h"
+
+namespace {
+
+// A ribbon button whose label under the icon always shows whole: the style
+// keeps margins inside the button that QToolButton's size hint leaves out,
+// and cuts the middle out of a label that does not fit ("文…择"). Its hint
+// and its least width are widened by them and by the menu arrow drawn
+// beside the label, so a crowded ribbon narrows its other parts (the find
+// box, the groups' spacing) rather than the large buttons' labels.
+class RibbonButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return Widened(QToolButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return Widened(QToolButton::minimumSizeHint()); }
+
+private:
+    static constexpr int kLabelRoom = 12;  // frame, padding and the style's margins, both sides
+    static constexpr int kArrowRoom = 10;
+    static constexpr int kLeastLargeWidth = 46;
+
+    QSize Widened(QSize size) const {
+        if (toolButtonStyle() != Qt::ToolButtonTextUnderIcon) return size;
+        size.setWidth(std::max(size.width(), kLeastLargeWidth));
+        if (text().isEmpty()) return size;
+        int need = fontMetrics().size(Qt::TextShowMnemonic, text()).width() + kLabelRoom;
+        if (menu() || popupMode() == QToolButton::MenuButtonPopup) need += kArrowRoom;
+        size.setWidth(std::max(size.width(), need));
+        return size;
+    }
+};
+
+}  // namespace
 
 CQD_RibbonItem::CQD_RibbonItem(const QString& name, int kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
     setObjectName(name);
@@ -31,7 +65,7 @@ CQD_RibbonItem::CQD_RibbonItem(const QString& name, int kind, QWidget* parent) :
         layout->addWidget(m_comboBox);
         break;
     default:
-        m_button = new QToolButton(this);
+        m_button = new RibbonButton(this);
         m_button->setObjectName(name);
         m_button->setAutoRaise(true);
         layout->addWidget(m_button);
@@ -69,7 +103,8 @@ void CQD_RibbonItem::SetLarge(bool large) {
     if (large) {
         m_button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         m_button->setIconSize(QSize(32, 32));
-        m_button->setMinimumSize(QSize(46, 66));
+        // The least width follows the label (RibbonButton).
+        m_button->setMinimumSize(QSize(0, 66));
     } else {
         m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_button->setIconSize(QSize(16, 16));

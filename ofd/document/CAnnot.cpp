@@ -62,6 +62,7 @@ void CAnnot::Reset() {
     std::fill(std::begin(m_boundary), std::end(m_boundary), 0.0f);
     m_appearance.reset();
     m_mask = 0;
+    m_read = false;
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -69,6 +70,7 @@ void CAnnot::Reset() {
 bool CAnnot::ReadElement(XmlNodePtr element) {
     if (!element) return false;
     SetElementName(XmlGetNodeName(element));
+    m_read = true;
     std::string name;
     std::wstring value;
     for (XmlAttrPtr a = XmlGetFirstAttribute(element); XmlNextAttribute(a, name, value);) {
@@ -179,8 +181,8 @@ XmlNodePtr CAnnot::WriteNode(CSaveContext* context, const std::string&) {
     }
     XmlSetAttribute(annot, "ID", std::to_wstring(id));
     XmlSetAttribute(annot, "Type", TypeText(m_type));
-    XmlSetAttribute(annot, "Creator", m_creator);
-    XmlSetAttribute(annot, "LastModDate", m_lastModDate);
+    if (!m_read || (m_mask & kAnnotAttrCreator)) XmlSetAttribute(annot, "Creator", m_creator);
+    if (!m_read || (m_mask & kAnnotAttrLastModDate)) XmlSetAttribute(annot, "LastModDate", m_lastModDate);
     if ((m_mask & kAnnotAttrVisible) && !m_visible) XmlSetAttribute(annot, "Visible", L"false");
     if ((m_mask & kAnnotAttrSubtype) && !m_subtype.empty())
         XmlSetAttribute(annot, "Subtype", m_subtype);

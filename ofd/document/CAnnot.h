@@ -158,6 +158,9 @@ private:
     float m_boundary[4] = {0, 0, 0, 0};
     std::unique_ptr<CAnnotAppearance> m_appearance;
     uint32_t m_mask = 0;
+    // Read from a file: its Creator and LastModDate are written only as
+    // read (a file without them keeps none); a new annotation writes both.
+    bool m_read = false;
 };
 
 }  // namespace XK

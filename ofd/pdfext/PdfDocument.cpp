@@ -54,6 +54,14 @@ std::string DocEncodingText(const std::string& bytes) {
 
 }  // namespace
 
+int PdfPixelExtent(float points, float dpi) {
+    if (!(points > 0) || !(dpi > 0) || !std::isfinite(points) || !std::isfinite(dpi)) return 0;
+    const float zoom = dpi / 72.0f;
+    const float extent = std::ceil(points * zoom - 0.001f);
+    if (!(extent < 2147483647.0f)) return 0;
+    return extent < 1.0f ? 1 : static_cast<int>(extent);
+}
+
 CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, int width, int height,
                             int viewTurns) {
     const int turns = ((viewTurns % 4) + 4) % 4;

@@ -56,6 +56,12 @@ struct PdfPageGeometry {
 CFX_Matrix PdfDisplayMatrix(const PdfPageGeometry& geometry, int left, int top, int width, int height,
                             int viewTurns);
 
+// The whole pixels a page side of `points` takes at `dpi`, rounded as
+// MuPDF rounds a page's device box: outward, with a thousandth of a pixel
+// forgiven, in single precision. A page drawn by `mutool draw -r dpi` has
+// this size; 0 for a side or resolution that is not a positive number.
+int PdfPixelExtent(float points, float dpi);
+
 // One name of a document's embedded files: its key in the EmbeddedFiles
 // name tree (UTF-8) and the object number of its Filespec dictionary, 0
 // when the tree's value is a direct object (such a file is listed but not

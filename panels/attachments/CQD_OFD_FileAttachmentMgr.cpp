@@ -43,6 +43,12 @@ const QString& ExtractError() { return CQD_OFD_FileAttachmentMgr::ExtractErrorTe
 
 QString RefusedTypeText(const QString& format) { return QObject::tr("不能打开\"%1\"格式的附件。").arg(format); }
 
+// The copy was written whole and no program of the desktop took it.
+QString NoProgramText(const QString& format, const QString& path) {
+    const QString kind = format.isEmpty() ? QObject::tr("无扩展名") : QStringLiteral(".") + format;
+    return QObject::tr("没有可以打开此类文件（%1）的程序。附件的副本保存在：%2").arg(kind, QDir::toNativeSeparators(path));
+}
+
 void LogAttachment(const QString& text) { WriteLog(text, QStringLiteral("Attachment")); }
 
 // Cuts text to at most limit bytes of UTF-8 without splitting a character.
@@ -333,10 +339,12 @@ bool CQD_OFD_FileAttachmentMgr::HandOver(const QString& path, const QString& for
         !(m_services.ask && m_services.ask(QObject::tr("是否使用系统程序打开附件：%1？").arg(shownName))))
         return true;
     if (!m_services.openWithSystem || !m_services.openWithSystem(path)) {
-        // The copy stays until its document closes: the opener may still
-        // be starting a program that reads it.
+        // The copy is whole: what failed is the hand-over, so the user is
+        // told that and where the copy is (it stays until its document
+        // closes: the opener may still be starting a program that reads it).
         LogAttachment(QStringLiteral("the system's program did not take %1").arg(path));
-        return false;
+        ShowMessage(NoProgramText(format, path));
+        return true;
     }
     return true;
 }

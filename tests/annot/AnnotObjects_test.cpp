@@ -86,7 +86,7 @@ TEST_F(ObjectsTest, WithoutAnAppearanceSettersOnlyStampTheDate) {
         Document()->ClearModified();
         set();
         EXPECT_EQ(a->GetXKAnnot()->GetAppearance(), nullptr);
-        EXPECT_EQ(a->GetLastModDate(), L"2024-03-07T09:05:03");
+        EXPECT_EQ(a->GetLastModDate(), L"2024-03-07");  // an XML date, as the schema has it
         EXPECT_TRUE(Document()->IsModified());
     }
     XK::CPageBlockObject* made = Base(a)->GetOrCreateAppearance();

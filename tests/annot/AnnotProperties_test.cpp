@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,9 +90,29 @@ protected:
         for (int i = 0; i < n; ++i) Undo()->Redo(Document());
         return n;
     }
+    // The colour in the middle of a colour button as it shows on screen.
+    QColor Swatch(const char* name) {
+        QPushButton* button = Child<QPushButton>(name);
+        if (!button) return {};
+        const QImage shown = button->grab().toImage();
+        return shown.pixelColor(shown.rect().center());
+    }
     IQD_Annot* rect = nullptr;
     CQD_AnnotPropertyWidget* dialog = nullptr;
 };
+
+// Both swatches show their colours, and a colour chosen shows at once.
+TEST_F(PropertiesTest, TheColourSwatchesShowTheColours) {
+    Show(rect);
+    EXPECT_EQ(Swatch("pushButton_strokecolor"), QColor(255, 0, 0));
+    EXPECT_EQ(Swatch("pushButton_fillcolor"), QColor(0, 0, 255));
+    m_colorAnswer = QColor(0, 0, 255);
+    Child<QPushButton>("pushButton_strokecolor")->click();
+    EXPECT_EQ(Swatch("pushButton_strokecolor"), QColor(0, 0, 255));
+    m_colorAnswer = QColor(0, 128, 0);
+    Child<QPushButton>("pushButton_fillcolor")->click();
+    EXPECT_EQ(Swatch("pushButton_fillcolor"), QColor(0, 128, 0));
+}
 
 TEST_F(PropertiesTest, LoadingShowsTheValuesAndRecordsNothing) {
     Show(rect);
@@ -106,8 +127,9 @@ TEST_F(PropertiesTest, LoadingShowsTheValuesAndRecordsNothing) {
     EXPECT_EQ(Child<QLineEdit>("lineEdit_author")->text(), QStringLiteral("me"));
     EXPECT_EQ(Child<QLineEdit>("lineEdit_remark")->text(), QStringLiteral("r"));
     EXPECT_EQ(Child<QLabel>("label_type")->text(), QStringLiteral("矩形"));
-    EXPECT_EQ(Child<QLabel>("label_modtime")->text(), QStringLiteral("2024-01-01T00:00:00"));
-    EXPECT_EQ(Child<QPushButton>("pushButton_fillcolor")->palette().color(QPalette::Button), QColor(0, 0, 255));
+    EXPECT_EQ(Child<QLabel>("label_modtime")->text(), QStringLiteral("2024-01-01T00:00:00"));  // as read
+    EXPECT_EQ(Swatch("pushButton_fillcolor"), QColor(0, 0, 255));
+    EXPECT_EQ(Swatch("pushButton_strokecolor"), QColor(255, 0, 0));
     EXPECT_FALSE(Undo()->CanUndo(Document()));
     EXPECT_TRUE(m_settings->ChildKeys("Annot/Rectangle").isEmpty());
     EXPECT_FALSE(Child<QCheckBox>("checkBox")->isChecked());

@@ -43,6 +43,7 @@
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/docview/ScriptedPasswords.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
+#include "tests/ofd/pdfext/PdfTools.h"
 
 namespace {
 
@@ -739,6 +740,38 @@ TEST_F(PdfWindowTest, ALongDocumentIsSizedInTheBackgroundAndClosesWhileSizing) {
     EXPECT_EQ(static_cast<int>(view->GetEngine()->GetPageViewRect(450).width), 400);
     EXPECT_EQ(static_cast<int>(view->GetEngine()->GetPageViewRect(0).width), 816);
     EXPECT_EQ(view->GetEngine()->GetCurrentPage(), 0);
+}
+
+// At 100 % the shown page has the pixels mutool draws it with at the
+// view's resolution (A4 of 595.32 x 841.92 pt: 794 x 1123 at 96 dpi, where
+// cutting the fraction gave 793 x 1122), and the page ends where it does.
+TEST_F(PdfWindowTest, ThePageHasMutoolsPixelSize) {
+    const std::string pdf = SimplePdf({{595.32f, 841.92f}});
+    CQD_PDF_DisplayView* view = OpenContinuous(Write("a4.pdf", pdf));
+    ASSERT_NE(view, nullptr);
+    ActiveFrame()->SetZoom(0, 1.0f);
+    QApplication::processEvents();
+    const int dpi = static_cast<int>(view->GetEngine()->GetDpi());
+    const XK::test::RgbImage drawn = XK::test::MutoolDraw(pdf, 1, dpi);
+    if (drawn.width == 0) GTEST_SKIP() << "mutool did not draw";
+    const RenderRect r = view->GetEngine()->GetPageViewRect(0);
+    EXPECT_EQ(static_cast<int>(r.width), drawn.width);
+    EXPECT_EQ(static_cast<int>(r.height), drawn.height);
+    if (dpi == 96) {
+        EXPECT_EQ(drawn.width, 794);
+    }
+
+    // The page's last column is page white, the next one the view's
+    // background.
+    const QImage shown = view->grab().toImage();
+    const int row = std::max(0, static_cast<int>(r.top)) + 40;
+    int first = -1, last = -1;
+    for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixelColor(x, row) != QColor(Qt::white)) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    EXPECT_EQ(last - first + 1, drawn.width) << first << " " << last << " " << r.left;
 }
 
 TEST_F(PdfWindowTest, EncryptedPdfsAskThroughThePromptService) {

@@ -346,6 +346,29 @@ TEST_F(AttachmentPanelTest, InvisibleAttachmentsAreNotListed) {
     EXPECT_EQ(names, (QStringList{"notes", "readme"}));
 }
 
+// No program of the desktop takes a whole text attachment: the user reads
+// that, and where the copy is, once; never that the attachment is damaged.
+TEST_F(AttachmentPanelTest, NoProgramForTheKindIsToldWithTheCopysPlace) {
+    CQD_OFD_FileAttachmentMgr::Services services;
+    services.openWithSystem = [this](const QString& path) {
+        m_handedOver.push_back(path);
+        return false;
+    };
+    services.message = [this](const QString& text) { m_messages.append(text); };
+    m_manager->SetServices(services);
+    ASSERT_TRUE(Open(QString::fromStdString(krtest::SampleFile("attach.ofd"))));
+    CQD_OFD_FAA_PanelWidget* page = OpenPanel();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Tree()->GetTopLevelCount(), 1);
+    ClickItem(page->Tree(), page->Tree()->GetTopLevelItem(0));
+    m_messages.clear();
+    QTest::mouseClick(Button(page, kAttachmentOpen), Qt::LeftButton);
+    ASSERT_EQ(m_handedOver.size(), 1u);
+    EXPECT_EQ(QFileInfo(m_handedOver[0]).fileName(), "readme.txt");
+    EXPECT_EQ(FileBytes(m_handedOver[0]), EntryBytes(page->GetSelectedAttachment()));
+    EXPECT_EQ(m_messages, QStringList{"没有可以打开此类文件（.txt）的程序。附件的副本保存在：" + m_handedOver[0]});
+}
+
 TEST_F(AttachmentPanelTest, AddingRefusesBlockedMissingAndUnreadableFiles) {
     ASSERT_TRUE(OpenBytes(RelinkPackage(), "relink.ofd"));
     CQD_OFD_FAA_PanelWidget* page = OpenPanel();

@@ -307,9 +307,14 @@ TEST(OfdAttachmentMgr, OpenerFailureIsReportedAndTheCopyStaysUntilTheDocumentClo
     Rig rig;
     rig.openerSucceeds = false;
     XK::CAttachment* entry = Add(opened.document, "plain", L"notes", L"txt");
-    EXPECT_FALSE(rig.manager->OpenAttachment(opened.document, entry));
+    // Told once, by the manager: no program for the kind, and where the
+    // whole copy is (never that the attachment is damaged).
+    EXPECT_TRUE(rig.manager->OpenAttachment(opened.document, entry));
     ASSERT_EQ(rig.handedOver.size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(rig.handedOver[0]));
+    EXPECT_EQ(FileBytes(rig.handedOver[0]), QByteArray("plain"));
+    EXPECT_EQ(rig.messages,
+              QStringList{"没有可以打开此类文件（.txt）的程序。附件的副本保存在：" + rig.handedOver[0]});
 
     // Another document's close leaves it; its own document's close removes
     // the copy and its folder.

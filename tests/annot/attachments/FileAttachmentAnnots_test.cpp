@@ -5,6 +5,8 @@
 // cover box's picture and the undo of a creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -212,7 +214,7 @@ TEST_F(FileAttachmentAnnotTest, TheToolMakesIconsAndCoverBoxesAndUndoRemovesOnly
     const XK::CFX_RectF b = icon->GetBoundary();
     EXPECT_NEAR(b.left + b.width / 2, 0.0, 0.6);
     EXPECT_NEAR(b.top + b.height / 2, 0.0, 0.6);
-    EXPECT_NEAR(b.width, 10.644245 + 6, 0.01);
+    EXPECT_NEAR(b.width, 9 + 6, 0.01);
     EXPECT_EQ(GotoTarget(icon->GetAppearance()->GetObject(0)), 20u);
     ASSERT_TRUE(Undo()->Undo(Document()));
     EXPECT_EQ(AnnotCount(), 0u);
@@ -319,7 +321,7 @@ TEST_F(FileAttachmentAnnotTest, TextsWithXmlSpecialsAndPlaceholdersSurviveTheSav
     EXPECT_EQ(QString::fromStdWString(saved->GetCreator()), odd);
     EXPECT_EQ(QString::fromStdWString(saved->GetRemark()), odd + "!");
     XK::CPageBlockObject* look = saved->GetAppearance();
-    ASSERT_TRUE(look && look->GetObjectCount() == 1);
+    ASSERT_TRUE(look && look->GetObjectCount() == 2);  // the sheet, which opens it, and the clip
     EXPECT_EQ(GotoTarget(look->GetObject(0)), target);
     XK::CAttachments* attachments = document->GetAttachments();
     ASSERT_TRUE(attachments && attachments->GetCount() == 1);
@@ -349,6 +351,53 @@ TEST_F(FileAttachmentAnnotTest, AnIconStretchesWithoutKeepingItsAspect) {
     EXPECT_NEAR(path->GetBoundary().width, n.width, 0.01);
 }
 
+// The share of a rectangle's pixels that are coloured (not white, grey or
+// black), and whether one pixel is.
+double ColouredShare(const QImage& image, const QRect& area) {
+    const QRect box = area.intersected(image.rect());
+    if (box.isEmpty()) return -1;
+    int coloured = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60) ++coloured;
+        }
+    return static_cast<double>(coloured) / (box.width() * box.height());
+}
+
+// The icon reads as an attachment: a light sheet with a folded corner and a
+// paper clip in the icon's colour, on screen and as the page is drawn after
+// a save (exports and print draw it so), never a solid blob.
+TEST_F(FileAttachmentAnnotTest, TheIconIsASheetAndAPaperClipOnScreenAndWhenDrawn) {
+    IQD_Annot* icon = IconOfNewFile();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->GetAppearance()->GetObjectCount(), 2);
+    Paint();
+    const XK::CFX_RectF b = icon->GetBoundary();
+    const float left = b.left + 3, top = b.top + 3;  // the sheet, inside the margin
+    const QImage shown = View()->grab().toImage();
+    const QRect sheet(Device(0, left, top), Device(0, left + 9, top + 11.5f));
+    const double onScreen = ColouredShare(shown, sheet);
+    EXPECT_GT(onScreen, 0.04);
+    EXPECT_LT(onScreen, 0.45);
+    const QColor inside = shown.pixelColor(Device(0, left + 1.3f, top + 6));
+    EXPECT_GT(std::min({inside.red(), inside.green(), inside.blue()}), 230) << inside.name().toStdString();
+    EXPECT_GT(ColouredShare(shown, QRect(Device(0, left + 3.0f, top + 6), QSize(2, 2)).adjusted(-1, -1, 1, 1)), 0.0);
+
+    std::unique_ptr<XK::CParser> saved = SaveAndReopen("icon.ofd");
+    ASSERT_NE(saved, nullptr);
+    const float scale = 8;  // pixels per millimetre
+    const QImage drawn = RenderPage(saved->GetDocument(XK::DocRef{0, -1}), 0, scale);
+    ASSERT_FALSE(drawn.isNull());
+    const QRect drawnSheet(QPoint(static_cast<int>(left * scale), static_cast<int>(top * scale)),
+                           QSize(static_cast<int>(9 * scale), static_cast<int>(11.5f * scale)));
+    const double whenDrawn = ColouredShare(drawn, drawnSheet);
+    EXPECT_GT(whenDrawn, 0.04);
+    EXPECT_LT(whenDrawn, 0.45);
+    const QColor drawnInside = drawn.pixelColor(static_cast<int>((left + 1.3f) * scale), static_cast<int>((top + 6) * scale));
+    EXPECT_GT(std::min({drawnInside.red(), drawnInside.green(), drawnInside.blue()}), 230);
+}
+
 TEST_F(FileAttachmentAnnotTest, TheRibbonCommandMakesTheToolCurrent) {
     ASSERT_TRUE(OpenPackage({}));
     const QString module = QStringLiteral("OFD_FileAttachment");
@@ -374,8 +423,8 @@ TEST_F(FileAttachmentAnnotTest, OnATurnedPageTheIconIsTurnedBackAboutItsCentre) 
     // Still centred on the box's top-left corner, its sides exchanged.
     EXPECT_NEAR(b.left + b.width / 2, 50.0, 0.01);
     EXPECT_NEAR(b.top + b.height / 2, 60.0, 0.01);
-    EXPECT_NEAR(b.width, 11.380852 + 6, 0.01);
-    EXPECT_NEAR(b.height, 10.644245 + 6, 0.01);
+    EXPECT_NEAR(b.width, 11.5 + 6, 0.01);
+    EXPECT_NEAR(b.height, 9 + 6, 0.01);
     auto* path = dynamic_cast<XK::CPathObject*>(icon->GetAppearance()->GetObject(0));
     ASSERT_NE(path, nullptr);
     const XK::OfdMatrix m = path->GetCTM();

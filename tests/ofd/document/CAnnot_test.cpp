@@ -74,6 +74,41 @@ TEST(Annot, PrintIsWrittenOnlyWhenSetFalse) {
     EXPECT_TRUE(Contains(Written(*byDefault), "Type=\"Path\" Creator=\"\" LastModDate=\"\""));
 }
 
+// A save rewrites a page's list whole when one annotation of it changes; the
+// others keep their Creator and LastModDate as read, also when the file
+// had none (no empty attributes written for them).
+TEST(Annot, CreatorAndDateAreWrittenAsReadWhenUnchanged) {
+    test::OpenedPackage opened = test::OpenFirstDocument(test::AnnotPackage(
+        {1}, {{1, "Page_0/Annotation.xml",
+               "<ofd:Annot ID=\"7\" Type=\"Stamp\" Subtype=\"SignatureInFile\"/>"
+               "<ofd:Annot ID=\"8\" Type=\"Link\" Creator=\"\" LastModDate=\"2020-08-17\"/>"}}));
+    ASSERT_TRUE(opened.document && opened.document->GetAnnotations());
+    CAnnots* list = opened.document->GetAnnotations()->GetPageAnnots(0);
+    ASSERT_NE(list, nullptr);
+    CAnnot* added = list->InsertAnnot(kAnnotHighlight, -1);
+    ASSERT_NE(added, nullptr);
+    added->SetCreator(L"reader");
+    added->SetLastModDate(L"2026-12-29");
+
+    const std::string saved = test::SaveThroughCreator(opened.parser.get());
+    ASSERT_FALSE(saved.empty());
+    const std::string written = test::ReadEntry(saved, "Doc_0/Annots/Page_0/Annotation.xml");
+    EXPECT_TRUE(Contains(written, "ID=\"7\" Type=\"Stamp\" Subtype=\"SignatureInFile\"")) << written;
+    EXPECT_TRUE(Contains(written, "ID=\"8\" Type=\"Link\" Creator=\"\" LastModDate=\"2020-08-17\"")) << written;
+    EXPECT_TRUE(Contains(written, "Type=\"Highlight\" Creator=\"reader\" LastModDate=\"2026-12-29\"")) << written;
+    EXPECT_EQ(written.find("LastModDate=\"\""), std::string::npos) << written;
+
+    // Read again, the first still has neither; set, it writes them.
+    test::OpenedPackage again = test::OpenFirstDocument(saved);
+    ASSERT_TRUE(again.document && again.document->GetAnnotations());
+    CAnnot* stamp = again.document->GetAnnotations()->GetPageAnnots(0)->GetAnnot(0);
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_FALSE(stamp->HasAttribute(kAnnotAttrCreator) || stamp->HasAttribute(kAnnotAttrLastModDate));
+    stamp->SetLastModDate(L"2026-12-30");
+    EXPECT_TRUE(Contains(Written(*stamp), "LastModDate=\"2026-12-30\""));
+    EXPECT_FALSE(Contains(Written(*stamp), "Creator="));
+}
+
 TEST(Annot, BoundaryNeedsAnAppearanceAndASize) {
     CAnnot annot;
     annot.SetType(kAnnotStamp);

@@ -5,16 +5,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 
 #include "ofd/package/CFileStream.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
+#include "tests/ofd/pdfext/PdfTools.h"
 
 namespace XK {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A page's pixel size is MuPDF's: what mutool draws at each resolution,
+// sides where rounding to the nearest and truncating both miss it among them.
+TEST(PdfPixelExtent, IsTheSizeMutoolDraws) {
+    struct Case {
+        float width, height;
+        int dpi;
+    };
+    const Case kCases[] = {{595.32f, 841.92f, 200}, {595.32f, 841.92f, 96}, {595.0f, 842.0f, 100},
+                           {612.0f, 792.0f, 150},   {300.3f, 400.01f, 72},  {100.0f, 50.0f, 300}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.dpi));
+        const test::RgbImage drawn = test::MutoolDraw(test::SimplePdf({{c.width, c.height}}), 1, c.dpi);
+        if (drawn.width == 0) GTEST_SKIP() << "mutool did not draw";
+        EXPECT_EQ(PdfPixelExtent(c.width, static_cast<float>(c.dpi)), drawn.width);
+        EXPECT_EQ(PdfPixelExtent(c.height, static_cast<float>(c.dpi)), drawn.height);
+    }
+    EXPECT_EQ(PdfPixelExtent(595.32f, 200.0f), 1654);  // Test.pdf at 200 dpi
+    EXPECT_EQ(PdfPixelExtent(720.0f, 72.0f), 720);     // whole sides stay whole
+    for (const float bad : {0.0f, -5.0f, std::nanf(""), 1e38f}) EXPECT_EQ(PdfPixelExtent(bad, 96.0f), 0);
+    EXPECT_EQ(PdfPixelExtent(595.0f, 0.0f), 0);
+}
 
 TEST(PdfDocumentCorpus, EveryPdfOpensDrawsAndYieldsText) {
     const fs::path root = fs::path(KR_CORPUS_DIR) / "pdf";
