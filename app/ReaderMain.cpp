@@ -16,6 +16,7 @@
 #include "app/CQD_App.h"
 #include "app/CQD_CommandLine.h"
 #include "app/CQD_MainWindow.h"
+#include "app/HostCommandBus.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/OfdPageTextSource.h"
 #include "app/UpdateHandover.h"
@@ -211,6 +212,9 @@ int ReaderMain(int argc, char** argv, const ReaderMainHooks& hooks) {
         for (const QString& file : FilesToOpen(arguments)) window->OpenDocument(file);
         QObject::connect(guard.get(), &singleApplication::messageAvailable, window.get(),
                          &CQD_MainWindow::OnInstanceMessage);
+        // The host's commands on the user's session bus (none without one).
+        CQD_HostCommandBus hostBus(app.get(), window.get());
+        hostBus.Register(QDBusConnection::sessionBus());
         if (hooks.onShown) {
             QTimer::singleShot(0, window.get(), [&] {
                 if (!hooks.onShown(*app, *window)) QCoreApplication::quit();
