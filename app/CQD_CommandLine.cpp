@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "app/helpers/AppLog.h"
@@ -30,6 +31,13 @@ const QString kQuietPrinter = QStringLiteral("quietprinter");
 bool IsVerb(const QString& argument) {
     return argument == kVerbExport || argument == kVerbCopy || argument == kVerbPrint ||
            argument == kVerbRegister;
+}
+
+// A PDF file: "%PDF-" in its first kilobyte, where readers look for it.
+bool IsPdfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.read(1024).contains("%PDF-");
 }
 
 // The value of a leading "file=" item; empty when there is none.
@@ -215,6 +223,11 @@ int CQD_CommandLine::RunVerb(const QStringList& arguments, QTextStream& out, QTe
 
     const QString source = arguments[1];
     const QStringList items = arguments.mid(3);
+    if (verb != kVerbPrint && IsPdfFile(source)) {
+        err << "KelvaneReaderPer: " << QDir::toNativeSeparators(source)
+            << " is a PDF document; the verbs /e and /a read OFD documents only" << Qt::endl;
+        return kExitFailed;
+    }
     if (verb == kVerbCopy) return SaveCopy(source, items, out, err);
     if (verb == kVerbPrint) return PrintQuietly(source, items, out, err);
     if (!items.isEmpty() && items.front().startsWith(kFileKey)) {
@@ -328,7 +341,7 @@ int CQD_CommandLine::Register(bool silent, QTextStream& out, QTextStream& err) {
         m_services.programPath.isEmpty() ? QCoreApplication::applicationFilePath() : m_services.programPath;
     QString error;
     if (!RegisterFileAssociation(program, m_services.association, error)) {
-        if (!silent) err << "KelvaneReaderPer: the file association was not written: " << error << Qt::endl;
+        if (!silent) err << "KelvaneReaderPer: the reader was not registered: " << error << Qt::endl;
         return kExitFailed;
     }
     if (!silent)

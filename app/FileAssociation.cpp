@@ -1,6 +1,11 @@
 #include "app/FileAssociation.h"
 
+#include <algorithm>
+
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,16 +33,39 @@ QString ExecProgram(const QString& path) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-void RunInstalled(const FileAssociationServices& services, const QString& tool, const QStringList& arguments) {
-    if (services.run) {
-        services.run(tool, arguments);
-        return;
-    }
+// Runs the tool without a shell; true when it is installed and ended with 0.
+bool RunInstalled(const FileAssociationServices& services, const QString& tool, const QStringList& arguments) {
+    if (services.run) return services.run(tool, arguments);
     const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty()) return;
+    if (program.isEmpty()) return false;
     QProcess process;
     process.start(program, arguments);
-    if (process.waitForStarted(5000)) process.waitForFinished(30000);
+    if (!process.waitForStarted(5000) || !process.waitForFinished(30000)) return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The program's icon, each of its sizes as PNG under the user's hicolor
+// icon theme, named as the desktop entry names it.
+bool InstallIcon(const QString& home, QString& error) {
+    QImageReader reader(QStringLiteral(":/res/app.ico"));
+    int written = 0;
+    for (int frame = 0; frame < std::max(1, reader.imageCount()); ++frame) {
+        if (!reader.jumpToImage(frame) && frame > 0) break;
+        const QImage image = reader.read();
+        if (image.isNull() || image.width() != image.height()) continue;
+        const QString folder =
+            QStringLiteral("%1/icons/hicolor/%2x%2/apps").arg(home).arg(image.width());
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!QDir().mkpath(folder) || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+            !WriteFileSafely(folder + QStringLiteral("/kelvane-reader.png"), png, TargetRule::kReplace, &error)) {
+            if (error.isEmpty()) error = QStringLiteral("cannot write the icon into %1").arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+        ++written;
+    }
+    if (written == 0) error = QStringLiteral("the program's icon cannot be read");
+    return written > 0;
 }
 
 }  // namespace
@@ -91,10 +119,20 @@ bool RegisterFileAssociation(const QString& programPath, const FileAssociationSe
         !WriteFileSafely(mimePackages + QStringLiteral("/kelvane-reader.xml"), MimePackageText(),
                          TargetRule::kReplace, &error))
         return false;
-    RunInstalled(services, QStringLiteral("update-mime-database"), {home + QStringLiteral("/mime")});
+    if (!InstallIcon(home, error)) return false;
+    if (!RunInstalled(services, QStringLiteral("update-mime-database"), {home + QStringLiteral("/mime")})) {
+        error = QStringLiteral("update-mime-database (package shared-mime-info) is missing or failed, so .ofd and "
+                               ".opg files are not known as documents");
+        return false;
+    }
+    // Only a cache of the entries: the desktop finds the entry without it.
     RunInstalled(services, QStringLiteral("update-desktop-database"), {applications});
-    RunInstalled(services, QStringLiteral("xdg-mime"),
-                 {QStringLiteral("default"), QStringLiteral("kelvane-reader.desktop"), QStringLiteral("application/ofd"),
-                  QStringLiteral("application/x-opg")});
+    if (!RunInstalled(services, QStringLiteral("xdg-mime"),
+                      {QStringLiteral("default"), QStringLiteral("kelvane-reader.desktop"),
+                       QStringLiteral("application/ofd"), QStringLiteral("application/x-opg")})) {
+        error = QStringLiteral("xdg-mime (package xdg-utils) is missing or failed, so the reader is not the "
+                               "default program for .ofd and .opg files");
+        return false;
+    }
     return true;
 }

@@ -2,9 +2,12 @@
 // ~/.local/share): a desktop entry "applications/kelvane-reader.desktop"
 // that opens OFD, OPG and PDF files with the reader, and the MIME types
 // "application/ofd" (*.ofd) and "application/x-opg" (*.opg) in
-// "mime/packages/kelvane-reader.xml". The desktop databases are then
-// updated, and the reader becomes the default for OFD and OPG files (PDF is
-// only offered). Nothing is written outside the user's data home.
+// "mime/packages/kelvane-reader.xml", and the program's icon
+// "icons/hicolor/NxN/apps/kelvane-reader.png" in each of its sizes. The
+// MIME database is then updated (update-mime-database), the desktop
+// entries' cache when update-desktop-database is there, and the reader
+// becomes the default for OFD and OPG files (xdg-mime; PDF is only
+// offered). Nothing is written outside the user's data home.
 #pragma once
 
 #include <functional>
@@ -14,8 +17,9 @@
 
 struct FileAssociationServices {
     // Runs a tool found on PATH with its arguments, without a shell; the
-    // default waits for it. Tools that are not installed are skipped.
-    std::function<void(const QString& program, const QStringList& arguments)> run;
+    // default waits for it. True when it ran and ended with 0 (false for a
+    // tool that is not installed).
+    std::function<bool(const QString& program, const QStringList& arguments)> run;
     QString dataHome;  // empty: $XDG_DATA_HOME or ~/.local/share
 };
 
@@ -27,8 +31,9 @@ QByteArray DesktopEntryText(const QString& programPath);
 // The MIME package's text.
 QByteArray MimePackageText();
 
-// Writes both files (each written beside, then renamed, so a second run
-// leaves one copy) and runs the tools. False, with the reason in error,
-// when a file could not be written.
+// Writes the files (each written beside, then renamed, so a second run
+// leaves one copy) and runs the tools. False, with the reason in error as
+// a sentence, when a file could not be written or update-mime-database or
+// xdg-mime is missing or fails.
 bool RegisterFileAssociation(const QString& programPath, const FileAssociationServices& services,
                              QString& error);

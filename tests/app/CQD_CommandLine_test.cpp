@@ -19,6 +19,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CParser.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Samples.h"
 
 namespace {
 
@@ -221,6 +222,29 @@ TEST_F(CommandLineTest, ExportRefusesWhatAnOpenRefuses) {
         EXPECT_EQ(Run({source, "/e", "file=" + text}), kExitFailed);
         EXPECT_FALSE(QFileInfo::exists(images));
         EXPECT_FALSE(QFileInfo::exists(text));
+    }
+}
+
+// A PDF given to a verb is refused with what the verbs read, whatever its
+// name, and nothing is written.
+TEST_F(CommandLineTest, AVerbOnAPdfSaysTheVerbsReadOfdOnly) {
+    const std::string pdf = apptest::ReadAll(QString::fromStdString(krtest::SampleFile("text.pdf"))).toStdString();
+    ASSERT_FALSE(pdf.empty());
+    for (const char* name : {"doc.pdf", "named-as.ofd"}) {
+        SCOPED_TRACE(name);
+        const QString source = Path(name);
+        ASSERT_TRUE(apptest::WriteFile(source, pdf));
+        const QStringList runs[] = {{source, "/e", "dpi=96", "dir=" + Path("images")},
+                                    {source, "/e", "file=" + Path("text.txt")},
+                                    {source, "/a", "file=" + Path("copy.ofd")}};
+        for (const QStringList& arguments : runs) {
+            EXPECT_EQ(Run(arguments), kExitFailed);
+            EXPECT_TRUE(m_err.contains("is a PDF document; the verbs /e and /a read OFD documents only"))
+                << m_err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(Path("images")));
+        EXPECT_FALSE(QFileInfo::exists(Path("text.txt")));
+        EXPECT_FALSE(QFileInfo::exists(Path("copy.ofd")));
     }
 }
 

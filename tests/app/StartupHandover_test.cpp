@@ -2,6 +2,7 @@
 // the updater, the print manager ("/p") and the desktop ("/register").
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -181,8 +182,10 @@ TEST(CommandLineRegister, WritesTheDesktopEntryAndMimeTypesOnce) {
     QStringList tools;
     CommandLineServices services;
     services.association.dataHome = dir.filePath("data");
+    QString failing;  // the tool that fails, none when empty
     services.association.run = [&](const QString& program, const QStringList& arguments) {
         tools.append(program + " " + arguments.join(' '));
+        return program != failing;
     };
     services.programPath = "/opt/kelvane/KelvaneReaderPer";
     for (int run = 0; run < 2; ++run) {
@@ -206,6 +209,32 @@ TEST(CommandLineRegister, WritesTheDesktopEntryAndMimeTypesOnce) {
     EXPECT_EQ(tools[0], "update-mime-database " + dir.filePath("data/mime"));
     EXPECT_EQ(tools[1], "update-desktop-database " + dir.filePath("data/applications"));
     EXPECT_EQ(tools[2], "xdg-mime default kelvane-reader.desktop application/ofd application/x-opg");
+    // The icon the entry names, in the user's icon theme at each size.
+    for (const char* size : {"16x16", "32x32", "48x48"}) {
+        const QImage icon(dir.filePath(QStringLiteral("data/icons/hicolor/%1/apps/kelvane-reader.png").arg(size)));
+        EXPECT_FALSE(icon.isNull()) << size;
+        EXPECT_EQ(QString::number(icon.width()) + "x" + QString::number(icon.height()), size);
+    }
+    EXPECT_TRUE(desktop.contains("\nIcon=kelvane-reader\n"));
+
+    // A step that cannot be done fails the run with a sentence that says
+    // which and what is missing; the cache of the entries is optional.
+    const struct {
+        const char* tool;
+        int code;
+        const char* says;
+    } steps[] = {{"xdg-mime", kExitFailed, "xdg-mime (package xdg-utils) is missing or failed"},
+                 {"update-mime-database", kExitFailed, "update-mime-database (package shared-mime-info)"},
+                 {"update-desktop-database", kExitOk, ""}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tool);
+        failing = step.tool;
+        const Printed result = RunLine(services, {"/register"});
+        EXPECT_EQ(result.code, step.code);
+        EXPECT_TRUE(result.err.contains(step.says)) << result.err.toStdString();
+        EXPECT_EQ(result.out.contains("registered "), step.code == kExitOk);
+    }
+    failing.clear();
 
     // A program path with blanks and a percent sign is quoted for Exec.
     EXPECT_TRUE(QString::fromUtf8(DesktopEntryText("/opt/my reader/100%/KelvaneReaderPer"))
