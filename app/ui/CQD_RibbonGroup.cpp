@@ -10,12 +10,12 @@
 CQD_RibbonGroup::CQD_RibbonGroup(const QString& name, const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 2, 6, 1);
+    outer->setContentsMargins(3, 2, 4, 1);
     outer->setSpacing(0);
     auto* area = new QWidget(this);
     m_grid = new QGridLayout(area);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(2);
+    m_grid->setHorizontalSpacing(1);
     m_grid->setVerticalSpacing(0);
     outer->addWidget(area, 1);
     m_title = new QLabel(title, this);

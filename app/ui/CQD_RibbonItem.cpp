@@ -29,8 +29,8 @@ public:
     QSize minimumSizeHint() const override { return Widened(QToolButton::minimumSizeHint()); }
 
 private:
-    static constexpr int kLabelRoom = 12;  // frame, padding and the style's margins, both sides
-    static constexpr int kArrowRoom = 10;
+    static constexpr int kLabelRoom = 6;  // the frame and padding of the ribbon's style sheet, both sides
+    static constexpr int kArrowRoom = 8;
     static constexpr int kLeastLargeWidth = 46;
 
     QSize Widened(QSize size) const {
@@ -55,7 +55,7 @@ CQD_RibbonItem::CQD_RibbonItem(const QString& name, int kind, QWidget* parent) :
     case kUiLineEdit:
         m_lineEdit = new QLineEdit(this);
         m_lineEdit->setObjectName(name);
-        m_lineEdit->setMinimumWidth(150);
+        m_lineEdit->setMinimumWidth(110);
         layout->addWidget(m_lineEdit);
         break;
     case kUiComboBox:

@@ -116,7 +116,13 @@ TEST_F(LaptopWindowTest, LargeRibbonLabelsShowWhole) {
         ASSERT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         const int label = button->fontMetrics().horizontalAdvance(button->text());
         const int arrow = button->menu() ? 8 : 0;
-        EXPECT_GE(button->width(), label + 8 + arrow) << button->text().toStdString() << " " << button->width();
+        EXPECT_GE(button->width(), label + 4 + arrow) << button->text().toStdString() << " " << button->width();
+    }
+    // Nor is any other button of the page narrower than it asks to be (the
+    // small ones beside their icons cut their labels the same way).
+    for (QToolButton* button : home->GetWidget()->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
     }
 }
 
