@@ -1,5 +1,9 @@
 #include "app/CQD_CommandLine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
 
 #include <QCoreApplication>
@@ -34,10 +38,17 @@ bool IsVerb(const QString& argument) {
 }
 
 // A PDF file: "%PDF-" in its first kilobyte, where readers look for it.
+// Only a regular file is read, opened without blocking, so that a FIFO or
+// a device named as the source never holds the run.
 bool IsPdfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    return file.read(1024).contains("%PDF-");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    QByteArray head(1024, '\0');
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, head.data(), static_cast<size_t>(head.size()));
+    ::close(fd);
+    return got > 0 && head.left(static_cast<qsizetype>(got)).contains("%PDF-");
 }
 
 // The value of a leading "file=" item; empty when there is none.

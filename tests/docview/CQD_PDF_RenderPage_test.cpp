@@ -65,7 +65,7 @@ TEST(PdfRenderPage, SizesAt96Dpi) {
     view.engine->SetRotation(90);
     EXPECT_EQ(view.page(0).GetPixelWidth(), 1056);
     EXPECT_EQ(view.page(0).GetPixelHeight(), 816);
-    EXPECT_EQ(view.page(1).GetPixelWidth(), 266);
+    EXPECT_EQ(view.page(1).GetPixelWidth(), 267);  // 266.67 rounded up, as MuPDF rounds
     EXPECT_EQ(view.page(1).GetPixelHeight(), 400);
     // Sizing reads the page tree: no page was loaded for it.
     EXPECT_TRUE(view.host.pages.empty());
@@ -85,7 +85,7 @@ TEST(PdfRenderPage, PagesFrom100OnWaitForTheBackgroundSizing) {
     view.engine->SetOwnValue(0);
     EXPECT_EQ(view.engine->CalcAllPageSizes(), 120);
     EXPECT_EQ(view.page(110).GetPixelWidth(), 400);
-    EXPECT_EQ(view.page(110).GetPixelHeight(), 533);
+    EXPECT_EQ(view.page(110).GetPixelHeight(), 534);  // 533.33 rounded up, as MuPDF rounds
     EXPECT_TRUE(view.host.pages.empty());
 }
 

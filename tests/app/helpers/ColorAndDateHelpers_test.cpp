@@ -34,7 +34,7 @@ TEST(DateTimeText, EveryNowReadsTheOneClock) {
     EXPECT_EQ(AppNow(), fixed);
     EXPECT_EQ(NowText(), QStringLiteral("2024-03-07T09:05:03"));
     EXPECT_EQ(AnnotNow(), fixed);
-    EXPECT_EQ(AnnotDateText(AnnotNow()), L"2024-03-07T09:05:03");
+    EXPECT_EQ(AnnotDateText(AnnotNow()), L"2024-03-07");  // LastModDate is an XML date
     EXPECT_EQ(CQD_SignTreeWidget::NowText(), QStringLiteral("2024-03-07T09:05:03"));
     // The annotation clock is the same clock.
     SetAnnotClock([] { return QDateTime(QDate(2001, 12, 31), QTime(23, 59, 59)); });
