@@ -612,6 +612,9 @@ TEST_F(OutlinePanelTest, ASplitOutlineShowsItsFilesInOrderAndEditsTheHoldingFile
 // timer within 100 ms all the while, the tree is whole and in order at
 // the end, and a search during the fill finds an entry not yet shown.
 TEST_F(OutlinePanelTest, ALongOutlineFillsInSlicesWhileTheWindowAnswers) {
+    // Timed against the window's answers: run as a CTest of its own, alone,
+    // so that other tests' load does not hold the event loop.
+    if (!qEnvironmentVariableIsSet("KR_OUTLINE_FILL")) GTEST_SKIP() << "runs as the CTest outline_fill";
     ASSERT_TRUE(m_window->OpenDocument(QString::fromUtf8(KR_SAMPLE_HELLO)));
     XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
     XK::COutline* root = model->CreateOutlines();
