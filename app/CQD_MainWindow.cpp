@@ -193,6 +193,9 @@ void CQD_MainWindow::InitMainFrame() {
     for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
     WriteLog(QStringLiteral("InitMainFrame-step3"), kGeneral);
     if (m_app) m_app->LoadSubInstances();
+    // The ribbon's states once every module's commands are there, so that
+    // the first frame shows them (the state timer would take up to 100 ms).
+    if (CQD_UI_Engine* engine = m_uiMgr->GetEngine()) engine->UpdateStates();
     WriteLog(QStringLiteral("InitMainFrame-end"), kGeneral);
 }
 

@@ -1,16 +1,44 @@
 #include "app/ui/CQD_RibbonTab.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 
 #include "app/ui/CQD_RibbonGroup.h"
 
 // The page widget takes setVisible as the page's wish to be shown and
 // leaves the actual showing to the ribbon bar, which shows only the page
-// of the current tab.
+// of the current tab. A page narrower than its groups want folds the
+// labels of small buttons, a column at a time from the right, so that no
+// label is cut and every button stays on screen.
 class CQD_RibbonTab::PageWidget : public QWidget {
 public:
     PageWidget(QWidget* parent, std::function<void()> changed) : QWidget(parent), m_changed(std::move(changed)) {
         QWidget::setVisible(false);
+    }
+    void Fit() {
+        m_fitPending = false;
+        if (isHidden() || !layout()) return;
+        const int room = width();
+        for (CQD_RibbonGroup* group : m_groups) group->SetFoldedColumnCount(0);
+        const auto fits = [&] {
+            layout()->invalidate();
+            return layout()->sizeHint().width() <= room;
+        };
+        for (auto it = m_groups.rbegin(); it != m_groups.rend(); ++it) {
+            CQD_RibbonGroup* group = *it;
+            if (group->isHidden()) continue;
+            for (int folded = 1; folded <= group->SmallColumnCount(); ++folded) {
+                if (fits()) return;
+                group->SetFoldedColumnCount(folded);
+            }
+        }
+    }
+    // A later fit, once for any number of items shown or hidden meanwhile.
+    void RequestFit() {
+        if (m_fitPending) return;
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] { Fit(); });
     }
     void setVisible(bool visible) override {
         if (m_wanted == visible) return;
@@ -21,9 +49,25 @@ public:
         if (isHidden() == show) QWidget::setVisible(show);
     }
     bool m_wanted = true;
+    std::vector<CQD_RibbonGroup*> m_groups;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Fit();
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        Fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) RequestFit();
+        return QWidget::eventFilter(watched, event);
+    }
 
 private:
     std::function<void()> m_changed;
+    bool m_fitPending = false;
 };
 
 CQD_RibbonTab::CQD_RibbonTab(const QString& name, const QString& title, QWidget* pageParent,
@@ -43,6 +87,9 @@ CQD_RibbonGroup* CQD_RibbonTab::AddGroup(const QString& name, const QString& tit
     auto* group = new CQD_RibbonGroup(name, title, m_page);
     m_layout->insertWidget(static_cast<int>(m_groups.size()), group);
     m_groups.push_back(group);
+    m_page->m_groups.push_back(group);
+    group->installEventFilter(m_page);
+    group->SetItemsShownOrHidden([page = m_page] { page->RequestFit(); });
     return group;
 }
 

@@ -102,9 +102,6 @@ protected:
 };
 
 TEST_F(LaptopWindowTest, LargeRibbonLabelsShowWhole) {
-    // Since the home page gained 添加文字 and the 转换到 group, 文本选择 is no
-    // longer shown there at this size; the page's layout is to be mended.
-    GTEST_SKIP() << "the home page's text-selection button is not shown at 1360 x 850";
     ASSERT_TRUE(m_window->OpenDocument(QString::fromStdString(krtest::SampleFile("pages.ofd"))));
     QApplication::processEvents();
     CQD_RibbonTab* home = m_window->UIMgr()->GetRibbonBar()->FindTab("Ribbon_Page_Home");
@@ -121,6 +118,34 @@ TEST_F(LaptopWindowTest, LargeRibbonLabelsShowWhole) {
         const int arrow = button->menu() ? 8 : 0;
         EXPECT_GE(button->width(), label + 4 + arrow) << button->text().toStdString() << " " << button->width();
     }
+    // Nor is any other button of the page narrower than it asks to be (the
+    // small ones beside their icons cut their labels the same way): short
+    // of room, the page shows the small buttons of its last columns as
+    // icons, each with its label as tooltip, and all of them on the page.
+    QWidget* page = home->GetWidget();
+    const auto checkPage = [&] {
+        int folded = 0;
+        for (QToolButton* button : page->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty()) continue;
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_LE(button->mapTo(page, QPoint(button->width(), 0)).x(), page->width());
+            if (button->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+                ++folded;
+                EXPECT_FALSE(button->toolTip().isEmpty());
+            }
+        }
+        return folded;
+    };
+    const int foldedNarrow = checkPage();
+    EXPECT_GT(foldedNarrow, 0);
+    // A wider window gives labels back; a narrower one folds more.
+    m_window->resize(1900, 850);
+    QApplication::processEvents();
+    EXPECT_EQ(checkPage(), 0);
+    m_window->resize(1000, 850);
+    QApplication::processEvents();
+    EXPECT_GT(checkPage(), foldedNarrow);
 }
 
 }  // namespace
