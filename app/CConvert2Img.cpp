@@ -125,10 +125,7 @@ bool CConvert2Img::RunGeneralImageThread(IQD_Base_Document* document, const QStr
     return worker.AllWritten();
 }
 
-CConverToTiffThread::CConverToTiffThread(CConvert2Img* relay, ExportWorkerJob job, QString path)
-    : m_relay(relay), m_job(std::move(job)), m_path(std::move(path)) {}
-
-void CConverToTiffThread::run() {
+void CConverToTiffThread::Work() {
     XK::CDocument* document = m_job.document;
     const int count = document ? document->GetPageCount() : 0;
     CTiffPageWriter writer;
@@ -169,14 +166,9 @@ void CConverToTiffThread::run() {
         }
         if (m_job.progress && !m_canceled) emit m_relay->sigSetProgressValue(100);
     }
-    m_ended.store(true, std::memory_order_release);
 }
 
-CConverToGeneralImageThread::CConverToGeneralImageThread(CConvert2Img* relay, ExportWorkerJob job, QString path,
-                                                         QString suffix)
-    : m_relay(relay), m_job(std::move(job)), m_path(std::move(path)), m_suffix(std::move(suffix)) {}
-
-void CConverToGeneralImageThread::run() {
+void CConverToGeneralImageThread::Work() {
     XK::CDocument* document = m_job.document;
     const int count = document ? document->GetPageCount() : 0;
     QString base = m_path;
@@ -205,5 +197,4 @@ void CConverToGeneralImageThread::run() {
         }
         if (m_job.progress) emit m_relay->sigSetProgressValue(i + 1);
     }
-    m_ended.store(true, std::memory_order_release);
 }

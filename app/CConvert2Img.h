@@ -87,50 +87,62 @@ struct ExportWorkerJob {
     IQD_UIProgress* progress = nullptr;  // only IsCanceled is asked
 };
 
-class CConverToTiffThread : public QThread {
+// What both export workers share: the job, the relay their progress goes
+// through, the notes of pages not written, and the end flag the waiting
+// loop reads. `run` draws the pages (Work) and stores the flag last.
+class CExportPagesThread : public QThread {
 public:
-    CConverToTiffThread(CConvert2Img* relay, ExportWorkerJob job, QString path);
+    CExportPagesThread(CConvert2Img* relay, ExportWorkerJob job, QString path)
+        : m_relay(relay), m_job(std::move(job)), m_path(std::move(path)) {}
 
-    bool Written() const { return m_written; }
     bool Canceled() const { return m_canceled; }
     const QStringList& Notes() const { return m_notes; }
-    // Stored last by run.
     const std::atomic<bool>& Ended() const { return m_ended; }
 
 protected:
-    void run() override;
+    void run() final {
+        Work();
+        m_ended.store(true, std::memory_order_release);
+    }
+    virtual void Work() = 0;
 
-private:
     CConvert2Img* m_relay;
     ExportWorkerJob m_job;
     QString m_path;
-    bool m_written = false;
     bool m_canceled = false;
     QStringList m_notes;
+
+private:
     std::atomic<bool> m_ended{false};
 };
 
-class CConverToGeneralImageThread : public QThread {
+// All pages into one multi-page TIFF at 96 dpi.
+class CConverToTiffThread : public CExportPagesThread {
 public:
-    CConverToGeneralImageThread(CConvert2Img* relay, ExportWorkerJob job, QString path, QString suffix);
-
-    bool AllWritten() const { return m_allWritten; }
-    bool Canceled() const { return m_canceled; }
-    int PagesWritten() const { return m_pagesWritten; }
-    const QStringList& Notes() const { return m_notes; }
-    const std::atomic<bool>& Ended() const { return m_ended; }
+    using CExportPagesThread::CExportPagesThread;
+    bool Written() const { return m_written; }
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
-    CConvert2Img* m_relay;
-    ExportWorkerJob m_job;
-    QString m_path;
+    bool m_written = false;
+};
+
+// One file a page at 300 dpi, named after the page.
+class CConverToGeneralImageThread : public CExportPagesThread {
+public:
+    CConverToGeneralImageThread(CConvert2Img* relay, ExportWorkerJob job, QString path, QString suffix)
+        : CExportPagesThread(relay, std::move(job), std::move(path)), m_suffix(std::move(suffix)) {}
+
+    bool AllWritten() const { return m_allWritten; }
+    int PagesWritten() const { return m_pagesWritten; }
+
+protected:
+    void Work() override;
+
+private:
     QString m_suffix;
     bool m_allWritten = true;
-    bool m_canceled = false;
     int m_pagesWritten = 0;
-    QStringList m_notes;
-    std::atomic<bool> m_ended{false};
 };

@@ -1125,7 +1125,9 @@ TEST_F(OfdWindowTest, TheOpeningsLinksAreOneQuestionAndEndWithTheWindow) {
             << record.questions[0].toStdString();
         EXPECT_TRUE(record.questions[0].contains("……另有 1990 项"));
         EXPECT_EQ(record.opened.size(), row.opened);
-        if (row.opened > 0) EXPECT_EQ(record.opened.last(), QString("https://example.org/%1").arg(row.opened - 1));
+        if (row.opened > 0) {
+            EXPECT_EQ(record.opened.last(), QString("https://example.org/%1").arg(row.opened - 1));
+        }
         if (ActiveFrame()) ActiveFrame()->close();
         QApplication::processEvents();
     }

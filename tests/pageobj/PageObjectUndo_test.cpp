@@ -2,6 +2,8 @@
 // is followed by a save, a reopen and a look at the page's objects.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/CQD_UndoMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
@@ -139,24 +141,27 @@ TEST_F(PageObjectUndoTest, AnAddUndoneUnderAnotherToolReleasesTheWrapper) {
     EXPECT_EQ(pageobjtest::FindUnit(saved, 950), nullptr);
 }
 
-// A tool that records the edits it is asked to commit.
+// A tool that records the edits it is asked to commit. The provider keeps
+// it to the end of the fixture, when the document's closing asks it once
+// more, so the count it writes lives as long as the tool.
 class RecordingTool : public IQD_ToolHandler {
 public:
-    explicit RecordingTool(int* commits) : m_commits(commits) {}
+    explicit RecordingTool(std::shared_ptr<int> commits) : m_commits(std::move(commits)) {}
     QString GetName() override { return QStringLiteral("AddTextObject"); }
     void CommitEdit(XK::CAnnot* annot) override {
         if (!annot) ++*m_commits;
     }
 
 private:
-    int* m_commits;
+    std::shared_ptr<int> m_commits;
 };
 
 TEST_F(PageObjectUndoTest, DocumentEventsCommitEditsAndDropTheSelection) {
     ASSERT_TRUE(OpenBytes(pageobjtest::PageObjectPackage()));
-    int commits = 0;
+    const auto counted = std::make_shared<int>(0);
+    const int& commits = *counted;
     IQD_OFD_Provider* provider = m_app->GetProviderMgr()->GetOFDProvider();
-    provider->RegisterToolHandler(new RecordingTool(&commits));
+    provider->RegisterToolHandler(new RecordingTool(counted));
     CQD_POO_DocEventHandler events(m_app.get());
     IQD_Base_Document* document = Document();
     events.OnDocumentSaving(document);
