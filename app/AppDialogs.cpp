@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/IQD_App.h"
+#include "app/SafeFileWriter.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ QStringList RunOpenDialog(IQD_App* app, QWidget* parent, const QString& caption,
 bool AskYesNo(QWidget* parent, const QString& question) {
     return ShowMessageBox(parent, question, kIconQuestion, {QObject::tr("是"), QObject::tr("否")},
                           {kMessageBoxYes, kMessageBoxNo}) == kMessageBoxYes;
+}
+
+bool ConfirmOverwrite(const QString& path) {
+    if (!PathIsTaken(path)) return true;
+    const int answer = ShowMessageBox(nullptr, Tr("本地存在此文件，是否进行覆盖？"), kIconInformation,
+                                      {Tr("是"), Tr("否")}, {kMessageBoxYes, kMessageBoxCancel});
+    return answer != kMessageBoxCancel;
 }
 
 int ShowMessageBox(QWidget* parent, const QString& text, int icon, const QStringList& buttonTexts,

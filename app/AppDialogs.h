@@ -32,6 +32,10 @@ int ShowMessageBox(QWidget* parent, const QString& text, int icon, const QString
                    const QList<int>& buttonValues = {});
 // A question box with the buttons tr("是") and tr("否"); true for yes.
 bool AskYesNo(QWidget* parent, const QString& question);
+// The question before an existing output is overwritten, "本地存在此文件，
+// 是否进行覆盖？" (the exports and the batch conversion ask it): false only
+// when something is at path and the answer is "否" (or the box was closed).
+bool ConfirmOverwrite(const QString& path);
 
 // The open dialog for one existing file (empty when cancelled). filter is
 // a Qt filter text ("a (*.x);;b (*.y)"); selectedFilter, when given,

@@ -11,6 +11,8 @@
 #include "app/COFDExport_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
 #include "app/IQD_Instance.h"
+#include "app/convert/CQD_Convertor_Instance.h"
+#include "app/ui/AppCommands.h"
 #include "docview/CQD_OFDProviderInstance.h"
 #include "docview/ViewCommandSets.h"
 #include "docview/find/CQD_Find_Instance.h"
@@ -32,6 +34,15 @@ IQD_Instance* Create(IQD_App* app) {
     return new Module(app);
 }
 
+// The conversion module, and the application's command 10803 (the blank
+// document), which reaches its converter through the OFD provider.
+IQD_Instance* CreateConvertor(IQD_App* app) {
+    auto* module = new CQD_Convertor_Instance(app);
+    SetCommandRunner(kCmdBlankDocument, &RunBlankDocumentCommand);
+    module->SetReleaseHook([] { SetCommandRunner(kCmdBlankDocument, {}); });
+    return module;
+}
+
 struct InstanceEntry {
     const char* name;
     Creator create;
@@ -46,6 +57,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},
+    {"OFD_Convertor", &CreateConvertor},
     {"OFD_Graphic", &Create<CQD_Graphical_Instance>},
     {"OFD_ProofRead", &Create<CQD_ProofRead_Instance>},
     {"OFD_Popup", &Create<CQD_Popup_Instance>},

@@ -123,13 +123,6 @@ PageBitmap DrawRunPage(IQD_Base_Document* document, XK::CDocument* ofd, XK::PdfD
 
 }  // namespace
 
-bool ConfirmOverwrite(const QString& path) {
-    if (!PathIsTaken(path)) return true;
-    const int answer = ShowMessageBox(nullptr, Tr("本地存在此文件，是否进行覆盖？"), kIconInformation,
-                                      {Tr("是"), Tr("否")}, {kMessageBoxYes, kMessageBoxCancel});
-    return answer != kMessageBoxCancel;
-}
-
 ExportPrompts DefaultExportPrompts(IQD_App* app) {
     ExportPrompts prompts;
     prompts.message = [app](const QString& text, int icon) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/AppDialogs.h"
 #include "app/ExportNaming.h"
 
 class CQD_OFD_ExportMgr;
@@ -42,9 +43,6 @@ struct ExportPrompts {
 };
 ExportPrompts DefaultExportPrompts(IQD_App* app);
 
-// The question before an existing output is overwritten: false only when a
-// file is at path and the answer is "否" (or the box was closed).
-bool ConfirmOverwrite(const QString& path);
 
 // What the export dialog hands to a run.
 struct ExportChoice {

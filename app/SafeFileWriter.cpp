@@ -107,3 +107,28 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule ru
     if (!ok && error) *error = writer.ErrorText();
     return ok;
 }
+
+bool WriteStreamSafely(const QString& target, TargetRule rule, const std::function<bool(XK::IFileStream*)>& write,
+                       QString* error, FileSync sync) {
+    CSafeFileWriter writer;
+    if (!writer.Open(target, rule, sync)) {
+        if (error) *error = writer.ErrorText();
+        return false;
+    }
+    bool written = false;
+    {
+        XK::CStreamRef stream = writer.Stream();
+        written = stream && write && write(stream.Get());
+    }  // the stream goes before the file takes its name
+    if (!written) {
+        writer.Cancel();
+        if (error) *error = writer.ErrorText().isEmpty() ? QStringLiteral("%1: the content could not be written").arg(target)
+                                                          : writer.ErrorText();
+        return false;
+    }
+    if (!writer.Commit()) {
+        if (error) *error = writer.ErrorText();
+        return false;
+    }
+    return true;
+}

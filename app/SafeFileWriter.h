@@ -9,6 +9,8 @@
 // Reentrant; one writer is used by one thread.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -80,6 +82,15 @@ private:
 // Writes bytes as the file at path through CSafeFileWriter.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, TargetRule rule,
                      QString* error = nullptr, FileSync sync = FileSync::kSynced);
+
+// Runs write on a stream over a new file beside target and puts that file
+// in place only when write answered true and every write to the stream
+// succeeded; otherwise nothing of it is left and a file that was at target
+// stays. write must let go of every reference to the stream it took before
+// it returns. error, when given, says why it failed ("the content could
+// not be written" when write answered false).
+bool WriteStreamSafely(const QString& target, TargetRule rule, const std::function<bool(XK::IFileStream*)>& write,
+                       QString* error = nullptr, FileSync sync = FileSync::kSynced);
 
 // For tests of a full disk: after limit more bytes, every write of every
 // writer (this one and the library's) fails as on a full file system

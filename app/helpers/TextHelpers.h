@@ -14,6 +14,11 @@ QByteArray QStringToAnsi(const QString& text);
 std::string WStringToAnsi(const std::wstring& text);
 std::wstring AnsiToWString(const std::string& bytes);
 QString AnsiToQString(const QByteArray& bytes);
+// GB18030 bytes to text where every byte that does not start a valid
+// sequence (and a sequence cut off at the end) becomes U+FFFD; zero bytes
+// are kept as U+0000. replaced, when given, receives the number of U+FFFD
+// put in.
+QString AnsiToQStringReplacing(const QByteArray& bytes, int* replaced = nullptr);
 
 // Base64 of RFC 4648 with "=" padding.
 QString Base64Encode(const QByteArray& bytes);

@@ -1,6 +1,8 @@
 #include "ofd/pdfext/ImageDecoder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <climits>
 #include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
@@ -33,6 +35,27 @@ constexpr uint8_t kJ2kSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
 // Every JPEG 2000 decode stays within this many pixels: OpenJPEG keeps 32
 // bits per component and pixel besides the result.
 constexpr uint64_t kMaxJpxPixels = uint64_t{1} << 26;
+
+// A resolution per inch or per centimetre in dots per metre, rounded, within
+// the int range (0 for none).
+int DotsPerMetre(double perMetre) {
+    if (!(perMetre > 0)) return 0;
+    return perMetre >= INT32_MAX ? INT32_MAX : static_cast<int>(std::lround(perMetre));
+}
+int DotsPerMetreOfInch(double perInch) { return DotsPerMetre(perInch * 100.0 / 2.54); }
+int DotsPerMetreOfCentimetre(double perCentimetre) { return DotsPerMetre(perCentimetre * 100.0); }
+
+// The pixels per metre of a BMP file's info header (40 bytes or more), 0
+// for a core header or a value that is not positive.
+void ReadBmpResolution(const uint8_t* data, size_t size, ImageInfo& info) {
+    auto le32 = [data](size_t at) {
+        return static_cast<int32_t>(uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
+                                    uint32_t{data[at + 3]} << 24);
+    };
+    if (size < 54 || le32(14) < 40) return;
+    info.xDotsPerMetre = std::max(0, le32(38));
+    info.yDotsPerMetre = std::max(0, le32(42));
+}
 
 bool StartsWith(const uint8_t* data, size_t size, const uint8_t* sig, size_t n) {
     return size >= n && std::memcmp(data, sig, n) == 0;
@@ -109,9 +132,13 @@ bool ReadJpegInfo(const uint8_t* data, size_t size, ImageInfo& info) {
         if (cinfo.density_unit == 1) {
             info.xDpi = cinfo.X_density;
             info.yDpi = cinfo.Y_density;
+            info.xDotsPerMetre = DotsPerMetreOfInch(cinfo.X_density);
+            info.yDotsPerMetre = DotsPerMetreOfInch(cinfo.Y_density);
         } else if (cinfo.density_unit == 2) {
             info.xDpi = static_cast<int>(cinfo.X_density * 2.54);
             info.yDpi = static_cast<int>(cinfo.Y_density * 2.54);
+            info.xDotsPerMetre = cinfo.X_density * 100;
+            info.yDotsPerMetre = cinfo.Y_density * 100;
         }
     }
     jpeg_destroy_decompress(&cinfo);
@@ -249,6 +276,8 @@ bool ReadPngInfo(const uint8_t* data, size_t size, ImageInfo& info) {
     if (png_get_pHYs(png, pinfo, &rx, &ry, &unit) && unit == PNG_RESOLUTION_METER) {
         info.xDpi = static_cast<int>(rx / 100.0 * 2.54);
         info.yDpi = static_cast<int>(ry / 100.0 * 2.54);
+        info.xDotsPerMetre = static_cast<int>(std::min<png_uint_32>(rx, INT32_MAX));
+        info.yDotsPerMetre = static_cast<int>(std::min<png_uint_32>(ry, INT32_MAX));
     }
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return info.width > 0 && info.height > 0;
@@ -402,6 +431,8 @@ bool ReadTiffInfo(const uint8_t* data, size_t size, ImageInfo& info) {
         if (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER) {
             info.xDpi = static_cast<int>(xr * k);
             info.yDpi = static_cast<int>(yr * k);
+            info.xDotsPerMetre = unit == RESUNIT_INCH ? DotsPerMetreOfInch(xr) : DotsPerMetreOfCentimetre(xr);
+            info.yDotsPerMetre = unit == RESUNIT_INCH ? DotsPerMetreOfInch(yr) : DotsPerMetreOfCentimetre(yr);
         }
     }
     TIFFClose(tif);
@@ -891,6 +922,7 @@ int ReadImageInfo(const uint8_t* data, size_t size, ImageInfo& info) {
             // regions are checked first.
             ok = (type != kImageJbig2 || Jbig2SegmentsWithinBounds(data, size)) &&
                  (type != kImageGif || GifFramesFitScreen(data, size)) && ReadMuPdfInfo(data, size, info);
+            if (ok && type == kImageBmp) ReadBmpResolution(data, size, info);
             break;
     }
     if (!ok) {

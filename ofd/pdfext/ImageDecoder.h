@@ -48,6 +48,11 @@ struct ImageInfo {
     // Dots per inch; 0 when the file gives none.
     int xDpi = 0;
     int yDpi = 0;
+    // The resolution in dots per metre: as stored (PNG, BMP), or from dots
+    // per inch as trunc(100 x d / 2.54) and from dots per centimetre as
+    // d x 100 (JPEG, TIFF); 0 when the file gives none.
+    int xDotsPerMetre = 0;
+    int yDotsPerMetre = 0;
 };
 
 // Recognises the type by the file's signature and reads the header.
