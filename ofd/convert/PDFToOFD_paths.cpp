@@ -195,19 +195,20 @@ bool CConvert_PDFToOFD::ConvertPath(const CPDF_PathObject& path, CPathObject* ou
     const CPDF_GeneralState::Data* general = path.m_GeneralState.GetObject();
     const int fillAlpha = general ? AlphaOf(general->fillAlpha) : 255;
     const int strokeAlpha = general ? AlphaOf(general->strokeAlpha) : 255;
-    CFX_Matrix holderToObject;
-    const bool invertible = path.m_Matrix.GetInverse(holderToObject);
+    // Gradient points lie in the Boundary's space (the reader draws them
+    // there, beside the object's CTM).
+    const CFX_Matrix holderToBoundary = CFX_Matrix::Concat(m, CFX_Matrix::Translation(-boundary.x, -boundary.y));
     if (fill && colors) {
-        if (path.m_bFillPattern && path.m_pFillShading && invertible)
+        if (path.m_bFillPattern && path.m_pFillShading)
             SetShadingColor(out->CreateFillColor(path.m_pFillShading->type == 3 ? kColorRadial : kColorAxial),
-                            *path.m_pFillShading, holderToObject);
+                            *path.m_pFillShading, holderToBoundary);
         else
             SetPlainColor(out->CreateFillColor(kColorPlain), colors->fillRGB, fillAlpha);
     }
     if (path.m_bStroke && colors) {
-        if (path.m_bStrokePattern && path.m_pStrokeShading && invertible)
+        if (path.m_bStrokePattern && path.m_pStrokeShading)
             SetShadingColor(out->CreateStrokeColor(path.m_pStrokeShading->type == 3 ? kColorRadial : kColorAxial),
-                            *path.m_pStrokeShading, holderToObject);
+                            *path.m_pStrokeShading, holderToBoundary);
         else if (!(colors->strokeRGB == 0 && strokeAlpha >= 255))
             SetPlainColor(out->CreateStrokeColor(kColorPlain), colors->strokeRGB, strokeAlpha);
     }

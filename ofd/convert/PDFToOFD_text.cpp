@@ -140,27 +140,21 @@ bool CConvert_PDFToOFD::ConvertText(const CPDF_TextObject& text, CTextObject* ou
     const CPDF_GeneralState::Data* general = text.m_GeneralState.GetObject();
     const int fillAlpha = general ? static_cast<int>(general->fillAlpha * 255.0f) : 255;
     const int strokeAlpha = general ? static_cast<int>(general->strokeAlpha * 255.0f) : 255;
-    const CFX_Matrix objectToBoundary =
-        plain ? CFX_Matrix() : h;  // the text's CTM
-    CFX_Matrix toHolder = CFX_Matrix::Concat(objectToBoundary, CFX_Matrix::Translation(boundary.x, boundary.y));
-    CFX_Matrix mInverse;
-    if (m.GetInverse(mInverse)) toHolder.Concat(mInverse);
+    // Gradient points lie in the Boundary's space (the reader draws them
+    // there, beside the text's CTM).
+    const CFX_Matrix holderToBoundary = CFX_Matrix::Concat(m, CFX_Matrix::Translation(-boundary.x, -boundary.y));
     if (fills && colors) {
         if (text.m_bFillPattern && text.m_pFillShading) {
-            CFX_Matrix toObject2;
-            if (toHolder.GetInverse(toObject2))
-                SetShadingColor(out->CreateFillColor(text.m_pFillShading->type == 3 ? kColorRadial : kColorAxial),
-                                *text.m_pFillShading, toObject2);
+            SetShadingColor(out->CreateFillColor(text.m_pFillShading->type == 3 ? kColorRadial : kColorAxial),
+                            *text.m_pFillShading, holderToBoundary);
         } else if (!(colors->fillRGB == 0 && fillAlpha >= 255)) {
             SetPlainColor(out->CreateFillColor(kColorPlain), colors->fillRGB, fillAlpha);
         }
     }
     if (strokes && colors) {
         if (text.m_bStrokePattern && text.m_pStrokeShading) {
-            CFX_Matrix toObject2;
-            if (toHolder.GetInverse(toObject2))
-                SetShadingColor(out->CreateStrokeColor(text.m_pStrokeShading->type == 3 ? kColorRadial : kColorAxial),
-                                *text.m_pStrokeShading, toObject2);
+            SetShadingColor(out->CreateStrokeColor(text.m_pStrokeShading->type == 3 ? kColorRadial : kColorAxial),
+                            *text.m_pStrokeShading, holderToBoundary);
         } else {
             SetPlainColor(out->CreateStrokeColor(kColorPlain), colors->strokeRGB, strokeAlpha);
         }

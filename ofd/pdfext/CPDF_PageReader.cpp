@@ -52,6 +52,7 @@ struct PaintColor {
     bool pattern = false;
     std::shared_ptr<const CPDF_ShadingInfo> shading;
     std::shared_ptr<PdfExt::CFzShadeRef> shade;  // a shading pattern's, for pictures
+    std::shared_ptr<const PdfExt::PatternFill> tiling;  // a tiling pattern's, for pictures
 };
 
 struct TextParams {
@@ -162,6 +163,7 @@ void SetPlainColor(Reader* r, PaintColor& paint, fz_colorspace* cs, int n, const
     paint.pattern = false;
     paint.shading.reset();
     paint.shade.reset();
+    paint.tiling.reset();
     float rgb[3] = {0, 0, 0};
     if (cs && count >= fz_colorspace_n(ctx, cs)) {
         float in[FZ_MAX_COLORS] = {};
@@ -239,6 +241,7 @@ PdfExt::PaintSpec PaintOf(Reader* r, const PaintColor& paint, float alpha) {
     spec.components = paint.components;
     spec.alpha = alpha;
     spec.shade = paint.shade;
+    spec.tiling = paint.tiling;
     return spec;
 }
 
@@ -433,9 +436,11 @@ KR_READER_OP(op_k, (fz_context * ctx, pdf_processor* proc, float c, float m, flo
 })
 
 void SetPattern(Reader* r, PaintColor& paint) {
+    (void)r;
     paint.pattern = true;
     paint.shading.reset();
     paint.shade.reset();
+    paint.tiling.reset();
     paint.rgb = 0;
     paint.color = CPDF_Color(CPDF_Color::kPattern, {});
 }
@@ -447,13 +452,30 @@ void SetShadingPattern(Reader* r, PaintColor& paint, fz_shade* shade) {
     // is named in: the shading matrix holds the pattern's Matrix.
     paint.shading = PdfExt::ReadShading(r->ctx, shade, shade->matrix);
 }
-void op_SC_pattern(fz_context* ctx, pdf_processor* proc, const char*, pdf_pattern*, int, float*) {
-    Reader* r = From(proc);
-    if (!Guard(r, [&] { SetPattern(r, r->State().stroke); })) fz_throw(ctx, FZ_ERROR_GENERIC, "reader failed");
+// A tiling pattern: its picture is tiled from the pattern itself, an
+// uncoloured one in the colour the operator gives in the underlying space.
+void SetTilingPattern(Reader* r, PaintColor& paint, pdf_pattern* pattern, int n, const float* color) {
+    fz_colorspace* base = paint.space;
+    SetPattern(r, paint);
+    if (!pattern) return;
+    auto fill = std::make_shared<PdfExt::PatternFill>();
+    fill->doc = PdfExt::CPdfDocRef::Make(r->ctx, r->doc);
+    fill->pattern = PdfExt::CFzPatternRef::Make(r->ctx, pattern);
+    if (pattern->ismask) {
+        fill->space = PdfExt::CFzColorspaceRef::Make(r->ctx, base ? base : fz_device_gray(r->ctx));
+        fill->components.assign(color, color + std::clamp(n, 0, static_cast<int>(FZ_MAX_COLORS)));
+    }
+    paint.tiling = std::move(fill);
 }
-void op_sc_pattern(fz_context* ctx, pdf_processor* proc, const char*, pdf_pattern*, int, float*) {
+void op_SC_pattern(fz_context* ctx, pdf_processor* proc, const char*, pdf_pattern* pattern, int n, float* color) {
     Reader* r = From(proc);
-    if (!Guard(r, [&] { SetPattern(r, r->State().fill); })) fz_throw(ctx, FZ_ERROR_GENERIC, "reader failed");
+    if (!Guard(r, [&] { SetTilingPattern(r, r->State().stroke, pattern, n, color); }))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "reader failed");
+}
+void op_sc_pattern(fz_context* ctx, pdf_processor* proc, const char*, pdf_pattern* pattern, int n, float* color) {
+    Reader* r = From(proc);
+    if (!Guard(r, [&] { SetTilingPattern(r, r->State().fill, pattern, n, color); }))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "reader failed");
 }
 void op_SC_shade(fz_context* ctx, pdf_processor* proc, const char*, fz_shade* shade) {
     Reader* r = From(proc);

@@ -11,14 +11,73 @@
 namespace XK::PdfExt {
 namespace {
 
+// Paints the paint's pattern over the area (device pixels) under the clips
+// already pushed: a shading as MuPDF fills it; a tiling pattern as MuPDF's
+// content runner tiles it, its cell drawn afresh for this device (MuPDF
+// keeps drawn tiles by pattern and scale alone, so a tile drawn for
+// another picture, or for the page, would come back out of phase), an
+// uncoloured one as a mask filled with its colour.
+void FillPatternArea(fz_context* ctx, fz_device* dev, fz_matrix device, fz_rect area, const PaintSpec& paint) {
+    if (paint.shade && paint.shade->raw) {
+        fz_fill_shade(ctx, dev, paint.shade->raw, device, paint.alpha, fz_default_color_params);
+        return;
+    }
+    const PatternFill* tiling = paint.tiling.get();
+    const pdf_pattern* pattern = tiling && tiling->pattern ? tiling->pattern->raw : nullptr;
+    if (!pattern || !pattern->document || !(std::fabs(pattern->xstep) > 1e-6f) || !(std::fabs(pattern->ystep) > 1e-6f))
+        return;
+    const fz_matrix ptm = fz_concat(pattern->matrix, device);
+    const fz_rect local = fz_transform_rect(area, fz_invert_matrix(ptm));
+    const bool mask = pattern->ismask != 0;
+    pdf_processor* proc = nullptr;
+    fz_path* box = nullptr;
+    fz_var(proc);
+    fz_var(box);
+    fz_try(ctx) {
+        if (paint.alpha < 1.0f) fz_begin_group(ctx, dev, area, nullptr, 0, 0, FZ_BLEND_NORMAL, paint.alpha);
+        if (mask) fz_begin_mask(ctx, dev, area, 0, nullptr, nullptr, fz_default_color_params);
+        fz_begin_tile_id(ctx, dev, local, pattern->bbox, pattern->xstep, pattern->ystep, ptm, 0);
+        proc = pdf_new_run_processor(ctx, dev, ptm, "View", nullptr, nullptr, nullptr);
+        pdf_process_contents(ctx, proc, pattern->document, pattern->resources, pattern->contents, nullptr);
+        pdf_close_processor(ctx, proc);
+        fz_end_tile(ctx, dev);
+        if (mask) {
+            fz_end_mask(ctx, dev);
+            box = fz_new_path(ctx);
+            fz_rectto(ctx, box, area.x0, area.y0, area.x1, area.y1);
+            const float black[FZ_MAX_COLORS] = {};
+            fz_colorspace* cs = tiling->space && tiling->space->raw ? tiling->space->raw : fz_device_gray(ctx);
+            const float* values =
+                static_cast<int>(tiling->components.size()) >= fz_colorspace_n(ctx, cs) ? tiling->components.data() : black;
+            fz_fill_path(ctx, dev, box, 0, fz_identity, cs, values, 1.0f, fz_default_color_params);
+            fz_pop_clip(ctx, dev);
+        }
+        if (paint.alpha < 1.0f) fz_end_group(ctx, dev);
+    }
+    fz_always(ctx) {
+        pdf_drop_processor(ctx, proc);
+        fz_drop_path(ctx, box);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 // An image as the content interpreter paints it: its first row at the top
-// of its unit square (the PDF image space flipped), under its soft mask.
+// of its unit square (the PDF image space flipped), under its soft mask; a
+// stencil mask in the fill colour or its pattern (device: the holder to
+// the device, for the pattern).
 void PaintImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
-                const float* color, float alpha) {
+                const float* color, const PaintSpec& paint, fz_matrix device, fz_rect area) {
     const fz_matrix m = fz_pre_scale(fz_pre_translate(ctm, 0, 1), 1, -1);
     if (image->mask) fz_clip_image_mask(ctx, dev, image->mask, m, fz_infinite_rect);
-    if (image->imagemask) fz_fill_image_mask(ctx, dev, image, m, cs, color, alpha, fz_default_color_params);
-    else fz_fill_image(ctx, dev, image, m, alpha, fz_default_color_params);
+    if (image->imagemask && paint.IsPattern()) {
+        fz_clip_image_mask(ctx, dev, image, m, area);
+        FillPatternArea(ctx, dev, device, area, paint);
+        fz_pop_clip(ctx, dev);
+    } else if (image->imagemask) {
+        fz_fill_image_mask(ctx, dev, image, m, cs, color, paint.alpha, fz_default_color_params);
+    } else {
+        fz_fill_image(ctx, dev, image, m, paint.alpha, fz_default_color_params);
+    }
     if (image->mask) fz_pop_clip(ctx, dev);
 }
 
@@ -67,6 +126,9 @@ public:
     std::unique_ptr<CFX_DIBitmap> Decode() const override {
         fz_context* ctx = CFzContext::ForThisThread();
         if (!ctx || !image || !image->raw || !CFX_DIBitmap::IsSizeAllowed(width, height)) return nullptr;
+        // A stencil painted with a pattern has no picture of its own: the
+        // pattern lies in the space of the page, not of the image.
+        if (isMask && fill.IsPattern()) return nullptr;
         auto bitmap = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
         if (!bitmap) return nullptr;
         auto lock = LockPdfInterpreter();
@@ -83,8 +145,11 @@ public:
             const float* values = Components(fill, black);
             fz_colorspace* cs = SpaceOf(ctx, fill);
             fz_image* raw = image->raw;
+            PaintSpec opaque = fill;
+            opaque.alpha = 1.0f;
+            const fz_rect area = fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height));
             ok = FzCall(ctx, [&] {
-                PaintImage(ctx, dev, raw, ctm, cs, values, 1.0f);
+                PaintImage(ctx, dev, raw, ctm, cs, values, opaque, fz_identity, area);
                 fz_close_device(ctx, dev);
             });
             fz_drop_device(ctx, dev);
@@ -169,6 +234,8 @@ bool CPainterBase::Paint(const CFX_Matrix& holderToDevice, CFX_DIBitmap& target)
     if (clip)
         for (const CClipList::Entry& entry : clip->entries) texts.push_back(entry.text ? entry.text->MakeText(ctx) : nullptr);
     const fz_matrix ctm = ToFzMatrix(holderToDevice);
+    const fz_rect area =
+        fz_make_rect(0, 0, static_cast<float>(target.GetWidth()), static_cast<float>(target.GetHeight()));
     const CClipList* list = clip.get();
     fz_text** textList = texts.data();
     const CPainterBase* self = this;
@@ -187,7 +254,7 @@ bool CPainterBase::Paint(const CFX_Matrix& holderToDevice, CFX_DIBitmap& target)
                 }
             }
         }
-        self->Draw(ctx, dev, ctm);
+        self->Draw(ctx, dev, ctm, area);
         for (int i = 0; i < pushed; ++i) fz_pop_clip(ctx, dev);
         fz_close_device(ctx, dev);
     });
@@ -198,14 +265,14 @@ bool CPainterBase::Paint(const CFX_Matrix& holderToDevice, CFX_DIBitmap& target)
     return ok;
 }
 
-void CPathPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const {
+void CPathPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device, fz_rect area) const {
     if (!path || !path->path) return;
     const fz_matrix m = fz_concat(ToFzMatrix(ctm), device);
     const float black[FZ_MAX_COLORS] = {};
     if (fill) {
-        if (fillPaint.shade && fillPaint.shade->raw) {
-            fz_clip_path(ctx, dev, path->path, fill == 2, m, fz_infinite_rect);
-            fz_fill_shade(ctx, dev, fillPaint.shade->raw, device, fillPaint.alpha, fz_default_color_params);
+        if (fillPaint.IsPattern()) {
+            fz_clip_path(ctx, dev, path->path, fill == 2, m, area);
+            FillPatternArea(ctx, dev, device, area, fillPaint);
             fz_pop_clip(ctx, dev);
         } else if (!fillPaint.components.empty() && fillPaint.space) {
             fz_fill_path(ctx, dev, path->path, fill == 2, m, SpaceOf(ctx, fillPaint), Components(fillPaint, black),
@@ -216,9 +283,9 @@ void CPathPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const
         fz_stroke_state* state = NewFzStrokeState(ctx, graph);
         if (!state) return;
         fz_try(ctx) {
-            if (strokePaint.shade && strokePaint.shade->raw) {
-                fz_clip_stroke_path(ctx, dev, path->path, state, m, fz_infinite_rect);
-                fz_fill_shade(ctx, dev, strokePaint.shade->raw, device, strokePaint.alpha, fz_default_color_params);
+            if (strokePaint.IsPattern()) {
+                fz_clip_stroke_path(ctx, dev, path->path, state, m, area);
+                FillPatternArea(ctx, dev, device, area, strokePaint);
                 fz_pop_clip(ctx, dev);
             } else if (!strokePaint.components.empty() && strokePaint.space) {
                 fz_stroke_path(ctx, dev, path->path, state, m, SpaceOf(ctx, strokePaint),
@@ -249,7 +316,7 @@ fz_text* CTextPainter::MakeText(fz_context* ctx) const {
     return text;
 }
 
-void CTextPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const {
+void CTextPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device, fz_rect area) const {
     fz_text* text = MakeText(ctx);
     if (!text) return;
     const fz_matrix m = fz_concat(ToFzMatrix(ctm), device);
@@ -257,12 +324,22 @@ void CTextPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const
     const int mode = render & 3;
     fz_stroke_state* state = (mode == 1 || mode == 2) ? NewFzStrokeState(ctx, graph) : nullptr;
     fz_try(ctx) {
-        if (mode == 0 || mode == 2)
+        if ((mode == 0 || mode == 2) && fillPaint.IsPattern()) {
+            fz_clip_text(ctx, dev, text, m, area);
+            FillPatternArea(ctx, dev, device, area, fillPaint);
+            fz_pop_clip(ctx, dev);
+        } else if (mode == 0 || mode == 2) {
             fz_fill_text(ctx, dev, text, m, SpaceOf(ctx, fillPaint), Components(fillPaint, black), fillPaint.alpha,
                          fz_default_color_params);
-        if (state)
+        }
+        if (state && strokePaint.IsPattern()) {
+            fz_clip_stroke_text(ctx, dev, text, state, m, area);
+            FillPatternArea(ctx, dev, device, area, strokePaint);
+            fz_pop_clip(ctx, dev);
+        } else if (state) {
             fz_stroke_text(ctx, dev, text, state, m, SpaceOf(ctx, strokePaint), Components(strokePaint, black),
                            strokePaint.alpha, fz_default_color_params);
+        }
     }
     fz_always(ctx) {
         fz_drop_stroke_state(ctx, state);
@@ -271,19 +348,19 @@ void CTextPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-void CShadePainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const {
+void CShadePainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device, fz_rect) const {
     if (!shade || !shade->raw) return;
     fz_fill_shade(ctx, dev, shade->raw, fz_concat(ToFzMatrix(ctm), device), alpha, fz_default_color_params);
 }
 
-void CImagePainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const {
+void CImagePainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device, fz_rect area) const {
     if (!image || !image->raw) return;
     const float black[FZ_MAX_COLORS] = {};
     PaintImage(ctx, dev, image->raw, fz_concat(ToFzMatrix(ctm), device), SpaceOf(ctx, fillPaint),
-               Components(fillPaint, black), fillPaint.alpha);
+               Components(fillPaint, black), fillPaint, device, area);
 }
 
-void CFormPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device) const {
+void CFormPainter::Draw(fz_context* ctx, fz_device* dev, fz_matrix device, fz_rect) const {
     if (!doc || !doc->raw || !form || !form->raw) return;
     pdf_document* pdf = doc->raw;
     // "/F Do" over resources that name the form: the run processor places

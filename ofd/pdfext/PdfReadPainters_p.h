@@ -48,6 +48,7 @@ using CFzColorspaceRef = CKeptRef<fz_colorspace, fz_keep_colorspace, fz_drop_col
 using CFzImageRef = CKeptRef<fz_image, fz_keep_image, fz_drop_image>;
 using CPdfObjRef = CKeptRef<pdf_obj, pdf_keep_obj, pdf_drop_obj>;
 using CPdfDocRef = CKeptRef<pdf_document, KeepPdfDoc, DropPdfDoc>;
+using CFzPatternRef = CKeptRef<pdf_pattern, pdf_keep_pattern, pdf_drop_pattern>;
 
 struct CFzFontRef {
     pdf_font_desc* desc = nullptr;
@@ -84,13 +85,24 @@ struct CClipList {
     void AddText(std::shared_ptr<const CTextPainter> text);
 };
 
+// A tiling pattern to paint with, and for an uncoloured one the colour
+// its cell is painted in.
+struct PatternFill {
+    std::shared_ptr<CPdfDocRef> doc;  // the pattern's, which it does not keep
+    std::shared_ptr<CFzPatternRef> pattern;
+    std::shared_ptr<CFzColorspaceRef> space;
+    std::vector<float> components;
+};
+
 // A colour to paint with: its space and components, alpha, and the
-// shading of a shading pattern.
+// shading of a shading pattern or the tiling pattern.
 struct PaintSpec {
     std::shared_ptr<CFzColorspaceRef> space;
     std::vector<float> components;
     float alpha = 1.0f;
     std::shared_ptr<CFzShadeRef> shade;
+    std::shared_ptr<const PatternFill> tiling;
+    bool IsPattern() const { return (shade && shade->raw) || tiling; }
 };
 
 class CPainterBase : public CPDF_ObjectPainter {
@@ -99,8 +111,9 @@ public:
     std::shared_ptr<const CClipList> clip;
 
 protected:
-    // Draws into dev with ctm = holder to device.
-    virtual void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm) const = 0;
+    // Draws into dev with ctm = holder to device; area is the target's
+    // rectangle in device pixels.
+    virtual void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect area) const = 0;
 };
 
 struct CPathPainter final : CPainterBase {
@@ -111,7 +124,7 @@ struct CPathPainter final : CPainterBase {
     CFX_GraphStateData graph;
     PaintSpec fillPaint;
     PaintSpec strokePaint;
-    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm) const override;
+    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect area) const override;
 };
 
 struct CTextPainter final : CPainterBase {
@@ -130,21 +143,21 @@ struct CTextPainter final : CPainterBase {
     CFX_Matrix ctm;  // for the stroke width
     // A new fz_text of the glyphs (null on failure); the caller drops it.
     fz_text* MakeText(fz_context* ctx) const;
-    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm) const override;
+    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect area) const override;
 };
 
 struct CShadePainter final : CPainterBase {
     std::shared_ptr<CFzShadeRef> shade;
     CFX_Matrix ctm;
     float alpha = 1.0f;
-    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm) const override;
+    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect area) const override;
 };
 
 struct CImagePainter final : CPainterBase {
     std::shared_ptr<CFzImageRef> image;
     CFX_Matrix ctm;
     PaintSpec fillPaint;  // for a stencil mask
-    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm) const override;
+    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect area) const override;
 };
 
 struct CFormPainter final : CPainterBase {
@@ -153,7 +166,7 @@ struct CFormPainter final : CPainterBase {
     std::shared_ptr<CPdfObjRef> resources;  // of the holder that places the form
     CFX_Matrix ctm;                         // at the Do
     float alpha = 1.0f;
-    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm) const override;
+    void Draw(fz_context* ctx, fz_device* dev, fz_matrix ctm, fz_rect area) const override;
 };
 
 // The font's facts and program; null without a font.

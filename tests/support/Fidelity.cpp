@@ -306,6 +306,17 @@ std::optional<RgbImage> DrawPdfPage(const std::filesystem::path& pdf, int page, 
     return ReadPpm(out);
 }
 
+std::optional<RgbImage> DrawPdfPageSized(const std::filesystem::path& pdf, int page, int width, int height) {
+    CScratch scratch;
+    if (scratch.Path().empty()) return std::nullopt;
+    const std::filesystem::path out = scratch.Path() / "page.ppm";
+    const ChildResult result =
+        RunChild({"mutool", "draw", "-q", "-w", std::to_string(width), "-h", std::to_string(height), "-f", "-c", "rgb", "-o",
+                  out.string(), pdf.string(), std::to_string(page)});
+    if (result.exitCode != 0) return std::nullopt;
+    return ReadPpm(out);
+}
+
 std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int page) {
     CScratch scratch;
     if (scratch.Path().empty()) return std::nullopt;

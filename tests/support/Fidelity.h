@@ -101,6 +101,11 @@ bool HaveTool(const std::string& name);
 // mutool fails.
 std::optional<RgbImage> DrawPdfPage(const std::filesystem::path& pdf, int page, int dpi);
 
+// Page (1-based) of the PDF drawn by `mutool draw -w width -h height -f -c
+// rgb` (stretched over exactly that size, as a page image is); empty when
+// mutool fails.
+std::optional<RgbImage> DrawPdfPageSized(const std::filesystem::path& pdf, int page, int width, int height);
+
 // The text of the page by `mutool draw -F txt`; empty when mutool fails.
 std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int page);
 

@@ -1,11 +1,15 @@
 // PDF to OFD as page images on the corpus: every page one picture of the
 // page size the conversion gives it, which shows the page as the reader
-// draws the PDF (JPEG 75 is the only loss allowed: differing <= 1.0 %,
-// mean channel difference <= 2.5).
+// draws the PDF and as `mutool draw -w -h` draws it, outside the signature
+// widgets, whose seals the reader blends into the page and MuPDF does not
+// (JPEG 75 is the only loss allowed: differing <= 1.0 %, mean channel
+// difference <= 2.5).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +31,7 @@
 #include "ofd/page/CResources.h"
 #include "ofd/pdfext/ImageDecoder.h"
 #include "ofd/pdfext/PdfDocument.h"
+#include "ofd/pdfext/PdfSignatures.h"
 #include "support/Fidelity.h"
 #include "tests/ofd/convert/ConvertTestSupport.h"
 
@@ -53,8 +58,8 @@ test::RgbImage OverWhite(const CFX_DIBitmap& bitmap) {
     return image;
 }
 
-// "file<TAB>page" of the pages listed as "images" in the exceptions list.
-std::vector<std::string> ImageExceptions() {
+// "file<TAB>page" of the pages listed as the kind in the exceptions list.
+std::vector<std::string> ImageExceptions(const std::string& wanted) {
     std::vector<std::string> keys;
     std::ifstream in(fs::path(KR_SOURCE_DIR) / "tests/convert/fidelity/exceptions-pdf.tsv");
     std::string line;
@@ -65,7 +70,7 @@ std::vector<std::string> ImageExceptions() {
         std::getline(fields, file, '\t');
         std::getline(fields, page, '\t');
         std::getline(fields, kind, '\t');
-        if (kind == "images") keys.push_back(file + "\t" + page);
+        if (kind == wanted) keys.push_back(file + "\t" + page);
     }
     return keys;
 }
@@ -83,10 +88,12 @@ TEST(PdfToOfdImagesCorpus, EachPageIsThePageAsTheReaderDrawsIt) {
         if (required && std::string(required) == "1") FAIL() << "corpus PDFs missing";
         GTEST_SKIP() << "corpus not present";
     }
-    const std::vector<std::string> exceptions = ImageExceptions();
+    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const std::vector<std::string> exceptions = ImageExceptions("images");
+    const std::vector<std::string> mutoolExceptions = ImageExceptions("images-mutool");
     test::CTempFolder folder;
-    double worstDiffering = 0, worstMean = 0;
-    int pages = 0;
+    double worstDiffering = 0, worstMean = 0, worstMutoolDiffering = 0, worstMutoolMean = 0;
+    int pages = 0, widgetsLeftOut = 0;
     for (const fs::path& path : pdfs) {
         SCOPED_TRACE(path.filename().string());
         ConvertOptions options;
@@ -102,6 +109,7 @@ TEST(PdfToOfdImagesCorpus, EachPageIsThePageAsTheReaderDrawsIt) {
         std::unique_ptr<PdfDocument> pdf = PdfDocument::Open(stream.Get());
         ASSERT_TRUE(pdf);
         ASSERT_EQ(document->GetPageCount(), pdf->GetPageCount());
+        const std::vector<PdfSignatureWidget> widgets = ListPdfSignatureWidgets(*pdf);
         for (int i = 0; i < pdf->GetPageCount(); ++i) {
             SCOPED_TRACE(i + 1);
             ++pages;
@@ -138,9 +146,40 @@ TEST(PdfToOfdImagesCorpus, EachPageIsThePageAsTheReaderDrawsIt) {
                     << test::FormatFigures(key, figures);
             worstDiffering = std::max(worstDiffering, figures.differingPercent);
             worstMean = std::max(worstMean, figures.meanAbsDifference);
+
+            // MuPDF's own drawing of the page at the picture's size, the
+            // rectangles of the signature widgets (a pixel more around
+            // them, for their anti-aliased edges) left out.
+            std::optional<test::RgbImage> mutool = test::DrawPdfPageSized(path, i + 1, size.width, size.height);
+            ASSERT_TRUE(mutool);
+            ASSERT_EQ(mutool->width, size.width);
+            ASSERT_EQ(mutool->height, size.height);
+            std::vector<test::PixelRect> leftOut;
+            const CFX_Matrix toPixels = PdfDisplayMatrix(geometry, 0, 0, size.width, size.height, 0);
+            for (const PdfSignatureWidget& widget : widgets) {
+                if (widget.pageIndex != i) continue;
+                const CFX_FloatRect user{widget.rect.left, widget.rect.top, widget.rect.left + widget.rect.width,
+                                         widget.rect.top + widget.rect.height};
+                const CFX_FloatRect device = toPixels.TransformRect(user);
+                const int left = static_cast<int>(std::floor(device.left)) - 1;
+                const int top = static_cast<int>(std::floor(device.bottom)) - 1;
+                leftOut.push_back({left, top, static_cast<int>(std::ceil(device.right)) + 1 - left,
+                                   static_cast<int>(std::ceil(device.top)) + 1 - top});
+                ++widgetsLeftOut;
+            }
+            const test::FidelityFigures againstMutool = test::CompareDrawings(*mutool, OverWhite(*picture), leftOut);
+            ASSERT_TRUE(againstMutool.comparable);
+            const bool mutoolWithin = againstMutool.differingPercent <= 1.0 && againstMutool.meanAbsDifference <= 2.5;
+            if (!mutoolWithin)
+                EXPECT_NE(std::find(mutoolExceptions.begin(), mutoolExceptions.end(), key), mutoolExceptions.end())
+                    << test::FormatFigures(key + " against mutool", againstMutool);
+            worstMutoolDiffering = std::max(worstMutoolDiffering, againstMutool.differingPercent);
+            worstMutoolMean = std::max(worstMutoolMean, againstMutool.meanAbsDifference);
         }
     }
-    std::cout << pages << " page images: worst " << worstDiffering << "% differing, worst mean " << worstMean << "\n";
+    std::cout << pages << " page images: worst " << worstDiffering << "% differing, worst mean " << worstMean
+              << "; against mutool worst " << worstMutoolDiffering << "% differing, worst mean " << worstMutoolMean
+              << ", " << widgetsLeftOut << " signature widgets left out\n";
 }
 
 }  // namespace
