@@ -342,7 +342,12 @@ int CQD_CommandLine::PrintQuietly(const QString& source, const QStringList& item
     }
     // The print manager applies what a window open refuses (protection,
     // the print permission, the copies the document allows).
-    m_services.printMgr->PrintFileQuietly(source);
+    if (!m_services.printMgr->PrintFileQuietly(source)) {
+        QString why = m_services.printMgr->QuietPrintError();
+        if (why.isEmpty()) why = QStringLiteral("the job failed");
+        err << "KelvaneReaderPer: " << QDir::toNativeSeparators(source) << " was not printed: " << why << Qt::endl;
+        return kExitFailed;
+    }
     out << QDir::toNativeSeparators(source) << Qt::endl;
     return kExitOk;
 }

@@ -10,7 +10,9 @@
 #include "annot/textsel/CQD_TextAnnot_Instance.h"
 #include "app/COFDExport_Instance.h"
 #include "app/CQD_UndoRedo_Instance.h"
+#include "app/IQD_App.h"
 #include "app/IQD_Instance.h"
+#include "app/IQD_PrintMgr.h"
 #include "app/convert/CQD_Convertor_Instance.h"
 #include "app/ui/AppCommands.h"
 #include "docview/CQD_OFDProviderInstance.h"
@@ -22,6 +24,7 @@
 #include "pageobj/CQD_POO_Instance.h"
 #include "panels/PanelProxies.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
+#include "print/CQD_Print_Instance.h"
 #include "seal/CQD_Seal_Instance.h"
 #include "seal/protect/CQD_Encrypt_Instance.h"
 
@@ -43,6 +46,20 @@ IQD_Instance* CreateConvertor(IQD_App* app) {
     return module;
 }
 
+// The print module with the print command's runner (the dialog on the
+// active document; the command is disabled for windows that do not print),
+// which goes again with the module.
+class PrintModule : public CQD_Print_Instance {
+public:
+    explicit PrintModule(IQD_App* app) : CQD_Print_Instance(app) {
+        SetCommandRunner(kCmdPrint, [](IQD_App* runningApp) {
+            IQD_PrintMgr* manager = runningApp ? runningApp->GetPrintMgr() : nullptr;
+            if (manager) manager->PrintCurrentDocumentWithOptions(false, QString(), false, false);
+        });
+    }
+    ~PrintModule() override { SetCommandRunner(kCmdPrint, {}); }
+};
+
 struct InstanceEntry {
     const char* name;
     Creator create;
@@ -54,6 +71,7 @@ const InstanceEntry kInstances[] = {
     {"OFD_Provider", &Create<CQD_OFDProviderInstance>},
     {"PDF_Provider", &Create<CQD_PDF_ProviderInstance>},
     {"OFD_BaseAnnot", &Create<CQD_BA_Instance>},
+    {"OFD_Print", &Create<PrintModule>},
     {"OFD_Seal", &Create<CQD_Seal_Instance>},
     {"OFD_UndoRedo", &Create<CQD_UndoRedo_Instance>},
     {"OFD_TextSelect", &Create<CQD_TextAnnot_Instance>},

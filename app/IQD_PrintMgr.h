@@ -13,10 +13,13 @@ public:
     // Prints the file silently with the stored "quietprinter" settings; the
     // file need not be open. The manager refuses what an open refuses
     // (protected documents, no print permission, copies over the limit).
-    virtual void PrintFileQuietly(const QString& path) = 0;
+    // True when the printer accepted the job; QuietPrintError says why not.
+    virtual bool PrintFileQuietly(const QString& path) = 0;
     // Prints the active document, with the dialog or silently.
     virtual void PrintCurrentDocumentWithOptions(bool lockGray, const QString& title, bool quiet,
                                                  bool gray) = 0;
     virtual bool IsPrintDialogOpen() = 0;
     virtual void Reserved() {}
+    // Why the last silent job printed nothing (empty after one that printed).
+    virtual QString QuietPrintError() { return QString(); }
 };

@@ -1,6 +1,8 @@
 #include "print/CQD_OFD_PrintEngine_win.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -188,12 +190,33 @@ void CQD_OFD_PrintEngine_win::DrawSlotBorder(const QRect& rect) {
 bool CQD_OFD_PrintEngine_win::PrintPages() {
     const int count = SlotCount();
     bool result = true;
+    PrintJobSettings* settings = GetSettings();
+    const PrintJobSettings jobPaper = *settings;
     for (int i = 0; i < count && result && !IsCancelRequested(); ++i) {
+        PrintPageSlot* slot = Slot(i);
+        // A page with a paper of its own: its sheet in that size, the page
+        // scaled and centred on it.
+        const bool ownPaper = slot && slot->sheetPaperWidth > 0 && slot->sheetPaperHeight > 0;
+        if (ownPaper) {
+            settings->paperWidth = slot->sheetPaperWidth;
+            settings->paperHeight = slot->sheetPaperHeight;
+            settings->printableOffsetX = slot->sheetOffsetX;
+            settings->printableOffsetY = slot->sheetOffsetY;
+            if (settings->layoutMode == FitPrintMargin || settings->layoutMode == ZoomToPrintArea)
+                slot->printScale = FitScaleForSlot(slot);
+            InvalidateLayout();
+        }
         result = BeginSheet();
         if (result) {
-            PrintPageSlot* slot = Slot(i);
             result = DrawSlot(slot, SlotRect(slot));
             result = EndSheet() && result;
+        }
+        if (ownPaper) {
+            settings->paperWidth = jobPaper.paperWidth;
+            settings->paperHeight = jobPaper.paperHeight;
+            settings->printableOffsetX = jobPaper.printableOffsetX;
+            settings->printableOffsetY = jobPaper.printableOffsetY;
+            InvalidateLayout();
         }
         ReportProgress(i, count);
     }
@@ -252,7 +275,7 @@ bool CQD_OFD_PrintEngine_win::Submit(const QString& path) {
     job.duplex = settings->duplexMode;
     job.gray = settings->gray;
     // Paper chosen per page is in each sheet's own size.
-    if (!settings->paperSizeByPage) job.media = CQD_PrinterControl_win::MediaForPaperCode(settings->paperSize);
+    if (!settings->ChoosesPaperByPage()) job.media = CQD_PrinterControl_win::MediaForPaperCode(settings->paperSize);
     if (!printers) return Fail(QStringLiteral("no printer"));
     QString why;
     if (!printers->SubmitPdf(name, path, job, &m_jobId, &why)) return Fail(why);
@@ -264,6 +287,8 @@ bool CQD_OFD_PrintEngine_win::Print() {
     m_sheetsDrawn = 0;
     m_jobError.clear();
     bool result = GetSettings() && GetDocControl();
+    // A job without a page prints nothing, which is no success.
+    if (result && SlotCount() == 0) result = Fail(QStringLiteral("no page to print"));
     if (result) {
         const PrintJobSettings* settings = GetSettings();
         if (settings->printType == MultiPages || settings->printType == Booklet)
@@ -285,6 +310,48 @@ bool CQD_OFD_PrintEngine_win::Print() {
     ReportEnd();
     ReportPrintEvent(result);
     return result;
+}
+
+int CQD_OFD_PrintEngine_win::MatchPaperSize(const QString& printerName, PrintPageSlot* slot) {
+    CQD_PrinterControl* printers = GetPrinterControl();
+    if (!slot || !printers || slot->pageBoxMm[2] <= 0 || slot->pageBoxMm[3] <= 0) return -1;
+    // Tenths of a millimetre, as the printer's table has them (so a page
+    // of 210 x 297 mm read back from points still fits A4 exactly).
+    const double w = static_cast<double>(std::lround(slot->pageBoxMm[2] * 10.0));
+    const double h = static_cast<double>(std::lround(slot->pageBoxMm[3] * 10.0));
+    std::vector<CQD_PrinterControl::Paper> papers;
+    if (!printers->PaperSizes(printerName, papers)) return -1;
+    const bool landscape = printers->Orientation(printerName) == 2;
+    int exact = -1, larger = -1, smaller = -1;
+    double largerDistance = 0, smallerDistance = 0;
+    for (const CQD_PrinterControl::Paper& paper : papers) {
+        const double pw = landscape ? paper.height : paper.width;
+        const double ph = landscape ? paper.width : paper.height;
+        // A paper of the other shape does not fit the page.
+        if ((pw > ph && h > w) || (ph > pw && w > h)) continue;
+        const double dx = pw - w, dy = ph - h;
+        if (dx == 0 && dy == 0) {
+            exact = paper.code;
+            break;
+        }
+        const double ix = std::trunc(dx), iy = std::trunc(dy);
+        const double distance = std::sqrt(ix * ix + iy * iy);
+        if (dx > 0 && dy > 0) {
+            if (larger < 0 || distance < largerDistance) {
+                larger = paper.code;
+                largerDistance = distance;
+            }
+        } else if (dx < 0 && dy < 0) {
+            // The largest of the papers smaller than the page.
+            if (smaller < 0 || distance < smallerDistance) {
+                smaller = paper.code;
+                smallerDistance = distance;
+            }
+        }
+    }
+    const int chosen = exact > 0 ? exact : larger > 0 ? larger : smaller > 0 ? smaller : 9;
+    slot->paperCode = chosen;
+    return chosen;
 }
 
 void CQD_OFD_PrintEngine_win::PrepareBooklet(const QString& printerName) {

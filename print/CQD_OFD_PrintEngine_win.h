@@ -7,8 +7,8 @@
 // each sheet is drawn once. The file goes when the job was sent.
 //
 // A job opens its file at its first sheet, so a job without sheets sends
-// nothing. Cancel ends the job after the sheet being drawn and sends what
-// was drawn. The job printed ("result" 1) only when every sheet was drawn
+// nothing (and did not print: "result" 0, "pages" "0-0"). Cancel ends the
+// job after the sheet being drawn and sends what was drawn. The job printed ("result" 1) only when every sheet was drawn
 // whole and the printer accepted the file; a page that cannot be drawn
 // fails the job and the log names it.
 //
@@ -38,6 +38,14 @@ public:
     // sides flipped on the short edge (front or back sides alone one-sided),
     // then the booklet order.
     void PrepareBooklet(const QString& printerName) override;
+    // The printer's paper that best fits the slot's page (tenths of a
+    // millimetre, the papers turned when the printer is set landscape): an
+    // exact fit, else the nearest paper larger both ways, else the nearest
+    // smaller both ways, else A4 (9); papers of the other shape are not
+    // considered. Stored in the slot's paperCode and answered; the slot is
+    // left alone (-1 answered) when the page has no size or the printer
+    // lists no paper.
+    int MatchPaperSize(const QString& printerName, PrintPageSlot* slot) override;
 
     // The three ways of sending sheets; false when a sheet failed.
     bool PrintPages();

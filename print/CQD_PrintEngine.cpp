@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QThread>
+#include <QWidget>
 
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
@@ -72,6 +74,7 @@ void CQD_PrintEngine::Init(PrintJobSettings* settings, CQD_PrintDocControl* docC
     m_printerControl = printerControl;
     m_cancelRequested.store(false);
     m_extentsValid = false;
+    m_guiContext = m_app ? static_cast<QObject*>(m_app->GetMainWindow()) : nullptr;
 }
 
 int CQD_PrintEngine::Columns() const { return m_settings ? std::max(1, m_settings->SlotsPerSheet(0)) : 1; }
@@ -467,7 +470,28 @@ float CQD_PrintEngine::SlotPrintScale(int index) const {
 }
 
 void CQD_PrintEngine::ResetPaperCodes() {
-    for (const auto& slot : m_slots) slot->paperCode = -1;
+    for (const auto& slot : m_slots) {
+        slot->paperCode = -1;
+        slot->sheetPaperWidth = slot->sheetPaperHeight = 0;
+    }
+}
+
+void CQD_PrintEngine::PreparePagePapers(const QString& printerName) {
+    if (!m_settings || !m_printerControl || !m_settings->ChoosesPaperByPage()) return;
+    for (const auto& slot : m_slots) {
+        slot->sheetPaperWidth = slot->sheetPaperHeight = 0;
+        if (slot->IsBlank()) continue;
+        const int code = MatchPaperSize(printerName, slot.get());
+        if (code <= 0 || !m_printerControl->CreatePrinterDC(printerName, code)) continue;
+        PrintJobSettings measured = *m_settings;
+        m_printerControl->QueryDeviceMetrics(measured);
+        slot->sheetPaperWidth = measured.paperWidth;
+        slot->sheetPaperHeight = measured.paperHeight;
+        slot->sheetOffsetX = measured.printableOffsetX;
+        slot->sheetOffsetY = measured.printableOffsetY;
+    }
+    if (m_printerControl->CreatePrinterDC(printerName, m_settings->paperSize))
+        m_printerControl->QueryDeviceMetrics(*m_settings);
 }
 
 PrintPageHandle CQD_PrintEngine::GetDocPage(int index) {
@@ -562,8 +586,8 @@ void CQD_PrintEngine::SetPrinting(bool on) {
     // The provider is the GUI thread's.
     if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
         apply();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), apply, Qt::QueuedConnection);
+    else if (QObject* context = m_guiContext.data())
+        QMetaObject::invokeMethod(context, apply, Qt::QueuedConnection);
 }
 
 XK::XmlNodeTag* CQD_PrintEngine::BuildPrintEvent(bool ok) const {
@@ -599,14 +623,20 @@ void CQD_PrintEngine::ReportPrintEvent(bool ok) {
     XK::XmlNodePtr event = BuildPrintEvent(ok);
     if (!event) return;
     IQD_App* app = m_app;
-    auto post = [app, event] {
-        if (IQD_OFD_Provider* provider = OfdProvider(app))
-            provider->PostPrintEvent(event);
-        else
-            XK::XmlFreeNode(event);
+    // Freed unless the provider took it (also when the call never runs).
+    struct HeldEvent {
+        XK::XmlNodeTag* node = nullptr;
+        ~HeldEvent() {
+            if (node) XK::XmlFreeNode(node);
+        }
+    };
+    auto held = std::make_shared<HeldEvent>();
+    held->node = event;
+    auto post = [app, held] {
+        if (IQD_OFD_Provider* provider = OfdProvider(app)) provider->PostPrintEvent(std::exchange(held->node, nullptr));
     };
     if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
         post();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), post, Qt::QueuedConnection);
+    else if (QObject* context = m_guiContext.data())
+        QMetaObject::invokeMethod(context, post, Qt::QueuedConnection);
 }

@@ -31,6 +31,8 @@
 #include <vector>
 
 #include <QPoint>
+#include <QPointer>
+#include <QObject>
 #include <QRect>
 
 #include "app/CoverupSnapshot.h"
@@ -68,6 +70,12 @@ public:
     float printScale = 1.0f;
     int rotation = 0;            // 0, or 270 when auto-rotated
     int paperCode = -1;          // chosen per page; -1 none
+    // The paper of the slot's own sheet when the paper is chosen per page
+    // (printer pixels, as PrinterDevice has them); 0 wide: the job's.
+    int sheetPaperWidth = 0;
+    int sheetPaperHeight = 0;
+    int sheetOffsetX = 0;
+    int sheetOffsetY = 0;
     int firstTile = -1;
     int tilesAcross = 1;
     int tilesDown = 1;
@@ -142,6 +150,10 @@ public:
     int GapSpanAcross(bool preview) const;
     int GapSpanDown(bool preview) const;
     void ResetPaperCodes();
+    // With the paper chosen per page: every page's paper matched and its
+    // size taken from the printer (GUI thread, before the job); the job's
+    // own paper is made again afterwards. Nothing otherwise.
+    void PreparePagePapers(const QString& printerName);
     PrintPageHandle GetDocPage(int index);
     void ReleaseDocPage(int index);
 
@@ -208,6 +220,10 @@ private:
     std::atomic<bool> m_cancelRequested{false};
     std::unique_ptr<QThread> m_thread;
     CoverupSnapshot m_coverups;
+    // What the job's thread hands its marks and record to on the GUI
+    // thread: the main window, so that nothing reaches an application
+    // that has gone (taken on the GUI thread by Init).
+    QPointer<QObject> m_guiContext;
     std::vector<SheetExtent> m_extents;
     bool m_extentsValid = false;
 };

@@ -15,6 +15,8 @@
 // The base answers as a control without printers. No widget.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,16 @@ public:
     virtual bool Duplex(const QString& /*name*/, int& /*value*/, bool /*set*/) { return false; }
     // 1 portrait, 2 landscape; a negative value toggles.
     virtual void SetOrientation(const QString& /*name*/, int /*orientation*/) {}
+    // The papers the printer lists, in its order: paper code and size in
+    // tenths of a millimetre (portrait). False when it lists none.
+    struct Paper {
+        int code = 0;
+        int width = 0;
+        int height = 0;
+    };
+    virtual bool PaperSizes(const QString& /*name*/, std::vector<Paper>& /*papers*/) { return false; }
+    // The orientation of the printer's record: 1 portrait, 2 landscape.
+    virtual int Orientation(const QString& /*name*/) { return 1; }
     // Keeps the printer's record as the job's settings.
     virtual void CommitDevMode(const QString& /*name*/) {}
     // Sends the PDF file as one job; true once the printer accepted it

@@ -310,6 +310,27 @@ QStringList CQD_PrinterControl_win::MediaNames(const QString& name) {
     return names;
 }
 
+bool CQD_PrinterControl_win::PaperSizes(const QString& name, std::vector<Paper>& papers) {
+    papers.clear();
+    Printer* printer = Find(name);
+    if (!printer || !Supports(*printer, CUPS_MEDIA, nullptr)) return false;
+    const int count = cupsGetDestMediaCount(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size{};
+        if (!cupsGetDestMediaByIndex(printer->Http(), printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        const int code = CodeForMedia(QString::fromUtf8(size.media));
+        if (code <= 0 || size.width <= 0 || size.length <= 0) continue;
+        papers.push_back(Paper{code, (size.width + 5) / 10, (size.length + 5) / 10});
+    }
+    return !papers.empty();
+}
+
+int CQD_PrinterControl_win::Orientation(const QString& name) {
+    Printer* printer = Find(name);
+    return printer ? printer->record.orientation : 1;
+}
+
 void CQD_PrinterControl_win::SetOrientation(const QString& name, int orientation) {
     Printer* printer = Find(name);
     if (!printer) return;

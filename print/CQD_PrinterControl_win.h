@@ -50,6 +50,10 @@ public:
     bool Collate(const QString& name, bool& flag, bool set) override;
     bool Duplex(const QString& name, int& value, bool set) override;
     void SetOrientation(const QString& name, int orientation) override;
+    // From the media the printer lists (cupsGetDestMediaByIndex), sizes in
+    // hundredths of a millimetre rounded to tenths.
+    bool PaperSizes(const QString& name, std::vector<Paper>& papers) override;
+    int Orientation(const QString& name) override;
     void CommitDevMode(const QString& name) override;
     // Over the printer's own connection (a DNS-SD printer's, else the
     // server's): Create-Job with "copies", "multiple-document-handling",

@@ -100,7 +100,7 @@ struct RecordingPrintMgr : IQD_PrintMgr {
     void PrintCurrentDocumentWithOptions(bool lockGray, const QString& title, bool quiet, bool gray) override {
         calls.append(QStringLiteral("print %1 %2 %3 %4").arg(lockGray).arg(title).arg(quiet).arg(gray));
     }
-    void PrintFileQuietly(const QString&) override {}
+    bool PrintFileQuietly(const QString&) override { return false; }
     bool IsPrintDialogOpen() override { return false; }
     QStringList calls;
 };

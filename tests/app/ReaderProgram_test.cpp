@@ -53,7 +53,7 @@ TEST(ReaderProgram, ExitCodesWithoutADisplay) {
         {"missing file", {dir.filePath("missing.ofd"), "/e", "dir=" + dir.filePath("out")}, 1, "missing.ofd"},
         {"not a package", {dir.filePath("garbage.ofd"), "/e", "dir=" + dir.filePath("out")}, 1, "garbage.ofd"},
         {"usage", {KR_SAMPLE_HELLO, "/e", "dpi=x"}, 2, "dpi=x"},
-        {"print", {KR_SAMPLE_HELLO, "/p"}, 2, "not available"},
+        {"print on no such printer", {KR_SAMPLE_HELLO, "/p", "printer=kr-no-such-printer"}, 1, "was not printed"},
         {"register silently", {"-register"}, 0, ""},
         {"copy", {KR_SAMPLE_HELLO, "/a", "file=" + dir.filePath("copy.ofd")}, 0, "copy.ofd"},
     };

@@ -102,11 +102,14 @@ class RecordingPrintMgr : public IQD_PrintMgr {
 public:
     explicit RecordingPrintMgr(IQD_RegistryManager* settings) : m_settings(settings) {}
     void ShowPrintSettings() override {}
-    void PrintFileQuietly(const QString& path) override {
+    bool PrintFileQuietly(const QString& path) override {
         // What the stored keys say when the manager is called.
         calls.append(path + " " + m_settings->Value("PrinterName", {}, "quietprinter").toString() + " " +
                      m_settings->Value("PrintCopiesPrintDuplex", {}, "quietprinter").toString());
+        return refusal.isEmpty();
     }
+    QString QuietPrintError() override { return refusal; }
+    QString refusal;  // the job fails with this reason when not empty
     void PrintCurrentDocumentWithOptions(bool, const QString&, bool, bool) override {}
     bool IsPrintDialogOpen() override { return false; }
     QStringList calls;
@@ -174,6 +177,23 @@ TEST(CommandLinePrint, OptionsGoToTheQuietPrinterKeysThenTheManager) {
     EXPECT_TRUE(run.err.contains("not available yet"));
     EXPECT_TRUE(CQD_CommandLine::HelpText(false).contains("(not available yet)"));
     EXPECT_FALSE(CQD_CommandLine::HelpText(true).contains("(not available yet)"));
+}
+
+TEST(CommandLinePrint, AJobThatPrintedNothingExitsOneWithItsReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("a.pdf");
+    ASSERT_TRUE(apptest::WriteFile(file, "%PDF"));
+    apptest::MemoryRegistry settings;
+    RecordingPrintMgr printMgr(&settings);
+    printMgr.refusal = "the document is protected";
+    CommandLineServices services;
+    services.settings = &settings;
+    services.printMgr = &printMgr;
+    const Printed run = RunLine(services, {file, "/p"});
+    EXPECT_EQ(run.code, kExitFailed);
+    EXPECT_TRUE(run.err.contains("not printed: the document is protected")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
 
 TEST(CommandLineRegister, WritesTheDesktopEntryAndMimeTypesOnce) {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,7 +33,7 @@ namespace {
 
 // The printer tests start daemons of their own; they run one at a time in
 // CTests of their own (print_printers, print_ipp_duplex, print_ipp_simplex,
-// print_ipp_job),
+// print_ipp_job, print_ipp_cmdline),
 // which set KR_PRINTER_TESTS.
 bool PrinterTestsOn() { return qEnvironmentVariableIsSet("KR_PRINTER_TESTS"); }
 
@@ -145,7 +147,8 @@ namespace {
 class IppPrinterTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!PrinterTestsOn()) GTEST_SKIP() << "run by the CTests print_ipp_duplex, print_ipp_simplex and print_ipp_job";
+        if (!PrinterTestsOn())
+            GTEST_SKIP() << "run by the CTests print_ipp_duplex, print_ipp_simplex, print_ipp_job and print_ipp_cmdline";
     }
     void Start(bool duplex) { ASSERT_TRUE(m_printer.Start(duplex)) << m_printer.Error().toStdString(); }
     // Lists the printers until DNS-SD has announced ours (its first
@@ -331,6 +334,80 @@ TEST_F(IppPrinterTest, ASimplexPrinterKeepsTheJobsDuplex) {
     copies = 0;
     EXPECT_TRUE(control.Copies(name, copies, false));
     EXPECT_EQ(copies, 4);
+}
+
+
+// The program run as a user runs it, with settings and data of the test's
+// own; its exit code and what it wrote.
+struct ProgramRun {
+    int code = -1;
+    QString out, err;
+};
+
+ProgramRun RunReader(const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", folder + "/data");
+    environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(KR_READER_PROGRAM, arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(180000)) return run;
+    run.code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST_F(IppPrinterTest, ACommandLineJobWithinTheCopiesTheDocumentAllows) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    CQD_PrinterControl_win control;
+    ASSERT_TRUE(Listed(control));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("report.ofd");
+    XK::test::TextPackageExtras extras;
+    extras.fontName = "DejaVu Sans";
+    extras.documentTail = "<ofd:Permissions><ofd:Print Printable=\"true\" Copies=\"2\"/></ofd:Permissions>";
+    ASSERT_TRUE(apptest::WriteFile(path, XK::test::MakeTextPackage({{"Page one"}, {"Page two"}}, extras)));
+
+    const ProgramRun run = RunReader({path, "/p", "printer=" + printtest::PrivateIppPrinter::DestName(), "copies=3"},
+                                     dir.path());
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    // The job the printer kept: its number starts its file's name.
+    QString kept;
+    for (int attempt = 0; attempt < 100 && kept.isEmpty(); ++attempt) {
+        QDirIterator it(m_printer.SpoolDir(), {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext()) kept = it.next();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    const int jobId = QFileInfo(kept).fileName().section('-', 0, 0).toInt();
+    ASSERT_GT(jobId, 0) << kept.toStdString();
+    const QString attributes = JobAttributes(m_printer.Uri(), jobId, dir.path());
+    EXPECT_TRUE(attributes.contains(QRegularExpression("copies \\(integer\\) = 2"))) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QRegularExpression("job-name \\(.*\\) = report\\.ofd"))) << attributes.toStdString();
+    EXPECT_TRUE(MutoolInfo(kept).contains("Pages: 2"));
+
+    // A printer that is not there: nothing printed, exit 1 with the reason.
+    const ProgramRun gone = RunReader({path, "/p", "printer=kr_gone"}, dir.path());
+    EXPECT_EQ(gone.code, 1);
+    EXPECT_TRUE(gone.err.contains("kr_gone is not installed")) << gone.err.toStdString();
+}
+
+TEST(CommandLinePrintTest, AProtectedPdfIsNotPrintedAndSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath("plain.pdf");
+    ASSERT_TRUE(apptest::WriteFile(plain, XK::test::SimplePdf({{595, 842}})));
+    const QString locked = dir.filePath("locked.pdf");
+    QString error;
+    if (!printtest::RunTool("qpdf", {"--encrypt", "user", "owner", "256", "--", plain, locked}, &error))
+        GTEST_SKIP() << error.toStdString();
+    const ProgramRun run = RunReader({locked, "/p"}, dir.path());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("protected")) << run.err.toStdString();
 }
 
 }  // namespace
