@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -29,7 +30,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include "ofd/package/Library.h"
 #include "ofd/pdfext/PdfTestWriter.h"
 #include "print/CQD_OFD_PrintEngine_win.h"
 #include "print/CQD_PrintDocControl.h"
@@ -55,9 +58,9 @@ long PeakRssKb() {
     return usage.ru_maxrss;
 }
 
-void LayOut(CQD_OFD_PrintEngine_win& engine, int slots) {
+void LayOut(CQD_OFD_PrintEngine_win& engine, int slotCount) {
     engine.ClearSlots();
-    for (int i = 0; i < slots; ++i) engine.AddPage(i % std::max(1, engine.GetDocControl()->GetPageCount()));
+    for (int i = 0; i < slotCount; ++i) engine.AddPage(i % std::max(1, engine.GetDocControl()->GetPageCount()));
     engine.PrepareSheets();
     engine.LoadSlotGeometry();
     engine.ApplyAutoRotate();
@@ -91,6 +94,7 @@ int PrintInvoiceOnce() {
     LayOut(engine, document->GetPageCount());
     const bool printed = engine.Print();
     std::printf("%lld\n", static_cast<long long>(timer.nsecsElapsed()));
+    if (!printed) std::fprintf(stderr, "%s\n", engine.GetJobError().toLocal8Bit().constData());
     return printed && engine.GetJobId() > 0 ? 0 : 1;
 }
 
@@ -105,11 +109,21 @@ void BM_OkToJobAccepted(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        // The printer takes one job at a time: wait until the last is done.
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            CQD_PrinterControl_win printers;
+            printers.LoadPrinters();
+            if (printers.GetPrinterStatusText(printtest::PrivateIppPrinter::DestName()) == QStringLiteral("就绪"))
+                break;
+            QThread::msleep(100);
+        }
         QProcess child;
         child.start(g_program, {"--print-invoice"});
         child.waitForFinished(60000);
         if (child.exitCode() != 0) {
-            state.SkipWithError("the job was not accepted");
+            const QString why = QStringLiteral("the job was not accepted (%1): ").arg(child.exitCode()) +
+                                QString::fromLocal8Bit(child.readAllStandardError()).right(300);
+            state.SkipWithError(why.toUtf8().constData());
             return;
         }
         state.SetIterationTime(QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLongLong() / 1e9);
@@ -138,7 +152,7 @@ void BM_JobPdfWritten(benchmark::State& state) {
         engine.Print();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9 / sheets);
         if (engine.GetSheetsDrawn() != sheets) {
-            state.SkipWithError("not every sheet was drawn");
+            state.SkipWithError(("not every sheet was drawn: " + engine.GetJobError()).toUtf8().constData());
             return;
         }
     }
@@ -191,7 +205,7 @@ struct DialogJob {
 void BM_DialogOpenToFirstPreview(benchmark::State& state) {
     DialogJob job(LargeDocument(state.range(0) == 1));
     if (!job.document || job.document->GetPageCount() <= 0) {
-        state.SkipWithError("the document does not open");
+        state.SkipWithError(job.document ? "the document does not open" : "the document is not written");
         return;
     }
     for (auto _ : state) {
@@ -239,15 +253,22 @@ BENCHMARK(BM_PaintWithoutRefresh)->Unit(benchmark::kMillisecond)->Iterations(50)
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!XK::InitLibrary()) return 1;
     if (argc > 1 && std::strcmp(argv[1], "--print-invoice") == 0) {
         QCoreApplication app(argc, argv);
-        return PrintInvoiceOnce();
+        const int code = PrintInvoiceOnce();
+        XK::DestroyLibrary();
+        return code;
     }
-    QApplication app(argc, argv);
-    g_program = QCoreApplication::applicationFilePath();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        g_program = QCoreApplication::applicationFilePath();
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    XK::DestroyLibrary();
+    return code;
 }
