@@ -104,6 +104,7 @@ CConvert_OFDToPDF::~CConvert_OFDToPDF() {
     // The PDF objects go before their document, the document before the
     // package it was made from.
     m_pdf.reset();
+    m_sealPackages.clear();
     m_parser.reset();
 }
 
@@ -261,7 +262,7 @@ std::vector<CConvert_OFDToPDF::PageItem> CConvert_OFDToPDF::CollectPageItems(CPa
         items.insert(items.end(), templates[group].begin(), templates[group].end());
         items.insert(items.end(), layers[group].begin(), layers[group].end());
     }
-    if (page->IsTemplatePage()) return items;
+    if (page->IsTemplatePage() || m_drawingSeal) return items;
     for (CAnnots* list : m_document->GetPageAnnotLists(page)) {
         PageItem item;
         item.kind = 2;

@@ -58,8 +58,10 @@ class CPDF_Document;
 class CRipContentCache;
 class CStamp;
 class Font;
+class PredefinedCMap;
 struct GlyphRun;
 struct OfdToPdfFontRecord;
+struct SystemFontEncoding;
 
 // What every object writer receives for one object.
 struct DrawContext {
@@ -156,9 +158,30 @@ private:
 
     // ---- text (OFDToPDF_text.cpp) -------------------------------------------------
     void DrawText(const DrawContext& context, std::string& buffer);
-    // The record of a font, made on its first use and named in the
-    // target's resources; null for a font without face.
-    OfdToPdfFontRecord* GetFontRecord(CPDF_Dictionary target, const Font* font);
+    // How a font's text is shown: its own program (a subset), a carrier's
+    // program (invisible text only), or its name without a program.
+    enum class FontUse { kProgram, kCarrier, kSystem };
+    // The record of a font for the use, made on its first use and named in
+    // the target's resources; null for a font without face.
+    OfdToPdfFontRecord* GetFontRecord(CPDF_Dictionary target, const Font* font, FontUse use = FontUse::kProgram);
+    // The record that shows the run: visible, as the renderer draws it
+    // (null when no font can), or invisible text over outlines.
+    OfdToPdfFontRecord* ChooseRecord(CPDF_Dictionary target, const GlyphRun& run, bool visible);
+    // ---- fonts named without their programs (OFDToPDF_sysfonts.cpp) ---------------
+    // The encoding of an installed font named without its program; null
+    // when there is none (a CJK CMap MuPDF lacks).
+    const SystemFontEncoding* SystemEncodingOf(const Font* font);
+    // Every glyph of the run is a character the encoding has a code for
+    // (and, visible, the glyph the font shows for that character).
+    bool RunEncodes(const GlyphRun& run, const SystemFontEncoding& encoding, bool visible);
+    // The character's code in the encoding (empty when none), cached.
+    const std::string& EncodedCharacter(const SystemFontEncoding& encoding, char32_t c);
+    const PredefinedCMap* CMapNamed(const std::string& name);
+    void MakeSystemRecord(OfdToPdfFontRecord& record);
+    // The code of the character in the record's encoding, its width
+    // recorded; the width the PDF declares for it in *width.
+    std::string SystemCode(OfdToPdfFontRecord& record, uint32_t glyph, char32_t c, int* width);
+    void FinishSystemFont(OfdToPdfFontRecord& record);
     // The code that shows the glyph, numbered on first use; the Unicode
     // text it stands for is recorded with the first code.
     uint32_t CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, const std::u32string& unicode);
@@ -173,6 +196,11 @@ private:
     // ---- annotations and stamps (OFDToPDF_annots.cpp) ------------------------------
     void DrawAnnotations(CAnnots* annots);
     void DrawSignatureStamp(CStamp* stamp);
+    // The first page of an OFD seal as a transparency-group Form of
+    // width x height points (the page's visible box stretched onto it, as
+    // the reader draws a seal), its content written as any page's; 0 when
+    // the package has no page.
+    uint32_t MakeOfdSealForm(IFileStream* package, float width, float height);
 
     // The resource of the ID and type through the current page's resources,
     // then the document's; null when missing or of another type.
@@ -203,11 +231,20 @@ private:
     // Fonts of the whole document, by their key; the names in use.
     std::map<std::string, std::unique_ptr<OfdToPdfFontRecord>> m_fonts;
     std::set<std::string> m_fontNames;
+    std::map<const Font*, std::unique_ptr<SystemFontEncoding>> m_systemEncodings;
+    std::map<std::pair<std::string, char32_t>, std::string> m_encodedCharacters;
+    std::map<std::string, std::unique_ptr<PredefinedCMap>> m_cmaps;
     // The text object's CGTransform glyphs and the characters they stand for.
     std::map<uint32_t, std::u32string> m_glyphText;
     // Composite-unit content read once per unit.
     std::unique_ptr<CRipContentCache> m_unitContent;
     bool m_finished = false;
+    // An OFD seal's page is being written: it has no annotations or stamps
+    // of its own here.
+    bool m_drawingSeal = false;
+    // The packages of OFD seals written as content; their fonts and units
+    // are used until the fonts are finished.
+    std::vector<std::unique_ptr<CParser>> m_sealPackages;
 };
 
 }  // namespace XK

@@ -207,20 +207,30 @@ void CConvert_OFDToPDF::DrawSignatureStamp(CStamp* stamp) {
     const OfdBox& boundary = stamp->GetBoundary();
     if (!(boundary.width > 0) || !(boundary.height > 0)) return;
     const CFX_RectF rect = m_pageMatrix.TransformRect(ToRect(boundary));
-    // The seal's picture: an OFD seal drawn at 6 pixels a point, or the
-    // decoded picture of the seal data.
-    std::unique_ptr<CFX_DIBitmap> picture;
-    if (stamp->IsRawSealImage()) {
+    // An OFD seal is written as content, so that a PDF reader draws its
+    // strokes and glyphs at its own resolution as the reader does (a grey
+    // stamp, which PDF cannot turn grey, is a picture). Otherwise the
+    // seal's picture: an OFD seal drawn at 6 pixels a point, or the decoded
+    // picture of the seal data.
+    uint32_t sealForm = 0;
+    if (stamp->IsRawSealImage() && !stamp->IsGrey()) {
         CStreamRef package = stamp->GetRawSealImage();
-        picture = RenderOfdSeal(package.Get(), rect.width * 6, rect.height * 6);
-    } else if (std::shared_ptr<const SealBitmap> seal = stamp->GetSealBitmap()) {
-        picture = CSealRip::ToBitmap(*seal);
+        sealForm = MakeOfdSealForm(package.Get(), rect.width, rect.height);
     }
-    if (!picture) {
-        ReportDiagnostic(DiagnosticSeverity::kError, "", "a seal's picture cannot be had; its stamp is left out");
-        return;
+    std::unique_ptr<CFX_DIBitmap> picture;
+    if (sealForm == 0) {
+        if (stamp->IsRawSealImage()) {
+            CStreamRef package = stamp->GetRawSealImage();
+            picture = RenderOfdSeal(package.Get(), rect.width * 6, rect.height * 6);
+        } else if (std::shared_ptr<const SealBitmap> seal = stamp->GetSealBitmap()) {
+            picture = CSealRip::ToBitmap(*seal);
+        }
+        if (!picture) {
+            ReportDiagnostic(DiagnosticSeverity::kError, "", "a seal's picture cannot be had; its stamp is left out");
+            return;
+        }
+        if (stamp->IsGrey()) picture->ConvertToGray();
     }
-    if (stamp->IsGrey()) picture->ConvertToGray();
 
     CPDF_Dictionary dict = m_pdf->NewDictionary();
     dict.SetNameFor("Type", "Annot");
@@ -231,12 +241,15 @@ void CConvert_OFDToPDF::DrawSignatureStamp(CStamp* stamp) {
     if (m_pdf->AddIndirectObject(dict) == 0) return;
     AnnotsOf(m_pageDict).AppendReference(dict);
 
-    std::string digest;
-    uint32_t image = FindImageByDigest(*picture, digest);
-    if (image == 0) {
-        image = AddBitmapImage(*picture, true);
-        if (image == 0) return;
-        m_imageDigests[digest] = image;
+    uint32_t image = sealForm;
+    if (picture) {
+        std::string digest;
+        image = FindImageByDigest(*picture, digest);
+        if (image == 0) {
+            image = AddBitmapImage(*picture, true);
+            if (image == 0) return;
+            m_imageDigests[digest] = image;
+        }
     }
     CPDF_Dictionary form = m_pdf->NewDictionary();
     form.SetNameFor("Type", "XObject");
@@ -253,7 +266,8 @@ void CConvert_OFDToPDF::DrawSignatureStamp(CStamp* stamp) {
     std::optional<CPDF_GeneralState> multiply(std::in_place);
     multiply->SetBlendMode("Multiply");
     WriteGraphicsState(form, multiply, content);
-    WriteMatrix(content, CFX_Matrix(rect.width, 0, 0, rect.height, 0, 0));
+    // A picture fills the unit square; the seal's Form is in points already.
+    if (picture) WriteMatrix(content, CFX_Matrix(rect.width, 0, 0, rect.height, 0, 0));
     content += "/" + name + " Do Q\n";
     CPDF_Array bbox = m_pdf->NewArray();
     for (float v : {0.0f, 0.0f, rect.width, rect.height}) bbox.AppendNumber(v);
@@ -261,6 +275,61 @@ void CConvert_OFDToPDF::DrawSignatureStamp(CStamp* stamp) {
     CPDF_Stream stream = m_pdf->NewStream(content, form);
     if (!stream) return;
     dict.SetNewDictFor("AP").SetReferenceFor("N", stream);
+}
+
+uint32_t CConvert_OFDToPDF::MakeOfdSealForm(IFileStream* package, float width, float height) {
+    if (!package || !(width > 0) || !(height > 0) || !m_pdf) return 0;
+    // The parser takes over the reference it is given.
+    std::unique_ptr<CParser> parser(CreateParserFromStream(package->Retain()));
+    CDocument* document = parser ? parser->GetDocument(DocRef{0, -1}) : nullptr;
+    CPage* page = document ? document->GetPage(0) : nullptr;
+    if (!page) return 0;
+    CFX_RectF box;
+    page->GetVisibleBox(box);
+    if (!HasArea(box)) return 0;
+    CPDF_Dictionary form = m_pdf->NewDictionary();
+    form.SetNameFor("Type", "XObject");
+    form.SetNameFor("Subtype", "Form");
+    CPDF_Array bbox = m_pdf->NewArray();
+    for (float v : {0.0f, 0.0f, width, height}) bbox.AppendNumber(v);
+    form.SetFor("BBox", bbox);
+    // One group, so that the seal enters the page under Multiply as one
+    // picture does, not object by object.
+    form.SetNewDictFor("Group").SetNameFor("S", "Transparency");
+
+    // The seal's page is written as the page of a document: into the Form,
+    // its visible box stretched onto the stamp (y up). Images are found by
+    // the seal's own resource IDs, which the document's may share.
+    const CPDF_Dictionary pageDict = m_pageDict;
+    const CFX_Matrix pageMatrix = m_pageMatrix;
+    const CFX_RectF visibleArea = m_visibleArea;
+    CPage* const currentPage = m_currentPage;
+    CPage* const resourcePage = m_resourcePage;
+    auto imagesByResource = std::move(m_imagesByResource);
+    m_imagesByResource.clear();
+    const float sx = width / box.width, sy = height / box.height;
+    m_pageDict = form;
+    m_pageMatrix = CFX_Matrix(sx, 0, 0, -sy, -box.left * sx, height + box.top * sy);
+    m_visibleArea = {0, 0, width, height};
+    m_currentPage = m_resourcePage = page;
+    m_drawingSeal = true;
+    page->LoadContent(true);
+    std::string buffer;
+    DrawPageItems(CollectPageItems(page), buffer);
+    page->ReleaseUse();
+    m_drawingSeal = false;
+    m_pageDict = pageDict;
+    m_pageMatrix = pageMatrix;
+    m_visibleArea = visibleArea;
+    m_currentPage = currentPage;
+    m_resourcePage = resourcePage;
+    m_imagesByResource = std::move(imagesByResource);
+
+    CPDF_Stream stream = m_pdf->NewStream(buffer, form);
+    if (!stream) return 0;
+    // Fonts and units of the seal are read again when the fonts finish.
+    m_sealPackages.push_back(std::move(parser));
+    return stream.GetObjNum();
 }
 
 }  // namespace XK

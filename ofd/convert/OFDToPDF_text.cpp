@@ -7,8 +7,11 @@
 // after the last page. Its codes are numbered as glyphs are first used;
 // TrueType programs are embedded as subsets with a CIDToGIDMap from the
 // codes to the subset's glyphs (known only once the subset is made, so the
-// content never needs rewriting), and every font gets a ToUnicode map, so
-// the text is searchable and copies as it reads.
+// content never needs rewriting); CID-keyed CFF programs are embedded as
+// the bare CFF program of a subset, whose codes are the glyphs' CIDs, which
+// the subset's charset keeps. Every font gets a ToUnicode map, so the text is
+// searchable and copies as it reads. Without embedding, installed fonts
+// are named without their programs (OFDToPDF_sysfonts.cpp).
 //
 // What PDF text cannot show as the renderer draws it (weights other than
 // 400 and substitutes drawn emboldened or slanted, fonts that cannot be
@@ -34,6 +37,7 @@
 #include "ofd/page/CTextObject.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/Font.h"
+#include "ofd/pdfext/FontCid.h"
 #include "ofd/render/CTextRip.h"
 #include "ofd/render/RenderBudget.h"
 #include "ofd/render/RipStyle.h"
@@ -86,6 +90,35 @@ std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
     return tag + "+";
 }
 
+// The bytes of one table of an OpenType font; empty when it has none.
+std::string SfntTable(const std::string& font, const char tag[4]) {
+    auto u16 = [&](size_t at) {
+        return at + 2 <= font.size() ? (static_cast<unsigned char>(font[at]) << 8) | static_cast<unsigned char>(font[at + 1])
+                                     : 0;
+    };
+    auto u32 = [&](size_t at) { return (static_cast<uint32_t>(u16(at)) << 16) | static_cast<uint32_t>(u16(at + 2)); };
+    const int tables = u16(4);
+    for (int i = 0; i < tables; ++i) {
+        const size_t entry = 12 + 16 * static_cast<size_t>(i);
+        if (entry + 16 > font.size()) break;
+        if (std::memcmp(font.data() + entry, tag, 4) != 0) continue;
+        const uint32_t offset = u32(entry + 8), length = u32(entry + 12);
+        if (offset > font.size() || length > font.size() - offset) return {};
+        return font.substr(offset, length);
+    }
+    return {};
+}
+
+void AppendBytes(std::string& out, const std::string& bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '<';
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    out += '>';
+}
+
 void AppendUtf16Hex(std::string& out, char32_t c) {
     char text[16];
     if (c > 0xFFFF && c <= 0x10FFFF) {
@@ -102,20 +135,21 @@ void AppendUtf16Hex(std::string& out, char32_t c) {
 
 namespace ofdtopdf {
 
-std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes) {
+namespace {
+
+std::string ToUnicodeText(const std::vector<std::string>& lines, const std::vector<CMapCodeRange>& codespace) {
     std::string text =
         "/CIDInit /ProcSet findresource begin \n12 dict begin \nbegincmap \n/CIDSystemInfo "
         "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> def \n/CMapName /Adobe-Identity-UCS def \n"
-        "/CMapType 2 def \n1 begincodespacerange \n<0000> <FFFF> \nendcodespacerange \n";
-    std::vector<std::string> lines;
-    for (const auto& [code, value] : unicodes) {
-        if (value.empty()) continue;
-        char head[16];
-        std::snprintf(head, sizeof head, "<%04X> <", code & 0xFFFF);
-        std::string line = head;
-        for (char32_t c : value) AppendUtf16Hex(line, c);
-        lines.push_back(line + "> \n");
+        "/CMapType 2 def \n";
+    text += std::to_string(codespace.size()) + " begincodespacerange \n";
+    for (const CMapCodeRange& range : codespace) {
+        char line[40];
+        const int digits = 2 * std::clamp(range.bytes, 1, 4);
+        std::snprintf(line, sizeof line, "<%0*X> <%0*X> \n", digits, range.low, digits, range.high);
+        text += line;
     }
+    text += "endcodespacerange \n";
     size_t at = 0;
     do {
         const size_t count = std::min<size_t>(100, lines.size() - at);
@@ -128,33 +162,79 @@ std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes) {
     return text;
 }
 
+}  // namespace
+
+std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes) {
+    std::vector<std::string> lines;
+    for (const auto& [code, value] : unicodes) {
+        if (value.empty()) continue;
+        char head[16];
+        std::snprintf(head, sizeof head, "<%04X> <", code & 0xFFFF);
+        std::string line = head;
+        for (char32_t c : value) AppendUtf16Hex(line, c);
+        lines.push_back(line + "> \n");
+    }
+    return ToUnicodeText(lines, {{2, 0x0000, 0xFFFF}});
+}
+
+std::string BuildToUnicode(const std::map<std::string, std::u32string>& unicodes,
+                           const std::vector<CMapCodeRange>& codespace) {
+    std::vector<std::string> lines;
+    for (const auto& [bytes, value] : unicodes) {
+        if (value.empty() || bytes.empty()) continue;
+        std::string line = "<";
+        for (unsigned char b : bytes) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            line += hex;
+        }
+        line += "> <";
+        for (char32_t c : value) AppendUtf16Hex(line, c);
+        lines.push_back(line + "> \n");
+    }
+    return ToUnicodeText(lines, codespace);
+}
+
 }  // namespace ofdtopdf
 
-OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, const Font* font) {
+OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, const Font* font, FontUse use) {
     if (!font || !font->HasFace()) return nullptr;
-    const std::string key = std::to_string(reinterpret_cast<uintptr_t>(font));
+    const char* prefix = use == FontUse::kSystem ? "s" : use == FontUse::kCarrier ? "c" : "p";
+    const std::string key = prefix + std::to_string(reinterpret_cast<uintptr_t>(font));
     auto it = m_fonts.find(key);
     OfdToPdfFontRecord* record = it == m_fonts.end() ? nullptr : it->second.get();
     if (!record) {
         auto made = std::make_unique<OfdToPdfFontRecord>();
         made->font = font;
-        // A TrueType program is embedded as a subset, which shows the text
-        // itself (the CIDToGIDMap takes the codes to its glyphs). Any other
-        // font serves only the invisible text over outlines; a PDF reader
-        // still loads a program for that text, so such a font carries the
-        // subset of an installed TrueType face whose full stop stands for
-        // every code (text extraction passes over glyph 0 and glyphs without
-        // ink), with the font's own widths and ToUnicode.
-        made->trueType = font->GetFontFormat() == kFontFormatTrueType && font->GetProgramData() &&
-                         font->GetProgramSize() > 0;
-        if (made->trueType) made->subset = CreateEmbedFontExFromFont(font);
-        if (!made->subset) {
-            made->trueType = false;
-            const Font* carrier = m_resourcePage ? GetCachedSystemFont(m_resourcePage, "DejaVu Sans", 0, 0) : nullptr;
-            if (carrier && carrier->GetFontFormat() == kFontFormatTrueType) {
-                made->subset = CreateEmbedFontExFromFont(carrier);
-                made->carrierGlyph = carrier->GlyphFromCharCode('.');
-                if (made->subset && !made->subset->MarkGlyph(made->carrierGlyph)) made->subset.reset();
+        if (use == FontUse::kSystem) {
+            const SystemFontEncoding* encoding = SystemEncodingOf(font);
+            if (!encoding) return nullptr;
+            made->system = true;
+            made->encoding = *encoding;
+            MakeSystemRecord(*made);
+        } else {
+            // A TrueType program is embedded as a subset, which shows the
+            // text itself (the CIDToGIDMap takes the codes to its glyphs).
+            // Any other font serves only the invisible text over outlines; a
+            // PDF reader still loads a program for that text, so such a font
+            // carries the subset of an installed TrueType face whose full
+            // stop stands for every code (text extraction passes over glyph
+            // 0 and glyphs without ink), with the font's own widths and
+            // ToUnicode.
+            const bool program = use == FontUse::kProgram && font->GetProgramData() && font->GetProgramSize() > 0;
+            const int format = font->GetFontFormat();
+            made->trueType = program && format == kFontFormatTrueType;
+            made->cff = program && format == kFontFormatCFF && IsCidKeyedFont(*font);
+            if (made->trueType || made->cff) made->subset = CreateEmbedFontExFromFont(font);
+            if (!made->subset) {
+                made->trueType = made->cff = false;
+                const Font* carrier =
+                    m_resourcePage ? GetCachedSystemFont(m_resourcePage, "DejaVu Sans", 0, 0) : nullptr;
+                if (carrier && carrier->GetFontFormat() == kFontFormatTrueType) {
+                    made->subset = CreateEmbedFontExFromFont(carrier);
+                    made->carrierGlyph = carrier->GlyphFromCharCode('.');
+                    if (made->subset && !made->subset->MarkGlyph(made->carrierGlyph)) made->subset.reset();
+                }
             }
         }
         made->dict = m_pdf->NewDictionary();
@@ -178,19 +258,41 @@ OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, con
     return record;
 }
 
+OfdToPdfFontRecord* CConvert_OFDToPDF::ChooseRecord(CPDF_Dictionary target, const GlyphRun& run, bool visible) {
+    if (!run.font) return nullptr;
+    if (Options.EmbedFonts || run.font->IsEmbedded()) {
+        // The document's own programs are embedded whatever the options say.
+        OfdToPdfFontRecord* record = GetFontRecord(target, run.font, FontUse::kProgram);
+        if (visible && !(record && record->subset && (record->trueType || record->cff))) return nullptr;
+        return record;
+    }
+    // An installed font is named without its program when the encoding
+    // has a code for every character; other text goes the outline way,
+    // its invisible text in the carrier.
+    const SystemFontEncoding* encoding = SystemEncodingOf(run.font);
+    if (encoding && RunEncodes(run, *encoding, visible)) return GetFontRecord(target, run.font, FontUse::kSystem);
+    return visible ? nullptr : GetFontRecord(target, run.font, FontUse::kCarrier);
+}
+
 uint32_t CConvert_OFDToPDF::CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, const std::u32string& unicode) {
     auto it = record.codeOfGlyph.find(glyph);
     uint32_t code = 0;
     if (it != record.codeOfGlyph.end()) {
         code = it->second;
     } else {
-        // Codes from 1 up, in the order of first use; 0 stays the missing
-        // glyph. Past 65 535 glyphs of one font the last code is shared.
-        code = std::min<uint32_t>(static_cast<uint32_t>(record.codeOfGlyph.size()) + 1, 0xFFFF);
+        if (record.cff) {
+            // A CFF program's glyphs are shown by their CIDs.
+            const int64_t cid = CidOfGlyph(*record.font, glyph);
+            code = cid > 0 && cid <= 0xFFFF ? static_cast<uint32_t>(cid) : 0;
+        } else {
+            // Codes from 1 up, in the order of first use; 0 stays the missing
+            // glyph. Past 65 535 glyphs of one font the last code is shared.
+            code = std::min<uint32_t>(static_cast<uint32_t>(record.codeOfGlyph.size()) + 1, 0xFFFF);
+        }
         record.codeOfGlyph.emplace(glyph, code);
         record.glyphOfCode.emplace(code, glyph);
         record.widths.emplace(code, record.font->GetGlyphWidth(glyph));
-        if (record.subset && record.trueType) record.subset->MarkGlyph(glyph);
+        if (record.subset && (record.trueType || record.cff)) record.subset->MarkGlyph(glyph);
     }
     if (!unicode.empty() && !record.unicodes.count(code)) record.unicodes.emplace(code, unicode);
     return code;
@@ -201,7 +303,7 @@ bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<Glyp
     std::string text;
     for (const GlyphRun& run : runs) {
         if (!run.font || run.items.empty()) continue;
-        OfdToPdfFontRecord* record = GetFontRecord(target, run.font);
+        OfdToPdfFontRecord* record = ChooseRecord(target, run, !invisible);
         if (!record) return false;
         bool open = false;
         CFX_Matrix segment;
@@ -218,7 +320,16 @@ bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<Glyp
                 if (auto covered = m_glyphText.find(item.glyphIndex); covered != m_glyphText.end())
                     unicode = covered->second;
             }
-            const uint32_t code = CodeOfGlyph(*record, item.glyphIndex, unicode);
+            std::string systemCode;
+            int width = 0;
+            uint32_t code = 0;
+            if (record->system) {
+                systemCode = SystemCode(*record, item.glyphIndex, unicode.empty() ? 0 : unicode[0], &width);
+                if (systemCode.empty()) continue;
+            } else {
+                code = CodeOfGlyph(*record, item.glyphIndex, unicode);
+                width = record->widths[code];
+            }
             CFX_Matrix linear = GetGlyphToTextMatrix(item, size);
             linear.e = linear.f = 0;
             CFX_Matrix textLinear = textMatrix;
@@ -250,9 +361,12 @@ bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<Glyp
                 text += " Tm [";
                 open = true;
             }
-            AppendCode(text, code);
+            if (record->system)
+                AppendBytes(text, systemCode);
+            else
+                AppendCode(text, code);
             previous = at;
-            previousWidth = record->widths[code];
+            previousWidth = width;
         }
         if (open) text += "]TJ\n";
         if (text.empty()) continue;
@@ -336,11 +450,7 @@ void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer
     for (const GlyphRun& run : runs) {
         if (!plain) break;
         if (!run.font) continue;
-        plain = DrawsAsPlainText(*run.font);
-        if (plain) {
-            OfdToPdfFontRecord* record = GetFontRecord(context.target, run.font);
-            plain = record && record->subset && record->trueType;
-        }
+        plain = DrawsAsPlainText(*run.font) && ChooseRecord(context.target, run, true) != nullptr;
     }
     if (plain) {
         if (fill == 0 && stroke == 0) {
@@ -376,6 +486,10 @@ void CConvert_OFDToPDF::FinishFonts() {
     for (auto& [key, owned] : m_fonts) {
         (void)key;
         OfdToPdfFontRecord& record = *owned;
+        if (record.system) {
+            FinishSystemFont(record);
+            continue;
+        }
         const Font& font = *record.font;
         std::string program;
         if (record.subset) {
@@ -385,6 +499,9 @@ void CConvert_OFDToPDF::FinishFonts() {
                 ReportDiagnostic(DiagnosticSeverity::kError, "",
                                  "a font subset could not be made; the PDF names the font without its program");
         }
+        // A CFF subset is embedded as its bare CFF table.
+        const std::string cffTable = record.cff ? SfntTable(program, "CFF ") : std::string();
+        if (record.cff && cffTable.empty()) program.clear();
         const bool embedded = !program.empty();
         const std::string baseName =
             (embedded ? SubsetTag(record.codeOfGlyph) : std::string()) + SafeFontName(font.GetPostScriptName());
@@ -396,7 +513,7 @@ void CConvert_OFDToPDF::FinishFonts() {
 
         CPDF_Dictionary cid = m_pdf->NewDictionary();
         cid.SetNameFor("Type", "Font");
-        cid.SetNameFor("Subtype", "CIDFontType2");
+        cid.SetNameFor("Subtype", record.cff && embedded ? "CIDFontType0" : "CIDFontType2");
         cid.SetNameFor("BaseFont", baseName);
         CPDF_Dictionary info = cid.SetNewDictFor("CIDSystemInfo");
         info.SetStringFor("Registry", "Adobe");
@@ -413,9 +530,13 @@ void CConvert_OFDToPDF::FinishFonts() {
         }
         if (widths.GetCount() > 0) cid.SetFor("W", widths);
         // Codes to the glyphs of the program: the subset's numbers once it
-        // is made (code 0 and codes whose glyph the subset lacks show glyph 0).
-        std::string map(2 * (record.glyphOfCode.empty() ? 1 : record.glyphOfCode.rbegin()->first + 1), '\0');
+        // is made (code 0 and codes whose glyph the subset lacks show glyph
+        // 0). A CFF program maps its CIDs itself.
+        const bool ownMap = !(record.cff && embedded);
+        std::string map(ownMap ? 2 * (record.glyphOfCode.empty() ? 1 : record.glyphOfCode.rbegin()->first + 1) : 0,
+                        '\0');
         for (const auto& [code, glyph] : record.glyphOfCode) {
+            if (!ownMap) break;
             // A carrier's codes all show its full stop.
             const int32_t mapped = !record.trueType ? (embedded ? record.subset->MapCode(record.carrierGlyph) : 0)
                                    : embedded       ? record.subset->MapCode(glyph)
@@ -424,8 +545,10 @@ void CConvert_OFDToPDF::FinishFonts() {
             map[2 * code] = static_cast<char>((value >> 8) & 0xFF);
             map[2 * code + 1] = static_cast<char>(value & 0xFF);
         }
-        CPDF_Stream cidToGid = m_pdf->NewStream(map);
-        if (cidToGid) cid.SetReferenceFor("CIDToGIDMap", cidToGid);
+        if (!map.empty()) {
+            CPDF_Stream cidToGid = m_pdf->NewStream(map);
+            if (cidToGid) cid.SetReferenceFor("CIDToGIDMap", cidToGid);
+        }
 
         CPDF_Dictionary descriptor = m_pdf->NewDictionary();
         descriptor.SetNameFor("Type", "FontDescriptor");
@@ -454,7 +577,14 @@ void CConvert_OFDToPDF::FinishFonts() {
         descriptor.SetIntegerFor("Descent", font.GetDescent());
         descriptor.SetIntegerFor("CapHeight", font.GetAscent());
         descriptor.SetIntegerFor("StemV", 80);
-        if (embedded) {
+        if (embedded && record.cff) {
+            // The subset's CFF program alone, a CIDFontType0C font: readers
+            // find each CID's glyph through its charset.
+            CPDF_Dictionary fileDict = m_pdf->NewDictionary();
+            fileDict.SetNameFor("Subtype", "CIDFontType0C");
+            CPDF_Stream file = m_pdf->NewStream(cffTable, fileDict);
+            if (file) descriptor.SetReferenceFor("FontFile3", file);
+        } else if (embedded) {
             CPDF_Dictionary fileDict = m_pdf->NewDictionary();
             fileDict.SetIntegerFor("Length1", static_cast<int64_t>(program.size()));
             CPDF_Stream file = m_pdf->NewStream(program, fileDict);

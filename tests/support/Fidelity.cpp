@@ -330,6 +330,20 @@ std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int pag
     return text.str();
 }
 
+std::optional<std::string> PopplerPageText(const std::filesystem::path& pdf, int page) {
+    CScratch scratch;
+    if (scratch.Path().empty()) return std::nullopt;
+    const std::filesystem::path out = scratch.Path() / "page.txt";
+    const std::string number = std::to_string(page);
+    const ChildResult result = RunChild(
+        {"pdftotext", "-q", "-raw", "-enc", "UTF-8", "-f", number, "-l", number, pdf.string(), out.string()});
+    if (result.exitCode != 0) return std::nullopt;
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 QpdfCheck CheckWithQpdf(const std::filesystem::path& pdf) {
     const ChildResult result = RunChild({"qpdf", "--check", pdf.string()});
     QpdfCheck check;

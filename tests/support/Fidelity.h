@@ -108,6 +108,9 @@ std::optional<RgbImage> DrawPdfPageSized(const std::filesystem::path& pdf, int p
 
 // The text of the page by `mutool draw -F txt`; empty when mutool fails.
 std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int page);
+// The same by poppler's `pdftotext -raw` (UTF-8, in content order, which
+// keeps a hyphen at the end of a line); empty when it fails.
+std::optional<std::string> PopplerPageText(const std::filesystem::path& pdf, int page);
 
 // `qpdf --check`: passed is exit 0 (no errors, no warnings).
 struct QpdfCheck {

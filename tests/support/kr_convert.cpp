@@ -1,9 +1,10 @@
 // kr_convert: runs one conversion from the command line, for tests and
 // benchmarks (not installed).
 //
-//   kr_convert --type N [--first F] [--last L] [--skip BITS] [--document] INPUT OUTPUT
+//   kr_convert --type N [--first F] [--last L] [--skip BITS] [--no-embed] [--document] INPUT OUTPUT
 //
-// --document opens INPUT as an OFD package and converts its first document
+// --no-embed clears EmbedFonts (type 7 then names installed fonts without
+// their programs). --document opens INPUT as an OFD package and converts its first document
 // with ConvertDocument; otherwise ConvertFile converts INPUT. Exit codes: 0
 // converted, 1 no converter for the type, 2 the conversion failed, 64 a bad
 // command line.
@@ -34,7 +35,8 @@ std::optional<long long> Number(std::string_view text) {
 }
 
 int Usage() {
-    std::fputs("usage: kr_convert --type N [--first F] [--last L] [--skip BITS] [--document] INPUT OUTPUT\n", stderr);
+    std::fputs("usage: kr_convert --type N [--first F] [--last L] [--skip BITS] [--no-embed] [--document] INPUT OUTPUT\n",
+               stderr);
     return 64;
 }
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
             if (arg == "--first") options.FirstPage = static_cast<int32_t>(*n);
             if (arg == "--last") options.LastPage = static_cast<int32_t>(*n);
             if (arg == "--skip") options.SetSkipFlags(static_cast<uint32_t>(*n));
+        } else if (arg == "--no-embed") {
+            options.EmbedFonts = 0;
         } else if (arg == "--document") {
             document = true;
         } else if (input.empty()) {

@@ -141,7 +141,8 @@ TEST(OfdToPdfAnnots, OfdSealPictureIsClearAroundItsDrawing) {
 }
 
 // The seals of a corpus document: one Stamp annotation each, which skip
-// flag 8 leaves out.
+// flag 8 leaves out. Its seal is an OFD seal: the stamp shows the seal's
+// page written as content, a transparency group Form (no picture).
 TEST(OfdToPdfAnnots, SealStampsOfACorpusDocument) {
     const std::filesystem::path file =
         std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
@@ -176,6 +177,15 @@ TEST(OfdToPdfAnnots, SealStampsOfACorpusDocument) {
             ASSERT_TRUE(appearance.GetData(content));
             EXPECT_EQ(Occurrences(content, " gs "), 1) << content;
             EXPECT_EQ(Occurrences(content, " Do Q\n"), 1) << content;
+            CPDF_Dictionary xobjects = appearance.GetDict().GetDictFor("Resources").GetDictFor("XObject");
+            ASSERT_TRUE(xobjects);
+            CPDF_Stream seal = xobjects.GetStreamFor("JX1");
+            ASSERT_TRUE(seal);
+            EXPECT_EQ(seal.GetDict().GetNameFor("Subtype"), "Form");
+            EXPECT_EQ(seal.GetDict().GetDictFor("Group").GetNameFor("S"), "Transparency");
+            std::string drawing;
+            ASSERT_TRUE(seal.GetData(drawing));
+            EXPECT_NE(drawing.find(" re\n"), std::string::npos);  // vector content of its own
         }
     }
     EXPECT_GT(seals, 0);

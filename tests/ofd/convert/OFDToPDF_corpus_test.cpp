@@ -6,6 +6,14 @@
 // test prints that list and the figures of every page.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer allocator's count of live bytes (not every compiler ships
+// the header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,14 +31,13 @@
 #include "ofd/package/TextEncoding.h"
 #include "ofd/render/CDataManager.h"
 #include "ofd/render/RenderBudget.h"
+#include "ofd/render/RipOptions.h"
 
 namespace XK::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Pages measured per document (the first ones); qpdf checks every page.
-constexpr int kPagesPerDocument = 8;
 constexpr int kDpi = 96;
 
 struct Exception {
@@ -63,18 +70,39 @@ std::set<std::string> EncryptedFiles(const fs::path& corpus) {
     return out;
 }
 
-std::optional<std::string> TextOfPdf(const std::string& bytes, int page) {
-    const fs::path file = fs::temp_directory_path() / ("kr-ofdtopdf-corpus-" + std::to_string(::getpid()) + ".pdf");
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+// The PDF in a file of its own for the text tools, removed at the end.
+class PdfFile {
+public:
+    explicit PdfFile(const std::string& bytes)
+        : m_path(fs::temp_directory_path() / ("kr-ofdtopdf-corpus-" + std::to_string(::getpid()) + ".pdf")) {
+        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    std::optional<std::string> text = PdfPageText(file, page);
-    fs::remove(file);
-    return text;
+    ~PdfFile() {
+        std::error_code ec;
+        fs::remove(m_path, ec);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Whether the tool's text of the page holds the reader's characters;
+// differences are printed under the tool's name.
+bool SameCharacters(const char* tool, const std::string& expected, const std::optional<std::string>& text) {
+    const TextComparison words = CompareText(expected, text ? *text : std::string());
+    if (!words.sameOrder && words.sameCharacters) std::cout << "  " << tool << ": text in another order\n";
+    if (!words.sameCharacters)
+        std::cout << "  " << tool << ": text differs: missing " << words.missing.size() << ", extra "
+                  << words.extra.size() << "\n";
+    return words.sameCharacters;
 }
 
+// Every page of the corpus takes minutes under the sanitizers: the test
+// runs as a CTest of its own (ofdtopdf_corpus), beside the others.
 TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
+    if (!std::getenv("KR_OFDTOPDF_CORPUS")) GTEST_SKIP() << "runs as the CTest ofdtopdf_corpus";
     const fs::path corpus = KR_CORPUS_DIR;
     if (!fs::is_regular_file(corpus / "INDEX.tsv")) GTEST_SKIP() << "corpus not present";
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf missing";
@@ -103,7 +131,7 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
         const int count = fixture.document->GetPageCount();
         // Only documents whose every measured page the reader draws cleanly.
         bool clean = count > 0;
-        for (int i = 0; i < std::min(count, kPagesPerDocument) && clean; ++i) {
+        for (int i = 0; i < count && clean; ++i) {
             CPage* page = fixture.document->GetPage(i);
             auto bitmap = CFX_DIBitmap::Create(64, 64, DibFormat::kBgra);
             RenderOutcome outcome;
@@ -127,7 +155,8 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
         contentOnly.SetSkipFlags(kSkipAnnotations | kSkipSeals);
         ConvertedPdf content = ConvertOfd(ofd, contentOnly);
         ASSERT_TRUE(content.converted);
-        for (int i = 0; i < std::min(count, kPagesPerDocument); ++i) {
+        const PdfFile contentFile(content.bytes);
+        for (int i = 0; i < count; ++i) {
             ++pages;
             const std::string label = name + " page " + std::to_string(i + 1);
             std::optional<RgbImage> drawn = DrawPdfBytes(pdf.bytes, i + 1, kDpi);
@@ -161,13 +190,9 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
                 std::cout << "  stamp red " << theirRed << " against " << ourRed << "\n";
                 pass = pass && close;
             }
-            std::optional<std::string> text = TextOfPdf(content.bytes, i + 1);
             const std::string expected = WideToUtf8(CreateDataManager(page)->GetPageText());
-            const TextComparison words = CompareText(expected, text ? *text : std::string());
-            if (!words.sameOrder && words.sameCharacters) std::cout << "  text in another order\n";
-            if (!words.sameCharacters)
-                std::cout << "  text differs: missing " << words.missing.size() << ", extra " << words.extra.size() << "\n";
-            pass = pass && words.sameCharacters;
+            pass = SameCharacters("mutool", expected, PdfPageText(contentFile.Path(), i + 1)) && pass;
+            pass = SameCharacters("pdftotext", expected, PopplerPageText(contentFile.Path(), i + 1)) && pass;
             page->ReleaseContentIfUnused();
             auto exception = exceptions.find({name, i + 1});
             if (exception == exceptions.end()) exception = exceptions.find({name, 0});
@@ -204,6 +229,108 @@ TEST(OfdToPdfCorpus, HostilePackagesConvertInBoundedTime) {
             EXPECT_EQ(QpdfProblems(pdf.bytes), "");
         }
     }
+}
+
+// The skip flags (1 templates, 4 annotations, 8 seals, and 13 all three)
+// on 999.ofd: each page of the PDF draws as the reader draws the page
+// with the matching render flags. Where seals are drawn, their stamp boxes
+// are left out of the figures (their red is the corpus test's concern).
+TEST(OfdToPdfCorpus, SkipFlagsDrawAsTheReaderWithTheMatchingFlags) {
+    const fs::path file = fs::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
+    if (!fs::is_regular_file(file)) GTEST_SKIP() << "corpus not present";
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    const std::string ofd = ReadFile(file);
+    CESealProvider seals;
+    CStreamRef stream = CreateMemoryStreamCopy(ofd.data(), ofd.size());
+    std::unique_ptr<CParser> parser(CreateParserFromStream(stream.Detach(), &seals));
+    CDocument* document = parser ? parser->GetDocument(DocRef{0, -1}) : nullptr;
+    ASSERT_TRUE(document);
+    bool anyTemplate = false, anyAnnotation = false, anyStamp = false;
+    for (int i = 0; i < document->GetPageCount(); ++i) {
+        CPage* page = document->GetPage(i);
+        anyTemplate = anyTemplate || page->GetTemplateCount() > 0;
+        anyAnnotation = anyAnnotation || !document->GetPageAnnotLists(page).empty();
+        anyStamp = anyStamp || page->StampsBegin() != page->StampsEnd();
+    }
+    // The file holds what every flag takes away.
+    EXPECT_TRUE(anyTemplate && anyAnnotation && anyStamp);
+    for (uint32_t flags : {kSkipTemplates, kSkipAnnotations, kSkipSeals, kSkipTemplates | kSkipAnnotations | kSkipSeals}) {
+        SCOPED_TRACE(flags);
+        ConvertOptions options;
+        options.SetSkipFlags(flags);
+        ConvertedPdf pdf = ConvertOfd(ofd, options);
+        ASSERT_TRUE(pdf.converted);
+        ASSERT_EQ(pdf.PageCount(), document->GetPageCount());
+        RipOptions rip;
+        if (flags & kSkipTemplates) rip.Flags |= RIP_NO_TEMPLATES;
+        if (flags & kSkipAnnotations) rip.Flags |= RIP_NO_ANNOTATIONS;
+        if (flags & kSkipSeals) rip.Flags |= RIP_NO_SEALS;
+        for (int i = 0; i < pdf.PageCount(); ++i) {
+            const std::string label = "999.ofd skip " + std::to_string(flags) + " page " + std::to_string(i + 1);
+            std::optional<RgbImage> drawn = DrawPdfBytes(pdf.bytes, i + 1, kDpi);
+            ASSERT_TRUE(drawn) << label;
+            CPage* page = document->GetPage(i);
+            const RgbImage ours = DrawOfdPage(page, drawn->width, drawn->height, &rip);
+            std::vector<PixelRect> stamps;
+            if (!(flags & kSkipSeals)) {
+                const CFX_RectF box = page->GetBox(0);
+                const float scale = static_cast<float>(drawn->width) / box.width;
+                for (auto it = page->StampsBegin(); it != page->StampsEnd(); ++it) {
+                    const OfdBox& b = (*it)->GetBoundary();
+                    stamps.push_back({static_cast<int>((b.x - box.left) * scale) - 2,
+                                      static_cast<int>((b.y - box.top) * scale) - 2, static_cast<int>(b.width * scale) + 4,
+                                      static_cast<int>(b.height * scale) + 4});
+                }
+            }
+            const FidelityFigures figures = CompareDrawings(ours, *drawn, stamps);
+            std::cout << FormatFigures(label, figures) << "\n";
+            EXPECT_TRUE(figures.comparable && figures.differingPercent <= 0.5 && figures.meanAbsDifference <= 2.5 &&
+                        figures.worstTilePercent <= 45.0)
+                << FormatFigures(label, figures);
+            page->ReleaseContentIfUnused();
+        }
+    }
+}
+
+// The heap in use: the sanitizer allocator's count of live bytes, else
+// malloc's.
+int64_t LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// 2.ofd (89 pages, 8 fonts, JPEG and JBIG2 images) converts with its
+// content released page by page: the heap in use grows by less than 64 MB
+// from the first page to the last, the PDF being built included.
+TEST(OfdToPdfCorpus, ContentIsReleasedPageByPage) {
+    const fs::path file = fs::path(KR_CORPUS_DIR) / "ofd/ofd.js-npm-0.2.6/dist/2.ofd";
+    if (!fs::is_regular_file(file)) GTEST_SKIP() << "corpus not present";
+    const std::string ofd = ReadFile(file);
+    struct Samples {
+        int64_t first = -1;
+        int64_t peak = 0;
+        int pages = 0;
+    } samples;
+    ConvertOptions options;
+    options.UserData = &samples;
+    options.Progress = [](void* data, int32_t, int32_t) {
+        auto* s = static_cast<Samples*>(data);
+        const int64_t live = LiveHeapBytes();
+        if (s->first < 0) s->first = live;
+        s->peak = std::max(s->peak, live);
+        ++s->pages;
+    };
+    ConvertedPdf pdf = ConvertOfdWith(ofd, options);
+    ASSERT_TRUE(pdf.converted);
+    EXPECT_EQ(samples.pages, 89);
+    const double growthMb = static_cast<double>(samples.peak - samples.first) / (1024.0 * 1024.0);
+    std::cout << "2.ofd: heap in use grew " << growthMb << " MB over " << samples.pages << " pages; PDF "
+              << static_cast<double>(pdf.bytes.size()) / (1024.0 * 1024.0) << " MB\n";
+    EXPECT_LT(growthMb, 64.0);
 }
 
 }  // namespace
