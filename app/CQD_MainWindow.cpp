@@ -164,20 +164,8 @@ void CQD_MainWindow::InitMainFrame() {
     if (const auto registerSets = InstalledProgramParts().registerFrameworkCommandSets) registerSets();
     m_uiMgr = std::make_unique<CQD_UIMgr>(m_app, this);
     m_uiMgr->Build();
-    SetRibbonWidget(m_uiMgr->GetRibbonBar());
+    m_uiMgr->SetRibbonBuilt([this](CQD_RibbonBar* bar) { OnRibbonBuilt(bar); });
     if (m_app) m_app->SetUIMgr(m_uiMgr.get());
-    if (CQD_RibbonBackstageView* backstage =
-            m_uiMgr->GetRibbonBar() ? m_uiMgr->GetRibbonBar()->GetBackstageView() : nullptr) {
-        connect(backstage, &CQD_RibbonBackstageView::aboutToShow, this, &CQD_MainWindow::showBackstage);
-        connect(backstage, &CQD_RibbonBackstageView::aboutToHide, this, &CQD_MainWindow::hideBackstage);
-        // The backstage's pages, made with the ribbon; they live as long as it.
-        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_Open"), kCmdOpen, tr("打开       Ctrl+O"),
-                           tr("打开文件"), new CQD_OpenBackstagePage(m_app, this));
-        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_SaveAs"), kCmdSaveAs, tr("另存为    Ctrl+Shift+S"),
-                           tr("将当前激活的文件另存为"), new CQD_SaveAsBackstagePage(m_app, this));
-        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_DocProperty"), 0, tr("文档属性   Ctrl+D"),
-                           tr("查看文件属性"), new CQD_DocPropertyBackstagePage(m_app, this));
-    }
     WriteLog(QStringLiteral("InitMainFrame-step2"), kGeneral);
 
     // The side panels' buttons come from the description's panels node.
@@ -189,14 +177,42 @@ void CQD_MainWindow::InitMainFrame() {
     if (const auto registerPanels = InstalledProgramParts().registerPanels) registerPanels(m_panelMgr.get());
     m_uiMgr->SetPanelMgr(m_panelMgr.get());
     m_uiMgr->SetStatusBar(nullptr, m_statusBarMgr.get());
-    if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
-    for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
     WriteLog(QStringLiteral("InitMainFrame-step3"), kGeneral);
     if (m_app) m_app->LoadSubInstances();
-    // The ribbon's states once every module's commands are there, so that
-    // the first frame shows them (the state timer would take up to 100 ms).
-    if (CQD_UI_Engine* engine = m_uiMgr->GetEngine()) engine->UpdateStates();
+    m_modulesLoaded = true;
+    // A ribbon asked for while the modules were made takes their states now.
+    if (m_uiMgr->BuiltRibbonBar()) m_uiMgr->GetEngine()->UpdateStates();
     WriteLog(QStringLiteral("InitMainFrame-end"), kGeneral);
+}
+
+// The ribbon and its backstage, built when the window is first shown or
+// something first asks for them: a command-line run that shows no window
+// builds none of it.
+void CQD_MainWindow::OnRibbonBuilt(CQD_RibbonBar* bar) {
+    WriteLog(QStringLiteral("RibbonBuilt"), kGeneral);
+    SetRibbonWidget(bar);
+    if (CQD_RibbonBackstageView* backstage = bar ? bar->GetBackstageView() : nullptr) {
+        connect(backstage, &CQD_RibbonBackstageView::aboutToShow, this, &CQD_MainWindow::showBackstage);
+        connect(backstage, &CQD_RibbonBackstageView::aboutToHide, this, &CQD_MainWindow::hideBackstage);
+        // The backstage's pages, made with the ribbon; they live as long as it.
+        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_Open"), kCmdOpen, tr("打开       Ctrl+O"),
+                           tr("打开文件"), new CQD_OpenBackstagePage(m_app, this));
+        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_SaveAs"), kCmdSaveAs, tr("另存为    Ctrl+Shift+S"),
+                           tr("将当前激活的文件另存为"), new CQD_SaveAsBackstagePage(m_app, this));
+        backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_DocProperty"), 0, tr("文档属性   Ctrl+D"),
+                           tr("查看文件属性"), new CQD_DocPropertyBackstagePage(m_app, this));
+    }
+    if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
+    for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
+    // The states once every module's commands are there, so that the first
+    // frame shows them (the state timer would take up to 100 ms).
+    if (m_modulesLoaded) m_uiMgr->GetEngine()->UpdateStates();
+}
+
+void CQD_MainWindow::setVisible(bool visible) {
+    // The ribbon is in place before the window's first frame.
+    if (visible && m_uiMgr) m_uiMgr->GetRibbonBar();
+    QMainWindow::setVisible(visible);
 }
 
 void CQD_MainWindow::SetRibbonWidget(QWidget* ribbon) {
@@ -384,14 +400,14 @@ bool CQD_MainWindow::ConfirmClose(IQD_ChildFrame* frame) {
 }
 
 QLineEdit* CQD_MainWindow::FindEdit() const {
-    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->BuiltRibbonBar() : nullptr;
     CQD_RibbonItem* item = bar ? bar->FindItem(QStringLiteral("Ribbon_Item_Find_Edit")) : nullptr;
     return item ? item->GetLineEdit() : nullptr;
 }
 
 std::vector<QComboBox*> CQD_MainWindow::FormatFontBoxes() const {
     std::vector<QComboBox*> out;
-    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->GetRibbonBar() : nullptr;
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->BuiltRibbonBar() : nullptr;
     for (const char* name : {"Ribbon_Item_Format_Font_FontName", "Ribbon_Item_Format_Font_FontSize"}) {
         CQD_RibbonItem* item = bar ? bar->FindItem(QLatin1String(name)) : nullptr;
         if (QComboBox* box = item ? item->GetComboBox() : nullptr) out.push_back(box);

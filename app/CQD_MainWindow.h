@@ -35,6 +35,7 @@
 class CQD_App;
 class CQD_PanelMgr;
 class CQD_RibbonBackstagePage;
+class CQD_RibbonBar;
 class CQD_StatusBar;
 class CQD_StatusBarMgr;
 class CQD_UIMgr;
@@ -193,7 +194,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
+public:
+    // Builds the ribbon (if not yet built) before the window first shows.
+    void setVisible(bool visible) override;
+
 private:
+    void OnRibbonBuilt(CQD_RibbonBar* bar);
     struct Frame {
         IQD_ChildFrame* frame = nullptr;
         QPointer<QMdiSubWindow> sub;
@@ -241,6 +247,7 @@ public:
     bool m_forwardingKey = false;
     std::vector<QMetaObject::Connection> m_subConnections;
     bool m_fullScreen = false;
+    bool m_modulesLoaded = false;
 
     MessageBoxFn m_messageBox;
     OpenFilesFn m_openFiles;

@@ -12,7 +12,6 @@
 
 CQD_UIMgr::CQD_UIMgr(IQD_App* app, QWidget* mainWindow)
     : m_app(app), m_mainWindow(mainWindow), m_engine(new CQD_UI_Engine(app, this)) {
-    m_ribbonBar = new CQD_RibbonBar(mainWindow);
     m_defaultMenu = std::make_unique<CQD_ContextMenu>(this, QStringLiteral("Default"));
 }
 
@@ -20,7 +19,20 @@ CQD_UIMgr::~CQD_UIMgr() = default;
 
 void CQD_UIMgr::Build(const QString& descriptionPath) {
     m_engine->Load(descriptionPath);
-    m_engine->BuildRibbon(m_ribbonBar, m_mainWindow);
+    m_described = true;
+}
+
+CQD_RibbonBar* CQD_UIMgr::BuiltRibbonBar() const { return m_ribbonBar; }
+
+CQD_RibbonBar* CQD_UIMgr::GetRibbonBar() {
+    if (!m_ribbonBar && m_described && !m_building) {
+        m_building = true;
+        m_ribbonBar = new CQD_RibbonBar(m_mainWindow);
+        m_engine->BuildRibbon(m_ribbonBar, m_mainWindow);
+        if (m_ribbonBuilt) m_ribbonBuilt(m_ribbonBar);
+        m_building = false;
+    }
+    return m_ribbonBar;
 }
 
 void CQD_UIMgr::SetStatusBar(QWidget* statusBar, IQD_StatusBarMgr* manager) {
@@ -28,14 +40,17 @@ void CQD_UIMgr::SetStatusBar(QWidget* statusBar, IQD_StatusBarMgr* manager) {
     m_statusBarMgr = manager;
 }
 
-CQD_RibbonBar* CQD_UIMgr::GetRibbonBar() { return m_ribbonBar; }
 
 QLineEdit* CQD_UIMgr::GetItemLineEdit(const QString& itemName) {
-    CQD_RibbonItem* item = m_ribbonBar ? m_ribbonBar->FindItem(itemName) : nullptr;
+    CQD_RibbonBar* bar = GetRibbonBar();
+    CQD_RibbonItem* item = bar ? bar->FindItem(itemName) : nullptr;
     return item ? item->GetLineEdit() : nullptr;
 }
 
-bool CQD_UIMgr::ShowCommandPage(const QString& instance, int id) { return m_engine->ShowCommandPage(instance, id); }
+bool CQD_UIMgr::ShowCommandPage(const QString& instance, int id) {
+    GetRibbonBar();
+    return m_engine->ShowCommandPage(instance, id);
+}
 
 void CQD_UIMgr::HideCommandPage(const QString& instance, int id) { m_engine->HideCommandPage(instance, id); }
 
@@ -46,7 +61,8 @@ CQD_RibbonMenu* CQD_UIMgr::CreateRibbonMenu(const QString& name, QWidget* parent
 IQD_ContextMenu* CQD_UIMgr::GetDefaultContextMenu() { return m_defaultMenu.get(); }
 
 IQD_RibbonBackstageView* CQD_UIMgr::GetBackstageView() {
-    return m_ribbonBar ? m_ribbonBar->GetBackstageView() : nullptr;
+    CQD_RibbonBar* bar = GetRibbonBar();
+    return bar ? bar->GetBackstageView() : nullptr;
 }
 
 QAction* CQD_UIMgr::Run(CQD_BuiltMenu& menu, QWidget* widget, int x, int y) {

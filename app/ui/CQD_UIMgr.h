@@ -4,6 +4,10 @@
 // panel managers belong to the main window and are null here until it
 // hands them over.
 //
+// The ribbon is built when it is first asked for (the main window asks as
+// it is first shown), so that a run that never shows the window never
+// builds its pages, items, actions and icons.
+//
 // GUI thread only. The manager lives as long as the main window; the
 // ribbon bar is a child of the main window.
 #pragma once
@@ -33,9 +37,13 @@ public:
     CQD_UIMgr(IQD_App* app, QWidget* mainWindow);
     ~CQD_UIMgr() override;
 
-    // Reads the description and builds the ribbon into the main window's
-    // bar; shortcuts become the main window's actions.
+    // Reads the description; the ribbon is built from it into the main
+    // window's bar on the first GetRibbonBar, its shortcuts becoming the
+    // main window's actions, and built is then called with the bar.
     void Build(const QString& descriptionPath = QStringLiteral(":/res/ui_data_reader.xml"));
+    void SetRibbonBuilt(std::function<void(CQD_RibbonBar*)> built) { m_ribbonBuilt = std::move(built); }
+    // The bar if it has been built, never building it.
+    CQD_RibbonBar* BuiltRibbonBar() const;
     CQD_UI_Engine* GetEngine() const { return m_engine; }
     void SetMenuChooser(MenuChooser chooser) { m_chooser = std::move(chooser); }
     void SetPanelMgr(IQD_PanelMgr* panels) { m_panelMgr = panels; }
@@ -64,6 +72,9 @@ private:
     QPointer<QWidget> m_mainWindow;
     CQD_UI_Engine* m_engine;
     QPointer<CQD_RibbonBar> m_ribbonBar;
+    bool m_described = false;
+    bool m_building = false;
+    std::function<void(CQD_RibbonBar*)> m_ribbonBuilt;
     std::unique_ptr<CQD_ContextMenu> m_defaultMenu;
     MenuChooser m_chooser;
     IQD_PanelMgr* m_panelMgr = nullptr;

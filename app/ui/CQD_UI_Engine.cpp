@@ -70,7 +70,11 @@ QString CQD_UI_Engine::Tr(const QString& text) {
     return text.isEmpty() ? text : QCoreApplication::translate("CQD_UI_Engine", text.toUtf8().constData());
 }
 
-void CQD_UI_Engine::Load(const QString& path) { m_description = LoadUiDescription(path); }
+void CQD_UI_Engine::Load(const QString& path) {
+    m_description = LoadUiDescription(path);
+    // Ticks with nothing to update until the ribbon is built.
+    m_timer->Start();
+}
 
 void CQD_UI_Engine::SetDescription(UiDescription description) { m_description = std::move(description); }
 
@@ -273,7 +277,6 @@ void CQD_UI_Engine::BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost) {
     });
     UpdateStates();
     if (!bar->GetCurrentTab() && !bar->Tabs().empty()) bar->SetCurrentTab(bar->Tabs().front()->GetName());
-    m_timer->Start();
 }
 
 CQD_RibbonTab* CQD_UI_Engine::CommandTab(const QString& instance, int id) const {

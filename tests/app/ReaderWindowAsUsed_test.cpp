@@ -1,17 +1,25 @@
 // The reader's window as a user meets it, on the offscreen platform: the
-// status bar of the window a file was handed to, the side bar's buttons.
+// status bar of the window a file was handed to, the side bar's buttons,
+// the ribbon's labels, and no ribbon for a command-line run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QToolButton>
 
+#include "app/CQD_CommandLine.h"
 #include "app/CQD_PanelMgr.h"
+#include "app/IQD_ProviderMgr.h"
 #include "app/CQD_StatusBar.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonTab.h"
+#include "app/ui/CQD_UIMgr.h"
+#include "docview/IQD_OFD_Provider.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/support/Samples.h"
 
@@ -146,6 +154,55 @@ TEST_F(LaptopWindowTest, LargeRibbonLabelsShowWhole) {
     m_window->resize(1000, 850);
     QApplication::processEvents();
     EXPECT_GT(checkPage(), foldedNarrow);
+}
+
+}  // namespace
+
+namespace {
+
+// A command-line run makes the main window and its modules but never shows
+// it: "/e" exports through the module's manager and no ribbon is built. The
+// window shown later builds the same ribbon, its module commands in place.
+TEST(CommandLineWindow, AnExportRunBuildsNoRibbon) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CQD_AppParts parts;
+    parts.registry = [] { return std::make_unique<apptest::MemoryRegistry>(); };
+    parts.instanceFactory = &CreateInstanceByName;
+    CQD_App app(std::move(parts));
+    CQD_MainWindow window(&app);
+    window.InitMainFrame();
+    auto* ui = static_cast<CQD_UIMgr*>(app.GetUIMgr());
+    ASSERT_NE(ui, nullptr);
+
+    IQD_OFD_Provider* provider = app.GetProviderMgr()->GetOFDProvider();
+    ASSERT_NE(provider, nullptr);
+    CommandLineServices services;
+    services.exportMgr = provider->GetExportModule();
+    CQD_CommandLine commandLine(services);
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    const QString folder = dir.filePath("pages");
+    ASSERT_EQ(commandLine.Process({"KelvaneReaderPer", QString::fromStdString(krtest::SampleFile("pages.ofd")), "/e",
+                                   "dpi=24", "format=png", "dir=" + folder},
+                                  out, err),
+              kExitOk)
+        << errText.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(ui->BuiltRibbonBar(), nullptr);
+    EXPECT_TRUE(window.findChildren<CQD_RibbonItem*>().isEmpty());
+
+    window.resize(1360, 850);
+    window.show();
+    QApplication::processEvents();
+    CQD_RibbonBar* bar = ui->BuiltRibbonBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    auto* text = bar->FindItem("Ribbon_Item_HomeToolText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_NE(ui->GetBackstageView(), nullptr);
+    window.CloseAllChildFrames();
 }
 
 }  // namespace
