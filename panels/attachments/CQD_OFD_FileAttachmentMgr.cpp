@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QUrl>
 
@@ -76,10 +79,27 @@ bool CopyStream(XK::IFileStream* stream, XK::CSafeFile& file) {
 
 }  // namespace
 
+bool CQD_OFD_FileAttachmentMgr::DesktopHasProgramFor(const QString& path) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty()) return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    // The type is one argument; no shell sees it.
+    query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return query.exitCode() != 0 || !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 CQD_OFD_FileAttachmentMgr::CQD_OFD_FileAttachmentMgr(IQD_App* app) : m_app(app) {
     m_services.openWithSystem = [](const QString& path) {
         // The desktop's opener picks the program for the type; nothing here
-        // builds a command line.
+        // builds a command line. It runs apart and reports nothing, so a
+        // type without a program is found out first.
+        if (!DesktopHasProgramFor(path)) return false;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     m_services.openInReader = [app](const QString& path) {

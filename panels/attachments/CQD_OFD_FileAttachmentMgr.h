@@ -48,6 +48,12 @@ public:
         std::function<void(const QString& text)> message;  // a warning box
     };
 
+    // Whether the desktop names a program for the type of the file at path
+    // (xdg-mime's default for its MIME type). The desktop's opener starts
+    // apart from the reader and says nothing back, so this is asked first;
+    // true when the desktop cannot be asked.
+    static bool DesktopHasProgramFor(const QString& path);
+
     explicit CQD_OFD_FileAttachmentMgr(IQD_App* app);
     virtual ~CQD_OFD_FileAttachmentMgr();
     CQD_OFD_FileAttachmentMgr(const CQD_OFD_FileAttachmentMgr&) = delete;

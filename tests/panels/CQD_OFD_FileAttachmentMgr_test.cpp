@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/AppDialogs.h"
@@ -32,6 +33,7 @@
 #include "docview/IQD_OFD_Provider.h"
 #include "panels/attachments/CQD_OFD_FA_Instance.h"
 #include "tests/app/AppFakes.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "ofd/document/CAction.h"
 #include "ofd/document/CAttachment.h"
@@ -549,6 +551,42 @@ TEST_F(OfdAttachmentWindowTest, GotoAOpensThroughTheModuleAndClosingRemovesTheCo
     QCoreApplication::processEvents();
     for (const QString& path : handedOver) EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
     EXPECT_TRUE(manager->TempFolders().empty());
+}
+
+// The desktop's opener runs apart from the reader and reports nothing, so
+// whether a program takes the type is asked of the desktop first: a file of
+// no known type has none, until the user's mimeapps.list names one.
+TEST(DesktopProgram, AskedOfTheDesktopsOwnDefaults) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* names[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
+    std::vector<std::pair<QByteArray, QByteArray>> kept;
+    for (const char* name : names) kept.emplace_back(name, qgetenv(name));
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", dir.filePath("systemconfig").toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("data/applications")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("config")));
+    const QString blob = dir.filePath("records.kvq");
+    ASSERT_TRUE(apptest::WriteFile(blob, std::string("\x01\x02\x03\x04 binary", 11)));
+
+    EXPECT_FALSE(CQD_OFD_FileAttachmentMgr::DesktopHasProgramFor(blob));
+    ASSERT_TRUE(apptest::WriteFile(dir.filePath("data/applications/viewer.desktop"),
+                                   "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+                                   "MimeType=application/octet-stream;\n"));
+    ASSERT_TRUE(apptest::WriteFile(dir.filePath("config/mimeapps.list"),
+                                   "[Default Applications]\napplication/octet-stream=viewer.desktop\n"));
+    EXPECT_TRUE(CQD_OFD_FileAttachmentMgr::DesktopHasProgramFor(blob));
+
+    for (const auto& [name, value] : kept) {
+        if (value.isNull()) {
+            qunsetenv(name.constData());
+        } else {
+            qputenv(name.constData(), value);
+        }
+    }
 }
 
 }  // namespace
