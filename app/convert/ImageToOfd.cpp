@@ -102,8 +102,11 @@ ImageConversionResult ConvertImageFile(const QString& source, const QString& tar
     XK::CPage* page = document->InsertPage(-1);
     XK::CContent* content = page ? page->CreateContent() : nullptr;
     XK::CLayer* layer = content ? content->AddLayer(-1) : nullptr;
+    // The media file is the source itself, read again as the package is
+    // written: its bytes go into the package unchanged and uncopied.
+    XK::CStreamRef media = XK::CStreamRef::Adopt(XK::OpenFileStream(source.toStdWString(), XK::kFileReadOnly));
     const uint32_t resource =
-        layer ? XK::AddImageResource(document, bytes.toStdString(), suffix.toLower().toStdWString()) : 0;
+        layer && media ? XK::AddImageResource(document, media, suffix.toLower().toStdWString()) : 0;
     auto* image = resource ? dynamic_cast<XK::CImageObject*>(layer->AddObject(XK::kObjectImage, -1)) : nullptr;
     if (!image) {
         result.error = QStringLiteral("no page could be made");

@@ -278,12 +278,14 @@ bool AddTextLine(XK::CLayer* layer, const PlacedTextLine& line, uint32_t fontId,
     code->SetX(0);
     code->SetY(7);
     const qsizetype n = line.text.size();
+    std::vector<float> deltas;
     for (qsizetype i = 0; i < n;) {
         const qsizetype length = CharLength(line.text, i);
         if (i + length >= n) break;
-        code->InsertDeltaX(static_cast<float>(measure.Width(QStringView(line.text).mid(i, length))), -1);
+        deltas.push_back(static_cast<float>(measure.Width(QStringView(line.text).mid(i, length))));
         i += length;
     }
+    if (!deltas.empty()) code->SetDeltaXList(std::move(deltas));
     return true;
 }
 

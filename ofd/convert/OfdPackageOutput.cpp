@@ -18,12 +18,17 @@ bool WriteOfdPackage(CWriteCreator& creator, IFileStream* output) {
 }
 
 uint32_t AddImageResource(CDocument* document, const std::string& bytes, const std::wstring& format) {
+    if (bytes.empty()) return 0;
+    return AddImageResource(document, CreateMemoryStreamCopy(bytes.data(), bytes.size()), format);
+}
+
+uint32_t AddImageResource(CDocument* document, const CStreamRef& stream, const std::wstring& format) {
     CResources* resources = document ? document->GetResources() : nullptr;
-    if (!resources || bytes.empty()) return 0;
+    if (!resources || !stream) return 0;
     auto* media = dynamic_cast<CMultimedia*>(resources->NewResource(kResourceMultimedia));
     if (!media) return 0;
     media->SetMediaType(L"Image");
-    if (!media->SetMediaFileData(CreateMemoryStreamCopy(bytes.data(), bytes.size()), L"Image", format)) {
+    if (!media->SetMediaFileData(stream, L"Image", format)) {
         resources->RemoveResource(std::to_string(media->GetID()), true);
         return 0;
     }

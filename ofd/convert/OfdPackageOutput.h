@@ -8,6 +8,7 @@
 namespace XK {
 
 class CDocument;
+class CStreamRef;
 class CWriteCreator;
 class IFileStream;
 
@@ -21,6 +22,9 @@ bool WriteOfdPackage(CWriteCreator& creator, IFileStream* output);
 // ("jpg", "png", "bmp", "jb2"); its ID, or 0 when no resource can be made
 // (nothing is left behind then).
 uint32_t AddImageResource(CDocument* document, const std::string& bytes, const std::wstring& format);
+// The same over a stream the resource shares (a file's bytes are then read
+// when the package is written, never copied into memory first).
+uint32_t AddImageResource(CDocument* document, const CStreamRef& stream, const std::wstring& format);
 
 // The local time as OFD writes document dates: "2024-03-05T09:07:05".
 std::wstring LocalDateTimeText();

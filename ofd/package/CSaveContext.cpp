@@ -18,6 +18,19 @@ namespace {
 
 constexpr const char* kOfdUri = "http://www.ofdspec.org/2016";
 
+// Entries of formats that are compressed already (JPEG, PNG, GIF, JPEG
+// 2000) are stored: deflating them again gains nothing and costs as long as
+// the rest of a picture's conversion.
+bool IsCompressedMedia(const std::wstring& path) {
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || path.find(L'/', dot) != std::wstring::npos) return false;
+    std::wstring suffix = path.substr(dot + 1);
+    for (wchar_t& c : suffix)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return suffix == L"jpg" || suffix == L"jpeg" || suffix == L"png" || suffix == L"gif" || suffix == L"jp2" ||
+           suffix == L"jpx";
+}
+
 // The plain document that readers without the key show in place of the
 // enciphered content.
 constexpr const char kCoverDocumentXml[] =
@@ -256,7 +269,8 @@ void CSaveContext::NoteFailedPart(const std::wstring& entry) {
 void CSaveContext::DiscardZip() { ZipDiscardWriter(std::exchange(m_zip, nullptr)); }
 
 bool CSaveContext::AddEntry(IFileStream* stream, const std::wstring& path) {
-    if (!ZipAddEntry(m_zip, stream, path, kZipMethodDefault)) return false;
+    if (!ZipAddEntry(m_zip, stream, path, IsCompressedMedia(path) ? kZipMethodStore : kZipMethodDefault))
+        return false;
     m_writtenEntries[path] = path;
     return true;
 }

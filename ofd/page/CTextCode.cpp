@@ -69,6 +69,16 @@ int CTextCode::InsertDeltaX(float value, int index) {
     return Insert(m_deltaX, m_deltaXText, m_deltaXRepeat, kTextCodeDeltaX, value, index);
 }
 
+void CTextCode::SetDeltaXList(std::vector<float> values) {
+    m_deltaX = std::move(values);
+    if (m_deltaX.empty())
+        m_mask &= ~kTextCodeDeltaX;
+    else
+        m_mask |= kTextCodeDeltaX;
+    m_deltaXText = ListText(m_deltaX, m_deltaXRepeat);
+    Notify();
+}
+
 int CTextCode::InsertDeltaY(float value, int index) {
     return Insert(m_deltaY, m_deltaYText, m_deltaYRepeat, kTextCodeDeltaY, value, index);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -297,6 +298,31 @@ TEST_F(ConvertToOfdTest, AnImageBecomesOnePageOfItsSizeAtItsResolution) {
         ASSERT_TRUE(XK::ReadWholeStream(media->GetMediaFileStream().Get(), bytes));
         EXPECT_EQ(QByteArray::fromStdString(bytes), c.bytes);
     }
+}
+
+// The picture is stored in the package as it is (no second compression);
+// the XML parts are deflated.
+TEST_F(ConvertToOfdTest, APictureEntryIsStoredAndTheXmlDeflated) {
+    Write("photo.jpg", Jpeg(320, 200, 3, 72));
+    ASSERT_TRUE(m_convertor.Convert(Path("photo.jpg"), Path("photo.ofd"), nullptr, false));
+    int error = 0;
+    zip_t* zip = zip_open(Path("photo.ofd").toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    int pictures = 0;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st), 0);
+        const QString name = QString::fromUtf8(st.name);
+        SCOPED_TRACE(name.toStdString());
+        if (name.endsWith(".jpg")) {
+            ++pictures;
+            EXPECT_EQ(st.comp_method, ZIP_CM_STORE);
+        } else if (name.endsWith(".xml")) {
+            EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        }
+    }
+    zip_close(zip);
+    EXPECT_EQ(pictures, 1);
 }
 
 TEST_F(ConvertToOfdTest, AMultiPageTiffGivesOnePageOfItsFirstImage) {

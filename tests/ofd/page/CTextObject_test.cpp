@@ -121,6 +121,14 @@ TEST(CTextObject, InsertDeltaX) {
     EXPECT_EQ(code->InsertDeltaX(0.5f, 0), 0);
     EXPECT_EQ(code->GetDeltaXText(), L"0.5 1 2 5");
     EXPECT_EQ(code->GetDeltaY(0), 0.0f);
+    // The whole list at once, and removed again.
+    code->SetDeltaXList({3.25f, 4.0f});
+    EXPECT_EQ(code->GetDeltaXCount(), 2);
+    EXPECT_EQ(code->GetDeltaXText(), L"3.25 4");
+    EXPECT_TRUE(code->HasDeltaX());
+    code->SetDeltaXList({});
+    EXPECT_FALSE(code->HasDeltaX());
+    EXPECT_TRUE(code->GetDeltaXText().empty());
 }
 
 TEST(CTextObject, ChildrenMakeGroupsAndWriteBackInOrder) {
