@@ -106,7 +106,7 @@ bool CQD_OFD_PrintEngine_win::DrawPdfPage(PrintPageSlot* slot, const QRect& rect
         const XK::CFX_Matrix matrix = XK::CFX_Matrix::Concat(geometry.userToPage, shownToDevice);
         device->SaveState();
         device->SetClip_Rect(DeviceRect(rect));
-        drawn = page->RunForPrint(matrix, *device);
+        drawn = page->RunForPrint(matrix, *device, GetSettings()->gray);
         device->RestoreState();
     }
     if (!drawn) {

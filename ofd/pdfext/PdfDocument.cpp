@@ -14,6 +14,8 @@
 #include "ofd/pdfext/FzPathConversion.h"
 #include "ofd/pdfext/PdfDocument_p.h"
 #include "ofd/pdfext/PdfSealRender_p.h"
+#include "ofd/pdfext/PrintIslands_p.h"
+#include "ofd/pdfext/PrintSheetWriter.h"
 
 namespace XK {
 
@@ -516,7 +518,7 @@ bool PdfPage::Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target) {
     return ok;
 }
 
-bool PdfPage::RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device) {
+bool PdfPage::RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device, bool gray) {
     fz_context* ctx = PdfExt::RenderDeviceAccess::Context(device);
     fz_device* dev = PdfExt::RenderDeviceAccess::Device(device);
     if (!ctx || !dev || device.HasFailed()) return false;
@@ -526,7 +528,24 @@ bool PdfPage::RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device) 
     std::lock_guard guard(m_impl->document->mutex);
     auto lock = PdfExt::LockPdfInterpreter();
     pdf_page* page = m_impl->page;
-    const bool ok = FzCall(ctx, [&] { pdf_run_page_with_usage(ctx, page, dev, ctm, "Print", nullptr); });
+    // A vector sheet keeps what MuPDF's PDF writer takes as it is and gets
+    // the rest as pictures (PrintIslands_p.h).
+    const bool islands = device.IsVectorDriver();
+    fz_device* island = nullptr;
+    const bool ok = FzCall(ctx, [&] {
+        fz_device* into = dev;
+        if (islands) {
+            const fz_rect area = fz_transform_rect(pdf_bound_page(ctx, page), ctm);
+            island = PdfExt::NewPrintIslandDevice(ctx, dev, area, static_cast<float>(PrintSheetWriter::kDpi), gray);
+            into = island;
+        }
+        pdf_run_page_with_usage(ctx, page, into, ctm, "Print", nullptr);
+        if (island) fz_close_device(ctx, island);
+    });
+    if (island) {
+        m_lastIslands = PdfExt::PrintIslandCount(island);
+        fz_drop_device(ctx, island);
+    }
     if (!ok) PdfExt::RenderDeviceAccess::SetFailed(device);
     return ok;
 }

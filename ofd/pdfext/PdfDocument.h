@@ -302,8 +302,12 @@ public:
     // Runs the page as it prints (annotations and optional content for
     // printing) into the device, a print sheet's included, with matrix
     // mapping user space to device pixels; under the interpreter lock.
-    // False when MuPDF fails.
-    bool RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device);
+    // On a vector sheet (600 device pixels per inch) shadings, tiling
+    // patterns and soft masks become pictures at 300 dpi, the rest stays
+    // vector, and gray turns colours into gray. False when MuPDF fails.
+    bool RunForPrint(const CFX_Matrix& userToDevice, RenderDevice& device, bool gray = false);
+    // The pictures the last run onto a vector sheet made.
+    int GetPrintIslandCount() const { return m_lastIslands; }
 
     // The page's annotations as the page dictionary lists them, read on
     // every call.
@@ -321,6 +325,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     int m_index;
     PdfPageGeometry m_geometry;
+    int m_lastIslands = 0;
 };
 
 }  // namespace XK

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ofd/package/CFileStream.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/pdfext/CFX_PathData.h"
 #include "ofd/pdfext/PdfDocument.h"
+#include "ofd/pdfext/PdfTestWriter.h"
 
 namespace XK {
 namespace {
@@ -99,4 +101,163 @@ TEST_F(PrintSheetWriterTest, AnUnfinishedJobLeavesNoFile) {
 }
 
 }  // namespace
+
+// One 200 x 200 pt page of the content, with the resources given.
+std::string OnePagePdf(const std::string& resources, const std::string& content,
+                       const std::vector<std::string>& more = {}) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents 4 0 R >>",
+        test::PdfStreamObject("", content),
+    };
+    objects.insert(objects.end(), more.begin(), more.end());
+    return test::RewritePdf(test::BuildPdfText(objects));
+}
+
+std::unique_ptr<PdfDocument> OpenPdf(const std::string& bytes) {
+    CStreamRef stream = CreateMemoryStreamCopy(bytes.data(), bytes.size());
+    return PdfDocument::Open(stream.Get());
+}
+
+// The page drawn at 72 dpi on white, as gray levels.
+std::vector<int> GrayAt72Dpi(const PdfPage& page) {
+    const PdfPageGeometry& geometry = page.GetGeometry();
+    const int width = static_cast<int>(geometry.width + 0.5f), height = static_cast<int>(geometry.height + 0.5f);
+    auto bitmap = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
+    bitmap->Clear(0xFFFFFFFF);
+    const CFX_Matrix matrix = CFX_Matrix::Concat(geometry.userToPage, CFX_Matrix(1, 0, 0, 1, 0, 0));
+    const_cast<PdfPage&>(page).Render(matrix, bitmap.get());
+    std::vector<int> gray;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t argb = bitmap->GetPixel(x, y);
+            gray.push_back(static_cast<int>(((argb >> 16) & 0xFF) * 30 + ((argb >> 8) & 0xFF) * 59 + (argb & 0xFF) * 11) / 100);
+        }
+    return gray;
+}
+
+TEST_F(PrintSheetWriterTest, WhatTheWriterDropsPrintsAsPicturesAndTextStaysText) {
+    const std::string helvetica = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    const std::string gradient =
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Extend [true true] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    struct Case {
+        const char* name;
+        std::string pdf;
+        bool picture;  // printed as an island
+        // The mean difference allowed, in gray levels. A tiling pattern's
+        // cell edges fall between the picture's pixels, which softens every
+        // edge by a pixel (about 5 levels over this page); a lost pattern
+        // differs by about 60.
+        double limit = 2.0;
+    };
+    const Case cases[] = {
+        {"axial shading", OnePagePdf("<< /Shading << /Sh1 5 0 R >> >>", "q 20 20 160 160 re W n /Sh1 sh Q", {gradient}),
+         true},
+        {"tiling pattern",
+         OnePagePdf("<< /Pattern << /P1 5 0 R >> >>", "/Pattern cs /P1 scn 20 20 160 160 re f",
+                    {test::PdfStreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 80 80] /XStep 80 "
+                                           "/YStep 80 /Resources << >>",
+                                           "1 0 0 rg 0 0 40 40 re f 0 0 1 rg 40 40 40 40 re f")}),
+         true, 8.0},
+        {"soft mask, then content after it",
+         OnePagePdf("<< /ExtGState << /GS1 << /SMask << /S /Luminosity /G 5 0 R >> >> >> >>",
+                    "q /GS1 gs 0 0 1 rg 20 20 160 160 re f Q 1 0 0 rg 150 150 30 30 re f",
+                    {test::PdfStreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                           "/Group << /S /Transparency /CS /DeviceRGB >>",
+                                           "1 g 0 0 100 200 re f 0 g 100 0 100 200 re f")}),
+         true},
+        {"plain text", OnePagePdf(helvetica, "BT /F1 36 Tf 20 90 Td (Hello) Tj ET"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(m_path.c_str());
+        std::unique_ptr<PdfDocument> source = OpenPdf(c.pdf);
+        ASSERT_NE(source, nullptr);
+        std::unique_ptr<PdfPage> page = source->LoadPage(0);
+        ASSERT_NE(page, nullptr);
+        // The page at 600 dpi on a sheet of its size.
+        std::unique_ptr<PrintSheetWriter> writer = PrintSheetWriter::Create(m_path);
+        ASSERT_NE(writer, nullptr);
+        const int side = 200 * PrintSheetWriter::kDpi / 72;
+        ASSERT_TRUE(writer->BeginSheet(side, side, 0, 0));
+        std::unique_ptr<RenderDevice> device = writer->CreateSheetDevice();
+        const float k = static_cast<float>(PrintSheetWriter::kDpi) / 72.0f;
+        ASSERT_TRUE(page->RunForPrint(CFX_Matrix::Concat(page->GetGeometry().userToPage, CFX_Matrix(k, 0, 0, k, 0, 0)),
+                                      *device));
+        EXPECT_EQ(page->GetPrintIslandCount() > 0, c.picture);
+        device.reset();
+        ASSERT_TRUE(writer->EndSheet());
+        ASSERT_TRUE(writer->Finish()) << writer->GetError();
+
+        std::unique_ptr<PdfDocument> printed = Read();
+        ASSERT_NE(printed, nullptr);
+        std::unique_ptr<PdfPage> sheet = printed->LoadPage(0);
+        ASSERT_NE(sheet, nullptr);
+        const std::vector<int> expected = GrayAt72Dpi(*page), got = GrayAt72Dpi(*sheet);
+        ASSERT_EQ(expected.size(), got.size());
+        // Compared as 5 x 5 blocks (5 pt): a picture's edges come out a
+        // pixel softer than drawn vector edges, which is no lost content
+        // (MuPDF's downscaling of a 300-dpi picture also moves its edges by
+        // a pixel at 36 dpi, so the comparison is at 72).
+        const int width = 200;
+        double difference = 0;
+        int blocks = 0;
+        for (int by = 0; by + 5 <= width; by += 5)
+            for (int bx = 0; bx + 5 <= width; bx += 5) {
+                int a = 0, b = 0;
+                for (int y = by; y < by + 5; ++y)
+                    for (int x = bx; x < bx + 5; ++x) {
+                        a += expected[static_cast<size_t>(y * width + x)];
+                        b += got[static_cast<size_t>(y * width + x)];
+                    }
+                difference += std::abs(a - b) / 25.0;
+                ++blocks;
+            }
+        EXPECT_LE(difference / blocks, c.limit);
+    }
+}
+
+TEST_F(PrintSheetWriterTest, GrayPrintingTurnsEveryColourGray) {
+    // Red text, a blue path, a red-to-blue shading.
+    const std::string pdf = OnePagePdf(
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /Shading << /Sh1 5 0 R >> >>",
+        "q 0 0 200 100 re W n /Sh1 sh Q 0 0 1 rg 20 120 60 60 re f BT 1 0 0 rg /F1 36 Tf 90 140 Td (Ab) Tj ET",
+        {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Extend [true true] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>"});
+    std::unique_ptr<PdfDocument> source = OpenPdf(pdf);
+    ASSERT_NE(source, nullptr);
+    std::unique_ptr<PdfPage> page = source->LoadPage(0);
+    ASSERT_NE(page, nullptr);
+    std::unique_ptr<PrintSheetWriter> writer = PrintSheetWriter::Create(m_path);
+    ASSERT_NE(writer, nullptr);
+    const int side = 200 * PrintSheetWriter::kDpi / 72;
+    ASSERT_TRUE(writer->BeginSheet(side, side, 0, 0));
+    std::unique_ptr<RenderDevice> device = writer->CreateSheetDevice();
+    const float k = static_cast<float>(PrintSheetWriter::kDpi) / 72.0f;
+    ASSERT_TRUE(page->RunForPrint(CFX_Matrix::Concat(page->GetGeometry().userToPage, CFX_Matrix(k, 0, 0, k, 0, 0)),
+                                  *device, true));
+    device.reset();
+    ASSERT_TRUE(writer->EndSheet());
+    ASSERT_TRUE(writer->Finish()) << writer->GetError();
+    std::unique_ptr<PdfDocument> printed = Read();
+    ASSERT_NE(printed, nullptr);
+    std::unique_ptr<PdfPage> sheet = printed->LoadPage(0);
+    const PdfPageGeometry& geometry = sheet->GetGeometry();
+    auto bitmap = CFX_DIBitmap::Create(100, 100, DibFormat::kBgra);
+    bitmap->Clear(0xFFFFFFFF);
+    sheet->Render(CFX_Matrix::Concat(geometry.userToPage, CFX_Matrix(0.5f, 0, 0, 0.5f, 0, 0)), bitmap.get());
+    int colourful = 0, dark = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const uint32_t argb = bitmap->GetPixel(x, y);
+            const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+            if (std::abs(r - g) > 1 || std::abs(g - b) > 1) ++colourful;
+            if (r < 200) ++dark;
+        }
+    EXPECT_EQ(colourful, 0);
+    EXPECT_GT(dark, 2000);  // the shading, the square and the text printed
+}
+
 }  // namespace XK
