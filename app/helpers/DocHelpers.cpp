@@ -53,6 +53,7 @@ uint32_t GetFontResourceId(XK::CResources* resources, const QString& name) {
     XK::CResourceObject* found = FindEntry(resources, [&](XK::CResourceObject* entry) {
         if (entry->GetType() != XK::kResourceFont) return false;
         const auto* font = static_cast<XK::CFont*>(entry);
+        if (!font->GetFontFile().empty()) return false;
         return font->GetFontName() == wanted || font->GetFamilyName() == wanted;
     });
     if (found) return found->GetID();

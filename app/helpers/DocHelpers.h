@@ -25,9 +25,10 @@ class CSign;
 uint32_t GetRgbColorSpaceId(XK::CResources* resources);
 
 // The ID of the first font resource whose FontName or FamilyName equals
-// name; when there is none a font resource with that FontName and
-// FamilyName is added. 0 for a null list, an empty name or when no
-// resource can be added.
+// name and that carries no font program of its own (an embedded program,
+// often a subset, cannot draw new text); when there is none a font
+// resource with that FontName and FamilyName is added. 0 for a null list,
+// an empty name or when no resource can be added.
 uint32_t GetFontResourceId(XK::CResources* resources, const QString& name);
 
 // The box of the path's outline points moved by the object's Boundary

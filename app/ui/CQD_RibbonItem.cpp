@@ -128,6 +128,8 @@ void CQD_RibbonItem::ShowValue(const QVariant& value) {
             index = m_comboBox->count() - 1;
         }
         m_comboBox->setCurrentIndex(index);
+        // An editable list shows a value it lacks in its line.
+        if (index < 0 && m_comboBox->isEditable()) m_comboBox->setEditText(text);
     } else if (m_kind == kUiColorButton && value.canConvert<QColor>()) {
         SetColor(value.value<QColor>());
     }

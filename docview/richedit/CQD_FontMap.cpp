@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
@@ -28,6 +29,13 @@ QStringList RegisterFile(const std::string& file) {
     QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     files.emplace(file, families);
     return families;
+}
+
+// The Qt families of each font program registered from memory, by its
+// digest.
+std::map<QByteArray, QStringList>& RegisteredPrograms() {
+    static std::map<QByteArray, QStringList> programs;
+    return programs;
 }
 
 // The Qt family that draws the face a substitute record names: the
@@ -119,6 +127,26 @@ const CQD_FontMapEntry* CQD_FontMap::AddFontByName(const QString& requested, int
         }
     }
     entry->families.append(face);
+    m_entries.push_back(std::move(entry));
+    return m_entries.back().get();
+}
+
+const CQD_FontMapEntry* CQD_FontMap::AddEmbeddedFont(const QString& requested, const QByteArray& program) {
+    const QString name = requested.trimmed();
+    if (name.isEmpty() || program.isEmpty()) return nullptr;
+    if (const CQD_FontMapEntry* found = FindFont(name)) return found;
+    const QByteArray digest = QCryptographicHash::hash(program, QCryptographicHash::Sha256);
+    auto& programs = RegisteredPrograms();
+    auto known = programs.find(digest);
+    if (known == programs.end()) {
+        const int id = QFontDatabase::addApplicationFontFromData(program);
+        known = programs.emplace(digest, id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList()).first;
+    }
+    if (known->second.isEmpty()) return nullptr;
+    auto entry = std::make_unique<CQD_FontMapEntry>();
+    entry->name = name;
+    entry->families = known->second;
+    entry->embedded = true;
     m_entries.push_back(std::move(entry));
     return m_entries.back().get();
 }

@@ -35,6 +35,8 @@ struct CQD_FontMapEntry {
     std::string latinFile;
     // The Windows charset asked for when the entry was added.
     int charset = 0;
+    // Drawn with a font program of the document (AddEmbeddedFont).
+    bool embedded = false;
 };
 
 class CQD_FontMap {
@@ -49,6 +51,11 @@ public:
     // The entry of the name, added when missing (an empty name stands for
     // "Helvetica"); null when no face at all can be had for it.
     const CQD_FontMapEntry* AddFontByName(const QString& name, int charset = 0);
+    // An entry drawn with a document's own font program under its OFD
+    // name, registered with QFontDatabase from the bytes (once per
+    // program); an entry of that name already in the map is returned as
+    // it is. Null when Qt cannot load the program.
+    const CQD_FontMapEntry* AddEmbeddedFont(const QString& name, const QByteArray& program);
     // The index of the entry whose name matches (blanks ignored), or -1.
     int FindFontIndex(const QString& name) const;
     const CQD_FontMapEntry* FindFont(const QString& name) const;

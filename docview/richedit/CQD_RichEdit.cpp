@@ -321,6 +321,57 @@ void CQD_RichEdit::SetTextColor(const QColor& color) {
 
 QColor CQD_RichEdit::GetTextColor() const { return GetCurrentFormat().color; }
 
+void CQD_RichEdit::StartWithFormat(const RichCharFormat& format, const QColor& strokeColor) {
+    m_fontMap->AddFontByName(format.fontName);
+    m_fontMap->SetCurrentIndex(m_fontMap->FindFontIndex(format.fontName));
+    SetCurrentFormat(format);
+    m_ribbonFontName = format.fontName;
+    m_ribbonFontSize = format.size;
+    m_ribbonColor = format.color;
+    if (strokeColor.isValid()) SetTextStrokeColor(strokeColor);
+}
+
+// ---- the ribbon's changes -------------------------------------------------------------------------
+
+namespace {
+
+// The ribbon had the focus: the display widget takes it back first.
+void FocusWidget(QWidget* widget) {
+    if (!widget) return;
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+void CQD_RichEdit::SetTextColorQ(const QColor& color) {
+    if (!color.isValid() || color == GetCurrentTextColor()) return;
+    FocusWidget(m_system->GetWidget());
+    m_ribbonColor = color;
+    SetTextColor(color);
+    SetFocus();
+}
+
+void CQD_RichEdit::SetFontName(const QString& name) {
+    if (name.isEmpty() || name == m_ribbonFontName) return;
+    FocusWidget(m_system->GetWidget());
+    m_ribbonFontName = name;
+    SetFontNameOnSelection(name);
+    SetFocus();
+}
+
+void CQD_RichEdit::SetFontSizeQ(float size) {
+    if (!(size > 0) || qFuzzyCompare(size, m_ribbonFontSize)) return;
+    FocusWidget(m_system->GetWidget());
+    m_ribbonFontSize = size;
+    SetFontSize(size);
+    SetFocus();
+}
+
+QColor CQD_RichEdit::GetCurrentTextColor() const {
+    return m_ribbonColor.isValid() ? m_ribbonColor : GetTextColor();
+}
+
 int CQD_RichEdit::SetFontNameOnSelection(const QString& name) {
     if (!HasSelection()) return 0;
     if (!m_fontMap->AddFontByName(name)) return 0;

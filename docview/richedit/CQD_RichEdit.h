@@ -162,6 +162,22 @@ public:
     // font map cannot match (the map's current entry then stays).
     int SetFontNameOnSelection(const QString& name);
 
+    // ---- the ribbon's changes (the "格式" page) ---------------------------------
+    // The colour and size apply to the whole edit, the font name to the
+    // selected characters only (a name the font map cannot match changes
+    // none). A value equal to the last one given is ignored. A change gives
+    // the display widget (the system handler's) and then the edit the
+    // focus, since the ribbon took it.
+    void SetTextColorQ(const QColor& color);
+    void SetFontName(const QString& name);
+    void SetFontSizeQ(float size);
+    // The last font name the ribbon gave, else the one the edit opened with.
+    QString GetCurrentFontName() const { return m_ribbonFontName; }
+    // The edit's colour, which the write-back gives every run: the last one
+    // the ribbon gave, else the one the edit opened with (else the text
+    // colour).
+    QColor GetCurrentTextColor() const;
+
     // ---- caret and selection ----------------------------------------------------
     int GetCaret() const;
     int GetAnchor() const;
@@ -262,6 +278,10 @@ public:
     virtual void Invalidate();
 
 protected:
+    // The format the edit opens with: the font map's entry of its font
+    // (added when missing) made current, the current format, the ribbon's
+    // starting font name and size, and the stroke colour (invalid: none).
+    void StartWithFormat(const RichCharFormat& format, const QColor& strokeColor);
     // Makes the QTextCharFormat of a format, its font from the font map
     // (added by name when missing).
     QTextCharFormat MakeCharFormat(const RichCharFormat& format) const;
@@ -288,6 +308,9 @@ private:
     float m_areaWidth = 0.0f;
     float m_areaHeight = 0.0f;
     QColor m_strokeColor;
+    QString m_ribbonFontName;
+    QColor m_ribbonColor;
+    float m_ribbonFontSize = 0.0f;
     QString m_preedit;
     QTimer m_blink;
     bool m_focused = false;

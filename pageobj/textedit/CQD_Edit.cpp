@@ -14,6 +14,7 @@
 #include "docview/richedit/CQD_SystemHandler.h"
 #include "docview/richedit/TextObjectChars.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/page/CColor.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CLayer.h"
@@ -55,18 +56,14 @@ XK::OfdMatrix FromQt(const QTransform& t) {
             static_cast<float>(t.m22()), static_cast<float>(t.dx()),  static_cast<float>(t.dy())};
 }
 
+// The largest font program an edit loads into Qt.
+constexpr XK::FileSize kMaxEmbeddedProgram = 64 * 1024 * 1024;
+
 // A turn by theta = -q x 90 degrees, with pi in single precision.
 QTransform Turn(int quarter) {
     const float theta = static_cast<float>(-quarter) * 3.1415927f / 2.0f;
     const double c = std::cos(theta), s = std::sin(theta);
     return QTransform(c, s, -s, c, 0, 0);
-}
-
-void FocusDisplayView(IQD_PageView* view) {
-    QWidget* widget = view ? view->GetDisplayView() : nullptr;
-    if (!widget) return;
-    widget->activateWindow();
-    widget->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -95,11 +92,14 @@ CQD_Edit::CQD_Edit(IQD_App* app, IQD_PageView* view, XK::CTextObject* object, bo
     if (m_view) GetSystemHandler()->SetWidget(m_view->GetDisplayView());
     m_empty = !TextObjectHasText(m_object);
     LoadStyle();
+    if (!m_embeddedProgram.isEmpty()) {
+        m_embeddedFace = QRawFont(m_embeddedProgram, 12);
+        if (!m_embeddedFace.isValid() || !GetFontMap()->AddEmbeddedFont(m_style.fontName, m_embeddedProgram))
+            m_embeddedFontId = 0;
+        m_embeddedProgram.clear();
+    }
     const XK::CFX_RectF edit = GetEditRect();
     SetArea(edit.width, edit.height);
-    m_fontName = m_style.fontName;
-    GetFontMap()->AddFontByName(m_style.fontName);
-    GetFontMap()->SetCurrentIndex(GetFontMap()->FindFontIndex(m_style.fontName));
     RichCharFormat format;
     format.fontName = m_style.fontName;
     format.size = m_style.fontSize;
@@ -107,9 +107,7 @@ CQD_Edit::CQD_Edit(IQD_App* app, IQD_PageView* view, XK::CTextObject* object, bo
     format.bold = m_style.bold;
     format.italic = m_style.italic;
     format.hScale = m_style.hScale * 100.0f;
-    SetCurrentFormat(format);
-    m_lastFontSize = m_style.fontSize;
-    if (m_style.hasStrokeColor) SetTextStrokeColor(m_style.strokeColor);
+    StartWithFormat(format, m_style.hasStrokeColor ? m_style.strokeColor : QColor());
     if (!m_empty) {
         QTextCursor batch(GetDocument());
         batch.beginEditBlock();
@@ -151,6 +149,18 @@ void CQD_Edit::LoadStyle() {
         const auto* font = static_cast<const XK::CFont*>(resource);
         if (!font->GetFontName().empty()) m_style.fontName = QString::fromStdWString(font->GetFontName());
         m_style.bold = font->IsBold();
+        if (!font->GetFontFile().empty() && !font->GetFontName().empty()) {
+            // The document's own program: the edit draws with it.
+            XK::CStreamRef program = font->GetFontFileStream();
+            const XK::FileSize size = program ? program->GetSize() : 0;
+            if (size > 0 && size <= kMaxEmbeddedProgram) {
+                m_embeddedProgram.resize(static_cast<qsizetype>(size));
+                if (XK::ReadExact(program.Get(), m_embeddedProgram.data(), 0, static_cast<size_t>(size)))
+                    m_embeddedFontId = font->GetID();
+                else
+                    m_embeddedProgram.clear();
+            }
+        }
     }
     if (text->GetWeight() >= 700) m_style.bold = true;
 }
@@ -217,37 +227,6 @@ QTransform CQD_Edit::GetDisplayMatrix() const {
     return QTransform(m.a, m.b, m.c, m.d, m.e, m.f);
 }
 
-// ---- ribbon changes ----------------------------------------------------------------------------
-
-void CQD_Edit::SetTextColorQ(const QColor& color) {
-    if (!color.isValid() || color == GetCurrentTextColor()) return;
-    FocusDisplayView(m_view);
-    m_color = color;
-    SetTextColor(color);
-    SetFocus();
-}
-
-void CQD_Edit::SetFontName(const QString& name) {
-    if (name.isEmpty() || name == m_fontName) return;
-    FocusDisplayView(m_view);
-    m_fontName = name;
-    SetFontNameOnSelection(name);
-    SetFocus();
-}
-
-void CQD_Edit::SetFontSize(float size) {
-    if (!(size > 0) || qFuzzyCompare(size, m_lastFontSize)) return;
-    FocusDisplayView(m_view);
-    m_lastFontSize = size;
-    CQD_RichEdit::SetFontSize(size);
-    SetFocus();
-}
-
-QColor CQD_Edit::GetCurrentTextColor() const {
-    if (m_color.isValid()) return m_color;
-    return m_style.hasFillColor ? m_style.fillColor : QColor(0, 0, 0);
-}
-
 bool CQD_Edit::OnQtKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
         return CQD_RichEdit::OnQtKeyDown(key == Qt::Key_PageUp ? Qt::Key_Up : Qt::Key_Down,
@@ -269,8 +248,7 @@ XK::CTextObject* CQD_Edit::MakeRunObject(XK::CLayer* layer, const Run& run) {
         object->SetStroke(true);
         object->SetLineWidth(m_style.strokeWidth);
     }
-    // The OFD name the user chose; the renderer maps it to an installed face.
-    object->SetFontID(GetFontResourceId(resources, run.format.fontName));
+    object->SetFontID(RunFontId(run));
     if (run.format.bold) object->SetWeight(700);
     if (run.format.italic) object->SetItalic(true);
     if (XK::CTextCodeGroup* group = object->InsertTextCodeGroup(-1)) {
@@ -285,6 +263,22 @@ XK::CTextObject* CQD_Edit::MakeRunObject(XK::CLayer* layer, const Run& run) {
     object->SetSize(GetFontSize());
     object->SetVisible(true);
     return object;
+}
+
+uint32_t CQD_Edit::RunFontId(const Run& run) const {
+    if (m_embeddedFontId != 0 &&
+        CQD_FontMap::CompareForm(run.format.fontName) == CQD_FontMap::CompareForm(m_style.fontName)) {
+        // The object's own program, when its face has every character.
+        const CQD_FontMapEntry* entry = GetFontMap()->FindFont(m_style.fontName);
+        bool draws = entry && entry->embedded;
+        for (size_t i = 0; draws && i < run.text.size(); ++i) {
+            const auto c = static_cast<char32_t>(run.text[i]);
+            if (c != U' ' && !m_embeddedFace.supportsCharacter(static_cast<uint>(c))) draws = false;
+        }
+        if (draws) return m_embeddedFontId;
+    }
+    // The OFD name the user chose; the renderer maps it to an installed face.
+    return GetFontResourceId(ResourcesOf(m_view), run.format.fontName);
 }
 
 void CQD_Edit::WriteTextObjects(XK::CLayer* layer, std::vector<XK::CTextObject*>& written) {

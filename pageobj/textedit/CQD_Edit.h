@@ -15,7 +15,10 @@
 // laid-out line, appended to the target layer; TextCode X 0, Y the run's
 // largest ascent, one DeltaX per character but the last; the edit's text
 // colour, font size and the OFD font name the user chose (a font resource
-// of that name, added when missing). On a turned page the runs of an empty
+// of that name without a program of its own, added when missing). An
+// edited object whose font resource carries its font program is shown in
+// that face, and a run in it keeps the object's Font ID when the face has
+// every character of the run. On a turned page the runs of an empty
 // object are laid out along the page's reading direction.
 //
 // GUI thread only. The page view and the text object are borrowed and
@@ -24,7 +27,9 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QColor>
+#include <QRawFont>
 #include <QString>
 #include <QTransform>
 
@@ -65,6 +70,9 @@ public:
     const EditTextStyle& GetStyle() const { return m_style; }
     // Every text code of the object was empty when the edit opened.
     bool WasEmpty() const { return m_empty; }
+    // The Font ID of the object's embedded font program that the edit
+    // draws with; 0 when it has none (or Qt cannot load it).
+    uint32_t GetEmbeddedFontId() const { return m_embeddedFontId; }
     // The page's Rotate as a quarter turn 0..3 (a negative one too).
     int GetQuarter() const;
 
@@ -75,16 +83,9 @@ public:
     // The page view's display matrix.
     QTransform GetDisplayMatrix() const override;
 
-    // The ribbon's changes: the colour and size apply to the whole edit,
-    // the font name to the selected characters only (an unknown name
-    // changes none).
-    void SetTextColorQ(const QColor& color);
-    void SetFontName(const QString& name);
-    void SetFontSize(float size);
-    QString GetCurrentFontName() const { return m_fontName; }
-    // The edit's text colour: the last one the ribbon gave, else the
-    // object's fill colour (black without one). Every written run takes it.
-    QColor GetCurrentTextColor() const;
+    // The ribbon's changes come through CQD_RichEdit's SetTextColorQ,
+    // SetFontName and SetFontSizeQ; every written run takes the edit's
+    // colour (GetCurrentTextColor).
 
     // Page Up and Page Down move the caret one line.
     bool OnQtKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
@@ -105,6 +106,8 @@ private:
     struct Run;
     struct PlacedRun;
     void LoadStyle();
+    // The Font ID a run is written with.
+    uint32_t RunFontId(const Run& run) const;
     void LoadText();
     XK::CTextObject* MakeRunObject(XK::CLayer* layer, const Run& run);
     void LayOutTurnedLines(std::vector<std::vector<PlacedRun>>& lines, int quarter);
@@ -114,7 +117,8 @@ private:
     XK::CTextObject* m_object;
     EditTextStyle m_style;
     bool m_empty = true;
-    QString m_fontName;
-    QColor m_color;
-    float m_lastFontSize = 0.0f;
+    uint32_t m_embeddedFontId = 0;
+    QByteArray m_embeddedProgram;  // until the font map has it
+    // The program's own face, for the characters it has.
+    QRawFont m_embeddedFace;
 };

@@ -64,8 +64,56 @@ bool CQD_EditTextObjectToolHandler::BeginEdit(IQD_PageView* view, IQD_PageObject
     return true;
 }
 
+bool CQD_EditTextObjectToolHandler::BeginHiddenEdit(IQD_PageView* view, IQD_PageObject* object) {
+    XK::CGraphicObject* graphic = object ? object->GetXKObject() : nullptr;
+    auto* page = dynamic_cast<IQD_OFD_PageView*>(view);
+    if (!graphic || graphic->GetObjectKind() != XK::kObjectText || !page) return false;
+    if (m_edit) CommitEdit();
+    m_object = object;
+    m_view = view;
+    m_document = view->GetDocument();
+    if (!m_layer) {
+        XK::CPage* sdk = page->GetSdkPage();
+        m_layer = sdk ? sdk->GetLayer(page->GetPageObjectLayerIndex(object)) : nullptr;
+    }
+    m_edit = std::make_unique<CQD_Edit>(m_app, view, static_cast<XK::CTextObject*>(graphic), false);
+    m_hidden = true;
+    return true;
+}
+
+void CQD_EditTextObjectToolHandler::SetEditText(const QString& text) {
+    if (!m_edit) return;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QChar(u'\r'), QChar(u'\n'));
+    m_edit->Clear();
+    if (!lines.isEmpty()) m_edit->InsertText(lines);
+}
+
+void CQD_EditTextObjectToolHandler::FinishHiddenEdit(std::vector<XK::CTextObject*>& written) {
+    if (!m_edit) return;
+    if (m_layer && m_view) m_edit->WriteTextObjects(m_layer, written);
+    CloseEdit();
+}
+
+void CQD_EditTextObjectToolHandler::CloseEdit() {
+    if (m_edit) m_edit->KillFocus();
+    m_edit.reset();
+    m_hidden = false;
+    m_object = nullptr;
+    m_view = nullptr;
+    m_document = nullptr;
+    m_layer = nullptr;
+}
+
 void CQD_EditTextObjectToolHandler::CommitEdit() {
     if (!m_edit) return;
+    if (m_hidden) {
+        // A hidden edit is its caller's to finish; ending it otherwise
+        // writes nothing.
+        CloseEdit();
+        return;
+    }
     std::unique_ptr<CQD_Edit> edit = std::move(m_edit);
     IQD_PageObject* object = m_object;
     IQD_PageView* view = m_view;
@@ -129,7 +177,7 @@ void CQD_EditTextObjectToolHandler::ForgetDocument(IQD_Base_Document* document) 
 // ---- input -------------------------------------------------------------------------------------
 
 bool CQD_EditTextObjectToolHandler::IsPointInEdit(IQD_PageView* view, const QPoint& point) const {
-    if (!m_edit || !view || view != m_view) return false;
+    if (!m_edit || m_hidden || !view || view != m_view) return false;
     const QRectF area(0, 0, m_edit->GetAreaWidth(), m_edit->GetAreaHeight());
     return m_edit->GetEditToDevice().mapRect(area).toRect().contains(point);
 }
@@ -181,7 +229,7 @@ QVariant CQD_EditTextObjectToolHandler::InputMethodQuery(Qt::InputMethodQuery qu
 }
 
 bool CQD_EditTextObjectToolHandler::DrawEdit(IQD_PageView* view, QPainter* painter) {
-    if (!m_edit) return false;
+    if (!m_edit || m_hidden) return false;
     // The edit is drawn once, with the page it lies on.
     if (view == m_view && painter) m_edit->Paint(painter, m_edit->GetDisplayMatrix());
     return true;
@@ -198,7 +246,7 @@ void CQD_EditTextObjectToolHandler::SetFontName(const QString& name) {
 }
 
 void CQD_EditTextObjectToolHandler::SetFontSize(float size) {
-    if (m_edit) m_edit->SetFontSize(size);
+    if (m_edit) m_edit->SetFontSizeQ(size);
 }
 
 QVariant CQD_EditTextObjectToolHandler::FormatValue(int id) const {

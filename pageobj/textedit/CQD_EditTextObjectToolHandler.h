@@ -30,7 +30,8 @@ class QString;
 
 namespace XK {
 class CLayer;
-}
+class CTextObject;
+}  // namespace XK
 
 class CQD_EditTextObjectToolHandler {
 public:
@@ -57,6 +58,22 @@ public:
     // The edit of that document (any, for null) is written as CommitEdit
     // writes it; the view is going.
     void ForgetDocument(IQD_Base_Document* document);
+
+    // The paste's hidden edit: a plain edit over the text object that is
+    // never shown nor given input, and lays text out in the object's box
+    // with its font, size and colour. The ribbon, the text-editing flag and
+    // the object's visibility are left alone; an open edit is written
+    // first. The target layer stays as set (the object's layer when none
+    // is). False, nothing opened, without a text object.
+    bool BeginHiddenEdit(IQD_PageView* view, IQD_PageObject* object);
+    bool IsHiddenEdit() const { return m_edit && m_hidden; }
+    // Replaces the open edit's whole text (line ends of every platform
+    // start lines).
+    void SetEditText(const QString& text);
+    // Writes the hidden edit's text as new text objects of the target
+    // layer, appended to written in creation order, and closes the edit.
+    // Wrapping, undo and the edited object are the caller's.
+    void FinishHiddenEdit(std::vector<XK::CTextObject*>& written);
 
     // Whether the device point lies in the edit's box (edges included).
     bool IsPointInEdit(IQD_PageView* view, const QPoint& point) const;
@@ -86,6 +103,8 @@ private:
     void ShowFormatPage();
     void RestoreRibbon();
     void Repaint();
+    // Closes the edit without writing it and forgets what it was over.
+    void CloseEdit();
 
     IQD_App* m_app;
     IQD_PageObject* m_object = nullptr;
@@ -93,4 +112,5 @@ private:
     IQD_Base_Document* m_document = nullptr;
     std::unique_ptr<CQD_Edit> m_edit;
     XK::CLayer* m_layer = nullptr;
+    bool m_hidden = false;
 };

@@ -46,6 +46,8 @@ struct TextPackageExtras {
     std::string documentTail;
     // The one font of the text.
     std::string fontName = "Noto Serif CJK SC";
+    // Pages without Content (their lines and objects left out).
+    bool noContent = false;
 };
 
 // The package bytes; empty when the zip writer fails.
@@ -91,8 +93,11 @@ inline std::string MakeTextPackage(const PageLines& pages, const TextPackageExtr
             head + "<ofd:Page xmlns:ofd=\"" + ns +
                 "\"><ofd:Area><ofd:PhysicalBox>" + extras.physicalBox + "</ofd:PhysicalBox>" +
                 (extras.rotate ? "<ofd:Rotate>" + std::to_string(extras.rotate) + "</ofd:Rotate>" : std::string()) +
-                "</ofd:Area><ofd:Content><ofd:Layer ID=\"" + std::to_string(id++) + "\">" + objects + extras.objects +
-                "</ofd:Layer></ofd:Content></ofd:Page>");
+                "</ofd:Area>" +
+                (extras.noContent ? std::string()
+                                  : "<ofd:Content><ofd:Layer ID=\"" + std::to_string(id++) + "\">" + objects +
+                                        extras.objects + "</ofd:Layer></ofd:Content>") +
+                "</ofd:Page>");
     }
     if (!ZipCommit(zip)) return {};
     std::string bytes(static_cast<size_t>(out->GetSize()), '\0');

@@ -121,7 +121,7 @@ QVariant CQD_TextBox::InputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void CQD_TextBox::SetFontSize(float size) {
-    if (IsEditing()) m_edit->SetFontSize(size);
+    if (IsEditing()) m_edit->SetFontSizeQ(size);
 }
 
 void CQD_TextBox::SetFontName(const QString& name) {

@@ -78,9 +78,6 @@ CQD_TextBoxEdit::CQD_TextBoxEdit(IQD_App* app, IQD_PageView* view, IQD_Annot* an
 
     const XK::CFX_RectF edit = GetEditRect();
     SetArea(edit.width, edit.height);
-    m_currentFontName = m_state.fontName;
-    GetFontMap()->AddFontByName(m_state.fontName);
-    GetFontMap()->SetCurrentIndex(GetFontMap()->FindFontIndex(m_state.fontName));
     RichCharFormat format;
     format.fontName = m_state.fontName;
     format.size = m_state.fontSize;
@@ -88,9 +85,7 @@ CQD_TextBoxEdit::CQD_TextBoxEdit(IQD_App* app, IQD_PageView* view, IQD_Annot* an
     format.bold = m_state.bold;
     format.italic = m_state.italic;
     format.hScale = m_state.hScale * 100.0f;
-    SetCurrentFormat(format);
-    m_lastFontSize = m_state.fontSize;
-    if (m_state.hasStrokeColor) SetTextStrokeColor(ColorFromRgb(m_state.strokeColor));
+    StartWithFormat(format, m_state.hasStrokeColor ? ColorFromRgb(m_state.strokeColor) : QColor());
     if (!m_emptyText) {
         // One layout pass for the whole text, not one per paragraph.
         QTextCursor batch(GetDocument());
@@ -342,43 +337,3 @@ int CQD_TextBoxEdit::WriteBack() {
     return 0;
 }
 
-// ---- ribbon changes ------------------------------------------------------------------------------
-
-namespace {
-
-void FocusDisplayView(IQD_PageView* view) {
-    QWidget* widget = view ? view->GetDisplayView() : nullptr;
-    if (!widget) return;
-    widget->activateWindow();
-    widget->setFocus(Qt::OtherFocusReason);
-}
-
-}  // namespace
-
-void CQD_TextBoxEdit::SetTextColorQ(const QColor& color) {
-    if (!color.isValid() || color == GetCurrentTextColor()) return;
-    FocusDisplayView(m_view);
-    m_currentColor = color;
-    SetTextColor(color);
-    SetFocus();
-}
-
-void CQD_TextBoxEdit::SetFontName(const QString& name) {
-    if (name.isEmpty() || name == m_currentFontName) return;
-    FocusDisplayView(m_view);
-    m_currentFontName = name;
-    SetFontNameOnSelection(name);
-    SetFocus();
-}
-
-void CQD_TextBoxEdit::SetFontSize(float size) {
-    if (!(size > 0) || qFuzzyCompare(size, m_lastFontSize)) return;
-    FocusDisplayView(m_view);
-    m_lastFontSize = size;
-    CQD_RichEdit::SetFontSize(size);
-    SetFocus();
-}
-
-QColor CQD_TextBoxEdit::GetCurrentTextColor() const {
-    return m_currentColor.isValid() ? m_currentColor : GetTextColor();
-}

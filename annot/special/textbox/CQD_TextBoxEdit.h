@@ -89,13 +89,8 @@ public:
     // Answers the number of text objects holding text.
     int WriteBack();
 
-    // Ribbon changes (through the tools). The colour and size apply to the
-    // whole box, the font name to the selected characters only.
-    void SetTextColorQ(const QColor& color);
-    void SetFontName(const QString& name);
-    void SetFontSize(float size);
-    QString GetCurrentFontName() const { return m_currentFontName; }
-    QColor GetCurrentTextColor() const;
+    // The ribbon's changes come through CQD_RichEdit's SetTextColorQ,
+    // SetFontName and SetFontSizeQ.
 
     // ---- the rules, for the tools and the tests ----
     // 0 identity; 1 (b < 0, c > 0), 2 (a < 0, d < 0), 3 (b > 0, c < 0), each
@@ -124,7 +119,4 @@ private:
     bool m_emptyText = true;
     bool m_callout = false;
     mutable XK::CFX_RectF m_editBox;  // unturned, cached
-    QString m_currentFontName;
-    QColor m_currentColor;
-    float m_lastFontSize = 0.0f;
 };

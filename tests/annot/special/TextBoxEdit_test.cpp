@@ -370,7 +370,7 @@ TEST_F(TextBoxEditTest, ATextTurnedAQuarterOpensWithQuarterOneAndIsWrittenBackTu
 TEST_F(TextBoxEditTest, RibbonChangesSizeAndColourForTheBoxAndTheNameForTheSelection) {
     IQD_Annot* box = ThreeLines();
     auto edit = Edit(box);
-    edit->SetFontSize(9);
+    edit->SetFontSizeQ(9);
     edit->SetTextColorQ(QColor(0, 128, 0));
     EXPECT_EQ(edit->GetCurrentTextColor(), QColor(0, 128, 0));
     // A name it cannot match leaves the selection unchanged.

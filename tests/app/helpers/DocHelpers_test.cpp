@@ -4,6 +4,7 @@
 
 #include "ofd/document/CDocInfo.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
 #include "ofd/page/CColorSpace.h"
 #include "ofd/page/CFont.h"
@@ -56,6 +57,16 @@ TEST_F(DocHelpersTest, RgbColorSpaceAndFontResourcesFoundOrAdded) {
     named->SetFontName(L"SimHei-Regular");
     named->SetFamilyName(L"黑体");
     EXPECT_EQ(GetFontResourceId(resources, "黑体"), named->GetID());
+    // One that carries a program of its own (often a subset) is passed
+    // over: new text needs a face that draws any character.
+    auto* embedded = static_cast<XK::CFont*>(resources->NewResource(XK::kResourceFont));
+    embedded->SetFontName(L"楷体");
+    const char program[] = "program bytes";
+    ASSERT_TRUE(embedded->SetFontFileData(XK::CreateMemoryStreamCopy(program, sizeof program), true));
+    const uint32_t kai = GetFontResourceId(resources, "楷体");
+    EXPECT_NE(kai, 0u);
+    EXPECT_NE(kai, embedded->GetID());
+    EXPECT_EQ(GetFontResourceId(resources, "楷体"), kai);
 }
 
 TEST_F(DocHelpersTest, PathObjectBounds) {

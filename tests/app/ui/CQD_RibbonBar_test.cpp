@@ -204,6 +204,7 @@ TEST(CQD_RibbonBar, ACommandPageShowsItsSetsValuesAndHidesAgain) {
     ASSERT_TRUE(host.engine.ShowCommandPage("OFD_TextAnnot", kCmdFormatFontSize));
     EXPECT_EQ(entries(QStringLiteral("KR Missing Face")), 1);  // added once
     EXPECT_EQ(sizes->currentIndex(), -1);
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("10.33"));  // shown in its line
 
     host.engine.HideCommandPage("OFD_TextAnnot", kCmdFormatFontName);
     EXPECT_TRUE(format->GetWidget()->isHidden());
