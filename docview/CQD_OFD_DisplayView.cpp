@@ -11,11 +11,13 @@
 #include <QWheelEvent>
 
 #include "app/IQD_App.h"
+#include "app/IQD_PageObjectOperate.h"
 #include "app/IQD_PanelMgr.h"
 #include "app/IQD_ProviderMgr.h"
 #include "app/IQD_StatusBarMgr.h"
 #include "app/IQD_UIMgr.h"
 #include "app/ui/IQD_ContextMenu.h"
+#include "app/helpers/DocumentPermissions.h"
 #include "docview/CQD_OFD_Document.h"
 #include "docview/CQD_OFD_RenderPage.h"
 #include "docview/CQD_OFD_RenderProxy.h"
@@ -27,6 +29,7 @@
 #include "docview/IQD_InputMethodClient.h"
 #include "docview/IQD_OFD_Provider.h"
 #include "docview/IQD_ToolHandler.h"
+#include "docview/PageViewGeometry.h"
 
 CQD_OFD_DisplayView::CQD_OFD_DisplayView(IQD_App* app, CQD_OFD_Document* document, QWidget* parent)
     : CQD_DisplayViewBase(app, parent), m_document(document) {
@@ -414,6 +417,7 @@ void CQD_OFD_DisplayView::mouseReleaseEvent(QMouseEvent* event) {
     if (!taken && tool) taken = left ? tool->OnLButtonUp(view, point) : tool->OnRButtonUp(view, point);
     if (right && !taken && !IsFullScreenView() && GetApp() && GetApp()->IsContextMenuEnabled()) {
         if (IQD_UIMgr* ui = GetApp()->GetUIMgr()) {
+            m_menuPoint = point;
             if (IQD_ContextMenu* menu = ui->GetDefaultContextMenu()) menu->Show(this, point.x(), point.y());
         }
     }
@@ -497,6 +501,7 @@ void CQD_OFD_DisplayView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (RouteKey(key, mods, true)) return;
+    if (key == Qt::Key_V && mods == Qt::ControlModifier && PasteFromClipboard()) return;
     if (HandleViewKey(event)) return;
     // Text typed as plain keys reaches the chain as characters too.
     const QString text = event->text();
@@ -506,6 +511,18 @@ void CQD_OFD_DisplayView::keyPressEvent(QKeyEvent* event) {
         if (taken) return;
     }
     if (!HandleNavigationKey(event)) QWidget::keyPressEvent(event);
+}
+
+bool CQD_OFD_DisplayView::PasteFromClipboard() {
+    IQD_App* app = GetApp();
+    IQD_PageObjectOperate* paste = app ? app->GetPageObjectOperate() : nullptr;
+    if (!paste || !m_document || !m_document->HasPermission(kPermissionEdit) || !paste->CanPaste()) return false;
+    CQD_PageView* view = GetCurrentPageView();
+    if (!view) return false;
+    const QRect shown = PageViewGeometry::VisibleDeviceRect(view->GetPageRect(), this);
+    if (shown.isEmpty()) return false;
+    paste->Paste(shown.topLeft());
+    return true;
 }
 
 void CQD_OFD_DisplayView::SelectHandTool() {

@@ -92,6 +92,13 @@ public:
 
     // The current tool of the OFD provider; null without one.
     IQD_ToolHandler* CurrentTool();
+    // Where the view last opened its context menu (device pixels); the
+    // menu's "粘贴(&P)" pastes there.
+    QPoint GetContextMenuPoint() const { return m_menuPoint; }
+    // Ctrl+V: the clipboard pasted as page content at the top-left corner
+    // of the current page's visible part, through the application's paste
+    // service, for a document that allows editing; whether it was taken.
+    bool PasteFromClipboard();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -138,6 +145,7 @@ private:
     IQD_Annot* m_lastPressAnnot = nullptr;
     bool m_pressToManager = false;
     bool m_pageActionsQueued = false;
+    QPoint m_menuPoint;
     QTimer m_scanTimer;
     int m_scanRecords = -1;
     // What the status bar was last told of pages not drawn whole.

@@ -418,6 +418,11 @@ void CQD_OFD_Document::UpdateView(bool refresh) {
     if (CQD_OFD_DisplayView* view = View()) view->UpdateView(refresh);
 }
 
+QPoint CQD_OFD_Document::GetContextMenuPoint() {
+    CQD_OFD_DisplayView* view = View();
+    return view ? view->GetContextMenuPoint() : QPoint();
+}
+
 void CQD_OFD_Document::UpdateViewRect(const QRect& rect) {
     if (CQD_OFD_DisplayView* view = View()) view->UpdateViewRect(rect);
 }

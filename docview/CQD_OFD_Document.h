@@ -142,6 +142,7 @@ public:
     bool RepairNamespacesInto(const QString& target) override;
     XK::CParser* GetParser() override { return m_parser.get(); }
     void UpdateViewRect(const QRect& rect) override;
+    QPoint GetContextMenuPoint() override;
 
     IQD_Annot* GetCurrentAnnot() const override { return m_currentAnnot; }
     void SetCurrentAnnot(IQD_Annot* annot) override { m_currentAnnot = annot; }

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -86,6 +87,9 @@ public:
 
     // Repaints the pages inside a device rectangle of the view only.
     virtual void UpdateViewRect(const QRect& /*rect*/) {}
+    // Where the document's view last opened its context menu (device
+    // pixels of the display view); (0, 0) without a view.
+    virtual QPoint GetContextMenuPoint() { return {}; }
 
     // The window's annotation selection and its current annotation: kept,
     // not owned (the page views own the annotations and take them out

@@ -14,6 +14,7 @@
 #include "pageobj/CQD_POO_DocEventHandler.h"
 #include "pageobj/CQD_PageObjectHandler.h"
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
+#include "pageobj/paste/CQD_PageObjectOperate.h"
 #include "pageobj/tools/CQD_AddTextObjectToolHandler.h"
 #include "pageobj/tools/CQD_PageObjectToolHandler.h"
 
@@ -85,6 +86,8 @@ CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
     m_handlers->RegisterHandler(new CQD_TextObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_PathObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_ImageObjectHandler(app));
+    m_paste = std::make_unique<CQD_PageObjectOperate>(app);
+    if (app) app->SetPageObjectOperate(m_paste.get());
     m_undoListener = std::make_unique<ReloadAfterUndo>(app);
     if (IUndoMgr* undo = app ? app->GetUndoMgr() : nullptr) undo->AddListener(m_undoListener.get());
     RegisterCommandSet(PageObjectCommandSet());
@@ -97,6 +100,8 @@ CQD_POO_Instance::~CQD_POO_Instance() {
     if (provider && provider->GetPageObjectModule() == m_handlers.get()) provider->SetPageObjectModule(nullptr);
     m_handlers.reset();
     m_events.reset();
+    if (m_app && m_app->GetPageObjectOperate() == m_paste.get()) m_app->SetPageObjectOperate(nullptr);
+    m_paste.reset();
 }
 
 QString CQD_POO_Instance::GetName() { return kModuleName; }
@@ -143,6 +148,9 @@ bool CQD_POO_Instance::ExecuteCommand(int id) {
         case kCommandPageObjectDelete:
             m_handlers->DeleteSelection(document);
             return true;
+        case kCommandPageObjectPaste:
+            m_paste->Paste(document->GetContextMenuPoint());
+            return true;
         case kCommandPageObjectCopyText:
             if (QClipboard* clipboard = QGuiApplication::clipboard())
                 clipboard->setText(m_handlers->SelectedText(document));
@@ -174,6 +182,8 @@ bool CQD_POO_Instance::IsCommandEnabled(int id) {
             return true;
         case kCommandPageObjectDelete:
             return document->GetSelectedPageObjectCount() > 0;
+        case kCommandPageObjectPaste:
+            return m_paste->CanPaste();
         case kCommandPageObjectAlignLeft:
         case kCommandPageObjectAlignRight:
         case kCommandPageObjectAlignTop:

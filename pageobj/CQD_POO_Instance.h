@@ -6,7 +6,9 @@
 // command set: the ribbon's "选择对象" (11241), "添加文字" (11242) and object
 // filter (11245: 11246 all, 11247 text, 11248 images, 11249 paths), and the
 // context menu "PageObjectOperate" (11211 delete, 11212 copy text,
-// 11221-11224 align left, right, top, bottom). The provider owns the tools;
+// 11221-11224 align left, right, top, bottom) and the "Default" menu's
+// "粘贴(&P)" (11215). It installs the paste service with the application.
+// The provider owns the tools;
 // the module owns the manager and the event handler and uninstalls the
 // manager when it goes; its undo listener reloads the pages an undo or redo
 // step of its items changed once the step has run. GUI thread only.
@@ -17,6 +19,7 @@
 #include "app/IQD_Instance.h"
 
 class CQD_PageObjectHandlerMgr;
+class CQD_PageObjectOperate;
 class CQD_PageObjectToolHandler;
 class CQD_POO_DocEventHandler;
 class IQD_App;
@@ -26,6 +29,7 @@ inline constexpr int kCommandPageObjectDelete = 11211;
 inline constexpr int kCommandPageObjectCopyText = 11212;
 inline constexpr int kCommandPageObjectExtractImage = 11213;
 inline constexpr int kCommandPageObjectProperties = 11214;
+inline constexpr int kCommandPageObjectPaste = 11215;
 inline constexpr int kCommandPageObjectAlignLeft = 11221;
 inline constexpr int kCommandPageObjectAlignRight = 11222;
 inline constexpr int kCommandPageObjectAlignTop = 11223;
@@ -64,6 +68,8 @@ private:
     IQD_App* m_app;
     std::unique_ptr<CQD_PageObjectHandlerMgr> m_handlers;
     std::unique_ptr<CQD_POO_DocEventHandler> m_events;
+    // The paste service, installed with the application.
+    std::unique_ptr<CQD_PageObjectOperate> m_paste;
     // Reloads the pages an undo or redo step changed, once the step has run.
     std::unique_ptr<IUndoListener> m_undoListener;
 };

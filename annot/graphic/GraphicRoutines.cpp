@@ -130,17 +130,7 @@ int PageQuarterTurns(IQD_PageView* view) {
 
 uint32_t AddPictureResource(IQD_OFD_Document* document, const QByteArray& bytes, const std::wstring& extension) {
     XK::CDocument* model = document ? document->GetSdkDocument() : nullptr;
-    XK::CResources* resources = model ? model->GetResources() : nullptr;
-    if (!resources || bytes.isEmpty()) return 0;
-    auto* media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
-    if (!media) return 0;
-    media->SetMediaType(L"Image");
-    if (!media->SetMediaFileData(XK::CreateMemoryStreamCopy(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                 L"Image", extension)) {
-        resources->RemoveResource(std::to_string(media->GetID()), true);
-        return 0;
-    }
-    return media->GetID();
+    return AddImageResource(model ? model->GetResources() : nullptr, bytes, extension);
 }
 
 XK::CImageObject* AddPictureObject(IQD_Annot* annot, const QByteArray& bytes, const std::wstring& extension,

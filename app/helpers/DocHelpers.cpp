@@ -9,6 +9,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/page/CColorSpace.h"
 #include "ofd/page/CFont.h"
+#include "ofd/page/CMultimedia.h"
 #include "ofd/page/CPathObject.h"
 #include "ofd/page/CResources.h"
 #include "ofd/package/CFileStream.h"
@@ -62,6 +63,19 @@ uint32_t GetFontResourceId(XK::CResources* resources, const QString& name) {
     added->SetFontName(wanted);
     added->SetFamilyName(wanted);
     return added->GetID();
+}
+
+uint32_t AddImageResource(XK::CResources* resources, const QByteArray& bytes, const std::wstring& extension) {
+    if (!resources || bytes.isEmpty()) return 0;
+    auto* media = dynamic_cast<XK::CMultimedia*>(resources->NewResource(XK::kResourceMultimedia));
+    if (!media) return 0;
+    media->SetMediaType(L"Image");
+    if (!media->SetMediaFileData(XK::CreateMemoryStreamCopy(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                 L"Image", extension)) {
+        resources->RemoveResource(std::to_string(media->GetID()), true);
+        return 0;
+    }
+    return media->GetID();
 }
 
 XK::OfdBox GetPathObjectBounds(XK::CPathObject* object, bool applyCtm) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -30,6 +32,11 @@ uint32_t GetRgbColorSpaceId(XK::CResources* resources);
 // resource with that FontName and FamilyName is added. 0 for a null list,
 // an empty name or when no resource can be added.
 uint32_t GetFontResourceId(XK::CResources* resources, const QString& name);
+
+// A new multimedia resource of Type "Image" whose file
+// ("Image_<n>.<extension>") holds a copy of the bytes; its ID, or 0 (and
+// nothing left) for a null list, no bytes or when a step fails.
+uint32_t AddImageResource(XK::CResources* resources, const QByteArray& bytes, const std::wstring& extension);
 
 // The box of the path's outline points moved by the object's Boundary
 // origin, then mapped through its CTM when applyCtm is set; the Boundary

@@ -172,7 +172,7 @@ TEST(UiDescription, ShippedMenusKeepTheirOrderAndSeparators) {
         {"PageObjectOperate",
          "11211 - 11212 - 11213 11225 11226 - 11214 - [pageobjectalign: 11221 11222 11223 11224]"},
         {"SoftPen", "11520 11521"},
-        {"Default", "10601 10103 - 10602 10603 10605 - 10612 10613 - 10631"},
+        {"Default", "10601 10103 - 11215 - 10602 10603 10605 - 10612 10613 - 10631"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
