@@ -775,6 +775,12 @@ void CQD_PageView::DrawPageObjects(QPainter* painter, QPaintDevice* device) {
 XK::CLayer* CQD_PageView::FindLayerOf(XK::CGraphicObject* object) {
     XK::CPage* page = GetSdkPage();
     if (!page || !object) return nullptr;
+    // The layer an object (a page block's too) was added to knows it.
+    if (const XK::ILayerLink* link = object->GetLayer()) {
+        for (int i = 0; i < page->GetLayerCount(); ++i)
+            if (XK::CLayer* layer = page->GetLayer(i); layer && static_cast<const XK::ILayerLink*>(layer) == link)
+                return layer;
+    }
     for (int i = 0; i < page->GetLayerCount(); ++i) {
         XK::CLayer* layer = page->GetLayer(i);
         if (!layer) continue;

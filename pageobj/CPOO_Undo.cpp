@@ -82,15 +82,41 @@ std::string PageObjectXml(IQD_PageObject* object) {
 
 bool CPOO_Undo::FindPlace(XK::CPage* page, const XK::CGraphicObject* object, int& layerIndex,
                           std::vector<int>& place) {
+    // Items are made for runs of neighbours (the objects a paste or a
+    // commit appended, a selection in layer order): the place after the
+    // last one found, and a layer's last object, are tried before a walk.
+    struct Hint {
+        const XK::CPage* page = nullptr;
+        int layer = -1;
+        int index = -1;
+    };
+    static Hint hint;
+    auto found = [&](int layer, int index) {
+        place.assign(1, index);
+        layerIndex = layer;
+        hint = Hint{page, layer, index};
+        return true;
+    };
+    if (page && object && hint.page == page && hint.layer >= 0 && hint.layer < page->GetLayerCount()) {
+        XK::CLayer* layer = page->GetLayer(hint.layer);
+        const int count = layer ? layer->GetObjectCount() : 0;
+        for (int index : {hint.index + 1, hint.index})
+            if (index >= 0 && index < count && layer->GetObject(index) == object) return found(hint.layer, index);
+    }
+    for (int i = 0; page && object && i < page->GetLayerCount(); ++i) {
+        XK::CLayer* layer = page->GetLayer(i);
+        const int count = layer ? layer->GetObjectCount() : 0;
+        if (count > 0 && layer->GetObject(count - 1) == object) return found(i, count - 1);
+    }
     for (int i = 0; page && object && i < page->GetLayerCount(); ++i) {
         XK::CLayer* layer = page->GetLayer(i);
         for (int j = 0; layer && j < layer->GetObjectCount(); ++j) {
             const XK::CGraphicObject* item = layer->GetObject(j);
             if (!item) continue;
+            if (item == object) return found(i, j);
             place.assign(1, j);
-            if (item == object ||
-                (item->GetObjectKind() == XK::kObjectPageBlock &&
-                 PlaceInBlock(static_cast<const XK::CPageBlockObject&>(*item), object, place))) {
+            if (item->GetObjectKind() == XK::kObjectPageBlock &&
+                PlaceInBlock(static_cast<const XK::CPageBlockObject&>(*item), object, place)) {
                 layerIndex = i;
                 return true;
             }

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHash>
+#include <QRawFont>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -98,8 +100,11 @@ QTransform Turn(int quarter) {
 CQD_PageObjectOperate::CQD_PageObjectOperate(IQD_App* app)
     : m_app(app), m_editor(std::make_unique<CQD_EditTextObjectToolHandler>(app)) {}
 
-// The font maps go before the system handler they are built on.
-CQD_PageObjectOperate::~CQD_PageObjectOperate() { m_fontMaps.clear(); }
+// The faces and font maps go before the system handler they are built on.
+CQD_PageObjectOperate::~CQD_PageObjectOperate() {
+    m_faces.clear();
+    m_fontMaps.clear();
+}
 
 CQD_PageObjectOperate::Branch CQD_PageObjectOperate::ChooseBranch(bool html, bool text, bool image) {
     // Text comes first whenever an image comes with it: the image of a
@@ -296,6 +301,54 @@ CQD_FontMap* CQD_PageObjectOperate::FontMapOf(const QString& family) {
     return m_fontMaps.emplace(family, std::move(map)).first->second.get();
 }
 
+struct CQD_PageObjectOperate::Face {
+    explicit Face(const QFont& font) : metrics(font) {}
+    QFontMetricsF metrics;
+    // One per family the face draws with, in order.
+    std::vector<QRawFont> raws;
+    QHash<char16_t, float> widths;
+    QHash<char16_t, bool> has;
+    float ascent = 0;
+    float descent = 0;  // negative below the baseline
+
+    bool Has(char16_t c) {
+        auto found = has.constFind(c);
+        if (found != has.constEnd()) return *found;
+        bool any = false;
+        for (const QRawFont& raw : raws) any = any || raw.supportsCharacter(QChar(c));
+        has.insert(c, any);
+        return any;
+    }
+    float Width(char16_t c) {
+        auto found = widths.constFind(c);
+        if (found != widths.constEnd()) return *found;
+        const float width = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
+        widths.insert(c, width);
+        return width;
+    }
+};
+
+CQD_PageObjectOperate::Face& CQD_PageObjectOperate::FaceOf(const QString& family, bool bold, bool italic) {
+    const QString key = family + QChar(u'\n') + QChar(bold ? u'b' : u'-') + QChar(italic ? u'i' : u'-');
+    auto found = m_faces.find(key);
+    if (found != m_faces.end()) return *found->second;
+    CQD_FontMap* map = FontMapOf(family);
+    QFont font = map->MakeFont(0, bold, italic, 10.0);
+    font.setPixelSize(1000);
+    auto face = std::make_unique<Face>(font);
+    face->ascent = static_cast<float>(face->metrics.ascent());
+    face->descent = -static_cast<float>(face->metrics.descent());
+    for (const QString& name : font.families()) {
+        QFont single(name);
+        single.setPixelSize(1000);
+        single.setBold(bold);
+        single.setItalic(italic);
+        const QRawFont raw = QRawFont::fromFont(single);
+        if (raw.isValid()) face->raws.push_back(raw);
+    }
+    return *m_faces.emplace(key, std::move(face)).first->second;
+}
+
 QString CQD_PageObjectOperate::ChooseFamily(const HtmlTextRun& run, const QString& fallback) {
     for (const QString& candidate : run.family.split(u',')) {
         if (candidate.toLower().contains(QLatin1String("system"))) continue;
@@ -303,13 +356,11 @@ QString CQD_PageObjectOperate::ChooseFamily(const HtmlTextRun& run, const QStrin
             candidate == QLatin1String("Ubuntu"))
             continue;
         // A name fontconfig only answers with another family is no choice.
-        CQD_FontMap* map = FontMapOf(candidate);
-        if (!map->GetEntry(0)) continue;
-        const QFont font = map->MakeFont(0, false, false, 100.0);
-        const QFontMetricsF metrics(font);
+        if (!FontMapOf(candidate)->GetEntry(0)) continue;
+        Face& face = FaceOf(candidate, false, false);
         bool all = true;
         for (const QChar c : run.text) {
-            if (!map->HasGlyph(0, c.unicode()) || metrics.horizontalAdvance(c) <= 0) {
+            if (!face.Has(c.unicode()) || face.Width(c.unicode()) <= 0) {
                 all = false;
                 break;
             }
@@ -320,11 +371,15 @@ QString CQD_PageObjectOperate::ChooseFamily(const HtmlTextRun& run, const QStrin
 }
 
 float CQD_PageObjectOperate::LineSpacing(const QString& family, float size, int weight, bool italic, int dpi) {
-    CQD_FontMap* map = FontMapOf(family);
-    QFont font = map->MakeFont(0, false, italic, std::max(1, static_cast<int>(size * 72.0f / dpi)));
-    font.setPointSize(std::max(1, static_cast<int>(size * 72.0f / dpi)));
+    const int points = std::max(1, static_cast<int>(size * 72.0f / dpi));
+    const QString key = QStringLiteral("%1\n%2 %3 %4").arg(family).arg(points).arg(weight).arg(italic);
+    if (auto found = m_lineSpacings.find(key); found != m_lineSpacings.end()) return found->second;
+    QFont font = FontMapOf(family)->MakeFont(0, false, italic, points);
+    font.setPointSize(points);
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-    return static_cast<float>(QFontMetrics(font).lineSpacing()) * 25.4f / 72.0f;
+    const float spacing = static_cast<float>(QFontMetrics(font).lineSpacing()) * 25.4f / 72.0f;
+    m_lineSpacings.emplace(key, spacing);
+    return spacing;
 }
 
 CQD_PageObjectOperate::RunPlace CQD_PageObjectOperate::MakeRun(XK::CLayer* layer, XK::CResources* resources,
@@ -336,12 +391,9 @@ CQD_PageObjectOperate::RunPlace CQD_PageObjectOperate::MakeRun(XK::CLayer* layer
     const QString family = ChooseFamily(run, fallback);
     place.height = LineSpacing(family, run.size, run.weight, run.italic, dpi);
     // Metrics in thousandths of the em, from the face the family draws.
-    CQD_FontMap* map = FontMapOf(family);
-    QFont font = map->MakeFont(0, run.weight >= 600, run.italic, 10.0);
-    font.setPixelSize(1000);
-    const QFontMetricsF metrics(font);
-    const float ascent = static_cast<float>(metrics.ascent());
-    const float descent = -static_cast<float>(metrics.descent());
+    Face& face = FaceOf(family, run.weight >= 600, run.italic);
+    const float ascent = face.ascent;
+    const float descent = face.descent;
     float baseline = ascent / 1000.0f * size;
     if (baseline > size && ascent - descent > 0) baseline = size * ascent / (ascent - descent);
     QString text = run.text;
@@ -349,9 +401,9 @@ CQD_PageObjectOperate::RunPlace CQD_PageObjectOperate::MakeRun(XK::CLayer* layer
     widths.reserve(static_cast<size_t>(text.size()));
     bool blank = true;
     for (QChar& c : text) {
-        if (!map->HasGlyph(0, c.unicode())) c = u' ';
+        if (!face.Has(c.unicode())) c = u' ';
         if (c != u' ') blank = false;
-        const float width = static_cast<float>(metrics.horizontalAdvance(c)) / 1000.0f * size;
+        const float width = face.Width(c.unicode()) / 1000.0f * size;
         widths.push_back(width);
         place.advance += width;
     }

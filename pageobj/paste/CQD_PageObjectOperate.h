@@ -91,6 +91,10 @@ private:
     };
     // The font map of a family name, made on first use and kept.
     CQD_FontMap* FontMapOf(const QString& family);
+    // The face a family draws, with its metrics in thousandths of the em
+    // and what it knows of its characters, made on first use and kept.
+    struct Face;
+    Face& FaceOf(const QString& family, bool bold, bool italic);
     QString ChooseFamily(const HtmlTextRun& run, const QString& fallback);
     float LineSpacing(const QString& family, float size, int weight, bool italic, int dpi);
     RunPlace MakeRun(XK::CLayer* layer, XK::CResources* resources, const HtmlTextRun& run,
@@ -100,4 +104,6 @@ private:
     std::unique_ptr<CQD_EditTextObjectToolHandler> m_editor;
     std::unique_ptr<CQD_SystemHandler> m_system;
     std::map<QString, std::unique_ptr<CQD_FontMap>> m_fontMaps;
+    std::map<QString, std::unique_ptr<Face>> m_faces;
+    std::map<QString, float> m_lineSpacings;
 };

@@ -281,12 +281,14 @@ float HtmlSizeOf(const QString& value, float current) {
     return current;
 }
 
-int HtmlNestingDepth(const QByteArray& html) {
-    DocPtr doc = ParseHtml(html);
-    if (!doc) return -1;
+namespace {
+
+// The deepest element nesting of a parsed document, walked without
+// recursion.
+int DepthOf(xmlDoc* doc) {
     int deepest = 0;
     int depth = 0;
-    const xmlNode* root = reinterpret_cast<xmlNode*>(doc.get());
+    const xmlNode* root = reinterpret_cast<xmlNode*>(doc);
     const xmlNode* node = root->children;
     if (node) depth = 1;
     while (node) {
@@ -306,6 +308,13 @@ int HtmlNestingDepth(const QByteArray& html) {
     return deepest;
 }
 
+}  // namespace
+
+int HtmlNestingDepth(const QByteArray& html) {
+    DocPtr doc = ParseHtml(html);
+    return doc ? DepthOf(doc.get()) : -1;
+}
+
 HtmlWalk WalkPastedHtml(const QByteArray& html, const HtmlStyleDefaults& defaults) {
     HtmlWalk walk;
     walk.defaults = defaults;
@@ -313,12 +322,11 @@ HtmlWalk WalkPastedHtml(const QByteArray& html, const HtmlStyleDefaults& default
         walk.refused = true;
         return walk;
     }
-    const int depth = HtmlNestingDepth(html);
-    if (depth > kMaxHtmlPasteDepth) {
+    DocPtr doc = ParseHtml(html);
+    if (doc && DepthOf(doc.get()) > kMaxHtmlPasteDepth) {
         walk.refused = true;
         return walk;
     }
-    DocPtr doc = ParseHtml(html);
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) return walk;
     for (const xmlNode* child = root->children; child; child = child->next) {
