@@ -57,10 +57,6 @@ IQD_PopupMgr* PopupMgrOf(IQD_App* app) {
 
 }  // namespace
 
-int PercentToAlpha(int percent) { return percent * 255 / 100; }
-
-int AlphaToPercent(int alpha) { return static_cast<int>(alpha * 100.0 / 255.0 + 0.5); }
-
 unsigned int PackAnnotColor(const QColor& color) {
     return static_cast<unsigned int>(color.red()) + static_cast<unsigned int>(color.green()) * 256u +
            static_cast<unsigned int>(color.blue()) * 65536u;

@@ -21,6 +21,8 @@
 #include <QDialog>
 #include <QPen>
 
+#include "app/helpers/ColorHelpers.h"
+
 class CQD_BaseAnnot;
 class IQD_Annot;
 class IQD_App;
@@ -88,7 +90,6 @@ private:
 };
 
 // Opacity percent to 0-255 (truncated) and back (rounded).
-int PercentToAlpha(int percent);
-int AlphaToPercent(int alpha);
+// PercentToAlpha and AlphaToPercent: app/helpers/ColorHelpers.h.
 // A colour as the "Annot" settings hold it: red + green × 256 + blue × 65536.
 unsigned int PackAnnotColor(const QColor& color);

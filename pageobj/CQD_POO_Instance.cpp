@@ -15,6 +15,7 @@
 #include "pageobj/CQD_PageObjectHandler.h"
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
 #include "pageobj/paste/CQD_PageObjectOperate.h"
+#include "pageobj/property/CQD_PageObjectPropertyMgr.h"
 #include "pageobj/tools/CQD_AddTextObjectToolHandler.h"
 #include "pageobj/tools/CQD_PageObjectToolHandler.h"
 
@@ -83,6 +84,8 @@ CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
     if (provider) provider->SetPageObjectModule(m_handlers.get());
     m_events = std::make_unique<CQD_POO_DocEventHandler>(app);
     if (provider) provider->RegisterDocEventHandler(m_events.get());
+    m_properties = std::make_unique<CQD_PageObjectPropertyMgr>(app);
+    if (app) app->SetPageObjectPropertyMgr(m_properties.get());
     m_handlers->RegisterHandler(new CQD_TextObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_PathObjectHandler(app));
     m_handlers->RegisterHandler(new CQD_ImageObjectHandler(app));
@@ -99,6 +102,8 @@ CQD_POO_Instance::~CQD_POO_Instance() {
     IQD_OFD_Provider* provider = OfdProvider(m_app);
     if (provider && provider->GetPageObjectModule() == m_handlers.get()) provider->SetPageObjectModule(nullptr);
     m_handlers.reset();
+    if (m_app && m_app->GetPageObjectPropertyMgr() == m_properties.get()) m_app->SetPageObjectPropertyMgr(nullptr);
+    m_properties.reset();
     m_events.reset();
     if (m_app && m_app->GetPageObjectOperate() == m_paste.get()) m_app->SetPageObjectOperate(nullptr);
     m_paste.reset();
@@ -151,6 +156,13 @@ bool CQD_POO_Instance::ExecuteCommand(int id) {
         case kCommandPageObjectPaste:
             m_paste->Paste(document->GetContextMenuPoint());
             return true;
+        case kCommandPageObjectProperties: {
+            std::vector<IQD_PageObject*> objects;
+            for (int i = 0; i < document->GetSelectedPageObjectCount(); ++i)
+                if (IQD_PageObject* object = document->GetSelectedPageObject(i)) objects.push_back(object);
+            m_properties->OpenPageObjectPropertyWidget(std::move(objects));
+            return true;
+        }
         case kCommandPageObjectCopyText:
             if (QClipboard* clipboard = QGuiApplication::clipboard())
                 clipboard->setText(m_handlers->SelectedText(document));
@@ -181,6 +193,7 @@ bool CQD_POO_Instance::IsCommandEnabled(int id) {
         case kCommandPageObjectFilterPaths:
             return true;
         case kCommandPageObjectDelete:
+        case kCommandPageObjectProperties:
             return document->GetSelectedPageObjectCount() > 0;
         case kCommandPageObjectPaste:
             return m_paste->CanPaste();

@@ -7,7 +7,8 @@
 // filter (11245: 11246 all, 11247 text, 11248 images, 11249 paths), and the
 // context menu "PageObjectOperate" (11211 delete, 11212 copy text,
 // 11221-11224 align left, right, top, bottom) and the "Default" menu's
-// "粘贴(&P)" (11215). It installs the paste service with the application.
+// "粘贴(&P)" (11215) and "属性(&I)" (11214, the property dialog). It installs
+// the paste service and the property manager with the application.
 // The provider owns the tools;
 // the module owns the manager and the event handler and uninstalls the
 // manager when it goes; its undo listener reloads the pages an undo or redo
@@ -20,6 +21,7 @@
 
 class CQD_PageObjectHandlerMgr;
 class CQD_PageObjectOperate;
+class CQD_PageObjectPropertyMgr;
 class CQD_PageObjectToolHandler;
 class CQD_POO_DocEventHandler;
 class IQD_App;
@@ -54,6 +56,7 @@ public:
     QString GetName() override;
 
     CQD_PageObjectHandlerMgr* GetHandlerMgr() const { return m_handlers.get(); }
+    CQD_PageObjectPropertyMgr* GetPropertyMgr() const { return m_properties.get(); }
     // The tool as the provider files it; null when the provider has none.
     CQD_PageObjectToolHandler* GetPageObjectTool() const;
     // The edits the module's tools hold are written into their documents
@@ -68,8 +71,10 @@ private:
     IQD_App* m_app;
     std::unique_ptr<CQD_PageObjectHandlerMgr> m_handlers;
     std::unique_ptr<CQD_POO_DocEventHandler> m_events;
-    // The paste service, installed with the application.
+    // The paste service and the property dialog's manager, installed with
+    // the application.
     std::unique_ptr<CQD_PageObjectOperate> m_paste;
+    std::unique_ptr<CQD_PageObjectPropertyMgr> m_properties;
     // Reloads the pages an undo or redo step changed, once the step has run.
     std::unique_ptr<IUndoListener> m_undoListener;
 };

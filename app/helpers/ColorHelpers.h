@@ -16,3 +16,8 @@ QColor ColorFromBgr(uint32_t bgr);
 QColor ColorFromRgb(uint32_t rgb);
 // The colour as a BGR word (its alpha left out).
 uint32_t BgrOf(const QColor& color);
+
+// An opacity percentage as an alpha (trunc(p / 100 × 255): 50 is 127) and
+// an alpha as the percentage shown (rounded: 127 is 50).
+int PercentToAlpha(int percent);
+int AlphaToPercent(int alpha);

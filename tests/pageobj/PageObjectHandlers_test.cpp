@@ -392,7 +392,7 @@ TEST_F(PageObjectHandlersTest, ContextMenuCopyTextAndAlign) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("PageObjectOperate")});
     EXPECT_EQ(SelectedIds().size(), 3u);
     EXPECT_FALSE(DispatchMenuIsEnabled(m_app.get(), kModule, 11212));
-    EXPECT_FALSE(DispatchMenuIsEnabled(m_app.get(), kModule, 11214));
+    EXPECT_TRUE(DispatchMenuIsEnabled(m_app.get(), kModule, 11214));
     // Align left to the current object (903).
     ASSERT_EQ(CurrentId(), 903u);
     ASSERT_TRUE(DispatchMenuTrigger(m_app.get(), kModule, 11221));

@@ -1,0 +1,89 @@
+// The page-object property dialog "页面对象属性" (a Designer form): the
+// position and size of the selected objects ("常规", millimetres) and their
+// opacity ("外观", by kind: text, path or image; a selection of more than
+// one kind shows "常规" only). Every change applies at once to every
+// selected object, with one undo item of the properties kind per object
+// (one step for several); loading applies nothing and pushes nothing.
+// Fields the objects do not share stay empty. A width or height cannot be
+// given to an object whose box has none on that axis (the field goes back
+// to what it showed). Modeless; "关闭" hides it. GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+class IQD_App;
+class IQD_PageObject;
+class QLineEdit;
+class QSlider;
+
+namespace Ui {
+class CQD_PageObjectPropertyWidget;
+}
+
+class CQD_PageObjectPropertyWidget final : public QDialog {
+    Q_OBJECT
+public:
+    CQD_PageObjectPropertyWidget(IQD_App* app, QWidget* parent);
+    ~CQD_PageObjectPropertyWidget() override;
+
+    // Loads the dialog for the objects (in selection order).
+    void SetPageObjects(const std::vector<IQD_PageObject*>& objects);
+    // The page that says nothing is selected.
+    void ShowNoSelection();
+    const std::vector<IQD_PageObject*>& GetPageObjects() const { return m_objects; }
+
+private slots:
+    void on_lineEdit_posX_textChanged(const QString& text);
+    void on_lineEdit_posY_textChanged(const QString& text);
+    void on_lineEdit_width_textChanged(const QString& text);
+    void on_lineEdit_height_textChanged(const QString& text);
+    void on_lineEdit_textalpha_textChanged(const QString& text);
+    void on_horizontalSlider_textalpha_valueChanged(int value);
+    void on_horizontalSlider_textalpha_sliderPressed();
+    void on_horizontalSlider_textalpha_sliderReleased();
+    void on_lineEdit_pathalpha_textChanged(const QString& text);
+    void on_horizontalSlider_pathalpha_valueChanged(int value);
+    void on_horizontalSlider_pathalpha_sliderPressed();
+    void on_horizontalSlider_pathalpha_sliderReleased();
+    void on_lineEdit_imagealpha_textChanged(const QString& text);
+    void on_horizontalSlider_imagealpha_valueChanged(int value);
+    void on_horizontalSlider_imagealpha_sliderPressed();
+    void on_horizontalSlider_imagealpha_sliderReleased();
+    void on_pushButton_clicked();
+
+private:
+    enum Axis { kX, kY, kWidth, kHeight };
+    // One opacity page: its field and slider.
+    struct AlphaPage {
+        QLineEdit* field = nullptr;
+        QSlider* slider = nullptr;
+        bool held = false;
+    };
+    void LoadGeneral();
+    void LoadAlpha(AlphaPage& page);
+    void EditGeneral(Axis axis, QLineEdit* field, const QString& text);
+    void AlphaTextChanged(AlphaPage& page, const QString& text);
+    void AlphaSliderMoved(AlphaPage& page, int value);
+    void AlphaSliderPressed(AlphaPage& page);
+    void AlphaSliderReleased(AlphaPage& page);
+    // The change for each selected object, with one undo item of the
+    // properties kind each (before: the snapshots given, else taken now);
+    // the document marked modified and the changed pages drawn again.
+    // Objects the change answers false for are left out.
+    template <typename Change>
+    void Apply(Change change, const std::vector<std::string>* before = nullptr, bool record = true);
+    // The page of the active document's current page view, in millimetres.
+    bool PageSize(float& width, float& height) const;
+
+    IQD_App* m_app;
+    std::unique_ptr<Ui::CQD_PageObjectPropertyWidget> m_ui;
+    std::vector<IQD_PageObject*> m_objects;
+    bool m_loading = false;
+    AlphaPage m_text, m_path, m_image;
+    // The objects as an opacity slider's press found them.
+    std::vector<std::string> m_snapshots;
+};
