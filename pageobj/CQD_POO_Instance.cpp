@@ -16,8 +16,11 @@
 #include "pageobj/CQD_PageObjectHandlerMgr.h"
 #include "pageobj/paste/CQD_PageObjectOperate.h"
 #include "pageobj/property/CQD_PageObjectPropertyMgr.h"
+#include "pageobj/addcontent/CQD_AddContentToolHandler.h"
+#include "pageobj/tools/CQD_AddImageObjectToolHandler.h"
 #include "pageobj/tools/CQD_AddTextObjectToolHandler.h"
 #include "pageobj/tools/CQD_PageObjectToolHandler.h"
+#include "pageobj/tools/ImageObjectCommands.h"
 
 namespace {
 
@@ -70,7 +73,7 @@ UiCommandSet PageObjectCommandSet() {
 
 }  // namespace
 
-CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
+CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app), m_seams(PageObjectUiSeams::Defaults(app)) {
     IQD_OFD_Provider* provider = OfdProvider(app);
     if (provider) {
         auto* objects = new CQD_PageObjectToolHandler(app);
@@ -79,6 +82,8 @@ CQD_POO_Instance::CQD_POO_Instance(IQD_App* app) : m_app(app) {
         auto* addText = new CQD_AddTextObjectToolHandler(app);
         provider->RegisterToolHandler(addText);
         if (app) app->RegisterFontSettingNotify(addText);
+        provider->RegisterToolHandler(new CQD_AddImageObjectToolHandler(app));
+        provider->RegisterToolHandler(new CQD_AddContentToolHandler(app));
     }
     m_handlers = std::make_unique<CQD_PageObjectHandlerMgr>(app);
     if (provider) provider->SetPageObjectModule(m_handlers.get());
@@ -141,6 +146,18 @@ bool CQD_POO_Instance::ExecuteCommand(int id) {
         case kCommandAddTextObject:
             if (provider) provider->SetCurrentTool(QString::fromLatin1(kAddTextObjectToolName));
             return true;
+        case kCommandAddImageObject:
+            if (provider) provider->SetCurrentTool(QString::fromLatin1(kAddImageObjectToolName));
+            return true;
+        case kCommandAddContent:
+            if (provider) provider->SetCurrentTool(QString::fromLatin1(kAddContentToolName));
+            return true;
+        case kCommandPageObjectExtractImage:
+            ExtractSelectedImage(m_app, document, m_seams);
+            return true;
+        case kCommandPageObjectReplaceImage:
+            ReplaceSelectedImage(m_app, document, m_seams);
+            return true;
         case kCommandPageObjectFilterAll:
         case kCommandPageObjectFilterText:
         case kCommandPageObjectFilterImages:
@@ -182,10 +199,13 @@ bool CQD_POO_Instance::IsCommandEnabled(int id) {
     IQD_OFD_Document* document = ActiveOfd(m_app);
     // Copying reads the document only.
     if (id == kCommandPageObjectCopyText) return document && m_handlers->HasSelectedText(document);
+    if (id == kCommandPageObjectExtractImage) return SingleSelectedImage(document) != nullptr;
     if (!CanEdit(m_app)) return false;
     switch (id) {
         case kCommandPageObjectTool:
         case kCommandAddTextObject:
+        case kCommandAddImageObject:
+        case kCommandAddContent:
         case kCommandPageObjectFilter:
         case kCommandPageObjectFilterAll:
         case kCommandPageObjectFilterText:
@@ -202,9 +222,10 @@ bool CQD_POO_Instance::IsCommandEnabled(int id) {
         case kCommandPageObjectAlignTop:
         case kCommandPageObjectAlignBottom:
             return document->GetSelectedPageObjectCount() > 1 && document->GetCurrentPageObject();
+        case kCommandPageObjectReplaceImage:
+            return SingleSelectedImage(document) != nullptr;
         default:
-            // Extracting, editing and replacing images and the property
-            // dialog come later.
+            // Editing images comes later.
             return false;
     }
 }
@@ -215,6 +236,10 @@ bool CQD_POO_Instance::IsCommandChecked(int id) {
     if (id == kCommandPageObjectTool) return current;
     if (id == kCommandAddTextObject)
         return provider && provider->GetCurrentToolName() == QLatin1String(kAddTextObjectToolName);
+    if (id == kCommandAddImageObject)
+        return provider && provider->GetCurrentToolName() == QLatin1String(kAddImageObjectToolName);
+    if (id == kCommandAddContent)
+        return provider && provider->GetCurrentToolName() == QLatin1String(kAddContentToolName);
     if (id >= kCommandPageObjectFilterAll && id <= kCommandPageObjectFilterPaths) {
         CQD_PageObjectToolHandler* tool = GetPageObjectTool();
         return tool && tool->GetObjectFilter() == FilterOf(id);

@@ -3,10 +3,13 @@
 // listeners of the ribbon's font controls, for their in-place edits), installs its handler
 // manager (with the text, path and image handlers) as the provider's
 // page-object module and its document-event handler, and registers its
-// command set: the ribbon's "选择对象" (11241), "添加文字" (11242) and object
+// command set: the ribbon's "选择对象" (11241), "添加文字" (11242), "添加图片"
+// (11243, the tool "AddImageObject"), "添加内容" (11244, the tool
+// "AddContent") and object
 // filter (11245: 11246 all, 11247 text, 11248 images, 11249 paths), and the
 // context menu "PageObjectOperate" (11211 delete, 11212 copy text,
-// 11221-11224 align left, right, top, bottom) and the "Default" menu's
+// 11221-11224 align left, right, top, bottom; 11213 extract and 11226
+// replace the picture of one selected image) and the "Default" menu's
 // "粘贴(&P)" (11215) and "属性(&I)" (11214, the property dialog). It installs
 // the paste service and the property manager with the application.
 // The provider owns the tools;
@@ -18,6 +21,7 @@
 #include <memory>
 
 #include "app/IQD_Instance.h"
+#include "pageobj/PageObjectUiSeams.h"
 
 class CQD_PageObjectHandlerMgr;
 class CQD_PageObjectOperate;
@@ -40,6 +44,8 @@ inline constexpr int kCommandPageObjectEditImage = 11225;
 inline constexpr int kCommandPageObjectReplaceImage = 11226;
 inline constexpr int kCommandPageObjectTool = 11241;
 inline constexpr int kCommandAddTextObject = 11242;
+inline constexpr int kCommandAddImageObject = 11243;
+inline constexpr int kCommandAddContent = 11244;
 inline constexpr int kCommandPageObjectFilter = 11245;
 inline constexpr int kCommandPageObjectFilterAll = 11246;
 inline constexpr int kCommandPageObjectFilterText = 11247;
@@ -67,6 +73,9 @@ public:
     bool IsCommandEnabled(int id);
     bool IsCommandChecked(int id);
 
+    // What the module and its tools ask the user through; tests replace it.
+    PageObjectUiSeams& Seams() { return m_seams; }
+
 private:
     IQD_App* m_app;
     std::unique_ptr<CQD_PageObjectHandlerMgr> m_handlers;
@@ -77,6 +86,7 @@ private:
     std::unique_ptr<CQD_PageObjectPropertyMgr> m_properties;
     // Reloads the pages an undo or redo step changed, once the step has run.
     std::unique_ptr<IUndoListener> m_undoListener;
+    PageObjectUiSeams m_seams;
 };
 
 // The module registered in the application, or null.

@@ -338,6 +338,15 @@ public:
     int ImportPageAnnotations(CSaveContext* context, CPage* source, int targetIndex,
                               uint32_t filter);
     int EndImportAnnotations(CSaveContext* context);
+    // Ends a page import whose content the caller wrote through the
+    // context itself (objects and annotations of one source page put into
+    // an existing page): copies the recorded attachments and resources, and
+    // the source page's own resources that were named into the page at
+    // targetIndex; frees the context. -1 when no page import is open.
+    int EndImportPageContent(CSaveContext* context, CPage* source, int targetIndex);
+    // Drops an open page import without copying what it recorded (the IDs
+    // it drew stay used) and frees its context; -1 when none is open.
+    int CancelImport(CSaveContext* context);
     // One-shot imports from another document; false for a null source, ID
     // 0, a page of this document, when no page can be inserted, and when the
     // copy fails (the inserted page stays, as with ImportPage's -4).

@@ -250,6 +250,27 @@ int CDocument::EndImportAnnotations(CSaveContext* context) {
     return 0;
 }
 
+int CDocument::EndImportPageContent(CSaveContext* context, CPage* source, int targetIndex) {
+    (void)context;
+    if (m_importState != 1) return -1;
+    if (m_importContext && m_importContext->GetIDMap()) {
+        CopyRecordedAttachments(m_importContext.get());
+        CopyRecordedResources(m_importContext.get());
+        if (CPage* target = GetPage(targetIndex)) target->CopyRecordedPageResources(m_importContext.get(), source);
+    }
+    m_importContext.reset();
+    m_importState = 0;
+    return 0;
+}
+
+int CDocument::CancelImport(CSaveContext* context) {
+    (void)context;
+    if (m_importState == 0) return -1;
+    m_importContext.reset();
+    m_importState = 0;
+    return 0;
+}
+
 bool CDocument::ImportPageFrom(CPage* source, int index) {
     if (!source || source->GetID() == 0 || source->GetDocumentKey() == m_key) return false;
     CPage* page = InsertPage(index);

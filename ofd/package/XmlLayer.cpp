@@ -1224,6 +1224,11 @@ bool XmlSetAttributeFloat(XmlNodePtr node, const std::string& name, float value)
     return !text.empty() && SetAttr(Raw(node), name, text);
 }
 
+bool XmlRemoveAttribute(XmlNodePtr node, const std::string& name) {
+    xmlAttrPtr a = FindAttr(Raw(node), name);
+    return a && xmlRemoveProp(a) == 0;
+}
+
 XmlAttrPtr XmlGetFirstAttribute(XmlNodePtr node) {
     xmlNodePtr n = Raw(node);
     return IsElement(n) ? WrapAttr(n->properties) : nullptr;

@@ -325,6 +325,9 @@ bool XmlSetAttributeInt(XmlNodePtr node, const std::string& name, int32_t value)
 // (1.5 gives "1.5", 2 gives "2", -0.0000001 gives "-0"). False, and nothing
 // set, for infinities and NaN.
 bool XmlSetAttributeFloat(XmlNodePtr node, const std::string& name, float value);
+// Removes the attribute (namespaced or not, as the getters find it); false
+// when the element has none of that name.
+bool XmlRemoveAttribute(XmlNodePtr node, const std::string& name);
 
 // The element's first attribute; null for anything but an element.
 XmlAttrPtr XmlGetFirstAttribute(XmlNodePtr node);

@@ -282,6 +282,10 @@ public:
     // filters them) to this page's list, then copies the page resources
     // they use. True.
     bool CopyAnnotationsFrom(CSaveContext* context, CPage* source, uint32_t filter);
+    // Copies the entries of the source page's own resources that content
+    // written through the context named (as page resources of the map)
+    // into this page's resources (made when missing) under their new IDs.
+    void CopyRecordedPageResources(CSaveContext* context, CPage* source);
 
     // ---- part text and IDs ------------------------------------------------------
     // A complete page part (UTF-8 XML) written instead of the page from the

@@ -581,4 +581,14 @@ bool CPage::CopyAnnotationsFrom(CSaveContext* context, CPage* source, uint32_t f
     return true;
 }
 
+void CPage::CopyRecordedPageResources(CSaveContext* context, CPage* source) {
+    CIDMap* map = context ? context->GetIDMap() : nullptr;
+    if (!map || !source) return;
+    if (source->IsLoadPending()) source->LoadPageRes();
+    if (!source->GetPageRes()) return;
+    map->SetSourcePage(source);
+    PageResourceCopy(*this, *source, context).Run();
+    map->SetSourcePage(nullptr);
+}
+
 }  // namespace XK

@@ -114,8 +114,9 @@ TEST_F(LaptopWindowTest, LargeRibbonLabelsShowWhole) {
     QApplication::processEvents();
     CQD_RibbonTab* home = m_window->UIMgr()->GetRibbonBar()->FindTab("Ribbon_Page_Home");
     ASSERT_NE(home, nullptr);
-    for (const char* name : {"Ribbon_Item_HomeToolHand", "Ribbon_Item_HomeToolText", "Ribbon_Item_PageObjectSelect",
-                             "Ribbon_Item_PageObjectFilter"}) {
+    // (The "页面内容" group holds five items, shown small: the page check
+    // below covers them.)
+    for (const char* name : {"Ribbon_Item_HomeToolHand", "Ribbon_Item_HomeToolText"}) {
         SCOPED_TRACE(name);
         auto* item = home->GetWidget()->findChild<CQD_RibbonItem*>(name);
         ASSERT_NE(item, nullptr);

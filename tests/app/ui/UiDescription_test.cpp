@@ -110,6 +110,8 @@ TEST(UiDescription, ShippedItemsSitWhereTheirModulesExpectThem) {
         {11224, "pageobjectalign_bottom", "OFD_PageObjectOperate", "menu:PageObjectOperate"},
         {11241, "Ribbon_Item_PageObjectSelect", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
         {11242, "Ribbon_Item_AddTextObject", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11243, "Ribbon_Item_AddImageObject", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
+        {11244, "Ribbon_Item_AddContent", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
         {11245, "Ribbon_Item_PageObjectFilter", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
         {11246, "Ribbon_Item_PageObjectFilter_All", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
         {11247, "Ribbon_Item_PageObjectFilter_Text", "OFD_PageObjectOperate", "Ribbon_Page_Home"},
