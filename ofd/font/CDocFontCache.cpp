@@ -113,4 +113,10 @@ void CDocFontCache::ForgetFont(const std::string& idText) {
     }
 }
 
+bool CDocFontCache::ChargeProgramBytes(uint64_t bytes) {
+    if (bytes > m_programBudget || m_programBytes > m_programBudget - bytes) return false;
+    m_programBytes += bytes;
+    return true;
+}
+
 }  // namespace XK

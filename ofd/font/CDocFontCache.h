@@ -4,7 +4,12 @@
 // programs of different resources share one font, and the installed fonts
 // that the text drawing resolved by family name.
 //
-// There is no size limit and no eviction: an entry goes when its resource's
+// The font programs one document may read add up to a budget (128 MB by
+// default, far above real documents, whose embedded fonts are a few MB):
+// past it, a font's program is not read and an installed font stands in,
+// so a package of many huge font programs costs bounded time and memory.
+//
+// There is no other size limit and no eviction: an entry goes when its resource's
 // program changes (ForgetFont) or with the document. An ID whose program
 // equals another ID's is kept as a share of that ID's font, so later text of
 // the ID neither reads nor compares its program again; a share goes with
@@ -87,6 +92,14 @@ public:
     void CountProgramRead() { ++m_programReads; }
     size_t GetProgramReadCount() const { return m_programReads; }
 
+    // Charges a program of this many bytes to the document's budget before
+    // it is read; false, charging nothing, when it would pass the budget.
+    static constexpr uint64_t kDefaultProgramBudget = uint64_t{128} * 1024 * 1024;
+    bool ChargeProgramBytes(uint64_t bytes);
+    uint64_t GetProgramBytesCharged() const { return m_programBytes; }
+    void SetProgramBudget(uint64_t bytes) { m_programBudget = bytes; }
+    uint64_t GetProgramBudget() const { return m_programBudget; }
+
 private:
     std::unordered_map<std::string, std::unique_ptr<Font>> m_fonts;
     std::unordered_map<std::string, std::string> m_sharedFonts;  // ID -> ID owning the font
@@ -95,6 +108,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Font>> m_systemFonts;
     std::unique_ptr<Font> m_defaultFont;
     size_t m_programReads = 0;
+    uint64_t m_programBytes = 0;
+    uint64_t m_programBudget = kDefaultProgramBudget;
 };
 
 }  // namespace XK

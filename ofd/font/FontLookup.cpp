@@ -1,7 +1,9 @@
 #include "ofd/font/FontLookup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -9,9 +11,12 @@
 #include "ofd/font/CDocFontCache.h"
 #include "ofd/font/FontNames.h"
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/Diagnostics.h"
+#include "ofd/package/IFileStream.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CTextObject.h"
+#include "ofd/page/FontCharsets.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/pdfext/Font.h"
 #include "ofd/pdfext/FontAliases.h"
@@ -53,10 +58,22 @@ bool SameProgram(const Font& font, const std::vector<uint8_t>& program) {
 // lock is held.
 Font* LoadCachedFont(CDocFontCache& cache, CFont* resource, const std::string& key, bool shareByChecksum) {
     if (!resource) return nullptr;
-    cache.CountProgramRead();
-    if (!shareByChecksum) return cache.AddFont(key, LoadResourceFont(resource));
-
     CStreamRef stream = resource->OpenFontFileStream();
+    // The program's bytes are charged before anything is read; past the
+    // document's budget the installed font of the name stands in.
+    if (stream && !cache.ChargeProgramBytes(static_cast<uint64_t>(std::max<FileSize>(stream->GetSize(), 0)))) {
+        ReportDiagnostic(DiagnosticSeverity::kWarning, "Font " + resource->GetIDText(),
+                         "the document's font programs pass " +
+                             std::to_string(cache.GetProgramBudget() / (1024 * 1024)) +
+                             " MB; an installed font stands in");
+        return cache.AddFont(key, LoadFontForResource(resource, WideToUtf8(resource->GetFontName()),
+                                                      CharsetToCodePage(resource->GetCharset())));
+    }
+    cache.CountProgramRead();
+    if (!shareByChecksum) {
+        stream.Reset();
+        return cache.AddFont(key, LoadResourceFont(resource));
+    }
     if (!stream) return cache.AddFont(key, LoadResourceFont(resource));
     std::vector<uint8_t> program;
     if (!ReadFontProgram(stream.Get(), program)) return nullptr;  // empty or oversized: no font

@@ -8,10 +8,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ofd/font/FontLookup.h"
 #include "ofd/font/FontNames.h"
 #include "ofd/package/CFileStream.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/page/CFont.h"
 #include "ofd/page/CResources.h"
 #include "ofd/page/CTextObject.h"
@@ -124,6 +127,48 @@ TEST(CDocFontCache, AnIDThatSharesAProgramReadsItOnce) {
     for (int i = 0; i < 50; ++i) ASSERT_EQ(GetTextObjectFont(package.page, t11.get()), own);
     EXPECT_EQ(ProgramReads(package.document), 4u);
     EXPECT_EQ(CachedFonts(package.document), 1u);
+}
+
+// The font programs a document reads add up to its budget: past it a font's
+// program is not read at all and the installed font of its name stands in,
+// so many huge programs cost bounded time and memory, the text still drawn.
+TEST(CDocFontCache, ProgramsPastTheDocumentsBudgetAreNotRead) {
+    std::string fonts;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = std::to_string(20 + i), file = "f" + id + ".ttf";
+        fonts += FontXml(id, "Budget Tiny", file);
+        files.emplace_back(file, Program("Budget Tiny", "Q" + std::string(1, static_cast<char>('a' + i))));
+    }
+    FontPackage package = OpenFontPackage("<ofd:Fonts>" + fonts + "</ofd:Fonts>", files);
+    ASSERT_NE(package.page, nullptr);
+    const uint64_t each = files[0].second.size();
+    {
+        std::lock_guard<std::mutex> guard(package.document->GetFontLock());
+        package.document->GetFontCache()->SetProgramBudget(3 * each + each / 2);
+    }
+    auto record = std::make_shared<CDiagnostics>();
+    CDiagnosticsScope scope(record, "Doc_0/PublicRes.xml");
+    int embedded = 0, standIns = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto text = TextIn(20 + i);
+        Font* font = GetTextObjectFont(package.page, text.get());
+        ASSERT_NE(font, nullptr) << i;
+        (font->IsEmbedded() ? embedded : standIns) += 1;
+        // Asked again, the answer is kept: nothing more is read.
+        EXPECT_EQ(GetTextObjectFont(package.page, text.get()), font);
+    }
+    EXPECT_EQ(embedded, 3);
+    EXPECT_EQ(standIns, 5);
+    EXPECT_EQ(ProgramReads(package.document), 3u);
+    {
+        std::lock_guard<std::mutex> guard(package.document->GetFontLock());
+        EXPECT_EQ(package.document->GetFontCache()->GetProgramBytesCharged(), 3 * each);
+    }
+    size_t said = 0;
+    for (const Diagnostic& entry : record->Entries())
+        if (entry.message.find("font programs pass") != std::string::npos) said += entry.count;
+    EXPECT_EQ(said, 5u);
 }
 
 TEST(CDocFontCache, EqualChecksumsOfDifferentProgramsGiveTwoFonts) {
