@@ -444,6 +444,9 @@ int GetVerifyResultText(int code, char* buffer, int* size) {
     // The table holds no surrogates: each unit is one character.
     const std::string utf8 = WideToUtf8(std::wstring(units.begin(), units.end()));
     std::memcpy(buffer, utf8.data(), utf8.size());
+    // Terminated, so a caller that measures the text stops at its end (the
+    // room always holds the terminator).
+    buffer[utf8.size()] = '\0';
     *size = room + 1;
     return 0;
 }

@@ -205,7 +205,7 @@ void ComposeSignatureResultText(int modification, int identity, std::wstring* te
 void ComposeVerifyMessageText(int unitCode, std::wstring* text, int identity, int certificateTime) {
     if (!text) return;
     std::wstring out;
-    char message[256];
+    char message[256] = {};
     int size = 0;
     if (GetVerifyResultText(unitCode, nullptr, &size) == 0 && size > 0) {
         size = static_cast<int>(sizeof message);

@@ -217,6 +217,13 @@ TEST(OesText, ResultTextsByTable) {
         ASSERT_EQ(GetVerifyResultText(c.code, buffer, &room), 0);
         EXPECT_STREQ(buffer, c.text);
         EXPECT_EQ(room, size + 1);
+        // The text ends in the buffer itself: a buffer that held other bytes
+        // reads as the text alone.
+        char used[500];
+        std::memset(used, 'A', sizeof used);
+        int usedRoom = 500;
+        ASSERT_EQ(GetVerifyResultText(c.code, used, &usedRoom), 0);
+        EXPECT_STREQ(used, c.text);
         EXPECT_GE(size, static_cast<int>(std::strlen(c.text)) + 1);
     }
     // The room is three bytes per UTF-16 unit and one more: "参数异常。\n\n"
