@@ -292,9 +292,10 @@ TEST_F(ViewToolTest, DragViewShowsARotatedPageUpright) {
     ASSERT_TRUE(Open(Fixture(extras)));
     Use(kCmdDragView);
     auto* tool = Current<CQD_OFD_DragView_ToolHandler>();
+    // On screen the rotated A4 page is wider than high, once the scan of the
+    // pages' areas (on a worker) has laid it out.
+    QTRY_VERIFY(PageRect().width() > PageRect().height());
     const QRect page = PageRect();
-    // On screen the rotated A4 page is wider than high.
-    EXPECT_GT(page.width(), page.height());
     const QPoint origin = page.topLeft() + QPoint(20, 20);
     Drag(origin, origin + QPoint(400, 100));
     ASSERT_NE(tool->GetOverlay(), nullptr);
