@@ -115,6 +115,10 @@ protected:
     }
     bool OpenWithTool(const std::string& bytes, const QString& name = QStringLiteral("objects.ofd")) {
         if (!OpenBytes(bytes, name)) return false;
+        // A turned page is laid out turned once the worker's scan of the
+        // pages' areas is in; clicks go to the page as it is then shown.
+        auto* document = dynamic_cast<CQD_OFD_Document*>(m_app->GetActiveDocument());
+        for (int i = 0; document && i < 2000 && !document->IsPageAreaScanDone(); ++i) QTest::qWait(5);
         return DispatchUiTrigger(m_app.get(), kModule, 11242) && Provider()->GetCurrentToolName() == "AddTextObject";
     }
     void DoubleClick(const QPoint& at) {
