@@ -90,6 +90,9 @@ uint32_t CConvert_PDFToOFD::FontResourceFor(const CPDF_FontInfo& font) {
     auto* resource = dynamic_cast<CFont*>(resources->NewResource(kResourceFont));
     if (!resource) return 0;
     const std::wstring decoded = DecodedName(font.baseFont);
+    if (font.programRefused)
+        Note("the program of the font " + WideToUtf8(decoded) + " cannot be read; its text keeps the stand-in " +
+             (storeProgram ? "MuPDF draws it with" : "named by the font"));
     if (storeProgram) {
         resource->SetFontName(decoded);
         if (!resource->SetFontFileData(CreateMemoryStreamCopy(font.program->data(), font.program->size()), true)) {

@@ -25,6 +25,7 @@ struct CPDF_FontInfo {
     std::string baseFont;       // BaseFont as written (bytes)
     std::string subtype;        // "Type1", "TrueType", "Type0", "Type3", ...
     bool embedded = false;      // the file carries the program
+    bool programRefused = false;  // it names a program MuPDF could not load
     bool type3 = false;
     bool vertical = false;      // a CID font written top to bottom
     bool standard = false;      // one of the 14 standard fonts, not embedded

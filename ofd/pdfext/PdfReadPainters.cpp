@@ -404,6 +404,17 @@ std::shared_ptr<const CPDF_Font> ReadFont(fz_context* ctx, pdf_obj* dict, pdf_fo
     }
     fz_font* font = desc->font;
     info->embedded = desc->is_embedded != 0;
+    if (!info->embedded && dict) {
+        // A descriptor (of the font, or of a Type 0 font's descendant) that
+        // names a program MuPDF could not load: MuPDF drew a stand-in.
+        pdf_obj* descriptor = pdf_dict_get(ctx, dict, PDF_NAME(FontDescriptor));
+        if (!descriptor)
+            descriptor = pdf_dict_get(ctx, pdf_array_get(ctx, pdf_dict_get(ctx, dict, PDF_NAME(DescendantFonts)), 0),
+                                      PDF_NAME(FontDescriptor));
+        info->programRefused = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile)) ||
+                               pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2)) ||
+                               pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
+    }
     info->type3 = font && font->t3procs != nullptr;
     info->vertical = desc->wmode != 0;
     if (font) {

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/CQD_MainWindow.h"
 #include "docview/IQD_Base_Document.h"
@@ -73,6 +75,45 @@ TEST_F(PdfSaveAsOfdTest, AnUntitledPdfConvertsFromItsBytesAndAFailureLeavesTheTa
     AnswerSaveAs(blocked);
     EXPECT_FALSE(m_window->SaveDocumentAs(m_dir.path()));
     EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
+}
+
+// The user's way: a PDF file opened in the window, Ctrl+Shift+S pressed,
+// "x.ofd" answered; the OFD window that opens shows the converted page (its
+// red square where the PDF has it).
+TEST_F(PdfSaveAsOfdTest, CtrlShiftSOnAPdfWindowWritesAnOfdThatShowsThePage) {
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R >>",
+        XK::test::PdfStreamObject("", "1 0 0 rg 0 0 300 200 re f"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] >>"};
+    const std::string pdf = XK::test::RewritePdf(XK::test::BuildPdfText({std::begin(objects), std::end(objects)}));
+    const QString source = m_dir.filePath("red.pdf");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf.data(), static_cast<qint64>(pdf.size()));
+    file.close();
+    ASSERT_TRUE(m_window->OpenDocument(source));
+    ASSERT_EQ(m_app->GetActiveDocument()->GetDocType(), 3);
+    const QString target = m_dir.filePath("x.ofd");
+    AnswerSaveAs(target);
+    // The command's state follows the new window on the UI's 100 ms tick.
+    QTest::qWait(300);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QFileInfo::exists(target)) << m_messages.join('\n').toStdString();
+    IQD_Base_Document* ofd = m_app->GetActiveDocument();
+    ASSERT_NE(ofd, nullptr);
+    EXPECT_EQ(ofd->GetDocType(), 2);
+    EXPECT_EQ(ofd->GetPageCount(), 2);
+    CQD_OFD_DisplayView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    const QImage shown = view->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    EXPECT_GT(red, 1000);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/TextEncoding.h"
 #include "ofd/page/CCGTransform.h"
 #include "ofd/page/CColor.h"
 #include "ofd/page/CFont.h"
@@ -36,6 +39,8 @@
 #include "ofd/page/CTextCode.h"
 #include "ofd/page/CTextObject.h"
 #include "ofd/pdfext/PdfImageSource.h"
+#include "ofd/render/CDataManager.h"
+#include "support/Fidelity.h"
 #include "tests/ofd/convert/ConvertTestSupport.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
@@ -250,6 +255,9 @@ TEST(PdfToOfd, FontNamesWithoutPrograms) {
         {"Type1", "Helvetica-BoldOblique", L"Arial", true, true},
         {"Type1", "Times-Roman", L"Times New Roman", false, false},
         {"Type1", "Courier-Bold", L"Courier New", true, false},
+        // A style after the comma that is none of Bold, Italic, BoldItalic.
+        {"TrueType", "Arial,Black", L"Arial", false, false},
+        {"TrueType", "Arial,BoldItalic", L"Arial", true, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.base);
@@ -586,6 +594,137 @@ TEST(PdfToOfd, Type3TextBecomesAPicture) {
     auto media = std::dynamic_pointer_cast<CMultimedia>(out.Resource(image->GetResourceID()));
     ASSERT_TRUE(media);
     EXPECT_NE(media->GetMediaFileName().find(L".png"), std::wstring::npos);
+}
+
+// A glyph as `mutool draw -F stext` places it: its character, its origin
+// and the quad's corners (points, y down from the page's top).
+struct MuPdfGlyph {
+    char32_t c = 0;
+    float x = 0, y = 0;
+    float quad[8] = {};
+};
+
+std::vector<MuPdfGlyph> MuPdfGlyphs(const std::filesystem::path& pdf) {
+    std::vector<MuPdfGlyph> glyphs;
+    test::CTempFolder folder;
+    const std::filesystem::path out = folder / "page.xml";
+    const test::ChildResult run =
+        test::RunChild({"mutool", "draw", "-q", "-F", "stext", "-o", out.string(), pdf.string(), "1"});
+    if (run.exitCode != 0) return glyphs;
+    std::ifstream in(out);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex element("<char quad=\"([^\"]*)\" x=\"([^\"]*)\" y=\"([^\"]*)\"[^>]* c=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
+        MuPdfGlyph glyph;
+        std::istringstream quad((*it)[1].str());
+        for (float& v : glyph.quad) quad >> v;
+        glyph.x = std::stof((*it)[2].str());
+        glyph.y = std::stof((*it)[3].str());
+        const std::wstring c = Utf8ToWide((*it)[4].str());
+        glyph.c = c.empty() ? 0 : static_cast<char32_t>(c[0]);
+        glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+// Glyph origins and, for text along the page's x axis, the glyph cells'
+// left and right edges: ours (the page text of the converted page) within
+// 0.1 mm of MuPDF's, for spacing, scaling, rise, turned and vertical text.
+TEST(PdfToOfd, GlyphPlacesWithinATenthOfAMillimetreOfMuPdfs) {
+    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool alongX;  // glyph cells compared too
+    };
+    const Case kCases[] = {
+        {"Tc and Tw", "BT /F1 12 Tf 2 Tc 6 Tw 10 50 Td (A B  C) Tj ET", true},
+        {"Tz 50", "BT /F1 12 Tf 50 Tz 10 50 Td (Kelvane) Tj ET", true},
+        {"Ts 3 and TJ", "BT /F1 12 Tf 10 50 Td 3 Ts [(Ke) -500 (lv) 250 (ane)] TJ ET", true},
+        {"turned Tm", "BT /F1 12 Tf 0.866 0.5 -0.5 0.866 60 20 Tm (Turned) Tj ET", false},
+        {"turned CTM and scaled Tm", "q 0 1 -1 0 150 10 cm BT /F1 1 Tf 12 0 0 10 5 5 Tm (Up) Tj ET Q", false},
+    };
+    const float k = 0.35277778f;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = OnePage(c.content, kHelvetica, {kHelveticaObject});
+        test::CTempFolder folder;
+        test::WriteFile(folder / "in.pdf", pdf);
+        const std::vector<MuPdfGlyph> theirs = MuPdfGlyphs(folder / "in.pdf");
+        ASSERT_FALSE(theirs.empty());
+        const Converted out = Convert(pdf);
+        ASSERT_TRUE(out.document);
+        std::shared_ptr<CDataManager> data = CreateDataManager(out.Page(0));
+        ASSERT_TRUE(data);
+        std::vector<CTextChar> ours;
+        for (const CTextLine& line : data->GetTextLines()) ours.insert(ours.end(), line.chars.begin(), line.chars.end());
+        int compared = 0;
+        for (const MuPdfGlyph& glyph : theirs) {
+            if (glyph.c == U' ') continue;
+            SCOPED_TRACE(static_cast<char>(glyph.c));
+            const CTextChar* best = nullptr;
+            float distance = 1e9f;
+            for (const CTextChar& ch : ours) {
+                if (ch.code != glyph.c) continue;
+                const float d = std::hypot(ch.originX - glyph.x * k, ch.originY - glyph.y * k);
+                if (d < distance) {
+                    distance = d;
+                    best = &ch;
+                }
+            }
+            ASSERT_TRUE(best);
+            EXPECT_LE(distance, 0.1f);
+            if (c.alongX) {
+                const float left = std::min({glyph.quad[0], glyph.quad[2], glyph.quad[4], glyph.quad[6]}) * k;
+                const float right = std::max({glyph.quad[0], glyph.quad[2], glyph.quad[4], glyph.quad[6]}) * k;
+                EXPECT_NEAR(best->box.left, left, 0.1f);
+                EXPECT_NEAR(best->box.left + best->box.width, right, 0.1f);
+            }
+            ++compared;
+        }
+        EXPECT_GE(compared, 2);
+    }
+}
+
+// An embedded program FreeType refuses: MuPDF draws the text with its
+// stand-in, which the converter stores (not the refused bytes), and says so.
+TEST(PdfToOfd, AFontProgramThatFailsToLoadIsDrawnWithMuPdfsStandIn) {
+    const std::string garbage = std::string("\x00\x01\x00\x00", 4) + std::string(60, 'x');
+    const std::string pdf = OnePage(
+        "BT /F1 20 Tf 10 50 Td (Hello) Tj ET", "/Font << /F1 5 0 R >>",
+        {"<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FirstChar 72 /LastChar 111 /FontDescriptor 6 0 R >>",
+         "<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 900 "
+         "/Descent -200 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+         test::PdfStreamObject("/Length1 " + std::to_string(garbage.size()), garbage)});
+    CStreamRef input = CreateMemoryStreamCopy(pdf.data(), pdf.size());
+    CStreamRef output = CreateNamedMemoryStreamShared(L"out.ofd");
+    ConvertOptions options;
+    options.Type = kConvertPdfToOfd;
+    CConvert_PDFToOFD converter(input, output, options);
+    ASSERT_TRUE(converter.Open());
+    ASSERT_TRUE(converter.Convert());
+    bool noted = false;
+    for (const std::string& note : converter.GetNotes()) noted = noted || note.find("Broken") != std::string::npos;
+    EXPECT_TRUE(noted);
+    ASSERT_TRUE(converter.Finish());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeStream(output.Get(), bytes));
+    std::unique_ptr<CParser> parser = test::OpenPackage(bytes);
+    ASSERT_TRUE(parser);
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    ASSERT_TRUE(document);
+    CLayer* layer = document->GetPage(0)->GetLayer(0);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->GetObjectCount(), 1);
+    auto* text = dynamic_cast<CTextObject*>(layer->GetObject(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetTextCodeGroup(0)->GetTextCode()->GetText(), L"Hello");
+    auto font = std::dynamic_pointer_cast<CFont>(document->GetResources()->GetResourceByID(text->GetFontID()));
+    ASSERT_TRUE(font);
+    std::string stored;
+    ASSERT_TRUE(ReadWholeStream(font->GetFontFileStream().Get(), stored));
+    EXPECT_GT(stored.size(), 1000u);
+    EXPECT_EQ(stored.find(garbage), std::string::npos);
 }
 
 }  // namespace
