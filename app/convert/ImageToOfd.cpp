@@ -1,5 +1,6 @@
 #include "app/convert/ImageToOfd.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -7,7 +8,12 @@
 #include <QFile>
 #include <QImageReader>
 
+extern "C" {
+#include <tiffio.h>
+}
+
 #include "app/SafeFileWriter.h"
+#include "app/helpers/AppLog.h"
 #include "app/helpers/DocHelpers.h"
 #include "ofd/convert/OfdPackageOutput.h"
 #include "ofd/document/CDocument.h"
@@ -25,6 +31,26 @@ namespace {
 // The resolution of an image that states none (the toolkit's default of
 // 3780 dots per metre) and of one whose stated resolution is below 1 dpi.
 constexpr int kDefaultDpi = 96;
+
+// The images of the file: the directories of a TIFF (its chain of headers
+// only), the frames of a GIF (its blocks skipped, nothing decoded); 1 for
+// the other kinds.
+int ImageCount(const QString& source, const QByteArray& bytes) {
+    if (bytes.startsWith("II*") || bytes.startsWith("MM\0*")) {
+        TIFF* tif = TIFFOpen(source.toLocal8Bit().constData(), "r");
+        if (!tif) return 1;
+        const int count = static_cast<int>(TIFFNumberOfDirectories(tif));
+        TIFFClose(tif);
+        return std::max(1, count);
+    }
+    if (bytes.startsWith("GIF")) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer, "gif");
+        return std::max(1, reader.imageCount());
+    }
+    return 1;
+}
 
 }  // namespace
 
@@ -88,6 +114,10 @@ ImageConversionResult ConvertImageFile(const QString& source, const QString& tar
         result.error = QStringLiteral("%1: %2").arg(source, why);
         return result;
     }
+    result.images = ImageCount(source, bytes);
+    if (result.images > 1)
+        WriteLog(QStringLiteral("ConvertImageFile %1: %2 images, the first one converted").arg(source).arg(result.images),
+                 QStringLiteral("OFD_General"));
     const float w = result.page.widthMm;
     const float h = result.page.heightMm;
 

@@ -28,6 +28,9 @@ struct ImageConversionResult {
     bool ok = false;
     QString error;
     ImagePageSize page;
+    // The images the file holds (the pages of a TIFF, the frames of a GIF);
+    // only the first is laid out, and a file of several says so in the log.
+    int images = 1;
 };
 
 // source (an image file, suffix the media file's extension) into an OFD

@@ -327,6 +327,7 @@ TEST_F(ConvertToOfdTest, APictureEntryIsStoredAndTheXmlDeflated) {
 
 TEST_F(ConvertToOfdTest, AMultiPageTiffGivesOnePageOfItsFirstImage) {
     WriteTiff(Path("scan.tiff"), {{400, 200}, {100, 100}, {50, 80}});
+    Write("one.gif", Gif(30, 20));
     ASSERT_TRUE(m_convertor.Convert(Path("scan.tiff"), Path("scan.ofd"), nullptr, false));
     Opened opened(Path("scan.ofd"));
     ASSERT_NE(opened.document, nullptr);
@@ -335,6 +336,11 @@ TEST_F(ConvertToOfdTest, AMultiPageTiffGivesOnePageOfItsFirstImage) {
     const XK::CFX_RectF box = opened.Page(0)->GetBox(0);
     EXPECT_NEAR(box.width, 400 * 25.4 / 199, 0.01);
     EXPECT_NEAR(box.height, 200 * 25.4 / 199, 0.01);
+    // The file's other pages are counted, not converted.
+    const ImageConversionResult result = ConvertImageFile(Path("scan.tiff"), Path("again.ofd"), "tiff");
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.images, 3);
+    EXPECT_EQ(ConvertImageFile(Path("scan.tiff").replace("scan.tiff", "one.gif"), Path("gif.ofd"), "gif").images, 1);
 }
 
 TEST_F(ConvertToOfdTest, AnImageHeaderBeyondTheLimitsOrUnreadableIsRefused) {
