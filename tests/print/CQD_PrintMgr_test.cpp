@@ -301,6 +301,23 @@ TEST_F(PrintManagerTest, OkPrintsTheRangeWithTheChosenSettings) {
     EXPECT_FALSE(m_manager->IsPrintDialogOpen());
 }
 
+TEST_F(PrintManagerTest, APrinterGoneBeforeOkPrintsNothingAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    PressCtrlP();
+    PrinterDialog* dialog = m_manager->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The printer is switched off after the dialog listed it.
+    m_printers->Remove("kr-one");
+    QTest::mouseClick(Find<QPushButton>(*dialog, "pushButton_OK"), Qt::LeftButton);
+    WaitForJob();
+    Close();
+    EXPECT_TRUE(m_printers->jobs.empty());
+    const QString events = Events(m_app.get());
+    EXPECT_TRUE(events.contains("\"result\">0<")) << events.toStdString();
+    EXPECT_TRUE(events.contains("\"pages\">1-2<")) << events.toStdString();
+    EXPECT_FALSE(m_manager->IsPrintDialogOpen());
+}
+
 TEST_F(PrintManagerTest, SubsetsCopiesAndAnEmptyRange) {
     ASSERT_NO_FATAL_FAILURE(
         Open(6, "<ofd:Permissions><ofd:Print Printable=\"true\" Copies=\"3\"/></ofd:Permissions>"));
