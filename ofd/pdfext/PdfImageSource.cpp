@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "ofd/package/CFileStream.h"
 #include "ofd/pdfext/CCodec_Jbig2Module.h"
@@ -108,6 +109,40 @@ void RgbRows(const CFX_DIBitmap& bitmap, std::string& rgb, std::string* alpha) {
                 out[1] = un(p[1]);
                 out[2] = un(p[0]);
             }
+        }
+    }
+}
+
+// Clear pixels take the colour of the nearest pixel that shows (breadth
+// first over the four neighbours). A PDF reader scales the colour and the
+// soft mask of an image apart, so the colour of clear pixels runs into the
+// edges of what shows: left black (what a clear premultiplied pixel holds),
+// it darkens them; the neighbours' colour keeps them as they are drawn from
+// premultiplied pixels. An image with nothing that shows is left as it is.
+void FillClearColours(int width, int height, std::string& rgb, const std::string& alpha) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (count == 0 || alpha.size() != count || rgb.size() != 3 * count) return;
+    std::vector<uint32_t> queue;
+    std::vector<uint8_t> done(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (alpha[i] != 0) {
+            done[i] = 1;
+            queue.push_back(static_cast<uint32_t>(i));
+        }
+    if (queue.empty() || queue.size() == count) return;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const uint32_t from = queue[head];
+        const int x = static_cast<int>(from % static_cast<uint32_t>(width));
+        const int y = static_cast<int>(from / static_cast<uint32_t>(width));
+        const int nx[4] = {x - 1, x + 1, x, x};
+        const int ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; ++k) {
+            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= width || ny[k] >= height) continue;
+            const size_t to = static_cast<size_t>(ny[k]) * static_cast<size_t>(width) + static_cast<size_t>(nx[k]);
+            if (done[to]) continue;
+            done[to] = 1;
+            std::copy_n(rgb.data() + 3 * static_cast<size_t>(from), 3, rgb.data() + 3 * to);
+            queue.push_back(static_cast<uint32_t>(to));
         }
     }
 }
@@ -336,9 +371,14 @@ bool SetImageBitmap(CPDF_Image& image, const PdfImageSource& source, int compres
         // Samples, and the alpha of a kBgra bitmap from the same pass.
         std::string samples, alpha;
         const bool oneBit = layout == Layout::kOneBitIndexed || layout == Layout::kOneBitMask;
-        if (oneBit) PackBits(bitmap, samples);
-        else if (layout == Layout::kRgb) RgbRows(bitmap, samples, bitmap.HasAlpha() ? &alpha : nullptr);
-        else CopyRows(bitmap, samples);
+        if (oneBit) {
+            PackBits(bitmap, samples);
+        } else if (layout == Layout::kRgb) {
+            RgbRows(bitmap, samples, bitmap.HasAlpha() ? &alpha : nullptr);
+            if (bitmap.HasAlpha()) FillClearColours(bitmap.GetWidth(), bitmap.GetHeight(), samples, alpha);
+        } else {
+            CopyRows(bitmap, samples);
+        }
 
         // The soft mask.
         const int maskWidth = softMask ? softMask->bitmap->GetWidth() : bitmap.GetWidth();

@@ -191,8 +191,15 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
                 pass = pass && close;
             }
             const std::string expected = WideToUtf8(CreateDataManager(page)->GetPageText());
-            pass = SameCharacters("mutool", expected, PdfPageText(contentFile.Path(), i + 1)) && pass;
-            pass = SameCharacters("pdftotext", expected, PopplerPageText(contentFile.Path(), i + 1)) && pass;
+            // A tool that fails (a busy machine can take a child down) is
+            // asked once more before its empty answer counts.
+            std::optional<std::string> mutoolText = PdfPageText(contentFile.Path(), i + 1);
+            if (!mutoolText) mutoolText = PdfPageText(contentFile.Path(), i + 1);
+            std::optional<std::string> popplerText = PopplerPageText(contentFile.Path(), i + 1);
+            if (!popplerText) popplerText = PopplerPageText(contentFile.Path(), i + 1);
+            if (!mutoolText || !popplerText) std::cout << "  a text tool failed twice\n";
+            pass = SameCharacters("mutool", expected, mutoolText) && pass;
+            pass = SameCharacters("pdftotext", expected, popplerText) && pass;
             page->ReleaseContentIfUnused();
             auto exception = exceptions.find({name, i + 1});
             if (exception == exceptions.end()) exception = exceptions.find({name, 0});

@@ -200,6 +200,32 @@ TEST(SetImageBitmap, PremultipliedAlphaBecomesStraightColourAndSoftMask) {
     EXPECT_EQ(blue, (Rgb{0, 0, 255}));
 }
 
+// Clear pixels carry the colour of the nearest pixel that shows, so that a
+// reader scaling colour and soft mask apart keeps the edges' colour (left
+// black, a red seal's edges turn grey when drawn smaller).
+TEST(SetImageBitmap, ClearPixelsTakeTheColourOfTheirNeighbours) {
+    ImagePage page;
+    auto bitmap = Bitmap(DibFormat::kBgra, [](uint8_t* p, int x, int y) {
+        p[0] = p[1] = p[2] = p[3] = 0;  // clear
+        if (x == kW / 2 && y == kH / 2) p[2] = 255, p[3] = 255;  // one opaque red pixel
+    });
+    ASSERT_TRUE(SetImageBitmap(*page.image, {bitmap.get(), {}, false}, kImageLossless));
+    std::string samples, alpha;
+    ASSERT_TRUE(page.image->GetStream().GetData(samples));
+    ASSERT_TRUE(page.Dict().GetStreamFor("SMask").GetData(alpha));
+    ASSERT_EQ(samples.size(), size_t{kW} * kH * 3);
+    for (size_t i = 0; i < size_t{kW} * kH; ++i) {
+        EXPECT_EQ(samples.substr(3 * i, 3), std::string("\xFF\x00\x00", 3)) << i;
+        EXPECT_EQ(static_cast<uint8_t>(alpha[i]), i == size_t{kH / 2} * kW + kW / 2 ? 0xFF : 0x00) << i;
+    }
+    // Nothing that shows: the colour stays black.
+    ImagePage clear;
+    auto empty = Bitmap(DibFormat::kBgra, [](uint8_t* p, int, int) { p[0] = p[1] = p[2] = p[3] = 0; });
+    ASSERT_TRUE(SetImageBitmap(*clear.image, {empty.get(), {}, false}, kImageLossless));
+    ASSERT_TRUE(clear.image->GetStream().GetData(samples));
+    EXPECT_EQ(samples, std::string(size_t{kW} * kH * 3, '\0'));
+}
+
 TEST(SetImageBitmap, SeparateEightBitMaskIsTheSoftMask) {
     ImagePage page;
     auto colour = Bitmap(DibFormat::kBgr, [](uint8_t* p, int, int) { p[0] = 0, p[1] = 0, p[2] = 0; });
