@@ -13,7 +13,9 @@
 
 #include "panels/CQD_ItemDelegate.h"
 
-CQD_TreeWidget::CQD_TreeWidget(QWidget* parent) : QTreeView(parent) {
+CQD_TreeWidget::CQD_TreeWidget(QWidget* parent) : CQD_TreeWidget(parent, nullptr) {}
+
+CQD_TreeWidget::CQD_TreeWidget(QWidget* parent, QStandardItemModel* model) : QTreeView(parent) {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("windows"))) {
         // A widget does not own the style it is given.
         style->setParent(this);
@@ -26,7 +28,8 @@ CQD_TreeWidget::CQD_TreeWidget(QWidget* parent) : QTreeView(parent) {
     colours.setColor(QPalette::All, QPalette::HighlightedText, Qt::black);
     setPalette(colours);
 
-    m_model = new QStandardItemModel(this);
+    m_model = model ? model : new QStandardItemModel(this);
+    m_model->setParent(this);
     setModel(m_model);
     header()->hide();
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -33,6 +33,9 @@ class CQD_TreeWidget : public QTreeView {
     Q_OBJECT
 public:
     explicit CQD_TreeWidget(QWidget* parent = nullptr);
+    // The same over a model of a QStandardItemModel subclass, which the
+    // tree takes over (null: a plain one).
+    CQD_TreeWidget(QWidget* parent, QStandardItemModel* model);
     ~CQD_TreeWidget() override;
 
     // A new item under parent (null: the top level), appended when row is

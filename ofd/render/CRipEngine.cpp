@@ -1,5 +1,6 @@
 #include "ofd/render/CRipEngine.h"
 
+#include <new>
 #include <optional>
 
 #include "ofd/package/CDocumentRegistry.h"
@@ -43,8 +44,18 @@ bool CRipEngine::Render(std::unique_ptr<CRipContext> context) {
             scope.emplace(GetDocumentRegistry()->GetDiagnostics(page->GetDocumentKey()), page->GetPartPath());
     }
     m_cache = std::make_unique<CRipContentCache>();
-    Prepare();
-    DrawItems();
+    m_usesTaken = 0;
+    m_usesReleased = 0;
+    try {
+        Prepare();
+        DrawItems();
+    } catch (const std::bad_alloc&) {
+        // A page that asks for more memory than there is ends here with its
+        // reason, whatever drew it; the program and the other pages go on.
+        NoteRenderProblem("the page ran out of memory and was not drawn whole");
+        const std::vector<RipItem>& items = m_context->GetItems();
+        for (size_t i = m_usesReleased; i < m_usesTaken && i < items.size(); ++i) items[i].page->ReleaseUse();
+    }
     ReleasePageStates();
     return true;
 }
@@ -72,6 +83,7 @@ void CRipEngine::Prepare() {
         // that a release on the document's thread cannot free the content
         // between the two.
         item.page->LoadContent(true);
+        ++m_usesTaken;
         if (!item.page->GetContentProblem().empty())
             NoteRenderProblem("the page cannot be drawn: " + item.page->GetContentProblem());
         if (item.object) {
@@ -94,6 +106,7 @@ void CRipEngine::DrawItems() {
     bool gray = options && options->SealGray;
     for (size_t i = 0; i < m_pageStates.size() && i < items.size(); ++i) {
         const RipItem& item = items[i];
+        if (TakeInjectedRenderAllocationFailure()) throw std::bad_alloc();
         if (CRipPageState* state = m_pageStates[i].get()) {
             state->DrawWorkList(showAnnotations, showSeals, gray);
         } else {
@@ -104,6 +117,7 @@ void CRipEngine::DrawItems() {
             m_objectState->DrawObject(item.object, m_context->GetMatrix(), 255, nullptr);
         }
         item.page->ReleaseUse();
+        ++m_usesReleased;
     }
     if (items.empty() || m_pageStates.empty()) return;
     CRipPageState* first = m_pageStates[0] ? m_pageStates[0].get() : m_objectState.get();

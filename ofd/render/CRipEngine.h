@@ -46,6 +46,10 @@ private:
     CFX_RectF m_area;
     std::vector<std::unique_ptr<CRipPageState>> m_pageStates;
     std::unique_ptr<CRipPageState> m_objectState;
+    // Page uses taken by Prepare and given back by DrawItems, so that a
+    // drawing that ends early gives back the rest.
+    size_t m_usesTaken = 0;
+    size_t m_usesReleased = 0;
     std::unique_ptr<CRipContentCache> m_cache;
 };
 

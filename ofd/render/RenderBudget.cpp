@@ -1,5 +1,7 @@
 #include "ofd/render/RenderBudget.h"
 
+#include <atomic>
+
 #include "ofd/package/Diagnostics.h"
 
 namespace XK {
@@ -79,6 +81,19 @@ bool RenderBudgetSpent() { return t_budget.open && t_budget.spent; }
 
 void NoteRenderProblem(const std::string& problem) {
     if (t_budget.open && t_budget.problem.empty()) t_budget.problem = problem;
+}
+
+namespace {
+std::atomic<int> g_injectedAllocationFailures{0};
+}  // namespace
+
+void InjectRenderAllocationFailuresForTesting(int count) { g_injectedAllocationFailures.store(count); }
+
+bool TakeInjectedRenderAllocationFailure() {
+    int left = g_injectedAllocationFailures.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (g_injectedAllocationFailures.compare_exchange_weak(left, left - 1)) return true;
+    return false;
 }
 
 }  // namespace XK

@@ -71,4 +71,10 @@ bool RenderBudgetSpent();
 // (content that could not be read); the first reason is kept.
 void NoteRenderProblem(const std::string& problem);
 
+// Tests: the next count page drawings, on any thread, fail as an
+// allocation that finds no memory does.
+void InjectRenderAllocationFailuresForTesting(int count);
+// Takes one injected failure; false when none is left.
+bool TakeInjectedRenderAllocationFailure();
+
 }  // namespace XK

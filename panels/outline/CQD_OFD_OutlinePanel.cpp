@@ -1,10 +1,14 @@
 #include "panels/outline/CQD_OFD_OutlinePanel.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "docview/IQD_Base_Document.h"
@@ -44,6 +48,27 @@ int IndexInParent(const XK::COutline* entry) {
     return -1;
 }
 
+// Whether an item can be expanded is the entry's to say, made or not. The
+// view is never asked to fetch rows itself (it would make the children of
+// every expanded item it lays out, in sight or not): the tree makes the
+// items in sight.
+class OutlineItemModel : public QStandardItemModel {
+public:
+    void SetTree(CQD_OFD_OutLineTreeWidget* tree) { m_tree = tree; }
+
+    bool hasChildren(const QModelIndex& parent) const override {
+        if (QStandardItemModel::hasChildren(parent)) return true;
+        return m_tree && (!parent.isValid() || parent.column() == 0) &&
+               m_tree->EntryHasChildren(parent.isValid() ? itemFromIndex(parent) : nullptr);
+    }
+
+private:
+    CQD_OFD_OutLineTreeWidget* m_tree = nullptr;
+};
+
+// The index of the next child of an item's entry that has no item yet.
+constexpr int kNextToFetchRole = Qt::UserRole + 1;
+
 }  // namespace
 
 std::vector<XK::COutline*> OutlineRoots(XK::CDocument* document) {
@@ -73,7 +98,8 @@ IQD_PanelWidget* CQD_OFD_OutlinePanelProxy::CreateWidget(QWidget* parent) {
 // The tree.
 
 CQD_OFD_OutLineTreeWidget::CQD_OFD_OutLineTreeWidget(CQD_OFD_OutlinePanelWidget* panel)
-    : CQD_TreeWidget(panel), m_panel(panel) {
+    : CQD_TreeWidget(panel, new OutlineItemModel), m_panel(panel) {
+    static_cast<OutlineItemModel*>(m_model)->SetTree(this);
     setObjectName(QStringLiteral("outlineTree"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -81,113 +107,221 @@ CQD_OFD_OutLineTreeWidget::CQD_OFD_OutLineTreeWidget(CQD_OFD_OutlinePanelWidget*
     // long outline without asking each item for its size.
     setUniformRowHeights(true);
     EnableItemDrag();
-    m_fillTimer = new QTimer(this);
-    m_fillTimer->setSingleShot(true);
-    m_fillTimer->setInterval(0);
-    connect(m_fillTimer, &QTimer::timeout, this, [this] { FillSlice(kFillSliceMs); });
+    m_sightTimer = new QTimer(this);
+    m_sightTimer->setSingleShot(true);
+    m_sightTimer->setInterval(0);
+    connect(m_sightTimer, &QTimer::timeout, this, &CQD_OFD_OutLineTreeWidget::FetchInSight);
+    connect(this, &QTreeView::expanded, this, &CQD_OFD_OutLineTreeWidget::OnExpanded);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_sightTimer, qOverload<>(&QTimer::start));
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::GetEntryOfItem(QStandardItem* item) {
     return item ? static_cast<XK::COutline*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
 }
 
-void CQD_OFD_OutLineTreeWidget::FillTree(XK::COutline* entry, QStandardItem* parent) {
-    if (!entry) return;
-    for (int i = 0; i < entry->GetChildCount(); ++i) {
-        XK::COutline* child = entry->GetChild(i);
-        if (!child) continue;
-        // Titles keep their line breaks in the model; the tree shows one line.
-        QStandardItem* item = AddItem(parent, CleanOutlineTitle(TitleOf(child)),
-                                      QVariant::fromValue(static_cast<void*>(child)), EntryIcon());
-        FillTree(child, item);
-        setExpanded(item->index(), child->IsExpanded());
+int CQD_OFD_OutLineTreeWidget::NextToFetch(QStandardItem* parent) const {
+    return parent ? parent->data(kNextToFetchRole).toInt() : m_topNext;
+}
+
+void CQD_OFD_OutLineTreeWidget::SetNextToFetch(QStandardItem* parent, int next) {
+    if (parent)
+        parent->setData(next, kNextToFetchRole);
+    else
+        m_topNext = next;
+}
+
+int CQD_OFD_OutLineTreeWidget::ChildCountOf(QStandardItem* parent) const {
+    if (parent) {
+        const XK::COutline* entry = GetEntryOfItem(parent);
+        return entry ? entry->GetChildCount() : 0;
     }
-    SetCurrentItem(parent);
+    int count = 0;
+    for (const XK::COutline* root : m_roots) count += root->GetChildCount();
+    return count;
 }
 
-void CQD_OFD_OutLineTreeWidget::ClearTree() {
-    m_pending.clear();
-    m_fillTimer->stop();
-    RemoveItem(nullptr);
-}
-
-void CQD_OFD_OutLineTreeWidget::ReloadTree() {
-    ClearTree();
-    // A split outline shows its files' trees one after the other: the
-    // first file's frame is on top of the stack.
-    const std::vector<XK::COutline*> roots = OutlineRoots(m_panel->SdkDocument());
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
-        if (*root) m_pending.push_back(FillFrame{*root, QPersistentModelIndex(), true, 0, false});
-    SetCurrentItem(nullptr);
-    // A first short slice at once: a short outline is whole when this
-    // returns, and a long one does not hold the opening of the panel.
-    FillSlice(kFillSliceMs / 2);
-}
-
-void CQD_OFD_OutLineTreeWidget::FinishFill() {
-    if (!m_pending.empty()) FillSlice(-1);
-}
-
-void CQD_OFD_OutLineTreeWidget::FillSlice(int budgetMs) {
-    QElapsedTimer clock;
-    clock.start();
-    int made = 0;
-    // Depth first, so that every item gets its children in order before
-    // its next sibling is made; a frame whose item has gone is dropped.
-    while (!m_pending.empty()) {
-        if (budgetMs >= 0 && (++made & 255) == 0 && clock.elapsed() >= budgetMs) break;
-        FillFrame& frame = m_pending.back();
-        QStandardItem* parent = frame.top ? nullptr : m_model->itemFromIndex(frame.item);
-        if ((!frame.top && !parent) || frame.next >= frame.entry->GetChildCount()) {
-            m_pending.pop_back();
-            continue;
-        }
-        XK::COutline* child = frame.entry->GetChild(frame.next++);
-        const bool first = frame.next == 1;
-        const bool expandParent = frame.expanded;
-        if (!child) continue;
-        // Titles keep their line breaks in the model; the tree shows one line.
-        QStandardItem* item = AddItem(parent, CleanOutlineTitle(TitleOf(child)),
-                                      QVariant::fromValue(static_cast<void*>(child)), EntryIcon());
-        if (parent && first && expandParent) setExpanded(parent->index(), true);
-        // frame may have moved with the push below: it is not used after.
-        if (child->GetChildCount() > 0)
-            m_pending.push_back(FillFrame{child, QPersistentModelIndex(item->index()), false, 0, child->IsExpanded()});
+XK::COutline* CQD_OFD_OutLineTreeWidget::ChildOf(QStandardItem* parent, int index) const {
+    if (parent) {
+        XK::COutline* entry = GetEntryOfItem(parent);
+        return entry ? entry->GetChild(index) : nullptr;
     }
-    if (!m_pending.empty()) m_fillTimer->start();
-}
-
-QStandardItem* CQD_OFD_OutLineTreeWidget::FindItemOfEntry(XK::COutline* entry) {
-    FinishFill();
-    if (!entry) return nullptr;
-    std::vector<QStandardItem*> pending{m_model->invisibleRootItem()};
-    while (!pending.empty()) {
-        QStandardItem* item = pending.back();
-        pending.pop_back();
-        for (int row = 0; row < item->rowCount(); ++row) {
-            QStandardItem* child = item->child(row);
-            if (GetEntryOfItem(child) == entry) return child;
-            pending.push_back(child);
-        }
+    for (XK::COutline* root : m_roots) {
+        if (index < root->GetChildCount()) return root->GetChild(index);
+        index -= root->GetChildCount();
     }
     return nullptr;
 }
 
+bool CQD_OFD_OutLineTreeWidget::EntryHasChildren(QStandardItem* parent) const { return ChildCountOf(parent) > 0; }
+
+bool CQD_OFD_OutLineTreeWidget::CanFetchChildren(QStandardItem* parent) const {
+    return NextToFetch(parent) < ChildCountOf(parent);
+}
+
+int CQD_OFD_OutLineTreeWidget::FetchChildren(QStandardItem* parent, int count) {
+    const int total = ChildCountOf(parent);
+    int next = NextToFetch(parent);
+    int made = 0;
+    QList<QStandardItem*> row;
+    std::vector<QStandardItem*> toExpand;
+    QList<QStandardItem*> items;
+    for (; next < total && made < count; ++next) {
+        XK::COutline* child = ChildOf(parent, next);
+        if (!child) continue;
+        // Titles keep their line breaks in the model; the tree shows one line.
+        auto* item = new QStandardItem(EntryIcon(), CleanOutlineTitle(TitleOf(child)));
+        item->setData(QVariant::fromValue(static_cast<void*>(child)), Qt::UserRole);
+        item->setData(0, kNextToFetchRole);
+        items.append(item);
+        if (child->IsExpanded() && child->GetChildCount() > 0) toExpand.push_back(item);
+        ++made;
+    }
+    // The children's index is stored before the rows go in: the view may
+    // ask for more of them as they arrive.
+    SetNextToFetch(parent, next);
+    if (!items.isEmpty()) {
+        QStandardItem* under = parent ? parent : m_model->invisibleRootItem();
+        // One insertion for the whole chunk: the view lays it out once.
+        under->insertRows(under->rowCount(), items);
+    }
+    // Expanding asks for no items here: those in sight are asked for by
+    // the view, the rest when they come into sight.
+    m_expandingFetched = true;
+    for (QStandardItem* item : toExpand) setExpanded(item->index(), true);
+    m_expandingFetched = false;
+    return made;
+}
+
+void CQD_OFD_OutLineTreeWidget::FetchAllChildren(QStandardItem* parent) {
+    while (CanFetchChildren(parent)) FetchChildren(parent, kFetchChunk);
+}
+
+void CQD_OFD_OutLineTreeWidget::FetchEagerly(QStandardItem* parent, int& budget) {
+    if (budget <= 0) return;
+    const int first = parent ? parent->rowCount() : m_model->rowCount();
+    budget -= FetchChildren(parent, std::min(budget, kFetchChunk));
+    const int last = parent ? parent->rowCount() : m_model->rowCount();
+    for (int row = first; row < last && budget > 0; ++row)
+        FetchEagerly(parent ? parent->child(row) : m_model->item(row), budget);
+    // The rest of this level once every item of it made has its children.
+    if (budget > 0 && CanFetchChildren(parent)) FetchEagerly(parent, budget);
+}
+
+void CQD_OFD_OutLineTreeWidget::OnExpanded(const QModelIndex& index) {
+    if (m_expandingFetched) return;
+    QStandardItem* item = ItemFromIndex(index);
+    if (item && item->rowCount() == 0 && CanFetchChildren(item)) FetchChildren(item, kFetchChunk);
+    m_sightTimer->start();
+}
+
+void CQD_OFD_OutLineTreeWidget::resizeEvent(QResizeEvent* event) {
+    CQD_TreeWidget::resizeEvent(event);
+    m_sightTimer->start();
+}
+
+void CQD_OFD_OutLineTreeWidget::FetchInSight() {
+    if (!isVisible()) return;
+    int fetches = 0;
+    const int bottom = viewport()->height();
+    // Rows from the top of the viewport down: an expanded item without
+    // children made gets its first ones; a row that is the last made one
+    // of its parent (or of an ancestor that is the last of its own) while
+    // more are to come gets the next ones, so that what follows it in the
+    // outline follows it on screen.
+    for (QModelIndex index = indexAt(QPoint(1, 1)); index.isValid() && fetches < kSightFetches;
+         index = indexBelow(index)) {
+        if (visualRect(index).top() > bottom) break;
+        QStandardItem* item = ItemFromIndex(index);
+        if (!item) break;
+        if (isExpanded(index) && item->rowCount() == 0 && CanFetchChildren(item)) {
+            FetchChildren(item, kFetchChunk);
+            ++fetches;
+        }
+        for (QStandardItem* node = item; node; node = node->parent()) {
+            QStandardItem* parent = node->parent();
+            const int rows = parent ? parent->rowCount() : m_model->rowCount();
+            if (node->row() != rows - 1) break;
+            if (CanFetchChildren(parent)) {
+                FetchChildren(parent, kFetchChunk);
+                ++fetches;
+                break;
+            }
+        }
+    }
+    // A pass that made many items leaves the rest to the next turn of the
+    // event loop.
+    if (fetches >= kSightFetches) m_sightTimer->start();
+}
+
+void CQD_OFD_OutLineTreeWidget::ClearTree() {
+    RemoveItem(nullptr);
+    m_topNext = 0;
+}
+
+void CQD_OFD_OutLineTreeWidget::ReloadTree() {
+    ClearTree();
+    // A split outline shows its files' trees one after the other.
+    m_roots.clear();
+    for (XK::COutline* root : OutlineRoots(m_panel->SdkDocument()))
+        if (root) m_roots.push_back(root);
+    SetCurrentItem(nullptr);
+    int budget = kEagerItems;
+    FetchEagerly(nullptr, budget);
+    m_sightTimer->start();
+}
+
+void CQD_OFD_OutLineTreeWidget::ReloadChildren(QStandardItem* item) {
+    if (!item) return;
+    RemoveChildren(item);
+    SetNextToFetch(item, 0);
+    if (isExpanded(item->index())) FetchChildren(item, kFetchChunk);
+    m_sightTimer->start();
+}
+
+QStandardItem* CQD_OFD_OutLineTreeWidget::FindItemOfEntry(XK::COutline* entry) {
+    if (!entry) return nullptr;
+    // The entry's ancestors up to one of the roots, then down again, each
+    // item's children made as far as the next one on the way.
+    std::vector<XK::COutline*> path;
+    for (XK::COutline* up = entry; up; up = up->GetParent()) {
+        if (std::find(m_roots.begin(), m_roots.end(), up) != m_roots.end()) break;
+        path.push_back(up);
+        if (!up->GetParent()) return nullptr;
+    }
+    QStandardItem* parent = nullptr;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        QStandardItem* found = nullptr;
+        for (int row = 0;; ++row) {
+            const int rows = parent ? parent->rowCount() : m_model->rowCount();
+            if (row == rows && (!CanFetchChildren(parent) || FetchChildren(parent, kFetchChunk) == 0)) break;
+            QStandardItem* child = parent ? parent->child(row) : m_model->item(row);
+            if (child && GetEntryOfItem(child) == *step) {
+                found = child;
+                break;
+            }
+        }
+        if (!found) return nullptr;
+        parent = found;
+    }
+    return parent;
+}
+
 bool CQD_OFD_OutLineTreeWidget::DeleteItem(QStandardItem* item) {
-    FinishFill();
     XK::COutline* entry = GetEntryOfItem(item);
     const int index = IndexInParent(entry);
     if (index < 0) return false;
+    QStandardItem* parentItem = item->parent();
     // Undo items that name the entry or one under it do nothing from now on.
     const OutlineEntriesBefore gone = CaptureOutlineEntries(OutlineSubtree(entry));
     if (!entry->GetParent()->RemoveChild(index)) return false;
+    // The children still without items move up by one.
+    SetNextToFetch(parentItem, NextToFetch(parentItem) - 1);
     m_panel->RemapEntries(gone, {});
     RemoveItem(item);
     return true;
 }
 
 bool CQD_OFD_OutLineTreeWidget::OnItemDropped(QStandardItem* source, QStandardItem* target) {
-    FinishFill();
     XK::COutline* entry = GetEntryOfItem(source);
     XK::COutline* parent = GetEntryOfItem(target);
     // Onto empty space, the entry itself or anything under it: refused.
@@ -221,23 +355,27 @@ void CQD_OFD_OutLineTreeWidget::SetUpNewEntry(XK::COutline* entry, const QString
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::AddChildEntry(const QString& title) {
-    FinishFill();
     QStandardItem* current = GetCurrentItem();
     XK::COutline* parent = GetEntryOfItem(current);
     if (!parent) {
         XK::CDocument* document = m_panel->SdkDocument();
         if (!document) return nullptr;
         // The top level of the outline; of a split one, its last file.
-        const std::vector<XK::COutline*> roots = OutlineRoots(document);
-        parent = roots.empty() ? document->CreateOutlines() : roots.back();
-        if (!parent) return nullptr;
+        if (m_roots.empty())
+            if (XK::COutline* made = document->CreateOutlines()) m_roots.push_back(made);
+        if (m_roots.empty()) return nullptr;
+        parent = m_roots.back();
         current = nullptr;
     }
+    // The new entry is the last child: every child before it gets its item
+    // first, then the new one is made as the others are.
+    FetchAllChildren(current);
     XK::COutline* entry = parent->InsertChild(-1);
     if (!entry) return nullptr;
     SetUpNewEntry(entry, title);
-    QStandardItem* item = AddItem(current, CleanOutlineTitle(TitleOf(entry)),
-                                  QVariant::fromValue(static_cast<void*>(entry)), EntryIcon());
+    FetchAllChildren(current);
+    const int rows = current ? current->rowCount() : m_model->rowCount();
+    QStandardItem* item = current ? current->child(rows - 1) : m_model->item(rows - 1);
     if (current) expand(current->index());
     SetCurrentItem(nullptr);
     SetCurrentItem(item);
@@ -245,7 +383,6 @@ XK::COutline* CQD_OFD_OutLineTreeWidget::AddChildEntry(const QString& title) {
 }
 
 XK::COutline* CQD_OFD_OutLineTreeWidget::AddSiblingEntry(bool after, const QString& title) {
-    FinishFill();
     QStandardItem* current = GetCurrentItem();
     XK::COutline* sibling = GetEntryOfItem(current);
     const int index = IndexInParent(sibling);
@@ -253,9 +390,14 @@ XK::COutline* CQD_OFD_OutLineTreeWidget::AddSiblingEntry(bool after, const QStri
     XK::COutline* entry = sibling->GetParent()->InsertChild(after ? index + 1 : index);
     if (!entry) return nullptr;
     SetUpNewEntry(entry, title);
-    QStandardItem* item = InsertItem(current->parent(), after ? current->row() + 1 : current->row(),
+    // The new entry sits among children that have items; those without
+    // move down by one.
+    QStandardItem* parentItem = current->parent();
+    SetNextToFetch(parentItem, NextToFetch(parentItem) + 1);
+    QStandardItem* item = InsertItem(parentItem, after ? current->row() + 1 : current->row(),
                                      CleanOutlineTitle(TitleOf(entry)),
                                      QVariant::fromValue(static_cast<void*>(entry)), EntryIcon());
+    item->setData(0, kNextToFetchRole);
     SetCurrentItem(nullptr);
     SetCurrentItem(item);
     return entry;
@@ -461,8 +603,7 @@ void CQD_OFD_OutlinePanelWidget::RefreshEntry(XK::COutline* entry) {
     if (!item) return;
     item->setText(CleanOutlineTitle(TitleOf(entry)));
     // The entry's children are new objects after it was read again.
-    m_tree->RemoveChildren(item);
-    m_tree->FillTree(entry, item);
+    m_tree->ReloadChildren(item);
 }
 
 void CQD_OFD_OutlinePanelWidget::RefreshEntryTitle(XK::COutline* entry) {

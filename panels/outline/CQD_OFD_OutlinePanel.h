@@ -69,23 +69,33 @@ public:
 
     // The entry an item shows; null for null.
     static XK::COutline* GetEntryOfItem(QStandardItem* item);
-    // Appends an item for every child of entry under parent (null: the top
-    // level), expanded as the child's Expanded flag says, with the child's
-    // children under it; then parent becomes current (nothing for the top
-    // level).
-    void FillTree(XK::COutline* entry, QStandardItem* parent);
     void ClearTree();
-    // The tree again from the document's outline; nothing current. A long
-    // outline is filled in slices of at most kFillSliceMs on the event loop,
-    // so that a million entries never hold the window; anything that
-    // changes or searches the tree finishes the fill first.
+    // The tree again from the document's outline; nothing current. Items
+    // are made as they come into sight: a short outline is whole when this
+    // returns (up to kEagerItems items), a longer one gets the rest of an
+    // entry's children when its item is expanded or scrolled to the end,
+    // kFetchChunk at a time, so that a million entries never hold the
+    // window nor take its memory. Items of an entry marked Expanded are
+    // expanded as they are made.
     void ReloadTree();
-    // Whether items are still to be made.
-    bool IsFilling() const { return !m_pending.empty(); }
-    // Makes the rest of the items now.
-    void FinishFill();
-    // Null when no item shows the entry.
+    // Whether some children of the item (null: the top level) have no item
+    // yet.
+    bool CanFetchChildren(QStandardItem* parent) const;
+    // Items for the next count children of the item (null: the top level)
+    // that have none; the number made.
+    int FetchChildren(QStandardItem* parent, int count);
+    // Whether the entry behind the item (null: the top level) has children,
+    // made or not.
+    bool EntryHasChildren(QStandardItem* parent) const;
+    // Items for every child of the item (null: the top level).
+    void FetchAllChildren(QStandardItem* parent);
+    // The item that shows the entry, made (with the items before it among
+    // its siblings and those of its ancestors) if it was not; null when the
+    // entry is not in the document's outline.
     QStandardItem* FindItemOfEntry(XK::COutline* entry);
+    // Its children made again from the entry (after the entry was read
+    // again, its children are new objects).
+    void ReloadChildren(QStandardItem* item);
     // Removes the item's entry (with its subtree) from its parent entry,
     // then the item. False when the entry is not found there.
     bool DeleteItem(QStandardItem* item);
@@ -111,30 +121,37 @@ protected:
     // Anything but a plain left press selects the item under the cursor and
     // opens the panel's menu there instead of reaching the view.
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Title and one CLICK Goto to the current view for a new entry.
     void SetUpNewEntry(XK::COutline* entry, const QString& title);
-    // Makes items for the pending entries until the budget of milliseconds
-    // is spent (negative: all of them); schedules the next slice if any
-    // remain.
-    void FillSlice(int budgetMs);
+    // The index among the entry's children (of the top level: among the
+    // roots' children one after the other) of the next child without an
+    // item, and the number of children there are.
+    int NextToFetch(QStandardItem* parent) const;
+    void SetNextToFetch(QStandardItem* parent, int next);
+    int ChildCountOf(QStandardItem* parent) const;
+    XK::COutline* ChildOf(QStandardItem* parent, int index) const;
+    // Items made at the first showing of the tree, depth first.
+    void FetchEagerly(QStandardItem* parent, int& budget);
+    // The first items of an item the user expanded.
+    void OnExpanded(const QModelIndex& index);
+    // Items for what has come into sight (see ReloadTree); run on the event
+    // loop after every scroll, expansion, resize and reload.
+    void FetchInSight();
 
-    static constexpr int kFillSliceMs = 20;
+    static constexpr int kEagerItems = 500;
+    static constexpr int kFetchChunk = 200;
+    static constexpr int kSightFetches = 4;
 
-    // One entry whose children are being made: the item that shows it (an
-    // invalid index for the top level), the next child to make, and the
-    // Expanded flag the item takes once it has a child.
-    struct FillFrame {
-        XK::COutline* entry = nullptr;
-        QPersistentModelIndex item;
-        bool top = false;
-        int next = 0;
-        bool expanded = false;
-    };
     CQD_OFD_OutlinePanelWidget* m_panel;
-    std::vector<FillFrame> m_pending;
-    QTimer* m_fillTimer = nullptr;
+    // The outline's roots (a split outline has one per file), and the next
+    // top-level child without an item.
+    std::vector<XK::COutline*> m_roots;
+    int m_topNext = 0;
+    bool m_expandingFetched = false;
+    QTimer* m_sightTimer = nullptr;
 };
 
 class CQD_OFD_OutlinePanelWidget : public CQD_PanelWidgetBase {

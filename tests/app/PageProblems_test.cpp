@@ -12,8 +12,11 @@
 #include <QTemporaryDir>
 
 #include "docview/CQD_OFD_DisplayView.h"
+#include "docview/CQD_OFD_RenderPage.h"
 #include "docview/CQD_PageView.h"
+#include "docview/CQD_RenderEngine.h"
 #include "docview/IQD_ChildFrame.h"
+#include "ofd/render/RenderBudget.h"
 #include "support/OfdFixture.h"
 #include "support/ZipFixture.h"
 #include "tests/app/ReaderWindowFixture.h"
@@ -106,6 +109,29 @@ TEST_F(PageProblemsTest, PagesDrawnWholeShowNoBand) {
     const QImage shown = ActiveView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int page = 0; page < 4; ++page) EXPECT_LT(BandShare(shown, page), 0.05) << page;
     EXPECT_TRUE(StatusProblem().isEmpty());
+}
+
+// An allocation that finds no memory while a page is drawn ends that
+// page's drawing with its reason; the window and the other pages go on.
+TEST_F(PageProblemsTest, APageThatRunsOutOfMemoryShowsWhyAndTheRestAreDrawn) {
+    XK::InjectRenderAllocationFailuresForTesting(1);
+    const bool opened = Open(QString::fromStdString(krtest::SampleFile("pages.ofd")));
+    XK::InjectRenderAllocationFailuresForTesting(0);
+    ASSERT_TRUE(opened);
+    const QImage shown = ActiveView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int banded = -1, whole = 0;
+    for (int page = 0; page < 4; ++page) {
+        if (BandShare(shown, page) > 0.5)
+            banded = page;
+        else if (BandShare(shown, page) < 0.05)
+            ++whole;
+    }
+    ASSERT_GE(banded, 0);
+    EXPECT_EQ(whole, 3);
+    EXPECT_EQ(StatusProblem(), QStringLiteral("page %1 could not be drawn whole").arg(banded + 1));
+    auto* page = dynamic_cast<CQD_OFD_RenderPage*>(ActiveView()->GetEngine()->GetRenderPage(banded));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetProblem(), "the page ran out of memory and was not drawn whole");
 }
 
 // The hostile packages of the corpus: a part whose bytes fail their CRC, a

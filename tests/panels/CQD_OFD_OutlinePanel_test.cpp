@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QSplitter>
 #include <QMenu>
 #include <QMessageBox>
@@ -608,10 +610,11 @@ TEST_F(OutlinePanelTest, ASplitOutlineShowsItsFilesInOrderAndEditsTheHoldingFile
     EXPECT_TRUE(roots[1]->IsChanged());
 }
 
-// A long outline fills on the event loop in slices: the window answers a
-// timer within 100 ms all the while, the tree is whole and in order at
-// the end, and a search during the fill finds an entry not yet shown.
-TEST_F(OutlinePanelTest, ALongOutlineFillsInSlicesWhileTheWindowAnswers) {
+// A million entries, every one expanded: the panel makes items only as
+// they come into sight, the window answers a timer within 100 ms while the
+// panel opens and is scrolled to its end, and a search reaches the last
+// entry, made on the way.
+TEST_F(OutlinePanelTest, AMillionEntriesAreMadeAsTheyComeIntoSight) {
     // Timed against the window's answers: run as a CTest of its own, alone,
     // so that other tests' load does not hold the event loop.
     if (!qEnvironmentVariableIsSet("KR_OUTLINE_FILL")) GTEST_SKIP() << "runs as the CTest outline_fill";
@@ -619,7 +622,7 @@ TEST_F(OutlinePanelTest, ALongOutlineFillsInSlicesWhileTheWindowAnswers) {
     XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
     XK::COutline* root = model->CreateOutlines();
     ASSERT_NE(root, nullptr);
-    constexpr int kTop = 600, kChildren = 50;  // 30 600 entries
+    constexpr int kTop = 1000, kChildren = 1000;
     for (int i = 0; i < kTop; ++i) {
         XK::COutline* entry = root->InsertChild(-1);
         entry->SetTitle(L"第" + std::to_wstring(i) + L"章");
@@ -627,30 +630,6 @@ TEST_F(OutlinePanelTest, ALongOutlineFillsInSlicesWhileTheWindowAnswers) {
     }
     XK::COutline* last = root->GetChild(kTop - 1)->GetChild(kChildren - 1);
 
-    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
-    ASSERT_NE(page, nullptr);
-    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
-    ASSERT_TRUE(tree->IsFilling());
-    EXPECT_LT(tree->GetTopLevelCount(), kTop);
-    auto waitForTheFill = [&] {
-        QElapsedTimer waited;
-        waited.start();
-        while (tree->IsFilling() && waited.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return !tree->IsFilling();
-    };
-    ASSERT_TRUE(waitForTheFill());
-    ASSERT_EQ(tree->GetTopLevelCount(), kTop);
-    for (int i : {0, 1, kTop / 2, kTop - 1}) {
-        QStandardItem* item = tree->GetTopLevelItem(i);
-        EXPECT_EQ(item->text(), QString("第%1章").arg(i));
-        ASSERT_EQ(item->rowCount(), kChildren);
-        EXPECT_EQ(item->child(kChildren - 1)->text(), QString("%1.%2").arg(i).arg(kChildren - 1));
-        EXPECT_TRUE(tree->isExpanded(item->index()));  // new entries are expanded
-    }
-
-    // Filled again (as when the document changes), the window answers a
-    // timer all the while.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
@@ -658,20 +637,122 @@ TEST_F(OutlinePanelTest, ALongOutlineFillsInSlicesWhileTheWindowAnswers) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     sinceTick.start();
     ticker.start();
-    tree->ReloadTree();
-    ASSERT_TRUE(waitForTheFill());
-    ticker.stop();
-    EXPECT_LT(longestGap, 100);
-    EXPECT_EQ(tree->GetTopLevelCount(), kTop);
+    auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    settle();
+    // The first chapter, expanded, with its first children in sight.
+    ASSERT_GT(tree->GetTopLevelCount(), 0);
+    QStandardItem* first = tree->GetTopLevelItem(0);
+    EXPECT_EQ(first->text(), QString("第0章"));
+    EXPECT_TRUE(tree->isExpanded(first->index()));
+    ASSERT_GT(first->rowCount(), 0);
+    EXPECT_EQ(first->child(0)->text(), QString("0.0"));
+    auto itemsMade = [&] {
+        int made = 0;
+        for (int i = 0; i < tree->GetTopLevelCount(); ++i) made += 1 + tree->GetTopLevelItem(i)->rowCount();
+        return made;
+    };
+    const int madeAtFirst = itemsMade();
+    EXPECT_LT(madeAtFirst, 5'000);
 
-    // Opened again, a search in the first slice finishes the fill and finds
-    // the last entry.
-    tree->ReloadTree();
-    ASSERT_TRUE(tree->IsFilling());
+    // Scrolled to the end again and again, more is made each time, and the
+    // rows in sight are always what follows in the outline, one after the
+    // other: a chapter, then its children, then the next chapter.
+    auto following = [&](const QString& text) {
+        if (text.startsWith(QStringLiteral("第"))) return QString("%1.0").arg(text.mid(1, text.size() - 2));
+        const int dot = text.indexOf(QLatin1Char('.'));
+        const int chapter = text.left(dot).toInt(), child = text.mid(dot + 1).toInt();
+        return child + 1 < kChildren ? QString("%1.%2").arg(chapter).arg(child + 1)
+                                     : QString("第%1章").arg(chapter + 1);
+    };
+    auto rowsInSightFollowEachOther = [&] {
+        QStringList sight;
+        for (QModelIndex index = tree->indexAt(QPoint(1, 1));
+             index.isValid() && tree->visualRect(index).top() < tree->viewport()->height();
+             index = tree->indexBelow(index))
+            sight << index.data().toString();
+        if (sight.size() < 2) return ::testing::AssertionFailure() << "nothing in sight";
+        for (int i = 1; i < sight.size(); ++i)
+            if (sight[i] != following(sight[i - 1]))
+                return ::testing::AssertionFailure() << sight[i - 1].toStdString() << " then " << sight[i].toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(rowsInSightFollowEachOther());
+    int madeBefore = madeAtFirst;
+    for (int i = 0; i < 20; ++i) {
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+        settle();
+        ASSERT_TRUE(rowsInSightFollowEachOther()) << "scroll " << i;
+        const int made = itemsMade();
+        EXPECT_GT(made, madeBefore) << "scroll " << i;
+        madeBefore = made;
+    }
+    // A row in the middle, as a drag of the scroll bar leaves it.
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
+    settle();
+    EXPECT_TRUE(rowsInSightFollowEachOther());
+
+    // A search for the last entry makes its chapter and the children before it.
     QStandardItem* found = tree->FindItemOfEntry(last);
-    EXPECT_FALSE(tree->IsFilling());
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(found), last);
+    EXPECT_EQ(found->text(), QString("%1.%2").arg(kTop - 1).arg(kChildren - 1));
+    settle();
+    ticker.stop();
+    EXPECT_LT(longestGap, 100);
+
+    // Far fewer items than entries were made.
+    EXPECT_LT(itemsMade(), 60'000);
+}
+
+// Items made as they come into sight stay in step with the outline through
+// edits: deleting and inserting among the made items, then making the
+// rest, gives every entry once, in the outline's order.
+TEST_F(OutlinePanelTest, EditsAmongMadeItemsKeepTheRestInOrder) {
+    ASSERT_TRUE(m_window->OpenDocument(QString::fromUtf8(KR_SAMPLE_HELLO)));
+    XK::CDocument* model = ActiveFrame()->GetOFDDocument()->GetSdkDocument();
+    XK::COutline* root = model->CreateOutlines();
+    ASSERT_NE(root, nullptr);
+    constexpr int kEntries = 2600;  // more than are made at first
+    for (int i = 0; i < kEntries; ++i) root->InsertChild(-1)->SetTitle(std::to_wstring(i));
+    // The last chapter has children, and collapsed: they are made when it
+    // is expanded.
+    root->GetChild(kEntries - 1)->InsertChild(-1)->SetTitle(L"子");
+
+    CQD_OFD_OutlinePanelWidget* page = OpenOutlinePanel();
+    ASSERT_NE(page, nullptr);
+    CQD_OFD_OutLineTreeWidget* tree = page->Tree();
+    ASSERT_LT(tree->GetTopLevelCount(), kEntries);
+    ASSERT_TRUE(tree->CanFetchChildren(nullptr));
+    tree->SetCurrentItem(tree->GetTopLevelItem(5));
+    ASSERT_TRUE(tree->DeleteItem(tree->GetTopLevelItem(5)));
+    tree->SetCurrentItem(tree->GetTopLevelItem(10));
+    ASSERT_NE(tree->AddSiblingEntry(true, QStringLiteral("新")), nullptr);
+
+    tree->FetchAllChildren(nullptr);
+    ASSERT_EQ(tree->GetTopLevelCount(), root->GetChildCount());
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        ASSERT_EQ(CQD_OFD_OutLineTreeWidget::GetEntryOfItem(tree->GetTopLevelItem(i)), root->GetChild(i)) << i;
+        EXPECT_EQ(tree->GetTopLevelItem(i)->text(), QString::fromStdWString(root->GetChild(i)->GetTitle()));
+    }
+    EXPECT_EQ(tree->GetTopLevelItem(5)->text(), QString("6"));
+    EXPECT_EQ(tree->GetTopLevelItem(11)->text(), QString("新"));
+
+    // A new child of the last chapter comes after the one it had.
+    QStandardItem* lastItem = tree->GetTopLevelItem(tree->GetTopLevelCount() - 1);
+    EXPECT_TRUE(tree->Model()->hasChildren(lastItem->index()));
+    tree->SetCurrentItem(lastItem);
+    ASSERT_NE(tree->AddChildEntry(QStringLiteral("又")), nullptr);
+    ASSERT_EQ(lastItem->rowCount(), 2);
+    EXPECT_EQ(lastItem->child(0)->text(), QString("子"));
+    EXPECT_EQ(lastItem->child(1)->text(), QString("又"));
+    EXPECT_EQ(tree->GetCurrentItem(), lastItem->child(1));
 }
 
 }  // namespace
