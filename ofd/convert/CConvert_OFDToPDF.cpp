@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ofd/convert/OFDToPDF_p.h"
+#include "ofd/convert/PDFMaker_doc.h"
 #include "ofd/convert/PageRange.h"
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
@@ -100,6 +101,7 @@ CConvert_OFDToPDF::CConvert_OFDToPDF(CStreamRef input, CStreamRef output, const 
 CConvert_OFDToPDF::~CConvert_OFDToPDF() {
     m_unitContent.reset();
     m_fonts.clear();
+    m_documentParts.reset();
     m_pageDict = CPDF_Dictionary();
     // The PDF objects go before their document, the document before the
     // package it was made from.
@@ -122,7 +124,9 @@ std::unique_ptr<CConverter> CConvert_OFDToPDF::ForDocument(CDocument* document, 
 
 bool CConvert_OFDToPDF::CreatePdfDocument() {
     m_pdf = CPDF_Document::CreateNew();
-    return m_pdf != nullptr;
+    if (!m_pdf) return false;
+    m_documentParts = std::make_unique<CPdfDocumentParts>(m_document, m_pdf.get());
+    return true;
 }
 
 bool CConvert_OFDToPDF::Open() {
@@ -168,6 +172,11 @@ bool CConvert_OFDToPDF::Convert() {
         return false;
     }
     FinishFonts();
+    // Bookmarks and the document's information, also after a cancel: the
+    // outline's destinations name the pages written, and actions other than
+    // going to a page or opening a link stay out.
+    m_documentParts->WriteOutlines(m_pdf->GetRoot(), CPdfDocumentParts::ActionKinds::kLinksOnly);
+    m_documentParts->WriteDocumentInfo();
     return true;
 }
 
@@ -179,6 +188,7 @@ bool CConvert_OFDToPDF::Finish() {
     if (!written)
         ReportDiagnostic(DiagnosticSeverity::kError, "", "the PDF file was not written: " + creator.GetErrorText());
     m_fonts.clear();
+    m_documentParts.reset();
     m_pageDict = CPDF_Dictionary();
     m_pdf.reset();
     OutputStream.Reset();
@@ -207,6 +217,7 @@ bool CConvert_OFDToPDF::ConvertPage(CPage* page) {
         m_pageDict.SetFor("MediaBox", RectArray(*m_pdf, media));
         m_pageDict.SetFor("CropBox", RectArray(*m_pdf, m_pageMatrix.TransformRect(crop)));
         m_pageDict.SetNewDictFor("Resources");
+        m_documentParts->AddPage(page->GetID(), m_pageDict, m_pageMatrix);
         const int rotate = page->GetRotate();
         if (rotate != 0) m_pageDict.SetIntegerFor("Rotate", rotate);
         if (!page->GetContentProblem().empty())

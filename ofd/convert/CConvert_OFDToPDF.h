@@ -54,6 +54,7 @@ class CImageObject;
 class CLayer;
 class CPage;
 class CParser;
+class CPdfDocumentParts;
 class CPDF_Document;
 class CRipContentCache;
 class CStamp;
@@ -215,6 +216,9 @@ private:
     // template page drawn into it (resources and fonts are found from it).
     CPage* m_resourcePage = nullptr;
     std::unique_ptr<CPDF_Document> m_pdf;
+    // The outlines and the document information, written after the last
+    // page; it knows every page written.
+    std::unique_ptr<CPdfDocumentParts> m_documentParts;
     CPDF_Dictionary m_pageDict;
     CFX_Matrix m_pageMatrix;
     CFX_RectF m_visibleArea;

@@ -120,6 +120,21 @@ CPDF_Dictionary CPDF_Document::GetRoot() {
         ctx, FzCall(ctx, [&] { return pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)); }));
 }
 
+CPDF_Dictionary CPDF_Document::GetInfo(bool create) {
+    fz_context* ctx = CFzContext::ForThisThread();
+    if (!ctx) return {};
+    auto* doc = static_cast<pdf_document*>(m_doc);
+    pdf_obj* info = FzCall(ctx, [&]() -> pdf_obj* {
+        pdf_obj* trailer = pdf_trailer(ctx, doc);
+        pdf_obj* found = pdf_dict_get(ctx, trailer, PDF_NAME(Info));
+        if (pdf_is_dict(ctx, found) || !create) return pdf_is_dict(ctx, found) ? found : nullptr;
+        pdf_obj* made = pdf_add_new_dict(ctx, doc, 8);
+        pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), made);
+        return pdf_dict_get(ctx, trailer, PDF_NAME(Info));
+    });
+    return CPDF_ObjectAccess::Share<CPDF_Dictionary>(ctx, info);
+}
+
 int CPDF_Document::GetPageCount() {
     fz_context* ctx = CFzContext::ForThisThread();
     if (!ctx) return 0;

@@ -50,6 +50,9 @@ public:
     CPDF_Object GetIndirectObject(uint32_t objNum);
 
     CPDF_Dictionary GetRoot();
+    // The trailer's information dictionary; with create, a new indirect one
+    // when the trailer has none. Empty otherwise.
+    CPDF_Dictionary GetInfo(bool create);
     int GetPageCount();
     CPDF_Dictionary GetPageDictionary(int index);
     // A new page dictionary (Type, MediaBox; no Resources, no Contents)

@@ -330,6 +330,38 @@ std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int pag
     return text.str();
 }
 
+std::optional<std::vector<PdfOutlineEntry>> PdfOutline(const std::filesystem::path& pdf) {
+    const ChildResult result = RunChild({"mutool", "show", pdf.string(), "outline"});
+    if (result.exitCode != 0) return std::nullopt;
+    // Each line: a state mark, one tab more than the depth, the title
+    // quoted with backslash escapes, a tab and the link.
+    std::vector<PdfOutlineEntry> entries;
+    std::istringstream lines(result.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t at = 1;
+        int tabs = 0;
+        while (at < line.size() && line[at] == '\t') ++at, ++tabs;
+        if (tabs == 0 || at >= line.size() || line[at] != '"') continue;
+        PdfOutlineEntry entry;
+        entry.depth = tabs - 1;
+        for (++at; at < line.size() && line[at] != '"'; ++at) {
+            char c = line[at];
+            if (c == '\\' && at + 1 < line.size()) {
+                c = line[++at];
+                if (c == 'n') c = '\n';
+                else if (c == 'r') c = '\r';
+                else if (c == 't') c = '\t';
+            }
+            entry.title += c;
+        }
+        const size_t page = line.find("#page=", at);
+        if (page != std::string::npos) entry.page = std::atoi(line.c_str() + page + 6);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 std::optional<std::string> PopplerPageText(const std::filesystem::path& pdf, int page) {
     CScratch scratch;
     if (scratch.Path().empty()) return std::nullopt;

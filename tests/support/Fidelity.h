@@ -112,6 +112,18 @@ std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int pag
 // keeps a hyphen at the end of a line); empty when it fails.
 std::optional<std::string> PopplerPageText(const std::filesystem::path& pdf, int page);
 
+// One entry of a PDF's outline as `mutool show PDF outline` lists it, in
+// tree order: its depth (0 at the top), title (UTF-8) and the 1-based page
+// its link goes to (0 for a link that is no page, or none).
+struct PdfOutlineEntry {
+    int depth = 0;
+    std::string title;
+    int page = 0;
+    bool operator==(const PdfOutlineEntry&) const = default;
+};
+// The outline of the PDF; empty when mutool fails.
+std::optional<std::vector<PdfOutlineEntry>> PdfOutline(const std::filesystem::path& pdf);
+
 // `qpdf --check`: passed is exit 0 (no errors, no warnings).
 struct QpdfCheck {
     bool passed = false;

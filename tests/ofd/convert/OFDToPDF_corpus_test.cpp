@@ -73,8 +73,9 @@ std::set<std::string> EncryptedFiles(const fs::path& corpus) {
 // The PDF in a file of its own for the text tools, removed at the end.
 class PdfFile {
 public:
-    explicit PdfFile(const std::string& bytes)
-        : m_path(fs::temp_directory_path() / ("kr-ofdtopdf-corpus-" + std::to_string(::getpid()) + ".pdf")) {
+    explicit PdfFile(const std::string& bytes, const std::string& tag = "content")
+        : m_path(fs::temp_directory_path() /
+                 ("kr-ofdtopdf-corpus-" + tag + "-" + std::to_string(::getpid()) + ".pdf")) {
         std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
@@ -156,6 +157,16 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
         ConvertedPdf content = ConvertOfd(ofd, contentOnly);
         ASSERT_TRUE(content.converted);
         const PdfFile contentFile(content.bytes);
+        // The outline as a PDF viewer lists it: our titles, each going to
+        // its page.
+        {
+            const PdfFile whole(pdf.bytes, "whole");
+            const std::optional<std::vector<PdfOutlineEntry>> outline = PdfOutline(whole.Path());
+            ASSERT_TRUE(outline);
+            const std::vector<PdfOutlineEntry> expected = ExpectedOutline(fixture.document);
+            EXPECT_EQ(*outline, expected);
+            if (!expected.empty()) std::cout << name << ": outline of " << expected.size() << " entries\n";
+        }
         for (int i = 0; i < count; ++i) {
             ++pages;
             const std::string label = name + " page " + std::to_string(i + 1);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -19,7 +20,14 @@
 #include "ofd/package/CFileStream.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/PdfNumberText.h"
+#include "ofd/document/CAction.h"
+#include "ofd/document/CActions.h"
+#include "ofd/document/CDest.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/document/COutline.h"
+#include "ofd/document/COutlinesDir.h"
+#include "ofd/document/CSplitPartDir.h"
+#include "ofd/package/TextEncoding.h"
 #include "ofd/page/CPage.h"
 #include "ofd/pdfext/CFX_DIBitmap.h"
 #include "ofd/render/RenderPage.h"
@@ -56,6 +64,7 @@ struct OfdPackageSpec {
     std::string pageArea = "<ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>";
     std::vector<PartText> extraParts;  // further package parts
     std::string documentRest;          // further Document.xml children
+    std::string docInfo;               // DocInfo children after the DocID in OFD.xml
 };
 
 inline std::string BuildOfd(const OfdPackageSpec& spec) {
@@ -88,7 +97,12 @@ inline std::string BuildOfd(const OfdPackageSpec& spec) {
     common += templates;
     for (const OfdFile& file : spec.files) parts.push_back({"Doc_0/Res/" + file.name, file.bytes});
     for (const PartText& part : spec.extraParts) parts.push_back(part);
-    parts.insert(parts.begin(), {{"OFD.xml", OfdXml({"Doc_0/Document.xml"})},
+    std::string ofdXml = OfdXml({"Doc_0/Document.xml"});
+    if (!spec.docInfo.empty()) {
+        const std::string after = "</ofd:DocID>";
+        ofdXml.insert(ofdXml.find(after) + after.size(), spec.docInfo);
+    }
+    parts.insert(parts.begin(), {{"OFD.xml", ofdXml},
                                  {"Doc_0/Document.xml", DocumentXml(common, pages, spec.documentRest)}});
     return MakePackage(parts);
 }
@@ -212,6 +226,47 @@ inline std::optional<RgbImage> DrawPdfBytes(const std::string& bytes, int page, 
 
 inline ConvertedPdf ConvertOfd(const std::string& ofd, ConvertOptions options = {}) {
     return ConvertOfdWith(ofd, options);
+}
+
+// The outline a PDF of the document shows, as `mutool show` lists it: every
+// entry of the document's outline trees in order, its title without line
+// breaks, and the page its first action that a PDF link can carry goes to
+// (0 for a link, or none).
+inline std::vector<PdfOutlineEntry> ExpectedOutline(CDocument* document) {
+    std::vector<PdfOutlineEntry> entries;
+    std::vector<COutline*> roots;
+    if (COutline* root = document->GetOutlines()) {
+        roots.push_back(root);
+    } else if (COutlinesDir* dir = document->GetOutlinesDir()) {
+        for (size_t i = 0; i < dir->GetEntryCount(); ++i)
+            if (COutlinesDir::Entry* file = dir->GetEntry(i); file && file->element) roots.push_back(file->element.get());
+    }
+    std::function<void(const COutline&, int)> walk = [&](const COutline& node, int depth) {
+        for (int i = 0; i < node.GetChildCount(); ++i) {
+            const COutline* item = node.GetChild(i);
+            if (!item) continue;
+            PdfOutlineEntry entry;
+            entry.depth = depth;
+            for (wchar_t c : item->GetTitle())
+                if (c != L'\r' && c != L'\n') entry.title += WideToUtf8(std::wstring(1, c));
+            const CActions* actions = item->GetActions();
+            for (int a = 0; actions && a < actions->GetCount(); ++a) {
+                const CAction* action = actions->GetAction(a);
+                if (!action) continue;
+                if (action->GetType() == kActionURI) break;
+                if (action->GetType() != kActionGoto) continue;
+                const CDest* dest = static_cast<const CActionGoto*>(action)->GetDest();
+                CPage* page = dest->GetType() == kDestNone ? nullptr : document->GetPageByID(dest->GetPageID());
+                if (!page) continue;
+                entry.page = document->GetPageIndex(page) + 1;
+                break;
+            }
+            entries.push_back(entry);
+            if (depth < 255) walk(*item, depth + 1);
+        }
+    };
+    for (const COutline* root : roots) walk(*root, 0);
+    return entries;
 }
 
 // The count of a text's occurrences in another.
