@@ -3,8 +3,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QSet>
 
 #include "annot/AnnotDefaults.h"
@@ -18,6 +16,7 @@
 #include "app/IUndoMgr.h"
 #include "app/WidgetStyles.h"
 #include "app/helpers/GeometryHelpers.h"
+#include "app/helpers/StyleIcons.h"
 #include "app/helpers/DocumentPermissions.h"
 #include "docview/IQD_OFD_Document.h"
 #include "docview/IQD_OFD_Provider.h"
@@ -25,11 +24,6 @@
 #include "docview/IQD_ToolHandler.h"
 
 namespace {
-
-// The icon dash patterns of the seven line styles, in pen widths.
-const QList<qreal> kIconDashes[] = {
-    {}, {3, 3}, {6, 2}, {12, 2}, {6, 2, 2, 2}, {12, 2, 2, 2}, {12, 2, 2, 2, 2, 2},
-};
 
 // The tools that read the "Annot" group.
 const QSet<QString>& StyledTools() {
@@ -71,17 +65,8 @@ CQD_AnnotPropertyWidget::CQD_AnnotPropertyWidget(IQD_App* app, QWidget* parent)
     m_ui->comboBox->setStyleSheet(QStringLiteral(
         "QComboBox QAbstractItemView{background-color:rgb(255,255,255);"
         "selection-background-color:rgb(218,240,232)}"));
-    InitLineStyles();
     m_ui->comboBox->setIconSize(QSize(150, 1));
-    for (const QPen& pen : m_pens) {
-        QPixmap icon(150, 1);
-        icon.fill(Qt::white);
-        QPainter painter(&icon);
-        painter.setPen(pen);
-        painter.drawLine(0, 0, 149, 0);
-        painter.end();
-        m_ui->comboBox->addItem(QIcon(icon), QString());
-    }
+    for (int type = 0; type < kLineTypeCount; ++type) m_ui->comboBox->addItem(QIcon(LineTypeIcon(type)), QString());
     ApplyItemViewStyles({m_ui->doubleSpinBox, m_ui->spinBox_2, m_ui->lineEdit_author, m_ui->lineEdit_remark});
     m_ui->checkBox->setChecked(false);
     m_chooser = [](const QColor& initial, QWidget* owner) {
@@ -91,15 +76,6 @@ CQD_AnnotPropertyWidget::CQD_AnnotPropertyWidget(IQD_App* app, QWidget* parent)
 }
 
 CQD_AnnotPropertyWidget::~CQD_AnnotPropertyWidget() = default;
-
-void CQD_AnnotPropertyWidget::InitLineStyles() {
-    m_pens.clear();
-    for (const QList<qreal>& dashes : kIconDashes) {
-        QPen pen(Qt::black, 1);
-        if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-        m_pens.push_back(pen);
-    }
-}
 
 CQD_BaseAnnot* CQD_AnnotPropertyWidget::Base() const { return dynamic_cast<CQD_BaseAnnot*>(m_annot); }
 
@@ -153,14 +129,7 @@ void CQD_AnnotPropertyWidget::ShowColor(QWidget* widget, bool has, const QColor&
         // The swatch is drawn: a flat button under a style sheet paints no
         // palette colour of its own.
         const QSize size = button->iconSize().isValid() ? button->iconSize() : QSize(26, 26);
-        QPixmap swatch(size);
-        swatch.fill(Qt::transparent);
-        QPainter painter(&swatch);
-        painter.setPen(QColor(0xcc, 0xcc, 0xcc));
-        painter.setBrush(QColor(color.red(), color.green(), color.blue()));
-        painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
-        painter.end();
-        button->setIcon(QIcon(swatch));
+        button->setIcon(QIcon(ColorSwatch(color, size)));
         button->setIconSize(size);
     } else {
         button->setIcon(QIcon(QStringLiteral(":/res/unknown.png")));

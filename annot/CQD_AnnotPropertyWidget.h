@@ -66,7 +66,6 @@ private slots:
     void on_checkBox_clicked(bool checked);
 
 private:
-    void InitLineStyles();
     void ConfigureForSubtype(const QString& subtype);
     void ShowColor(QWidget* button, bool has, const QColor& color);
     // Runs change on the annotation and pushes one undo item of kind with
@@ -82,7 +81,6 @@ private:
     std::unique_ptr<Ui::CQD_AnnotPropertyWidget> m_ui;
     IQD_Base_Document* m_document = nullptr;
     IQD_Annot* m_annot = nullptr;
-    std::vector<QPen> m_pens;
     bool m_loading = false;
     bool m_dragging = false;
     std::string m_pressedXml;

@@ -6,9 +6,19 @@
 //                  objects (the objects taken out again by an undo,
 //                  untimed). The font maps of its families are made by a
 //                  first paste, as after the user's first. Counter objects.
+//   PropertyLoad500 the property dialog, shown, loaded for 500 selected
+//                  path objects of the generated grid (each object's
+//                  properties read once before, as after the selection's
+//                  first load): the shared position, size, line width,
+//                  line type, colours and opacity worked out and shown.
+//   OpacityStep500 one opacity step typed over those 500 objects: 500
+//                  snapshots before and after, the alphas, one undo step of
+//                  500 items and the page drawn anew at the next paint
+//                  (which is timed); the step is undone untimed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QString>
 
 #include "app/IQD_App.h"
@@ -19,7 +29,12 @@
 #include "docview/CQD_PageView.h"
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CPage.h"
+#include "docview/IQD_PageObject.h"
+#include "ofd/page/CGraphicObject.h"
+#include "pageobj/CQD_POO_Instance.h"
 #include "pageobj/paste/CQD_PageObjectOperate.h"
+#include "pageobj/property/CQD_PageObjectPropertyMgr.h"
+#include "pageobj/property/CQD_PageObjectPropertyWidget.h"
 
 namespace {
 
@@ -65,6 +80,63 @@ void HtmlPaste200K(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(html.toUtf8().size());
 }
 BENCHMARK(HtmlPaste200K)->Unit(benchmark::kMillisecond);
+
+// The first 500 cells of the grid, selected in the document.
+std::vector<IQD_PageObject*> SelectFirst500(windowbench::DocumentWindow& w) {
+    w.page->GetPageObjectAtPoint(QPoint(-1, -1));
+    std::vector<IQD_PageObject*> objects, selected;
+    w.page->GetPageObjects(objects);
+    CQD_OFD_Document* document = w.Document();
+    document->ClearPageObjectSelection();
+    for (IQD_PageObject* object : objects) {
+        const uint32_t id = object->GetXKObject()->GetID();
+        if (id >= 100000 && id < 100500) {
+            document->AddSelectedPageObject(object);
+            selected.push_back(object);
+        }
+    }
+    return selected;
+}
+
+void PropertyLoad500(benchmark::State& state) {
+    windowbench::DocumentWindow w(windowbench::PageObjectGridPackage(), windowbench::kActualSize, 1024, 768);
+    const std::vector<IQD_PageObject*> selected = SelectFirst500(w);
+    CQD_PageObjectPropertyMgr* manager = FindPageObjectModule(&w.app)->GetPropertyMgr();
+    manager->OpenPageObjectPropertyWidget(selected);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        manager->OpenPageObjectPropertyWidget(selected);
+        QApplication::processEvents();
+    }
+    state.counters["objects"] = static_cast<double>(manager->GetWidget()->GetPageObjects().size());
+    manager->HidePropertyWidget();
+}
+BENCHMARK(PropertyLoad500)->Unit(benchmark::kMillisecond);
+
+void OpacityStep500(benchmark::State& state) {
+    windowbench::DocumentWindow w(windowbench::PageObjectGridPackage(), windowbench::kActualSize, 1024, 768);
+    const std::vector<IQD_PageObject*> selected = SelectFirst500(w);
+    CQD_PageObjectPropertyMgr* manager = FindPageObjectModule(&w.app)->GetPropertyMgr();
+    manager->OpenPageObjectPropertyWidget(selected);
+    QApplication::processEvents();
+    auto* field = manager->GetWidget()->findChild<QLineEdit*>(QStringLiteral("lineEdit_pathalpha"));
+    IUndoMgr* undo = w.app.GetUndoMgr();
+    int changed = 0;
+    for (auto _ : state) {
+        field->setText(QStringLiteral("40"));
+        w.view->repaint();
+        state.PauseTiming();
+        changed = 0;
+        for (IQD_PageObject* object : selected) changed += object->GetAlpha() == 102 ? 1 : 0;
+        // The undo shows the selection's 100 again.
+        undo->Undo(w.Document());
+        w.view->repaint();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(changed);
+    manager->HidePropertyWidget();
+}
+BENCHMARK(OpacityStep500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -318,7 +318,12 @@ void CQD_OFD_DisplayView::mousePressEvent(QMouseEvent* event) {
                 taken = left ? objects->OnLButtonDown(view, object, point) : objects->OnRButtonDown(view, object, point);
             }
             if (!taken) {
-                if (left && m_document) m_document->ClearPageObjectSelection();
+                if (left && m_document) {
+                    const bool selected = m_document->GetSelectedPageObjectCount() > 0;
+                    m_document->ClearPageObjectSelection();
+                    // A visible property dialog follows: it shows its empty page.
+                    if (selected) m_document->SetCurrentPageObject(nullptr);
+                }
                 if (tool) left ? tool->OnLButtonDown(view, point) : tool->OnRButtonDown(view, point);
             }
         }

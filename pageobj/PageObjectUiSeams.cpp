@@ -1,5 +1,6 @@
 #include "pageobj/PageObjectUiSeams.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QStandardPaths>
 
@@ -18,6 +19,9 @@ PageObjectUiSeams PageObjectUiSeams::Defaults(IQD_App* app) {
         return ShowSaveFileDialog(app, parent, caption, proposed, suffixes);
     };
     seams.exec = [](QDialog* dialog) { return dialog ? dialog->exec() : 0; };
+    seams.chooseColor = [](const QColor& initial, QWidget* parent) {
+        return QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
+    };
     return seams;
 }
 

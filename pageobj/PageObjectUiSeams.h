@@ -1,13 +1,15 @@
 // What the page-object module and its tools ask the user through, so that
-// tests can answer: the information box, the open and save dialogs and the
-// modal run of a dialog. The defaults are the application's message box
-// and its non-native file dialogs. The module keeps one record
+// tests can answer: the information box, the open and save dialogs, the
+// modal run of a dialog and the colour chooser of the property dialog. The
+// defaults are the application's message box, its non-native file dialogs
+// and Qt's colour dialog without the native one. The module keeps one record
 // (CQD_POO_Instance::Seams); a tool without the module uses the defaults.
 // GUI thread only.
 #pragma once
 
 #include <functional>
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,8 @@ struct PageObjectUiSeams {
         saveFile;
     // Runs the dialog modally; its result code.
     std::function<int(QDialog* dialog)> exec;
+    // The chosen colour, starting from initial; invalid when cancelled.
+    std::function<QColor(const QColor& initial, QWidget* parent)> chooseColor;
 
     static PageObjectUiSeams Defaults(IQD_App* app);
 };

@@ -48,13 +48,17 @@ uint32_t GetRgbColorSpaceId(XK::CResources* resources) {
     return added->GetID();
 }
 
+bool HasFontProgram(const XK::CFont* font) {
+    return font && !font->GetFontFile().empty() && (font->GetFileState() & XK::kFileRemoved) == 0;
+}
+
 uint32_t GetFontResourceId(XK::CResources* resources, const QString& name) {
     if (!resources || name.isEmpty()) return 0;
     const std::wstring wanted = name.toStdWString();
     XK::CResourceObject* found = FindEntry(resources, [&](XK::CResourceObject* entry) {
         if (entry->GetType() != XK::kResourceFont) return false;
         const auto* font = static_cast<XK::CFont*>(entry);
-        if (!font->GetFontFile().empty()) return false;
+        if (HasFontProgram(font)) return false;
         return font->GetFontName() == wanted || font->GetFamilyName() == wanted;
     });
     if (found) return found->GetID();
@@ -62,6 +66,25 @@ uint32_t GetFontResourceId(XK::CResources* resources, const QString& name) {
     if (!added) return 0;
     added->SetFontName(wanted);
     added->SetFamilyName(wanted);
+    return added->GetID();
+}
+
+uint32_t GetStyledFontResourceId(XK::CResources* resources, const QString& name, uint32_t style, int charset) {
+    if (!resources || name.isEmpty()) return 0;
+    const std::wstring wanted = name.toStdWString();
+    XK::CResourceObject* found = FindEntry(resources, [&](XK::CResourceObject* entry) {
+        if (entry->GetType() != XK::kResourceFont) return false;
+        const auto* font = static_cast<XK::CFont*>(entry);
+        if (HasFontProgram(font) || font->GetStyle() != style || font->GetCharset() != charset) return false;
+        return font->GetFontName() == wanted || font->GetFamilyName() == wanted;
+    });
+    if (found) return found->GetID();
+    auto* added = static_cast<XK::CFont*>(resources->NewResource(XK::kResourceFont));
+    if (!added) return 0;
+    added->SetFontName(wanted);
+    added->SetFamilyName(wanted);
+    added->SetCharset(charset);
+    if (style) added->AddStyle(style);
     return added->GetID();
 }
 

@@ -17,6 +17,7 @@
 
 namespace XK {
 class CDocument;
+class CFont;
 class CPathObject;
 class CResources;
 class CSign;
@@ -26,12 +27,22 @@ class CSign;
 // none. 0 for a null list or when no resource can be added.
 uint32_t GetRgbColorSpaceId(XK::CResources* resources);
 
+// Whether the font resource carries a font program of its own (a program
+// removed until the next save does not count).
+bool HasFontProgram(const XK::CFont* font);
+
 // The ID of the first font resource whose FontName or FamilyName equals
 // name and that carries no font program of its own (an embedded program,
 // often a subset, cannot draw new text); when there is none a font
 // resource with that FontName and FamilyName is added. 0 for a null list,
 // an empty name or when no resource can be added.
 uint32_t GetFontResourceId(XK::CResources* resources, const QString& name);
+
+// The same for a font of a given style (bits: 1 Serif, 2 Bold, 4 Italic,
+// 8 FixedWidth) and Charset: the first such resource of that name, style
+// and Charset without a program of its own, else a new one with both
+// names, the Charset and the style bits.
+uint32_t GetStyledFontResourceId(XK::CResources* resources, const QString& name, uint32_t style, int charset);
 
 // A new multimedia resource of Type "Image" whose file
 // ("Image_<n>.<extension>") holds a copy of the bytes; its ID, or 0 (and

@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "app/CQD_UndoMgr.h"
@@ -405,6 +407,39 @@ TEST_F(PasteTest, HtmlWithoutALinePastesThePlainText) {
         EXPECT_EQ(AddedTexts(Page()).back(), QStringLiteral("plain words"));
         EXPECT_FLOAT_EQ(static_cast<XK::CTextObject*>(Added(Page()).back())->GetSize(), 5.0f);
     }
+}
+
+// Markup that names remote resources (a script, a style sheet, pictures, a
+// frame, a background) at a server of the test fetches nothing: no
+// connection reaches it, and only the text is pasted.
+TEST_F(PasteTest, HostileHtmlOpensNoConnection) {
+    ASSERT_TRUE(OpenBytes(Lines()));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+        }
+    });
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    const QString html =
+        QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1style.css\">"
+                       "<script src=\"%1script.js\"></script><style>@import url(%1import.css);</style></head>"
+                       "<body background=\"%1back.png\"><!--StartFragment--><p>visible<img src=\"%1a.png\">"
+                       "<img src=\"%1b.png\" width=\"40\" height=\"40\"></p>"
+                       "<iframe src=\"%1frame.html\"></iframe><object data=\"%1object.swf\"></object>"
+                       "<p style=\"background-image:url(%1c.png)\">text</p><!--EndFragment--></body></html>")
+            .arg(base);
+    SetClipboard(QStringLiteral("visible\ntext"), html);
+    ASSERT_TRUE(Service()->Paste(Device(30, 100)));
+    // Time for any request made behind the paste's back to arrive.
+    QTest::qWait(300);
+    EXPECT_EQ(connections, 0);
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_EQ(AddedTexts(Page()), (QStringList{QStringLiteral("visible"), QStringLiteral("text")}));
+    for (XK::CGraphicUnit* object : Added(Page())) EXPECT_EQ(object->GetObjectKind(), XK::kObjectText);
 }
 
 }  // namespace

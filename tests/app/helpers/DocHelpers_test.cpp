@@ -67,6 +67,27 @@ TEST_F(DocHelpersTest, RgbColorSpaceAndFontResourcesFoundOrAdded) {
     EXPECT_NE(kai, 0u);
     EXPECT_NE(kai, embedded->GetID());
     EXPECT_EQ(GetFontResourceId(resources, "楷体"), kai);
+    EXPECT_TRUE(HasFontProgram(embedded));
+    // A program removed until the next save no longer counts.
+    ASSERT_TRUE(embedded->RemoveFontFile());
+    EXPECT_FALSE(HasFontProgram(embedded));
+    EXPECT_FALSE(HasFontProgram(nullptr));
+
+    // A styled font: the name, style bits and Charset must all match.
+    const uint32_t boldItalic = GetStyledFontResourceId(resources, "宋体", XK::kFontBold | XK::kFontItalic, 1);
+    EXPECT_NE(boldItalic, 0u);
+    EXPECT_NE(boldItalic, song);
+    auto styled = std::dynamic_pointer_cast<XK::CFont>(resources->GetResourceByID(boldItalic));
+    ASSERT_TRUE(styled);
+    EXPECT_EQ(styled->GetFontName(), L"宋体");
+    EXPECT_EQ(styled->GetFamilyName(), L"宋体");
+    EXPECT_EQ(styled->GetStyle(), static_cast<uint32_t>(XK::kFontBold | XK::kFontItalic));
+    EXPECT_EQ(styled->GetCharset(), 1);
+    EXPECT_EQ(GetStyledFontResourceId(resources, "宋体", XK::kFontBold | XK::kFontItalic, 1), boldItalic);
+    EXPECT_EQ(GetStyledFontResourceId(resources, "宋体", 0, 0), song);
+    EXPECT_NE(GetStyledFontResourceId(resources, "宋体", XK::kFontBold | XK::kFontItalic, 0), boldItalic);
+    EXPECT_EQ(GetStyledFontResourceId(resources, "", 0, 0), 0u);
+    EXPECT_EQ(GetStyledFontResourceId(nullptr, "宋体", 0, 0), 0u);
 }
 
 TEST_F(DocHelpersTest, PathObjectBounds) {
