@@ -143,7 +143,8 @@ bool CAttachment::CopyFrom(CAttachment* source) {
         std::string bytes;
         if (ReadWholeStream(from.Get(), bytes)) copy = CreateMemoryStreamCopy(bytes.data(), bytes.size());
     } else {
-        // Large files are shared rather than held twice in memory.
+        // Large files are shared rather than held twice in memory; the
+        // entry stream holds the source's archive open after it closes.
         copy = from;
     }
     if (!copy) return true;

@@ -17,7 +17,9 @@ class CSaveContext;
 
 namespace resource_files {
 
-// Copies above this size share the source stream instead of a memory copy.
+// Copies above this size share the source stream instead of a memory copy;
+// an entry stream holds its package's archive open, so the share outlives
+// the source document.
 inline constexpr uint64_t kLargeFileLimit = 0x4000000;
 
 // The open document of the entry's owner part; null without owner or when

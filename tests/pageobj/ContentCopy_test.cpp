@@ -530,6 +530,71 @@ TEST_F(ContentCopyTest, NothingInTheRegionCopiesNothing) {
     EXPECT_EQ(into.document->GetPage(0)->GetLayerCount(), layers);
 }
 
+// Pictures and attachments above the in-memory copy limit are shared with
+// the source rather than read into memory: the copy must stay readable
+// after the dialog has closed the source, through the target's save.
+TEST_F(ContentCopyTest, LargeFilesOutliveTheClosedSource) {
+    // Mostly zeros, so that the built and saved packages stay small
+    // (deflated), with marks at both ends.
+    std::string large(size_t{64} * 1024 * 1024 + 4096, '\0');
+    large.replace(0, 5, "first");
+    large.replace(large.size() - 4, 4, "last");
+    BuiltSource source;
+    source.documentRes = {"<ofd:MultiMedias><ofd:MultiMedia ID=\"20\" Type=\"Image\" Format=\"BMP\"><ofd:MediaFile>"
+                          "big.bmp</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias>"};
+    source.files["Doc_0/Res/big.bmp"] = large;
+    source.attachments = "<ofd:Attachment ID=\"40\" Name=\"big\" Format=\"dat\"><ofd:FileLoc>big.dat"
+                         "</ofd:FileLoc></ofd:Attachment>";
+    source.files["Doc_0/Attachs/big.dat"] = large;
+    source.layer = "<ofd:ImageObject ID=\"30\" Boundary=\"10 10 40 40\" CTM=\"40 0 0 40 0 0\" ResourceID=\"20\">"
+                   "<ofd:Actions><ofd:Action Event=\"CLICK\"><ofd:GotoA AttachID=\"40\"/></ofd:Action>"
+                   "</ofd:Actions></ofd:ImageObject>";
+    const std::string bytes = Build(source);
+    ASSERT_FALSE(bytes.empty());
+    Opened into = OpenBytes(m_dir, "target.ofd", TargetPackage());
+    {
+        Opened from = OpenBytes(m_dir, "source.ofd", bytes);
+        ASSERT_NE(from.document, nullptr);
+        const ContentCopyResult result =
+            m_copy.AddContent(into.document, 0, from.document, 0, CFX_RectF{20, 150, 150, 100}, kCopySourceSize);
+        ASSERT_EQ(result.objects.size(), 1u);
+        // The case at stake: the copy shares the source's stream.
+        const uint32_t copied = static_cast<CImageObject*>(result.objects[0])->GetResourceID();
+        auto* mine = dynamic_cast<CMultimedia*>(into.document->GetResources()->GetResourceByID(copied).get());
+        auto* theirs = dynamic_cast<CMultimedia*>(from.document->GetResources()->GetResourceByID(20).get());
+        ASSERT_NE(mine, nullptr);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_EQ(mine->OpenMediaFileStream().Get(), theirs->OpenMediaFileStream().Get());
+    }  // the source closes, as with the dialog
+    // Its file goes too: nothing may read it through a name.
+    std::filesystem::remove(m_dir.filePath("source.ofd").toStdString());
+    Opened saved = SaveAndReopen(into, "large.ofd");
+    ASSERT_NE(saved.document, nullptr);
+    auto expectLarge = [&](CStreamRef stream, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(stream);
+        ASSERT_EQ(stream->GetSize(), static_cast<FileSize>(large.size()));
+        char head[5] = {}, tail[4] = {};
+        size_t got = 0;
+        ASSERT_TRUE(stream->ReadBlock(head, 0, sizeof head, &got));
+        EXPECT_EQ(std::string(head, 5), "first");
+        ASSERT_TRUE(stream->ReadBlock(tail, stream->GetSize() - 4, sizeof tail, &got));
+        EXPECT_EQ(std::string(tail, 4), "last");
+    };
+    auto* image = static_cast<CImageObject*>(LastLayer(saved.document).at(0));
+    auto* picture =
+        dynamic_cast<CMultimedia*>(saved.document->GetResources()->GetResourceByID(image->GetResourceID()).get());
+    ASSERT_NE(picture, nullptr);
+    expectLarge(picture->OpenMediaFileStream(), "picture");
+    CAttachments* list = saved.document->GetAttachments();
+    ASSERT_NE(list, nullptr);
+    CAttachment* attachment = nullptr;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetAttachment(i)->GetName() == L"big") attachment = list->GetAttachment(i);
+    ASSERT_NE(attachment, nullptr);
+    expectLarge(attachment->OpenFileStreamShared(), "attachment");
+}
+
 // ---- the corpus ------------------------------------------------------------------------------
 
 std::filesystem::path Corpus(const char* relative) {
