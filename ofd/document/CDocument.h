@@ -339,11 +339,12 @@ public:
                               uint32_t filter);
     int EndImportAnnotations(CSaveContext* context);
     // Ends a page import whose content the caller wrote through the
-    // context itself (objects and annotations of one source page put into
-    // an existing page): copies the recorded attachments and resources, and
-    // the source page's own resources that were named into the page at
+    // context itself (objects and annotations of one source page, and of
+    // its template pages, put into an existing page): copies the recorded
+    // attachments and resources, and the own resources of the source pages
+    // (the page, then its templates) that were named into the page at
     // targetIndex; frees the context. -1 when no page import is open.
-    int EndImportPageContent(CSaveContext* context, CPage* source, int targetIndex);
+    int EndImportPageContent(CSaveContext* context, const std::vector<CPage*>& sources, int targetIndex);
     // Drops an open page import without copying what it recorded (the IDs
     // it drew stay used) and frees its context; -1 when none is open.
     int CancelImport(CSaveContext* context);

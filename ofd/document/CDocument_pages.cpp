@@ -250,13 +250,18 @@ int CDocument::EndImportAnnotations(CSaveContext* context) {
     return 0;
 }
 
-int CDocument::EndImportPageContent(CSaveContext* context, CPage* source, int targetIndex) {
+int CDocument::EndImportPageContent(CSaveContext* context, const std::vector<CPage*>& sources,
+                                    int targetIndex) {
     (void)context;
     if (m_importState != 1) return -1;
     if (m_importContext && m_importContext->GetIDMap()) {
         CopyRecordedAttachments(m_importContext.get());
         CopyRecordedResources(m_importContext.get());
-        if (CPage* target = GetPage(targetIndex)) target->CopyRecordedPageResources(m_importContext.get(), source);
+        // The map's page lists hold what each source page's own resources
+        // gave; each page copies the entries it holds (an ID two of them
+        // hold is copied from the first).
+        if (CPage* target = GetPage(targetIndex))
+            for (CPage* source : sources) target->CopyRecordedPageResources(m_importContext.get(), source);
     }
     m_importContext.reset();
     m_importState = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "ofd/document/CAnnot.h"
@@ -40,8 +41,8 @@ bool IsUnit(int kind) { return kind >= XK::kObjectText && kind <= XK::kObjectCom
 
 // Walks a layer or page block; page blocks entered at most kMaxNesting deep.
 template <typename Container>
-void CollectFrom(Container* container, XK::CPage* page, bool fromTemplate, const XK::CFX_RectF* region, int depth,
-                 std::vector<CollectedObject>& out) {
+void CollectFrom(Container* container, XK::CPage* page, bool fromTemplate, uint32_t layerDrawParam,
+                 const XK::CFX_RectF* region, int depth, std::vector<CollectedObject>& out) {
     if (!container || depth > ContentCopy::kMaxNesting) return;
     for (int i = 0; i < container->GetObjectCount(); ++i) {
         if (out.size() > ContentCopy::kMaxObjects) return;
@@ -51,9 +52,10 @@ void CollectFrom(Container* container, XK::CPage* page, bool fromTemplate, const
         if (IsUnit(kind)) {
             auto* unit = static_cast<XK::CGraphicUnit*>(object);
             if (!region || ContentCopy::Meets(BoxOf(unit->GetBoundary()), *region))
-                out.push_back({object, page, fromTemplate});
+                out.push_back({object, page, fromTemplate, layerDrawParam});
         } else if (kind == XK::kObjectPageBlock) {
-            CollectFrom(static_cast<XK::CPageBlockObject*>(object), page, fromTemplate, region, depth + 1, out);
+            CollectFrom(static_cast<XK::CPageBlockObject*>(object), page, fromTemplate, layerDrawParam, region,
+                        depth + 1, out);
         }
     }
 }
@@ -61,8 +63,10 @@ void CollectFrom(Container* container, XK::CPage* page, bool fromTemplate, const
 void CollectPage(XK::CPage* page, bool fromTemplate, const XK::CFX_RectF* region, std::vector<CollectedObject>& out) {
     if (!page) return;
     page->LoadContent();
-    for (int l = 0; l < page->GetLayerCount() && out.size() <= ContentCopy::kMaxObjects; ++l)
-        CollectFrom(page->GetLayer(l), page, fromTemplate, region, 0, out);
+    for (int l = 0; l < page->GetLayerCount() && out.size() <= ContentCopy::kMaxObjects; ++l) {
+        XK::CLayer* layer = page->GetLayer(l);
+        if (layer) CollectFrom(layer, page, fromTemplate, layer->GetDrawParam(), region, 0, out);
+    }
 }
 
 // The attributes of copied content that name a resource, and the one that
@@ -76,16 +80,20 @@ bool IsResourceReference(const std::string& name) {
 // name nothing in the target (page resources, document resources,
 // attachments): they named nothing in the source either, and a reference
 // to nothing must not stand for a resource that may come later.
-void DropDanglingReferences(XK::XmlNodePtr root, XK::CPage* page, XK::CDocument* document) {
+bool ResourceResolves(uint32_t id, XK::CPage* page, XK::CDocument* document) {
+    if (id == 0) return false;
     XK::CResources* own = page ? page->GetPageRes() : nullptr;
     XK::CResources* shared = document ? document->GetResources() : nullptr;
+    const std::string text = std::to_string(id);
+    return (own && own->FindResource(text)) || (shared && shared->FindResource(text));
+}
+
+void DropDanglingReferences(XK::XmlNodePtr root, XK::CPage* page, XK::CDocument* document) {
     XK::CAttachments* attachments = document ? document->GetAttachments() : nullptr;
     auto resolves = [&](const std::string& name, const std::wstring& value) {
         const uint32_t id = XK::ReadDecimalId(value);
-        if (id == 0) return false;
-        if (name == "AttachID") return attachments && attachments->FindByID(id);
-        const std::string text = std::to_string(id);
-        return (own && own->FindResource(text)) || (shared && shared->FindResource(text));
+        if (name == "AttachID") return id != 0 && attachments && attachments->FindByID(id);
+        return ResourceResolves(id, page, document);
     };
     std::vector<XK::XmlNodePtr> pending{root};
     std::vector<std::string> drop;
@@ -389,12 +397,44 @@ ContentCopyResult ContentCopy::AddContent(XK::CDocument* target, int targetPage,
             count += static_cast<size_t>(std::max(0, map->GetSourceIDCount(kind)));
         return count;
     };
+    // The new layer's DrawParam: the one of the layer most objects came
+    // from; the others' objects carry theirs themselves.
+    uint32_t layerDrawParam = 0;
+    {
+        std::map<uint32_t, size_t> counts;
+        size_t most = 0;
+        for (const CollectedObject& collected : objects) {
+            const size_t count = ++counts[collected.layerDrawParam];
+            if (count > most) {
+                most = count;
+                layerDrawParam = collected.layerDrawParam;
+            }
+        }
+    }
+    // Every page the references were read against, for the copy of their
+    // own resources: the source page, then its templates.
+    std::vector<XK::CPage*> sourcePages{from};
+    auto ownResourcesOf = [&](XK::CPage* page) -> XK::CPage* {
+        if (!page || !page->HasPageResources()) return nullptr;
+        if (std::find(sourcePages.begin(), sourcePages.end(), page) == sourcePages.end()) sourcePages.push_back(page);
+        return page;
+    };
+    int64_t mappedLayerDrawParam = -1;
     bool overBudget = false;
     for (const CollectedObject& collected : objects) {
-        // A template's own resources are not the page's.
-        map->SetSourcePage(collected.fromTemplate || !from->HasPageResources() ? nullptr : from);
-        if (XK::XmlNodePtr node = collected.object->WriteNode(context, {}))
-            objectNodes.push_back({collected.object->GetObjectKind(), node});
+        map->SetSourcePage(ownResourcesOf(collected.page));
+        XK::XmlNodePtr node = collected.object->WriteNode(context, {});
+        if (node) objectNodes.push_back({collected.object->GetObjectKind(), node});
+        if (collected.layerDrawParam != 0) {
+            // The new layer's, mapped once (as the target names it).
+            const bool ownLayer = collected.layerDrawParam == layerDrawParam;
+            if (ownLayer && mappedLayerDrawParam < 0) {
+                mappedLayerDrawParam = map->MapDrawParamID(collected.layerDrawParam);
+            } else if (!ownLayer && node && !XK::XmlHasAttribute(node, "DrawParam")) {
+                const int64_t mapped = map->MapDrawParamID(collected.layerDrawParam);
+                if (mapped > 0) XK::XmlSetAttribute(node, "DrawParam", std::to_wstring(mapped));
+            }
+        }
         if ((overBudget = recorded() > kMaxResources)) break;
     }
     map->SetSourcePage(from->HasPageResources() ? from : nullptr);
@@ -417,7 +457,7 @@ ContentCopyResult ContentCopy::AddContent(XK::CDocument* target, int targetPage,
         const int64_t mapped = old < 0 ? -1 : map->FindAttachmentID(static_cast<uint32_t>(old));
         if (mapped > 0) attachments.push_back(static_cast<uint32_t>(mapped));
     }
-    target->EndImportPageContent(context, from, targetPage);
+    target->EndImportPageContent(context, sourcePages, targetPage);
     if (XK::CAttachments* list = target->GetAttachments()) {
         for (const uint32_t id : attachments) {
             XK::CAttachment* attachment = list->FindByID(id);
@@ -433,6 +473,9 @@ ContentCopyResult ContentCopy::AddContent(XK::CDocument* target, int targetPage,
         XK::CContent* content = into->GetContent();
         if (!content) content = into->CreateContent();
         result.layer = content ? content->AddLayer(-1) : nullptr;
+        if (result.layer && mappedLayerDrawParam > 0 &&
+            ResourceResolves(static_cast<uint32_t>(mappedLayerDrawParam), into, target))
+            result.layer->SetDrawParam(static_cast<uint32_t>(mappedLayerDrawParam));
         for (Written& written : objectNodes) {
             if (!result.layer) break;
             DropDanglingReferences(written.node, into, target);

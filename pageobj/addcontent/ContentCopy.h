@@ -16,11 +16,14 @@
 // ID map): every copied unit gets a new ID of the target, every reference
 // is mapped, each referenced resource is copied once (fonts, images, draw
 // parameters with their colour spaces and Relative parents, colour spaces,
-// composite units with what their content uses, page resources into the
-// target page's own) and the attachments the content's actions name come
-// along ("external" ones without their file, names reduced to their last
-// path component). A reference that names nothing even in the source is
-// left out, never written as -1. The run is bounded: at most kMaxObjects
+// composite units with what their content uses, the own resources of the
+// page and of its template pages into the target page's own) and the
+// attachments the content's actions name come along ("external" ones
+// without their file, names reduced to their last path component). The source layers' DrawParams stay in force: the new
+// layer takes the one most objects had, and an object of another layer
+// without a DrawParam of its own gets its layer's (one with its own keeps
+// only that). A reference that names nothing even in the source is left
+// out, never written as -1. The run is bounded: at most kMaxObjects
 // objects and annotations, kMaxResources resources and attachments, and
 // page blocks nested at most kMaxNesting deep (as the renderer draws them).
 //
@@ -28,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,8 +63,12 @@ struct ContentCopyResult {
 struct CollectedObject {
     XK::CGraphicObject* object = nullptr;
     XK::CPage* page = nullptr;
-    // A template page's object (mapped as document resources).
+    // A template page's object (its references read against that template
+    // page's own resources, then the document's).
     bool fromTemplate = false;
+    // The DrawParam of the layer it lies in (0: none), which gives what the
+    // object's own parameters leave open.
+    uint32_t layerDrawParam = 0;
 };
 
 class ContentCopy {

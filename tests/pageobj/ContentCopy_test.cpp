@@ -75,6 +75,10 @@ struct BuiltSource {
     std::string attachments;               // the body of Attachments.xml
     std::string annotations;               // the Annot elements of the page
     std::map<std::string, std::string> files;  // further entries (Res/...)
+    std::string layerAttributes;           // more attributes of the page's layer
+    std::string moreLayers;                // whole Layer elements after it
+    std::string templateLayer;             // the objects of a template page (empty: none)
+    std::string templatePageRes;           // the body of the template page's PageRes.xml
 };
 
 std::string Zip(const std::map<std::string, std::string>& entries) {
@@ -121,17 +125,32 @@ std::string Build(const BuiltSource& s) {
         entries["Doc_0/Annots/Page_0/Annotation.xml"] =
             kHead + "<ofd:PageAnnot " + kNs + ">" + s.annotations + "</ofd:PageAnnot>";
     }
+    std::string useTemplate;
+    if (!s.templateLayer.empty()) {
+        common += "<ofd:TemplatePage ID=\"3\" BaseLoc=\"Tpls/Tpl_0/Content.xml\"/>";
+        useTemplate = "<ofd:Template TemplateID=\"3\"/>";
+        std::string tpl = kHead + "<ofd:Page " + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
+                                                       "</ofd:Area>";
+        if (!s.templatePageRes.empty()) {
+            tpl += "<ofd:PageRes>PageRes.xml</ofd:PageRes>";
+            entries["Doc_0/Tpls/Tpl_0/PageRes.xml"] =
+                kHead + "<ofd:Res " + kNs + " BaseLoc=\"Res\">" + s.templatePageRes + "</ofd:Res>";
+        }
+        tpl += "<ofd:Content><ofd:Layer ID=\"4\">" + s.templateLayer + "</ofd:Layer></ofd:Content></ofd:Page>";
+        entries["Doc_0/Tpls/Tpl_0/Content.xml"] = tpl;
+    }
     entries["Doc_0/Document.xml"] = kHead + "<ofd:Document " + kNs + "><ofd:CommonData>" + common +
                                     "</ofd:CommonData><ofd:Pages><ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/"
                                     "Content.xml\"/></ofd:Pages>" + tail + "</ofd:Document>";
-    std::string page = kHead + "<ofd:Page " + kNs + "><ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox>"
-                                                    "</ofd:Area>";
+    std::string page = kHead + "<ofd:Page " + kNs + ">" + useTemplate +
+                       "<ofd:Area><ofd:PhysicalBox>0 0 210 297</ofd:PhysicalBox></ofd:Area>";
     if (!s.pageRes.empty()) {
         page += "<ofd:PageRes>PageRes.xml</ofd:PageRes>";
         entries["Doc_0/Pages/Page_0/PageRes.xml"] =
             kHead + "<ofd:Res " + kNs + " BaseLoc=\"Res\">" + s.pageRes + "</ofd:Res>";
     }
-    page += "<ofd:Content><ofd:Layer ID=\"2\">" + s.layer + "</ofd:Layer></ofd:Content></ofd:Page>";
+    page += "<ofd:Content><ofd:Layer ID=\"2\" " + s.layerAttributes + ">" + s.layer + "</ofd:Layer>" +
+            s.moreLayers + "</ofd:Content></ofd:Page>";
     entries["Doc_0/Pages/Page_0/Content.xml"] = page;
     return Zip(entries);
 }
@@ -528,6 +547,85 @@ TEST_F(ContentCopyTest, NothingInTheRegionCopiesNothing) {
     EXPECT_FALSE(result.Copied());
     EXPECT_EQ(result.layer, nullptr);
     EXPECT_EQ(into.document->GetPage(0)->GetLayerCount(), layers);
+}
+
+// A template page may keep resources of its own: its objects' references
+// read against them and the entries come into the target page's own.
+TEST_F(ContentCopyTest, TemplatePageResourcesComeIntoThePage) {
+    BuiltSource source;
+    source.templatePageRes = "<ofd:ColorSpaces><ofd:ColorSpace ID=\"85\" Type=\"RGB\"/></ofd:ColorSpaces>"
+                             "<ofd:DrawParams><ofd:DrawParam ID=\"86\"><ofd:FillColor Value=\"0 0 255\" "
+                             "ColorSpace=\"85\"/></ofd:DrawParam></ofd:DrawParams>";
+    source.templateLayer = Rect(88, "10 10 20 20", {}, "<ofd:FillColor Value=\"0 0 255\" ColorSpace=\"85\"/>") +
+                           Rect(87, "40 10 20 20", "DrawParam=\"86\"");
+    source.layer = Rect(89, "70 10 20 20");
+    Opened from = OpenBytes(m_dir, "source.ofd", Build(source));
+    Opened into = OpenBytes(m_dir, "target.ofd", TargetPackage());
+    ASSERT_NE(from.document, nullptr);
+    ASSERT_EQ(from.document->GetPage(0)->GetTemplateCount(), 1u);
+    const ContentCopyResult result =
+        m_copy.AddContent(into.document, 0, from.document, 0, CFX_RectF{20, 150, 150, 100}, kCopySourceSize);
+    ASSERT_EQ(result.objects.size(), 3u);
+    Opened saved = SaveAndReopen(into, "template-res.ofd");
+    ASSERT_NE(saved.document, nullptr);
+    CPage* page = saved.document->GetPage(0);
+    page->LoadContent();
+    CResources* own = page->GetPageRes();
+    ASSERT_NE(own, nullptr);
+    const std::vector<CGraphicObject*> copied = LastLayer(saved.document);
+    ASSERT_EQ(copied.size(), 3u);
+    // Template objects first; each reference is there and resolves.
+    const std::regex reference(R"re((DrawParam|ColorSpace)="(\d+)")re");
+    const char* wanted[] = {"ColorSpace", "DrawParam"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string xml = copied[static_cast<size_t>(i)]->ToXmlString({});
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(xml, match, reference)) << xml;
+        EXPECT_EQ(match[1].str(), wanted[i]);
+        EXPECT_TRUE(own->HasResourceID(static_cast<uint32_t>(std::stoul(match[2].str())))) << xml;
+    }
+    // The copied DrawParam's colour names the copied colour space.
+    EXPECT_EQ(CountType(own, kResourceDrawParam), 1);
+    EXPECT_EQ(CountType(own, kResourceColorSpace), 1);
+    // Drawn blue, as in the source.
+    const QImage image = Render(saved.document, 0, 2);
+    for (const float x : {40.0f, 70.0f}) {  // the centres of the two template squares
+        const QColor pixel = image.pixelColor(static_cast<int>(x * 2), 170 * 2);
+        EXPECT_EQ(pixel, QColor(0, 0, 255)) << x;
+    }
+}
+
+// Objects without a DrawParam of their own take their layer's; the copy
+// keeps that in force: the new layer takes the one most objects had, the
+// others carry their layer's themselves.
+TEST_F(ContentCopyTest, LayerDrawParamsStayInForce) {
+    BuiltSource source;
+    source.documentRes = {"<ofd:DrawParams><ofd:DrawParam ID=\"100\"><ofd:FillColor Value=\"0 128 0\"/>"
+                          "</ofd:DrawParam><ofd:DrawParam ID=\"101\"><ofd:FillColor Value=\"0 0 255\"/>"
+                          "</ofd:DrawParam><ofd:DrawParam ID=\"102\"><ofd:FillColor Value=\"255 0 0\"/>"
+                          "</ofd:DrawParam></ofd:DrawParams>"};
+    source.layerAttributes = "DrawParam=\"100\"";
+    source.layer = Rect(110, "10 10 20 20") + Rect(111, "40 10 20 20");
+    source.moreLayers = "<ofd:Layer ID=\"3\" DrawParam=\"101\">" + Rect(112, "70 10 20 20") +
+                        Rect(113, "100 10 20 20", "DrawParam=\"102\"") + "</ofd:Layer>";
+    Opened from = OpenBytes(m_dir, "source.ofd", Build(source));
+    Opened into = OpenBytes(m_dir, "target.ofd", TargetPackage());
+    ASSERT_NE(from.document, nullptr);
+    const ContentCopyResult result =
+        m_copy.AddContent(into.document, 0, from.document, 0, CFX_RectF{0, 100, 150, 100}, kCopySourceSize);
+    ASSERT_EQ(result.objects.size(), 4u);
+    ASSERT_NE(result.layer, nullptr);
+    EXPECT_NE(result.layer->GetDrawParam(), 0u);
+    Opened saved = SaveAndReopen(into, "layer-drawparam.ofd");
+    ASSERT_NE(saved.document, nullptr);
+    EXPECT_EQ(CountType(saved.document->GetResources(), kResourceDrawParam), 3);
+    const QImage image = Render(saved.document, 0, 2);
+    const struct {
+        float x;
+        QColor colour;
+    } rows[] = {{20, QColor(0, 128, 0)}, {50, QColor(0, 128, 0)}, {80, QColor(0, 0, 255)}, {110, QColor(255, 0, 0)}};
+    for (const auto& row : rows)
+        EXPECT_EQ(image.pixelColor(static_cast<int>(row.x * 2), 120 * 2), row.colour) << row.x;
 }
 
 // Pictures and attachments above the in-memory copy limit are shared with
