@@ -239,6 +239,32 @@ TEST_F(AddContentTest, TheModesRenderOncePerChangeAndSayWhatTheyDo) {
     EXPECT_EQ(m_dialogs, 1);
 }
 
+TEST_F(AddContentTest, AResizedPreviewShowsThePageAgainAtItsNewSize) {
+    ASSERT_TRUE(OpenWithTool());
+    m_answer = WriteFile(QStringLiteral("three.ofd"), ThreePages());
+    m_script = [](CQD_AddContentWidget* dialog) {
+        Press(dialog, "pushButton_browser");
+        CQD_POO_Preview* preview = dialog->Preview();
+        const int renders = preview->RenderCount();
+        // An A4 page into 200 x 300 less 3 pixels a side: bound by the
+        // width (194 / 210 × 297 = 274), centred down.
+        preview->resize(200, 300);
+        EXPECT_EQ(preview->RenderCount(), renders + 1);
+        EXPECT_EQ(preview->Picture().size(), QSize(195, 275));
+        EXPECT_EQ(preview->PictureRect(), QRect(3, 13, 195, 275));
+        const QImage shown = preview->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(1, 1), QColor(200, 200, 200));
+        // The page's green rectangle (10 40 40 30 mm) where the page puts it.
+        const double scale = 195.0 / 210.0;
+        EXPECT_EQ(shown.pixelColor(3 + static_cast<int>(30 * scale), 13 + static_cast<int>(55 * scale)),
+                  QColor(30, 160, 30));
+        Press(dialog, "pushButton_cancel");
+        return dialog->result();
+    };
+    Drag(Device(20, 150), Device(120, 250));
+    EXPECT_EQ(m_dialogs, 1);
+}
+
 TEST_F(AddContentTest, FilesThatDoNotOpenAreToldAndChangeNothing) {
     ASSERT_TRUE(OpenWithTool());
     const int layers = Page()->GetLayerCount();

@@ -156,15 +156,22 @@ protected:
 
 TEST_F(AddImageObjectTest, ADragAndAPictureGiveOneUprightImageOnEveryTurnedPage) {
     const QString picture = WritePicture(QStringLiteral("halves.png"), HalvesPicture(400, 200), "PNG");
-    for (const int rotate : {0, 90, 180, 270, -90}) {
-        SCOPED_TRACE(testing::Message() << "Rotate " << rotate);
+    // The file's Rotate, one set in memory (0: none) and the Rotate the
+    // page then has. The loader reads a negative Rotate as 0, so that page
+    // shows unturned and takes the picture as an unturned one; a negative
+    // Rotate set in memory counts modulo 360.
+    const struct {
+        int file, memory, rotate;
+    } rows[] = {{0, 0, 0}, {90, 0, 90}, {180, 0, 180}, {270, 0, 270}, {0, -90, -90}, {-90, 0, 0}};
+    int run = 0;
+    for (const auto& row : rows) {
+        const int rotate = row.rotate;
+        SCOPED_TRACE(testing::Message() << "Rotate " << row.file << " in the file, " << row.memory << " in memory");
         XK::test::TextPackageExtras extras;
-        // The loader reads a negative Rotate as 0: that page is turned in
-        // memory.
-        extras.rotate = std::max(rotate, 0);
-        ASSERT_TRUE(OpenWithTool(extras, QStringLiteral("turned%1.ofd").arg(rotate + 90)));
-        if (rotate < 0) {
-            Page()->SetRotate(rotate);
+        extras.rotate = row.file;
+        ASSERT_TRUE(OpenWithTool(extras, QStringLiteral("turned%1.ofd").arg(run++)));
+        if (row.memory != 0) {
+            Page()->SetRotate(row.memory);
             PageView()->ReloadPage();
             Document()->UpdateView(true);
             Paint();

@@ -467,7 +467,10 @@ TEST_F(ContentCopyTest, ModesPlaceAndClipAsTheyShould) {
         Rect(96, "0 0 30 30") +
         "</ofd:Appearance></ofd:Annot><ofd:Annot ID=\"97\" Type=\"Path\" Subtype=\"Polygon\" "
         "Vertices=\"10 10 30 10\" Boundary=\"5 5 30 30\"><ofd:Appearance Boundary=\"5 5 30 30\">" +
-        Rect(98, "0 0 30 30") + "</ofd:Appearance></ofd:Annot>";
+        Rect(98, "0 0 30 30") +
+        "</ofd:Appearance></ofd:Annot><ofd:Annot ID=\"99\" Type=\"Path\" Subtype=\"CallOut\" "
+        "Vertices=\"20 20 40 20 40 40\" Boundary=\"5 5 30 30\"><ofd:Appearance Boundary=\"5 5 30 30\">" +
+        Rect(100, "0 0 30 30") + "</ofd:Appearance></ofd:Annot>";
     const std::string bytes = Build(source);
     {
         SCOPED_TRACE("source size");
@@ -497,10 +500,11 @@ TEST_F(ContentCopyTest, ModesPlaceAndClipAsTheyShould) {
         EXPECT_FLOAT_EQ(q.y, 0);
         EXPECT_FLOAT_EQ(q.width, 10);
         EXPECT_FLOAT_EQ(q.height, 10);
-        ASSERT_EQ(result.annots.size(), 2u);
+        ASSERT_EQ(result.annots.size(), 3u);
         EXPECT_EQ(result.annots[0]->GetVertices(), L"110 110 130 110 130 130 ");
         // Another subtype's vertices are copied as they stand.
         EXPECT_EQ(result.annots[1]->GetVertices(), L"10 10 30 10");
+        EXPECT_EQ(result.annots[2]->GetVertices(), L"120 120 140 120 140 140 ");
         float x = 0, y = 0, w = 0, h = 0;
         result.annots[0]->GetBoundary(x, y, w, h);
         EXPECT_FLOAT_EQ(x, 105);
@@ -526,12 +530,19 @@ TEST_F(ContentCopyTest, ModesPlaceAndClipAsTheyShould) {
         EXPECT_NEAR(unit->GetBoundary().width, s * 20, 1e-4);
         EXPECT_NEAR(unit->GetCTM().a, s, 1e-6);
         EXPECT_EQ(unit->GetClips(), nullptr);
-        ASSERT_EQ(result.annots.size(), 2u);
-        std::vector<float> v;
-        ParseFloatArray(result.annots[0]->GetVertices(), v);
-        ASSERT_EQ(v.size(), 6u);
-        EXPECT_NEAR(v[0], s * 10 + ox, 1e-4);
-        EXPECT_NEAR(v[1], s * 10 + 100, 1e-4);
+        ASSERT_EQ(result.annots.size(), 3u);
+        const struct {
+            size_t annot;
+            float x, y;
+        } firsts[] = {{0, 10, 10}, {2, 20, 20}};
+        for (const auto& first : firsts) {
+            std::vector<float> v;
+            ParseFloatArray(result.annots[first.annot]->GetVertices(), v);
+            ASSERT_EQ(v.size(), 6u);
+            EXPECT_NEAR(v[0], s * first.x + ox, 1e-4);
+            EXPECT_NEAR(v[1], s * first.y + 100, 1e-4);
+        }
+        EXPECT_EQ(result.annots[1]->GetVertices(), L"10 10 30 10");
         SaveAndReopen(into, "mode1.ofd");
     }
 }
