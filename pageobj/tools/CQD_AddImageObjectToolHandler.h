@@ -1,5 +1,5 @@
 // The tool "AddImageObject" (ribbon "添加图片"): a drag over an OFD page
-// draws a grey box (ContentBoxEngine, clamped into the page); on release
+// draws a grey box (CQD_PageBoxToolBase, clamped into the page); on release
 // the picture picker "请选择图片文件" opens, and the chosen picture becomes
 // a new image object in the page's first layer (Content and a layer made
 // when missing) that fills the box in one direction, centred in the other
@@ -12,15 +12,11 @@
 // provider. GUI thread only.
 #pragma once
 
-#include <memory>
-
-#include <QRect>
 #include <QString>
 
-#include "docview/IQD_ToolHandler.h"
 #include "ofd/pdfext/CFX_RectF.h"
+#include "pageobj/tools/CQD_PageBoxToolBase.h"
 
-class ContentBoxEngine;
 class IQD_App;
 class IQD_OFD_PageView;
 class IQD_PageObject;
@@ -38,29 +34,18 @@ IQD_PageObject* InsertPictureObject(IQD_App* app, IQD_OFD_PageView* view, const 
 // (Type "Image", Format and file suffix the picture's); its ID, or 0.
 uint32_t AddPictureResource(IQD_App* app, IQD_OFD_PageView* view, const PictureFile& picture);
 
-class CQD_AddImageObjectToolHandler final : public IQD_ToolHandler {
+class CQD_AddImageObjectToolHandler final : public CQD_PageBoxToolBase {
 public:
     explicit CQD_AddImageObjectToolHandler(IQD_App* app);
-    ~CQD_AddImageObjectToolHandler() override;
 
     QString GetName() override { return QString::fromLatin1(kAddImageObjectToolName); }
-    void Activate() override;
-    void Deactivate() override;
-    void ForgetDocument(IQD_Base_Document* document) override;
-    bool HasCapture() override;
-    bool OnLButtonDown(IQD_PageView* view, const QPoint& point) override;
-    bool OnLButtonUp(IQD_PageView* view, const QPoint& point) override;
-    bool OnMouseMove(IQD_PageView* view, const QPoint& point) override;
-    bool Draw(IQD_PageView* view, QPainter* painter, QPaintDevice* device) override;
 
     // The picture file into the box of the last drag on its page view:
     // false, nothing added, for a missing file, data no reader takes (the
     // message shown) or a page that takes no object.
     bool InsertImageFile(const QString& path);
 
-private:
-    IQD_App* m_app;
-    std::unique_ptr<ContentBoxEngine> m_engine;
-    IQD_PageView* m_view = nullptr;
-    XK::CFX_RectF m_box;
+protected:
+    void OnBoxDragged(IQD_PageView* view) override;
+    QPen BoxPen(IQD_PageView* view) const override;
 };

@@ -115,7 +115,7 @@ bool CQD_PageObjectToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& po
     if (m_editor->IsEditing() && !m_box.IsActive()) return m_editor->OnLButtonUp(view, point);
     IQD_PageView* boxView = m_boxView;
     m_boxView = nullptr;
-    const std::optional<PageObjectBox> box = m_box.Release();
+    const std::optional<PageBox> box = m_box.Release();
     if (!box || !boxView) {
         Repaint(boxView);
         return false;
@@ -129,7 +129,7 @@ bool CQD_PageObjectToolHandler::OnLButtonUp(IQD_PageView* view, const QPoint& po
     IQD_PageObject* first = nullptr;
     for (IQD_PageObject* object : objects) {
         IQD_PageObjectHandler* handler = manager->GetHandler(object);
-        if (!handler || !PageObjectBoxEngine::Encloses(box->pixels, handler->GetDeviceRect(boxView, object))) continue;
+        if (!handler || !PageBoxEngine::Encloses(box->pixels, handler->GetDeviceRect(boxView, object))) continue;
         document->AddSelectedPageObject(object);
         if (!first) first = object;
     }

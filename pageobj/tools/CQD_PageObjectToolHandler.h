@@ -3,7 +3,7 @@
 // pointed at, selected, dragged, resized and deleted. It carries the
 // object filter the handlers read (0 all kinds, 1 text, 2 images, 3
 // paths), and selects by box: a press on a page away from the objects
-// starts a box (PageObjectBoxEngine), drawn in red while the pointer
+// starts a box (PageBoxEngine), drawn in red while the pointer
 // moves, and the release selects every object whose frame with its 4-pixel
 // margin lies wholly inside it, as the filter allows; the first becomes
 // current. A double click on a text object whose CTM is a plain scale or a
@@ -21,7 +21,7 @@
 #include "app/IQD_TextFormatSource.h"
 #include "docview/IQD_InputMethodClient.h"
 #include "docview/IQD_ToolHandler.h"
-#include "pageobj/tools/PageObjectBoxEngine.h"
+#include "pageobj/tools/PageBoxEngine.h"
 
 class CQD_EditTextObjectToolHandler;
 class IQD_App;
@@ -75,8 +75,8 @@ public:
     CQD_EditTextObjectToolHandler* GetEditor() const { return m_editor.get(); }
 
     // The clock of the box engine (tests).
-    void SetClock(PageObjectBoxEngine::Clock clock) { m_box = PageObjectBoxEngine(std::move(clock)); }
-    const PageObjectBoxEngine& BoxEngine() const { return m_box; }
+    void SetClock(PageBoxEngine::Clock clock) { m_box = PageBoxEngine(kAnyMove, std::move(clock)); }
+    const PageBoxEngine& BoxEngine() const { return m_box; }
 
     // Whether a CTM is a plain scale or a quarter turn (an edit opens over
     // such objects only).
@@ -85,7 +85,9 @@ public:
 private:
     IQD_App* m_app;
     int m_filter = 0;
-    PageObjectBoxEngine m_box;
+    // A box after any move.
+    static constexpr double kAnyMove = -1;
+    PageBoxEngine m_box{kAnyMove};
     // The page view of the box; compared with the view that ends it.
     IQD_PageView* m_boxView = nullptr;
     std::unique_ptr<CQD_EditTextObjectToolHandler> m_editor;

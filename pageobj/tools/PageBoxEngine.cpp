@@ -1,8 +1,9 @@
-#include "pageobj/tools/PageObjectBoxEngine.h"
+#include "pageobj/tools/PageBoxEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
-bool PageObjectBoxEngine::Press(const ToolPage& page, const QPoint& pixel) {
+bool PageBoxEngine::Press(const ToolPage& page, const QPoint& pixel) {
     if (!page.IsValid() || !page.Contains(pixel)) return false;
     m_page = page;
     m_start = m_corner = pixel;
@@ -12,33 +13,35 @@ bool PageObjectBoxEngine::Press(const ToolPage& page, const QPoint& pixel) {
     return true;
 }
 
-void PageObjectBoxEngine::Move(const QPoint& pixel) {
+void PageBoxEngine::Move(const QPoint& pixel) {
     if (!m_active) return;
     m_moved = true;
     m_corner = m_page.Clamp(pixel);
 }
 
-std::optional<PageObjectBox> PageObjectBoxEngine::Release() {
+std::optional<PageBox> PageBoxEngine::Release() {
     const bool moved = m_active && m_moved;
     m_active = false;
     m_moved = false;
     if (!moved) return std::nullopt;
-    PageObjectBox box;
+    const double dx = m_corner.x() - m_start.x();
+    const double dy = m_corner.y() - m_start.y();
+    if (!(std::sqrt(dx * dx + dy * dy) > m_minDistance)) return std::nullopt;
+    PageBox box;
     box.pixels = Box();
     box.page = m_page.ToPage(box.pixels);
+    box.pageIndex = m_page.index;
     return box;
 }
 
-void PageObjectBoxEngine::Cancel() {
+void PageBoxEngine::Cancel() {
     m_active = false;
     m_moved = false;
 }
 
-QRect PageObjectBoxEngine::Box() const {
+QRect PageBoxEngine::Box() const {
     return QRect(QPoint(std::min(m_start.x(), m_corner.x()), std::min(m_start.y(), m_corner.y())),
                  QPoint(std::max(m_start.x(), m_corner.x()), std::max(m_start.y(), m_corner.y())));
 }
 
-bool PageObjectBoxEngine::Encloses(const QRect& box, const QRect& rect) {
-    return !rect.isEmpty() && box.contains(rect);
-}
+bool PageBoxEngine::Encloses(const QRect& box, const QRect& rect) { return !rect.isEmpty() && box.contains(rect); }

@@ -1,11 +1,12 @@
-// The box the tools "AddImageObject" and "AddContent" let the user drag
-// over a page, without widget or document: a left press on the page starts
-// it, every pointer move takes its corner to the pointer (clamped into the
-// page's last pixel), and the release answers the box, in view pixels and
-// in page millimetres, when the drag was long enough: for the add-image
-// tool any move (minimum distance -1), for the add-content tool more than
-// 10 pixels between the press and the corner. The time of the press comes
-// from an injected clock. GUI thread only; a plain object.
+// The box the page-object tools let the user drag over a page, without
+// widget or document: a left press on the page starts it, every pointer
+// move takes its corner to the pointer (clamped into the page's last
+// pixel), and the release answers the box, in view pixels and in page
+// millimetres, when the drag was long enough: any move for the tools
+// "PageObjects" (the selection box) and "AddImageObject" (minimum distance
+// -1), more than 10 pixels between the press and the corner for
+// "AddContent". The time of the press comes from an injected clock. GUI
+// thread only; a plain object.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +19,19 @@
 #include "annot/ToolPage.h"
 #include "ofd/pdfext/CFX_RectF.h"
 
-struct ContentBox {
+struct PageBox {
     // Normalised, inclusive view pixels, and the page box they cover.
     QRect pixels;
     XK::CFX_RectF page;
     int pageIndex = -1;
 };
 
-class ContentBoxEngine {
+class PageBoxEngine {
 public:
     using Clock = std::function<int64_t()>;
     // A release gives a box when the corner lies more than minDistance
     // pixels from the press (Euclidean), after at least one move.
-    explicit ContentBoxEngine(double minDistance, Clock clock = {})
+    explicit PageBoxEngine(double minDistance, Clock clock = {})
         : m_minDistance(minDistance), m_clock(std::move(clock)) {}
 
     // Starts the box at pixel when it lies on the page; false (nothing
@@ -40,7 +41,7 @@ public:
     // is active.
     void Move(const QPoint& pixel);
     // Ends the box: the box when the drag was long enough, else nothing.
-    std::optional<ContentBox> Release();
+    std::optional<PageBox> Release();
     void Cancel();
 
     bool IsActive() const { return m_active; }
@@ -49,6 +50,10 @@ public:
     const ToolPage& Page() const { return m_page; }
     // The box from the press to the corner, normalised.
     QRect Box() const;
+
+    // Whether rect is a proper rectangle (left not right of right, top not
+    // below bottom) lying wholly inside box: what the selection box takes.
+    static bool Encloses(const QRect& box, const QRect& rect);
 
 private:
     double m_minDistance;

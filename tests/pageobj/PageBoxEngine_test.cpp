@@ -1,7 +1,8 @@
-// The box of the add-image and add-content tools on a fake page view (no
-// window): what a press, the moves and the release answer for each tool's
-// least drag, and where a picture goes in a box on a turned page.
-#include "pageobj/tools/ContentBoxEngine.h"
+// The box of the page-object tools on a fake page view (no window): what a
+// press, the moves and the release answer for each tool's least drag, which
+// frames the selection box takes, and where a picture goes in a box on a
+// turned page.
+#include "pageobj/tools/PageBoxEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,11 @@ struct Rig {
     explicit Rig(double minDistance) : engine(minDistance, [this] { return now; }) {}
     FakePageView view;
     int64_t now = 1000;
-    ContentBoxEngine engine;
+    PageBoxEngine engine;
     ToolPage page = ToolPageOf(&view);
 };
 
-TEST(ContentBoxEngine, GesturesAndTheirBoxes) {
+TEST(PageBoxEngine, GesturesAndTheirBoxes) {
     struct Case {
         const char* name;
         double minDistance;
@@ -38,7 +39,9 @@ TEST(ContentBoxEngine, GesturesAndTheirBoxes) {
         {"press off the page", -1, {5, 30}, {{50, 60}}, false, std::nullopt},
         {"press on the right edge's outside pixel", -1, {210, 30}, {{50, 60}}, false, std::nullopt},
         {"press and release without a move", -1, {50, 60}, {}, true, std::nullopt},
-        {"the add-image box: any move", -1, {50, 60}, {{51, 60}}, true, QRect(QPoint(50, 60), QPoint(51, 60))},
+        {"the add-image and selection box: any move", -1, {50, 60}, {{51, 60}}, true,
+         QRect(QPoint(50, 60), QPoint(51, 60))},
+        {"a drag down and right", -1, {50, 60}, {{70, 65}, {90, 100}}, true, QRect(QPoint(50, 60), QPoint(90, 100))},
         {"a move back to the press point still gives the add-image box", -1, {50, 60}, {{70, 70}, {50, 60}}, true,
          QRect(QPoint(50, 60), QSize(1, 1))},
         {"the add-content box: 10 pixels are not enough", 10, {50, 60}, {{56, 68}}, true, std::nullopt},
@@ -58,7 +61,7 @@ TEST(ContentBoxEngine, GesturesAndTheirBoxes) {
             EXPECT_EQ(rig.engine.PressTime(), 1000);
         }
         for (const QPoint& move : c.moves) rig.engine.Move(move);
-        const std::optional<ContentBox> box = rig.engine.Release();
+        const std::optional<PageBox> box = rig.engine.Release();
         EXPECT_FALSE(rig.engine.IsActive());
         ASSERT_EQ(box.has_value(), c.box.has_value());
         if (!box) continue;
@@ -72,7 +75,7 @@ TEST(ContentBoxEngine, GesturesAndTheirBoxes) {
     }
 }
 
-TEST(ContentBoxEngine, CancelEndsTheBoxAndMovesAfterItAreIgnored) {
+TEST(PageBoxEngine, CancelEndsTheBoxAndMovesAfterItAreIgnored) {
     Rig rig(-1);
     ASSERT_TRUE(rig.engine.Press(rig.page, {50, 60}));
     rig.engine.Move({90, 90});
@@ -80,6 +83,28 @@ TEST(ContentBoxEngine, CancelEndsTheBoxAndMovesAfterItAreIgnored) {
     EXPECT_FALSE(rig.engine.IsActive());
     rig.engine.Move({120, 120});
     EXPECT_FALSE(rig.engine.Release().has_value());
+}
+
+TEST(PageBoxEngine, EnclosesProperRectanglesWhollyInside) {
+    const QRect box(QPoint(50, 60), QPoint(90, 100));
+    struct Case {
+        const char* name;
+        QRect rect;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"inside", QRect(QPoint(55, 65), QPoint(85, 95)), true},
+        {"exactly the box", box, true},
+        {"one pixel out on the right", QRect(QPoint(55, 65), QPoint(91, 95)), false},
+        {"one pixel out on the top", QRect(QPoint(55, 59), QPoint(85, 95)), false},
+        {"a single pixel inside", QRect(QPoint(60, 70), QSize(1, 1)), true},
+        {"an empty rectangle inside", QRect(QPoint(60, 70), QPoint(59, 80)), false},
+        {"around the box", QRect(QPoint(40, 50), QPoint(100, 110)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PageBoxEngine::Encloses(box, c.rect), c.taken);
+    }
 }
 
 // A 400 x 200 pixel picture in a box of the page, for each Rotate.
