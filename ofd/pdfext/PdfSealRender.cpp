@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ofd/package/IFileStream.h"
+#include "ofd/pdfext/FzForwardDevice_p.h"
 #include "ofd/pdfext/FzPathConversion.h"
 #include "ofd/pdfext/PdfSealRender_p.h"
 #include "ofd/pdfext/SealBlend.h"
@@ -34,8 +35,7 @@ enum FilterMode : int {
 };
 
 struct FilterDevice {
-    fz_device super;
-    fz_device* target;
+    ForwardDevice base;
     int mode;
     int maskDepth;
     int images;  // images passed
@@ -64,144 +64,85 @@ void Unbold(fz_context* ctx, const fz_text* text) {
 
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
               const float* color, float alpha, fz_color_params params) {
-    if (PassesDrawing(dev)) fz_fill_path(ctx, Self(dev)->target, path, evenOdd, ctm, cs, color, alpha, params);
+    if (PassesDrawing(dev)) fz_fill_path(ctx, ForwardOut(dev), path, evenOdd, ctm, cs, color, alpha, params);
 }
 
 void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
                 fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
-    if (PassesDrawing(dev)) fz_stroke_path(ctx, Self(dev)->target, path, stroke, ctm, cs, color, alpha, params);
-}
-
-void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect scissor) {
-    fz_clip_path(ctx, Self(dev)->target, path, evenOdd, ctm, scissor);
-}
-
-void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
-                    fz_matrix ctm, fz_rect scissor) {
-    fz_clip_stroke_path(ctx, Self(dev)->target, path, stroke, ctm, scissor);
+    if (PassesDrawing(dev)) fz_stroke_path(ctx, ForwardOut(dev), path, stroke, ctm, cs, color, alpha, params);
 }
 
 void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
               const float* color, float alpha, fz_color_params params) {
     if (!PassesDrawing(dev)) return;
     Unbold(ctx, text);
-    fz_fill_text(ctx, Self(dev)->target, text, ctm, cs, color, alpha, params);
+    fz_fill_text(ctx, ForwardOut(dev), text, ctm, cs, color, alpha, params);
 }
 
 void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm,
                 fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
     if (!PassesDrawing(dev)) return;
     Unbold(ctx, text);
-    fz_stroke_text(ctx, Self(dev)->target, text, stroke, ctm, cs, color, alpha, params);
+    fz_stroke_text(ctx, ForwardOut(dev), text, stroke, ctm, cs, color, alpha, params);
 }
 
 void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
     Unbold(ctx, text);
-    fz_clip_text(ctx, Self(dev)->target, text, ctm, scissor);
+    fz_clip_text(ctx, ForwardOut(dev), text, ctm, scissor);
 }
 
 void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
                     fz_matrix ctm, fz_rect scissor) {
     Unbold(ctx, text);
-    fz_clip_stroke_text(ctx, Self(dev)->target, text, stroke, ctm, scissor);
-}
-
-void IgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-    fz_ignore_text(ctx, Self(dev)->target, text, ctm);
+    fz_clip_stroke_text(ctx, ForwardOut(dev), text, stroke, ctm, scissor);
 }
 
 void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params params) {
-    if (PassesDrawing(dev)) fz_fill_shade(ctx, Self(dev)->target, shade, ctm, alpha, params);
+    if (PassesDrawing(dev)) fz_fill_shade(ctx, ForwardOut(dev), shade, ctm, alpha, params);
 }
 
 void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha, fz_color_params params) {
     if (!PassesImages(dev)) return;
     ++Self(dev)->images;
-    fz_fill_image(ctx, Self(dev)->target, image, ctm, alpha, params);
+    fz_fill_image(ctx, ForwardOut(dev), image, ctm, alpha, params);
 }
 
 void FillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
                    const float* color, float alpha, fz_color_params params) {
     if (!PassesImages(dev)) return;
     ++Self(dev)->images;
-    fz_fill_image_mask(ctx, Self(dev)->target, image, ctm, cs, color, alpha, params);
+    fz_fill_image_mask(ctx, ForwardOut(dev), image, ctm, cs, color, alpha, params);
 }
-
-void ClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
-    fz_clip_image_mask(ctx, Self(dev)->target, image, ctm, scissor);
-}
-
-void PopClip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, Self(dev)->target); }
 
 void BeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs, const float* bc,
                fz_color_params params) {
     ++Self(dev)->maskDepth;
-    fz_begin_mask(ctx, Self(dev)->target, area, luminosity, cs, bc, params);
+    fz_begin_mask(ctx, ForwardOut(dev), area, luminosity, cs, bc, params);
 }
 
 void EndMask(fz_context* ctx, fz_device* dev) {
     if (Self(dev)->maskDepth > 0) --Self(dev)->maskDepth;
-    fz_end_mask(ctx, Self(dev)->target);
+    fz_end_mask(ctx, ForwardOut(dev));
 }
-
-void BeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
-                int blendmode, float alpha) {
-    fz_begin_group(ctx, Self(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
-}
-
-void EndGroup(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, Self(dev)->target); }
-
-int BeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm,
-              int id) {
-    return fz_begin_tile_id(ctx, Self(dev)->target, area, view, xstep, ystep, ctm, id);
-}
-
-void EndTile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, Self(dev)->target); }
-
-void RenderFlags(fz_context* ctx, fz_device* dev, int set, int clear) {
-    fz_render_flags(ctx, Self(dev)->target, set, clear);
-}
-
-void SetDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* spaces) {
-    fz_set_default_colorspaces(ctx, Self(dev)->target, spaces);
-}
-
-void BeginLayer(fz_context* ctx, fz_device* dev, const char* name) { fz_begin_layer(ctx, Self(dev)->target, name); }
-
-void EndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, Self(dev)->target); }
 
 // Throws on a failed allocation: call under fz_try.
 fz_device* NewFilterDevice(fz_context* ctx, fz_device* target, int mode) {
-    FilterDevice* dev = fz_new_derived_device(ctx, FilterDevice);
-    dev->target = target;
+    FilterDevice* dev = NewForwardDevice<FilterDevice>(ctx, target);
     dev->mode = mode;
-    dev->maskDepth = 0;
-    dev->images = 0;
-    dev->super.fill_path = FillPath;
-    dev->super.stroke_path = StrokePath;
-    dev->super.clip_path = ClipPath;
-    dev->super.clip_stroke_path = ClipStrokePath;
-    dev->super.fill_text = FillText;
-    dev->super.stroke_text = StrokeText;
-    dev->super.clip_text = ClipText;
-    dev->super.clip_stroke_text = ClipStrokeText;
-    dev->super.ignore_text = IgnoreText;
-    dev->super.fill_shade = FillShade;
-    dev->super.fill_image = FillImage;
-    dev->super.fill_image_mask = FillImageMask;
-    dev->super.clip_image_mask = ClipImageMask;
-    dev->super.pop_clip = PopClip;
-    dev->super.begin_mask = BeginMask;
-    dev->super.end_mask = EndMask;
-    dev->super.begin_group = BeginGroup;
-    dev->super.end_group = EndGroup;
-    dev->super.begin_tile = BeginTile;
-    dev->super.end_tile = EndTile;
-    dev->super.render_flags = RenderFlags;
-    dev->super.set_default_colorspaces = SetDefaultColorspaces;
-    dev->super.begin_layer = BeginLayer;
-    dev->super.end_layer = EndLayer;
-    return &dev->super;
+    // What the filter changes; clips, groups, tiles and layers pass on.
+    fz_device& d = dev->base.super;
+    d.fill_path = FillPath;
+    d.stroke_path = StrokePath;
+    d.fill_text = FillText;
+    d.stroke_text = StrokeText;
+    d.clip_text = ClipText;
+    d.clip_stroke_text = ClipStrokeText;
+    d.fill_shade = FillShade;
+    d.fill_image = FillImage;
+    d.fill_image_mask = FillImageMask;
+    d.begin_mask = BeginMask;
+    d.end_mask = EndMask;
+    return &d;
 }
 
 // Runs the widget through a filter of the mode onto target; the number of

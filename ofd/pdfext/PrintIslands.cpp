@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ofd/pdfext/FzForwardDevice_p.h"
+
 namespace XK::PdfExt {
 
 namespace {
@@ -13,8 +15,9 @@ constexpr double kMaxIslandPixels = 16.0 * 1024 * 1024;
 // What is being recorded into an island.
 enum Capture : int { kNone = 0, kMask = 1, kTile = 2 };
 
+// Calls go to the base's out: the island being recorded, else the sheet.
 struct IslandDevice {
-    fz_device super;
+    ForwardDevice base;
     fz_device* target;
     fz_rect area;
     float scale;  // island pixels per device pixel
@@ -46,13 +49,13 @@ const float* ValuesFor(fz_device* dev, fz_colorspace* cs, const float* color, co
     return (!Self(dev)->gray || !cs || !color || Capturing(dev)) ? color : converted;
 }
 
-// Where calls go: the island being recorded, else the sheet.
-fz_device* Out(fz_device* dev) { return Capturing(dev) ? Self(dev)->listDevice : Self(dev)->target; }
+fz_device* Out(fz_device* dev) { return ForwardOut(dev); }
 
 void StartCapture(fz_context* ctx, IslandDevice* self, int kind) {
     self->list = fz_new_display_list(ctx, fz_infinite_rect);
     self->listDevice = fz_new_list_device(ctx, self->list);
     self->capture = kind;
+    self->base.out = self->listDevice;
     self->clipDepth = 0;
     self->tileDepth = 0;
 }
@@ -63,6 +66,7 @@ void DropCapture(fz_context* ctx, IslandDevice* self) {
     self->listDevice = nullptr;
     self->list = nullptr;
     self->capture = kNone;
+    self->base.out = self->target;
 }
 
 // Draws what was recorded into a picture of the area it covers and places
@@ -95,7 +99,6 @@ void EndCapture(fz_context* ctx, IslandDevice* self) {
                 const fz_matrix place = {static_cast<float>(box.x1 - box.x0) / scale, 0, 0,
                                          static_cast<float>(box.y1 - box.y0) / scale, box.x0 / scale,
                                          box.y0 / scale};
-                self->capture = kNone;
                 fz_fill_image(ctx, self->target, image, place, 1.0f, fz_default_color_params);
                 ++self->islands;
             }
@@ -158,10 +161,6 @@ void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const 
                     fz_matrix ctm, fz_rect scissor) {
     if (Capturing(dev)) ++Self(dev)->clipDepth;
     fz_clip_stroke_text(ctx, Out(dev), text, stroke, ctm, scissor);
-}
-
-void IgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-    fz_ignore_text(ctx, Out(dev), text, ctm);
 }
 
 void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params params) {
@@ -235,15 +234,6 @@ void BeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz
     fz_begin_mask(ctx, self->listDevice, area, luminosity, cs, bc, params);
 }
 
-void EndMask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, Out(dev)); }
-
-void BeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
-                int blendmode, float alpha) {
-    fz_begin_group(ctx, Out(dev), area, cs, isolated, knockout, blendmode, alpha);
-}
-
-void EndGroup(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, Out(dev)); }
-
 int BeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm,
               int id) {
     IslandDevice* self = Self(dev);
@@ -262,16 +252,6 @@ void EndTile(fz_context* ctx, fz_device* dev) {
     if (--self->tileDepth == 0 && self->capture == kTile && self->clipDepth == 0) EndCapture(ctx, self);
 }
 
-void RenderFlags(fz_context* ctx, fz_device* dev, int set, int clear) { fz_render_flags(ctx, Out(dev), set, clear); }
-
-void SetDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* spaces) {
-    fz_set_default_colorspaces(ctx, Out(dev), spaces);
-}
-
-void BeginLayer(fz_context* ctx, fz_device* dev, const char* name) { fz_begin_layer(ctx, Out(dev), name); }
-
-void EndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, Out(dev)); }
-
 void CloseDevice(fz_context* ctx, fz_device* dev) {
     // Content left open at the end (a page that never popped its mask)
     // still prints.
@@ -285,7 +265,7 @@ void DropDevice(fz_context* ctx, fz_device* dev) {
 }  // namespace
 
 fz_device* NewPrintIslandDevice(fz_context* ctx, fz_device* target, fz_rect area, float deviceDpi, bool gray) {
-    IslandDevice* dev = fz_new_derived_device(ctx, IslandDevice);
+    IslandDevice* dev = NewForwardDevice<IslandDevice>(ctx, target);
     dev->target = target;
     dev->area = area;
     dev->scale = deviceDpi > 0 ? kIslandDpi / deviceDpi : 1.0f;
@@ -296,33 +276,27 @@ fz_device* NewPrintIslandDevice(fz_context* ctx, fz_device* target, fz_rect area
     dev->listDevice = nullptr;
     dev->clipDepth = 0;
     dev->tileDepth = 0;
-    dev->super.close_device = CloseDevice;
-    dev->super.drop_device = DropDevice;
-    dev->super.fill_path = FillPath;
-    dev->super.stroke_path = StrokePath;
-    dev->super.clip_path = ClipPath;
-    dev->super.clip_stroke_path = ClipStrokePath;
-    dev->super.fill_text = FillText;
-    dev->super.stroke_text = StrokeText;
-    dev->super.clip_text = ClipText;
-    dev->super.clip_stroke_text = ClipStrokeText;
-    dev->super.ignore_text = IgnoreText;
-    dev->super.fill_shade = FillShade;
-    dev->super.fill_image = FillImage;
-    dev->super.fill_image_mask = FillImageMask;
-    dev->super.clip_image_mask = ClipImageMask;
-    dev->super.pop_clip = PopClip;
-    dev->super.begin_mask = BeginMask;
-    dev->super.end_mask = EndMask;
-    dev->super.begin_group = BeginGroup;
-    dev->super.end_group = EndGroup;
-    dev->super.begin_tile = BeginTile;
-    dev->super.end_tile = EndTile;
-    dev->super.render_flags = RenderFlags;
-    dev->super.set_default_colorspaces = SetDefaultColorspaces;
-    dev->super.begin_layer = BeginLayer;
-    dev->super.end_layer = EndLayer;
-    return &dev->super;
+    // What an island changes; the rest passes on to the base's out.
+    fz_device& d = dev->base.super;
+    d.close_device = CloseDevice;
+    d.drop_device = DropDevice;
+    d.fill_path = FillPath;
+    d.stroke_path = StrokePath;
+    d.clip_path = ClipPath;
+    d.clip_stroke_path = ClipStrokePath;
+    d.fill_text = FillText;
+    d.stroke_text = StrokeText;
+    d.clip_text = ClipText;
+    d.clip_stroke_text = ClipStrokeText;
+    d.fill_shade = FillShade;
+    d.fill_image = FillImage;
+    d.fill_image_mask = FillImageMask;
+    d.clip_image_mask = ClipImageMask;
+    d.pop_clip = PopClip;
+    d.begin_mask = BeginMask;
+    d.begin_tile = BeginTile;
+    d.end_tile = EndTile;
+    return &d;
 }
 
 int PrintIslandCount(fz_device* device) { return device ? Self(device)->islands : 0; }
