@@ -158,7 +158,10 @@ bool CQD_OFD_PrintEngine_win::DrawOfdPage(PrintPageSlot* slot, const QRect& rect
     context->SetOptions(std::make_unique<XK::RipOptions>(options));
     GetCoverupSnapshot().AddTo(slot->pageIndex, context.get());
     std::unique_ptr<XK::IRipEngine> engine = XK::CreateRipEngine();
-    const bool drawn = engine->Render(std::move(context));
+    bool drawn = engine->Render(std::move(context));
+    // A drawing call the sheet refused leaves a hole in the page.
+    const std::unique_ptr<XK::RenderDevice> used = engine->DetachDevice();
+    if (used && used->HasFailed()) drawn = false;
     const XK::RenderOutcome outcome = budget.Outcome();
     if (!drawn || !outcome.problem.empty()) {
         WriteLog(QStringLiteral("CQD_OFD_PrintEngine_win::DrawOfdPage page %1 not drawn whole: %2")

@@ -157,7 +157,10 @@ bool PrintSheetWriter::BeginSheet(int paperWidth, int paperHeight, int originX, 
 std::unique_ptr<RenderDevice> PrintSheetWriter::CreateSheetDevice(int deviceClass) {
     Impl& d = *m_impl;
     if (!d.device) return nullptr;
-    return PdfExt::RenderDeviceAccess::WrapVector(d.ctx, d.device, d.width, d.height, deviceClass);
+    std::unique_ptr<RenderDevice> device =
+        PdfExt::RenderDeviceAccess::WrapVector(d.ctx, d.device, d.width, d.height, deviceClass);
+    if (device) device->SetPictureScale(static_cast<float>(kPictureDpi) / kDpi);
+    return device;
 }
 
 bool PrintSheetWriter::EndSheet() {

@@ -3,7 +3,8 @@
 // it hands out draw in the job's device pixels (600 per inch, the origin at
 // the top-left corner of the printable area), mapped to the page's points.
 // Paths, clips, text (fonts embedded) and images stay what they are; no
-// sheet is drawn into a bitmap.
+// sheet is drawn into a bitmap (a drawing makes pictures only of what a
+// vector sheet cannot take, at kPictureDpi).
 //
 // The file is made new (mode 0600, an existing file or link at the path
 // refused) and holds the whole job once Finish succeeded. One thread uses a
@@ -21,6 +22,8 @@ class PrintSheetWriter {
 public:
     // Device pixels per inch of the sheets.
     static constexpr int kDpi = 600;
+    // Pixels per inch of the pictures drawings make for a sheet.
+    static constexpr int kPictureDpi = 300;
 
     // Null when the file cannot be made or MuPDF is not started.
     static std::unique_ptr<PrintSheetWriter> Create(const std::string& path);

@@ -384,7 +384,20 @@ bool RenderDevice::DrawBitmap(const CFX_DIBitmap& bitmap, int alpha, uint32_t ma
         m_failed = true;
         return false;
     }
-    OwnedImage image(ctx, FzCall(ctx, [&] { return fz_new_image_from_pixmap(ctx, pix.raw, nullptr); }));
+    // A PDF (a vector device's output) has no BGR: its images are RGB.
+    OwnedPixmap converted(ctx, nullptr);
+    if (!m_target && pix.raw->colorspace == fz_device_bgr(ctx)) {
+        converted.raw = FzCall(ctx, [&] {
+            return fz_convert_pixmap(ctx, pix.raw, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 1);
+        });
+        if (!converted.raw) {
+            m_failed = true;
+            return false;
+        }
+    }
+    OwnedImage image(ctx, FzCall(ctx, [&] {
+        return fz_new_image_from_pixmap(ctx, converted.raw ? converted.raw : pix.raw, nullptr);
+    }));
     if (!image.raw) {
         m_failed = true;
         return false;

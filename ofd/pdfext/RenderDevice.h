@@ -84,6 +84,11 @@ public:
     // reads nothing back.
     bool IsVectorDriver() const { return m_target == nullptr; }
     CFX_DIBitmap* GetBitmap() const { return m_target; }
+    // Pixels per device pixel of the pictures a drawing makes of what a
+    // vector device cannot take as vector output (the page under a seal): 1
+    // on a bitmap device; a print sheet's pictures are at 300 dpi.
+    float GetPictureScale() const { return m_pictureScale; }
+    void SetPictureScale(float scale) { m_pictureScale = scale > 0 && scale <= 1 ? scale : 1.0f; }
 
     // The bounding box of the current clip, in device pixels; the whole
     // bitmap without clips.
@@ -156,6 +161,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_deviceClass;
+    float m_pictureScale = 1.0f;
     bool m_failed = false;
     std::unique_ptr<Impl> m_impl;
 };

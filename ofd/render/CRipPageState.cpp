@@ -170,7 +170,9 @@ int CRipPageState::DrawWorkList(bool showAnnotations, bool showSeals, bool gray)
                 if (showAnnotations) DrawAnnotations(entry);
                 break;
             case kWorkSeal:
-                if (showSeals) DrawNextSeal(entry, gray);
+                // A vector device cannot give the pixels a seal blends into.
+                if (showSeals && m_device->IsVectorDriver()) DrawSealsAsPicture(gray);
+                else if (showSeals) DrawNextSeal(entry, gray);
                 break;
             default: break;
         }

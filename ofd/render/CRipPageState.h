@@ -93,6 +93,15 @@ public:
     // 0 (false for a missing bitmap, appearance or page).
     int DrawAnnotations(RipWorkEntry& entry);
     int DrawNextSeal(RipWorkEntry& entry, bool gray);
+    // The seals of the work list from its cursor on, for a vector device:
+    // the page under them (without seals) is drawn into a picture at the
+    // device's picture scale, the seals are blended into it as on a bitmap
+    // device, and the pixels they changed are placed on the device as one
+    // image, transparent elsewhere, so that the page's own drawing shows
+    // wherever the seals leave it alone. The cursor is left on the last
+    // seal entry. 0 when placed, -1 when nothing was to be drawn or a
+    // picture cannot be made.
+    int DrawSealsAsPicture(bool gray);
     int DrawAnnotation(CAnnot* annot, const CFX_Matrix& matrix);
     bool RenderAppearanceToBitmap(CFX_DIBitmap* bitmap, CPageBlockObject* appearance, const CFX_Matrix& matrix);
     int DrawSeal(CStamp* stamp, const CFX_Matrix& matrix, bool gray);

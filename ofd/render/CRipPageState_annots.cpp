@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ofd/document/CAnnot.h"
 #include "ofd/document/CAnnotations.h"
 #include "ofd/document/CAnnots.h"
 #include "ofd/document/CDocument.h"
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/package/CStamp.h"
 #include "ofd/page/CGraphicUnit.h"
 #include "ofd/page/CPage.h"
 #include "ofd/page/CPageBlockObject.h"
@@ -28,6 +31,10 @@ namespace {
 
 // MuPDF's and OFD's code of the multiply blend.
 constexpr int kBlendMultiply = 1;
+
+// The largest picture of the page under a page's seals for a vector
+// device; a larger area is drawn coarser.
+constexpr double kMaxSealPicturePixels = 16.0 * 1024 * 1024;
 
 CFX_RectF Intersect(const CFX_RectF& a, const CFX_RectF& b) {
     float l = std::max(a.left, b.left), t = std::max(a.top, b.top);
@@ -185,6 +192,88 @@ int CRipPageState::DrawNextSeal(RipWorkEntry& entry, bool gray) {
     DrawSeal(stamp, m_context->GetMatrix(), gray);
     m_device->RestoreState();
     return 0;
+}
+
+int CRipPageState::DrawSealsAsPicture(bool gray) {
+    if (!m_page || !m_device || !m_context) return -1;
+    const CFX_Matrix& matrix = m_context->GetMatrix();
+    const auto stampCount = m_page->StampsEnd() - m_page->StampsBegin();
+    // The stamps that reach the page's drawing, and the device area they
+    // cover together.
+    std::vector<CStamp*> stamps;
+    CFX_RectF area;
+    size_t last = m_cursor;
+    for (size_t i = m_cursor; i < m_workList.size() && m_workList[i].kind == kWorkSeal; ++i) {
+        last = i;
+        RipWorkEntry& entry = m_workList[i];
+        CStamp* stamp = entry.cursor >= 0 && entry.cursor < stampCount ? m_page->StampsBegin()[entry.cursor] : nullptr;
+        ++entry.cursor;
+        if (!stamp) continue;
+        const OfdBox& box = stamp->GetBoundary();
+        if (!(box.width > 0) || !(box.height > 0)) continue;
+        CFX_RectF covered = Intersect(matrix.TransformRect(CSealRip::GetClipRect(box, stamp->GetClip())), m_rect);
+        if (IsEmpty(covered)) continue;
+        area = stamps.empty() ? covered : Union(area, covered);
+        stamps.push_back(stamp);
+    }
+    m_cursor = last;
+    const FX_RECT clipBox = m_device->GetClipBox();
+    area = Intersect(area, {static_cast<float>(clipBox.left), static_cast<float>(clipBox.top),
+                            static_cast<float>(clipBox.Width()), static_cast<float>(clipBox.Height())});
+    if (stamps.empty() || IsEmpty(area)) return -1;
+
+    const float left = std::floor(area.left), top = std::floor(area.top);
+    const float deviceWidth = std::ceil(area.right()) - left, deviceHeight = std::ceil(area.bottom()) - top;
+    double scale = m_device->GetPictureScale();
+    const double pixels = static_cast<double>(deviceWidth) * deviceHeight * scale * scale;
+    if (pixels > kMaxSealPicturePixels) scale *= std::sqrt(kMaxSealPicturePixels / pixels);
+    const int width = std::max(1, static_cast<int>(std::ceil(deviceWidth * scale)));
+    const int height = std::max(1, static_cast<int>(std::ceil(deviceHeight * scale)));
+    const float sx = static_cast<float>(width) / deviceWidth, sy = static_cast<float>(height) / deviceHeight;
+    const CFX_Matrix toPicture =
+        CFX_Matrix::Concat(CFX_Matrix::Concat(matrix, CFX_Matrix::Translation(-left, -top)), CFX_Matrix::Scaling(sx, sy));
+
+    // The page as it is under the seals.
+    std::unique_ptr<CFX_DIBitmap> page = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
+    if (!page) return -1;
+    page->Clear(0);
+    {
+        std::unique_ptr<CRipContext> context;
+        CreateRipContext(RenderDevice::Create(page.get()), context);
+        if (!context) return -1;
+        context->AddItem(m_page, nullptr);
+        context->SetMatrix(toPicture);
+        auto options = std::make_unique<RipOptions>(GetOptions() ? *GetOptions() : RipOptions{});
+        options->Flags |= RIP_NO_SEALS;
+        context->SetOptions(std::move(options));
+        CreateRipEngine()->Render(std::move(context));
+    }
+    // The seals blended into a copy, in the page's order, as on screen.
+    std::unique_ptr<CFX_DIBitmap> sealed = page->Clone();
+    if (!sealed) return -1;
+    {
+        std::unique_ptr<RenderDevice> device = RenderDevice::Create(sealed.get(), m_device->GetDeviceClass());
+        if (!device) return -1;
+        const CFX_RectF pictureRect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+        for (CStamp* stamp : stamps) {
+            device->SaveState();
+            CSealRip(device.get(), GetOptions(), pictureRect).Draw(stamp, toPicture, gray);
+            device->RestoreState();
+        }
+    }
+    // Only what the seals changed goes onto the device.
+    bool changed = false;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* before = page->GetScanline(y);
+        uint8_t* after = sealed->GetScanline(y);
+        for (int x = 0; x < width; ++x, before += 4, after += 4) {
+            if (std::memcmp(before, after, 4) == 0) std::memset(after, 0, 4);
+            else changed = true;
+        }
+    }
+    if (!changed) return -1;
+    const CFX_Matrix placed(deviceWidth, 0, 0, deviceHeight, left, top);
+    return m_device->DrawBitmap(*sealed, 255, 0, placed) ? 0 : -1;
 }
 
 int CRipPageState::DrawSeal(CStamp* stamp, const CFX_Matrix& matrix, bool gray) {

@@ -9,7 +9,8 @@
 // top) into a transparent bitmap covering the visible part of the clip;
 // the device pixels under it are read, the seal is blended into them, and
 // the result is put back. A device that cannot read its pixels back gets
-// the picture over white instead.
+// the picture over white instead (a vector device never meets it: the page
+// state draws its seals as one picture, CRipPageState::DrawSealsAsPicture).
 //
 // Grey: SealGray and colour mode 5 draw every seal in grey; a stamp's own
 // grey flag (a signature that failed verification) counts only where the

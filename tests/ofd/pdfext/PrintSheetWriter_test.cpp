@@ -81,6 +81,52 @@ TEST_F(PrintSheetWriterTest, SheetsBecomePagesOfThePapersSize) {
     EXPECT_NEAR(geometry.width, 841.9f, 0.1f);
 }
 
+// Pictures of every bitmap form go onto a sheet in their colours (a PDF
+// has no BGR, so the writer takes them as RGB), transparent where the
+// picture is clear.
+TEST_F(PrintSheetWriterTest, PicturesKeepTheirColours) {
+    struct Case {
+        const char* name;
+        DibFormat format;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"BGR", DibFormat::kBgr, 0xFFFF0000},
+        {"BGRA", DibFormat::kBgra, 0xFF0000FF},
+        {"gray", DibFormat::kGray, 0xFF808080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(m_path.c_str());
+        std::unique_ptr<PrintSheetWriter> writer = PrintSheetWriter::Create(m_path);
+        ASSERT_NE(writer, nullptr);
+        // One inch square; the picture's left half coloured, its right
+        // half clear (BGRA) or the colour too.
+        ASSERT_TRUE(writer->BeginSheet(600, 600, 0, 0));
+        std::unique_ptr<RenderDevice> device = writer->CreateSheetDevice();
+        auto picture = CFX_DIBitmap::Create(4, 4, c.format);
+        ASSERT_NE(picture, nullptr);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                picture->SetPixel(x, y, x >= 2 && c.format == DibFormat::kBgra ? 0u : c.colour);
+        EXPECT_TRUE(device->DrawBitmap(*picture, 255, 0, CFX_Matrix(600, 0, 0, 600, 0, 0)));
+        EXPECT_FALSE(device->HasFailed());
+        device.reset();
+        ASSERT_TRUE(writer->EndSheet());
+        ASSERT_TRUE(writer->Finish()) << writer->GetError();
+
+        std::unique_ptr<PdfDocument> pdf = Read();
+        ASSERT_NE(pdf, nullptr);
+        std::unique_ptr<PdfPage> sheet = pdf->LoadPage(0);
+        ASSERT_NE(sheet, nullptr);
+        auto drawn = CFX_DIBitmap::Create(72, 72, DibFormat::kBgra);
+        drawn->Clear(0xFFFFFFFF);
+        sheet->Render(sheet->GetGeometry().userToPage, drawn.get());
+        EXPECT_EQ(drawn->GetPixel(18, 36), c.colour);
+        EXPECT_EQ(drawn->GetPixel(54, 36), c.format == DibFormat::kBgra ? 0xFFFFFFFFu : c.colour);
+    }
+}
+
 TEST_F(PrintSheetWriterTest, AFileThereIsNeverWrittenThrough) {
     std::ofstream(m_path) << "kept";
     EXPECT_EQ(PrintSheetWriter::Create(m_path), nullptr);

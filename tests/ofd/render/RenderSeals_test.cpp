@@ -11,6 +11,7 @@
 
 #include "RenderFixture.h"
 #include "SealFixture.h"
+#include "SheetFixture.h"
 #include "ofd/pdfext/RenderDevice.h"
 
 namespace XK {
@@ -187,6 +188,49 @@ TEST(RenderSeals, DeviceWithoutReadBackGetsPictureOverWhite) {
         // The seal's paper: the page shows through where pixels are read,
         // white covers it where they are not.
         EXPECT_PIXEL(*bitmap, 24, 16, c.readable ? kBlack : c.overPaper);
+    }
+}
+
+// The page printed at 600 dpi and its sheet drawn again at 4 pixels per
+// millimetre.
+std::unique_ptr<CFX_DIBitmap> PrintAndDrawAgain(CPage* page, std::unique_ptr<RipOptions> options) {
+    const float perMm = PrintSheetWriter::kDpi / 25.4f;
+    const int side = static_cast<int>(std::ceil(64 * perMm));
+    return test::PrintAndDrawAgain(page, std::move(options), CFX_Matrix(perMm, 0, 0, perMm, 0, 0), side, side,
+                                   4 * 25.4f);
+}
+
+// On a print sheet, which cannot read its pixels back, the seal blends into
+// the page as on screen, and the page's own drawing shows where the seal's
+// picture is clear.
+TEST(RenderSeals, OnAPrintSheetTheSealBlendsIntoThePageAsOnScreen) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool showSeals;
+        uint32_t overWhite, overText;
+    };
+    const Case cases[] = {
+        {"colour", 0, true, kRed, kLiftedRed},
+        {"colour mode 5", 5, true, 0xFF4C4C4C, 0xFF0B0B0B},
+        {"seals hidden", 0, false, kWhite, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlendScene scene;
+        ASSERT_TRUE(scene.stamp);
+        auto options = test::Options(c.showSeals ? 0u : uint32_t{RIP_NO_SEALS}, c.mode);
+        std::unique_ptr<CFX_DIBitmap> sheet = PrintAndDrawAgain(scene.doc.Page(0), std::move(options));
+        ASSERT_TRUE(sheet);
+        // Millimetre (x, y) at the centre of its 4 x 4 pixels.
+        auto at = [&](int x, int y) { return sheet->GetPixel(4 * x + 2, 4 * y + 2); };
+        EXPECT_TRUE(test::Near(at(45, 15), c.overWhite, 3)) << test::Hex(at(45, 15));
+        EXPECT_TRUE(test::Near(at(35, 25), c.overText, 3)) << test::Hex(at(35, 25));
+        // Under the seal's clear half the text stays as printed, and the
+        // paper around the seal stays white.
+        EXPECT_TRUE(test::Near(at(25, 25), kBlack, 3)) << test::Hex(at(25, 25));
+        EXPECT_TRUE(test::Near(at(15, 15), kWhite, 3)) << test::Hex(at(15, 15));
+        EXPECT_TRUE(test::Near(at(55, 55), kWhite, 3)) << test::Hex(at(55, 55));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "RenderFixture.h"
 #include "SealFixture.h"
+#include "SheetFixture.h"
 #include "ofd/package/CParser.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/render/CSealRip.h"
@@ -149,6 +150,66 @@ TEST(SealCorpus, SealRedInsideTheStampOf999) {
     auto withoutSeal = test::Render(std::move(plain));
     int plainTotal = 0;
     EXPECT_LT(CountRed(*withoutSeal, matrix, {90, 8, 30, 20}, plainTotal) * 4, red);
+}
+
+// The signed invoice printed onto a sheet shows its stamp box as the
+// screen does: the seal red, the title under it visible through the seal
+// (darker than on the bare page, never covered by the seal's paper).
+TEST(SealCorpus, APrintedInvoiceShowsItsSealAsTheScreenDoes) {
+    if (!fs::exists(fs::path(KR_CORPUS_DIR) / kConverter)) GTEST_SKIP() << "corpus not present";
+    std::unique_ptr<OpenedFile> file = OpenCorpusFile("999.ofd");
+    if (!file) GTEST_SKIP() << "999.ofd not present";
+    ASSERT_TRUE(file->document);
+    CPage* page = file->document->GetPage(0);
+    ASSERT_TRUE(page);
+    CFX_Matrix screen;
+    auto onScreen = RenderAt(page, 150, screen);
+    ASSERT_TRUE(onScreen);
+    test::RenderJob plain;
+    plain.width = onScreen->GetWidth();
+    plain.height = onScreen->GetHeight();
+    plain.matrix = screen;
+    plain.options = test::Options(RIP_NO_SEALS);
+    plain.items.push_back({page, nullptr});
+    auto withoutSeal = test::Render(std::move(plain));
+    // The page on a 600-dpi sheet, drawn again at 150 dpi.
+    const int width = onScreen->GetWidth() * 4, height = onScreen->GetHeight() * 4;
+    auto printed = test::PrintAndDrawAgain(page, nullptr, GetPageFitMatrix(page, width, height, 0), width, height, 150);
+    ASSERT_TRUE(printed);
+    ASSERT_EQ(printed->GetWidth(), onScreen->GetWidth());
+    ASSERT_EQ(printed->GetHeight(), onScreen->GetHeight());
+    Dump(*printed, "999_printed.png");
+    const CFX_RectF stampBox{90, 8, 30, 20};
+    int total = 0;
+    const int red = CountRed(*printed, screen, stampBox, total);
+    ASSERT_GT(total, 0);
+    EXPECT_GT(red * 20, total) << red << " red of " << total;
+    auto gray = [](uint32_t argb) {
+        return (30 * static_cast<int>((argb >> 16) & 0xFF) + 59 * static_cast<int>((argb >> 8) & 0xFF) +
+                11 * static_cast<int>(argb & 0xFF)) /
+               100;
+    };
+    const CFX_RectF device = screen.TransformRect(stampBox);
+    int text = 0, shown = 0, sealOverText = 0, darker = 0;
+    for (int y = static_cast<int>(device.top); y < static_cast<int>(device.bottom()); ++y)
+        for (int x = static_cast<int>(device.left); x < static_cast<int>(device.right()); ++x) {
+            const int print = gray(printed->GetPixel(x, y)), bare = gray(withoutSeal->GetPixel(x, y));
+            if (bare > 160) continue;
+            // The page's own drawing under the box: not covered by the
+            // seal's paper, and where the seal lies over it (as the screen
+            // shows) no lighter than on the bare page, up to the edges
+            // that vector and picture drawing put a little apart.
+            ++text;
+            if (print < 200) ++shown;
+            if (IsSealRed(onScreen->GetPixel(x, y)) || gray(onScreen->GetPixel(x, y)) < bare) {
+                ++sealOverText;
+                if (print < bare + 8) ++darker;
+            }
+        }
+    ASSERT_GT(text, 100) << "no page drawing under the seal";
+    EXPECT_GT(shown * 10, text * 9) << shown << " of " << text << " shown";
+    ASSERT_GT(sealOverText, 50);
+    EXPECT_GT(darker * 10, sealOverText * 8) << darker << " of " << sealOverText;
 }
 
 }  // namespace
