@@ -20,6 +20,8 @@
 
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/OFDToPDF_text_p.h"
+#include "ofd/convert/PdfFontWriter.h"
+#include "ofd/package/Diagnostics.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/Font.h"
 #include "ofd/render/CTextRip.h"
@@ -209,78 +211,41 @@ void CConvert_OFDToPDF::FinishSystemFont(OfdToPdfFontRecord& record) {
     const SystemFontEncoding& encoding = record.encoding;
     const std::string name = SafeName(font.GetPostScriptName());
     CPDF_Dictionary dict = record.dict;
-    dict.SetNameFor("Type", "Font");
-    dict.SetNameFor("BaseFont", name);
 
-    CPDF_Dictionary descriptor = m_pdf->NewDictionary();
-    descriptor.SetNameFor("Type", "FontDescriptor");
-    descriptor.SetNameFor("FontName", name);
-    int flags = encoding.charset == 2 ? 0x4 : 0x20;
-    if (font.IsBold()) flags |= 0x40000;
-    if (font.IsItalic()) flags |= 0x40;
-    const int narrow = font.GetGlyphWidth(font.GlyphFromCharCode('i'));
-    if (narrow > 0 && narrow == font.GetGlyphWidth(font.GlyphFromCharCode('W'))) flags |= 0x1;
-    descriptor.SetIntegerFor("Flags", flags);
+    FontDescriptorParts descriptorParts;
+    descriptorParts.face = &font;
+    descriptorParts.fontName = name;
+    descriptorParts.symbolic = IsSymbolicCharset(encoding.charset);
     const FontSubstitute* substitute = font.GetSubstitute();
-    descriptor.SetIntegerFor("ItalicAngle", substitute ? substitute->italicAngle : 0);
-    descriptor.SetIntegerFor("Ascent", font.GetAscent());
-    descriptor.SetIntegerFor("Descent", font.GetDescent());
-    descriptor.SetIntegerFor("CapHeight", font.GetAscent());
-    FontGlyphBox box{}, used{};
-    bool anyBox = false;
-    for (const auto& [glyph, code] : record.codeOfGlyph) {
-        (void)code;
-        if (!font.GetGlyphBBox(glyph, box)) continue;
-        if (!anyBox) {
-            used = box;
-            anyBox = true;
-            continue;
-        }
-        used.left = std::min(used.left, box.left);
-        used.bottom = std::min(used.bottom, box.bottom);
-        used.right = std::max(used.right, box.right);
-        used.top = std::max(used.top, box.top);
-    }
-    CPDF_Array bbox = m_pdf->NewArray();
-    for (int v : {used.left, used.bottom, used.right, used.top}) bbox.AppendInteger(v);
-    descriptor.SetFor("FontBBox", bbox);
+    descriptorParts.italicAngle = substitute ? substitute->italicAngle : 0;
     // The stem: the substitute's weight, else the narrowest of "i", "I",
     // "!" and "1".
-    int stem = narrow;
+    int stem = font.GetGlyphWidth(font.GlyphFromCharCode('i'));
     for (char32_t c : {U'I', U'!', U'1'}) {
         const int w = font.GetGlyphWidth(font.GlyphFromCharCode(c));
         if (w > 0 && (stem <= 0 || w < stem)) stem = w;
     }
-    descriptor.SetIntegerFor("StemV", substitute && substitute->weight > 0 ? substitute->weight / 5 : std::max(stem, 0));
-    m_pdf->AddIndirectObject(descriptor);
+    descriptorParts.stemV = substitute && substitute->weight > 0 ? substitute->weight / 5 : std::max(stem, 0);
 
     std::vector<CMapCodeRange> codespace;
     if (encoding.cjk) {
-        dict.SetNameFor("Subtype", "Type0");
-        dict.SetNameFor("Encoding", encoding.cmapName);
-        CPDF_Dictionary cid = m_pdf->NewDictionary();
-        cid.SetNameFor("Type", "Font");
-        cid.SetNameFor("Subtype", "CIDFontType2");
-        cid.SetNameFor("BaseFont", name);
-        CPDF_Dictionary info = cid.SetNewDictFor("CIDSystemInfo");
-        info.SetStringFor("Registry", "Adobe");
-        info.SetStringFor("Ordering", encoding.ordering);
-        info.SetIntegerFor("Supplement", encoding.supplement);
-        cid.SetIntegerFor("DW", 1000);
-        CPDF_Array widths = m_pdf->NewArray();
-        for (const auto& [code, width] : record.cidWidths) {
-            if (code == 0 || width == 1000) continue;
-            widths.AppendInteger(code);
-            CPDF_Array one = m_pdf->NewArray();
-            one.AppendInteger(width);
-            widths.Append(one);
-        }
-        if (widths.GetCount() > 0) cid.SetFor("W", widths);
-        cid.SetReferenceFor("FontDescriptor", descriptor);
-        m_pdf->AddIndirectObject(cid);
-        dict.SetNewArrayFor("DescendantFonts").AppendReference(cid);
+        Type0FontParts parts;
+        parts.descriptor = descriptorParts;
+        parts.baseFont = name;
+        parts.encoding = encoding.cmapName;
+        parts.ordering = encoding.ordering;
+        parts.supplement = encoding.supplement;
+        parts.glyphMap = CidGlyphMap::kProgram;  // the viewer's installed font maps the CIDs
+        parts.defaultWidth = 1000;
+        for (const auto& [cid, width] : record.cidWidths)
+            if (cid != 0) parts.widths.emplace(cid, width);
+        if (!WriteType0Font(*m_pdf, dict, parts))
+            ReportDiagnostic(DiagnosticSeverity::kError, "", "a font of the PDF could not be written");
         if (record.cmap) codespace = record.cmap->Codespace();
     } else {
+        CPDF_Dictionary descriptor = MakeFontDescriptor(*m_pdf, descriptorParts);
+        dict.SetNameFor("Type", "Font");
+        dict.SetNameFor("BaseFont", name);
         dict.SetNameFor("Subtype", "TrueType");
         dict.SetIntegerFor("FirstChar", 32);
         dict.SetIntegerFor("LastChar", 255);
@@ -301,11 +266,11 @@ void CConvert_OFDToPDF::FinishSystemFont(OfdToPdfFontRecord& record) {
             m_pdf->AddIndirectObject(differences);
             dict.SetReferenceFor("Encoding", differences);
         }
-        dict.SetReferenceFor("FontDescriptor", descriptor);
+        if (descriptor) dict.SetReferenceFor("FontDescriptor", descriptor);
         codespace.push_back({1, 0x00, 0xFF});
     }
     if (codespace.empty()) codespace.push_back({2, 0x0000, 0xFFFF});
-    CPDF_Stream toUnicode = m_pdf->NewStream(BuildToUnicode(record.unicodeOfCode, codespace));
+    CPDF_Stream toUnicode = m_pdf->NewStream(BuildToUnicodeCMap(record.unicodeOfCode, codespace));
     if (toUnicode) dict.SetReferenceFor("ToUnicode", toUnicode);
 }
 

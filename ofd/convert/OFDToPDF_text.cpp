@@ -28,6 +28,8 @@
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/OFDToPDF_p.h"
 #include "ofd/convert/OFDToPDF_text_p.h"
+#include "ofd/convert/PdfFontWriter.h"
+#include "ofd/convert/SfntProgram.h"
 #include "ofd/font/FontLookup.h"
 #include "ofd/package/CFileStream.h"
 #include "ofd/package/Diagnostics.h"
@@ -90,25 +92,6 @@ std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
     return tag + "+";
 }
 
-// The bytes of one table of an OpenType font; empty when it has none.
-std::string SfntTable(const std::string& font, const char tag[4]) {
-    auto u16 = [&](size_t at) {
-        return at + 2 <= font.size() ? (static_cast<unsigned char>(font[at]) << 8) | static_cast<unsigned char>(font[at + 1])
-                                     : 0;
-    };
-    auto u32 = [&](size_t at) { return (static_cast<uint32_t>(u16(at)) << 16) | static_cast<uint32_t>(u16(at + 2)); };
-    const int tables = u16(4);
-    for (int i = 0; i < tables; ++i) {
-        const size_t entry = 12 + 16 * static_cast<size_t>(i);
-        if (entry + 16 > font.size()) break;
-        if (std::memcmp(font.data() + entry, tag, 4) != 0) continue;
-        const uint32_t offset = u32(entry + 8), length = u32(entry + 12);
-        if (offset > font.size() || length > font.size() - offset) return {};
-        return font.substr(offset, length);
-    }
-    return {};
-}
-
 void AppendBytes(std::string& out, const std::string& bytes) {
     static const char kHex[] = "0123456789abcdef";
     out += '<';
@@ -119,83 +102,7 @@ void AppendBytes(std::string& out, const std::string& bytes) {
     out += '>';
 }
 
-void AppendUtf16Hex(std::string& out, char32_t c) {
-    char text[16];
-    if (c > 0xFFFF && c <= 0x10FFFF) {
-        const char32_t v = c - 0x10000;
-        std::snprintf(text, sizeof text, "%04X%04X", static_cast<unsigned>(0xD800 + (v >> 10)),
-                      static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
-    } else {
-        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(c > 0xFFFF ? 0xFFFD : c));
-    }
-    out += text;
-}
-
 }  // namespace
-
-namespace ofdtopdf {
-
-namespace {
-
-std::string ToUnicodeText(const std::vector<std::string>& lines, const std::vector<CMapCodeRange>& codespace) {
-    std::string text =
-        "/CIDInit /ProcSet findresource begin \n12 dict begin \nbegincmap \n/CIDSystemInfo "
-        "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> def \n/CMapName /Adobe-Identity-UCS def \n"
-        "/CMapType 2 def \n";
-    text += std::to_string(codespace.size()) + " begincodespacerange \n";
-    for (const CMapCodeRange& range : codespace) {
-        char line[40];
-        const int digits = 2 * std::clamp(range.bytes, 1, 4);
-        std::snprintf(line, sizeof line, "<%0*X> <%0*X> \n", digits, range.low, digits, range.high);
-        text += line;
-    }
-    text += "endcodespacerange \n";
-    size_t at = 0;
-    do {
-        const size_t count = std::min<size_t>(100, lines.size() - at);
-        text += std::to_string(count) + " beginbfchar \n";
-        for (size_t i = 0; i < count; ++i) text += lines[at + i];
-        text += "endbfchar \n";
-        at += count;
-    } while (at < lines.size());
-    text += "endcmap \nCMapName currentdict /CMap defineresource pop \nend \nend \n";
-    return text;
-}
-
-}  // namespace
-
-std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes) {
-    std::vector<std::string> lines;
-    for (const auto& [code, value] : unicodes) {
-        if (value.empty()) continue;
-        char head[16];
-        std::snprintf(head, sizeof head, "<%04X> <", code & 0xFFFF);
-        std::string line = head;
-        for (char32_t c : value) AppendUtf16Hex(line, c);
-        lines.push_back(line + "> \n");
-    }
-    return ToUnicodeText(lines, {{2, 0x0000, 0xFFFF}});
-}
-
-std::string BuildToUnicode(const std::map<std::string, std::u32string>& unicodes,
-                           const std::vector<CMapCodeRange>& codespace) {
-    std::vector<std::string> lines;
-    for (const auto& [bytes, value] : unicodes) {
-        if (value.empty() || bytes.empty()) continue;
-        std::string line = "<";
-        for (unsigned char b : bytes) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X", b);
-            line += hex;
-        }
-        line += "> <";
-        for (char32_t c : value) AppendUtf16Hex(line, c);
-        lines.push_back(line + "> \n");
-    }
-    return ToUnicodeText(lines, codespace);
-}
-
-}  // namespace ofdtopdf
 
 OfdToPdfFontRecord* CConvert_OFDToPDF::GetFontRecord(CPDF_Dictionary target, const Font* font, FontUse use) {
     if (!font || !font->HasFace()) return nullptr;
@@ -505,98 +412,36 @@ void CConvert_OFDToPDF::FinishFonts() {
         const bool embedded = !program.empty();
         const std::string baseName =
             (embedded ? SubsetTag(record.codeOfGlyph) : std::string()) + SafeFontName(font.GetPostScriptName());
-        CPDF_Dictionary dict = record.dict;
-        dict.SetNameFor("Type", "Font");
-        dict.SetNameFor("Subtype", "Type0");
-        dict.SetNameFor("BaseFont", baseName);
-        dict.SetNameFor("Encoding", "Identity-H");
-
-        CPDF_Dictionary cid = m_pdf->NewDictionary();
-        cid.SetNameFor("Type", "Font");
-        cid.SetNameFor("Subtype", record.cff && embedded ? "CIDFontType0" : "CIDFontType2");
-        cid.SetNameFor("BaseFont", baseName);
-        CPDF_Dictionary info = cid.SetNewDictFor("CIDSystemInfo");
-        info.SetStringFor("Registry", "Adobe");
-        info.SetStringFor("Ordering", "Identity");
-        info.SetIntegerFor("Supplement", 0);
-        // Every width that differs from the default of 1000.
-        CPDF_Array widths = m_pdf->NewArray();
-        for (const auto& [code, width] : record.widths) {
-            if (width == 1000) continue;
-            widths.AppendInteger(code);
-            CPDF_Array one = m_pdf->NewArray();
-            one.AppendInteger(width);
-            widths.Append(one);
-        }
-        if (widths.GetCount() > 0) cid.SetFor("W", widths);
+        Type0FontParts parts;
+        parts.baseFont = baseName;
+        parts.descriptor.face = &font;
+        parts.descriptor.fontName = baseName;
+        parts.descriptor.symbolic = true;  // the glyphs are named by codes of their own
+        parts.program = !embedded     ? EmbeddedProgram::kNone
+                        : record.cff ? EmbeddedProgram::kCidCff
+                                     : EmbeddedProgram::kTrueType;
+        parts.programBytes = record.cff ? std::string_view(cffTable) : std::string_view(program);
+        parts.widths = record.widths;
+        parts.writeToUnicode = true;
+        parts.unicodes = record.unicodes;
         // Codes to the glyphs of the program: the subset's numbers once it
         // is made (code 0 and codes whose glyph the subset lacks show glyph
         // 0). A CFF program maps its CIDs itself.
-        const bool ownMap = !(record.cff && embedded);
-        std::string map(ownMap ? 2 * (record.glyphOfCode.empty() ? 1 : record.glyphOfCode.rbegin()->first + 1) : 0,
-                        '\0');
-        for (const auto& [code, glyph] : record.glyphOfCode) {
-            if (!ownMap) break;
-            // A carrier's codes all show its full stop.
-            const int32_t mapped = !record.trueType ? (embedded ? record.subset->MapCode(record.carrierGlyph) : 0)
-                                   : embedded       ? record.subset->MapCode(glyph)
-                                                    : static_cast<int32_t>(glyph);
-            const uint32_t value = mapped > 0 ? static_cast<uint32_t>(mapped) : 0;
-            map[2 * code] = static_cast<char>((value >> 8) & 0xFF);
-            map[2 * code + 1] = static_cast<char>(value & 0xFF);
-        }
-        if (!map.empty()) {
-            CPDF_Stream cidToGid = m_pdf->NewStream(map);
-            if (cidToGid) cid.SetReferenceFor("CIDToGIDMap", cidToGid);
-        }
-
-        CPDF_Dictionary descriptor = m_pdf->NewDictionary();
-        descriptor.SetNameFor("Type", "FontDescriptor");
-        descriptor.SetNameFor("FontName", baseName);
-        descriptor.SetIntegerFor("Flags", 4);  // symbolic: the glyphs are named by codes of their own
-        FontGlyphBox box{}, used{};
-        bool anyBox = false;
-        for (const auto& [code, glyph] : record.glyphOfCode) {
-            (void)code;
-            if (!font.GetGlyphBBox(glyph, box)) continue;
-            if (!anyBox) {
-                used = box;
-                anyBox = true;
-                continue;
+        if (record.cff && embedded) {
+            parts.glyphMap = CidGlyphMap::kProgram;
+        } else {
+            parts.glyphMap = CidGlyphMap::kTable;
+            parts.cidToGid.assign(record.glyphOfCode.empty() ? 1 : record.glyphOfCode.rbegin()->first + 1, 0);
+            for (const auto& [code, glyph] : record.glyphOfCode) {
+                // A carrier's codes all show its full stop.
+                const int32_t mapped = !record.trueType ? (embedded ? record.subset->MapCode(record.carrierGlyph) : 0)
+                                       : embedded       ? record.subset->MapCode(glyph)
+                                                        : static_cast<int32_t>(glyph);
+                parts.cidToGid[code] = static_cast<uint16_t>(mapped > 0 && mapped <= 0xFFFF ? mapped : 0);
             }
-            used.left = std::min(used.left, box.left);
-            used.bottom = std::min(used.bottom, box.bottom);
-            used.right = std::max(used.right, box.right);
-            used.top = std::max(used.top, box.top);
         }
-        CPDF_Array bbox = m_pdf->NewArray();
-        for (int v : {used.left, used.bottom, used.right, used.top}) bbox.AppendInteger(v);
-        descriptor.SetFor("FontBBox", bbox);
-        descriptor.SetIntegerFor("ItalicAngle", 0);
-        descriptor.SetIntegerFor("Ascent", font.GetAscent());
-        descriptor.SetIntegerFor("Descent", font.GetDescent());
-        descriptor.SetIntegerFor("CapHeight", font.GetAscent());
-        descriptor.SetIntegerFor("StemV", 80);
-        if (embedded && record.cff) {
-            // The subset's CFF program alone, a CIDFontType0C font: readers
-            // find each CID's glyph through its charset.
-            CPDF_Dictionary fileDict = m_pdf->NewDictionary();
-            fileDict.SetNameFor("Subtype", "CIDFontType0C");
-            CPDF_Stream file = m_pdf->NewStream(cffTable, fileDict);
-            if (file) descriptor.SetReferenceFor("FontFile3", file);
-        } else if (embedded) {
-            CPDF_Dictionary fileDict = m_pdf->NewDictionary();
-            fileDict.SetIntegerFor("Length1", static_cast<int64_t>(program.size()));
-            CPDF_Stream file = m_pdf->NewStream(program, fileDict);
-            if (file) descriptor.SetReferenceFor("FontFile2", file);
-        }
-        m_pdf->AddIndirectObject(descriptor);
-        cid.SetReferenceFor("FontDescriptor", descriptor);
-        m_pdf->AddIndirectObject(cid);
-        CPDF_Array descendants = dict.SetNewArrayFor("DescendantFonts");
-        descendants.AppendReference(cid);
-        CPDF_Stream toUnicode = m_pdf->NewStream(BuildToUnicode(record.unicodes));
-        if (toUnicode) dict.SetReferenceFor("ToUnicode", toUnicode);
+        if (!WriteType0Font(*m_pdf, record.dict, parts))
+            ReportDiagnostic(DiagnosticSeverity::kError, "", "a font of the PDF could not be written");
     }
     m_fonts.clear();
 }

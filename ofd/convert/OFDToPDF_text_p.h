@@ -72,14 +72,6 @@ struct OfdToPdfFontRecord {
 
 namespace ofdtopdf {
 
-// The ToUnicode CMap of the codes: bfchar blocks of at most 100 entries
-// (one empty block when there are none), the text as UTF-16 (a character
-// above U+FFFF as its surrogate pair).
-std::string BuildToUnicode(const std::map<uint32_t, std::u32string>& unicodes);
-// The same for codes of the codespace's lengths, keyed by their bytes.
-std::string BuildToUnicode(const std::map<std::string, std::u32string>& unicodes,
-                           const std::vector<CMapCodeRange>& codespace);
-
 // The Windows character set of a face's code-page mask (CharsetMaskFromOS2):
 // the first of GB2312, Shift-JIS, Big5, Hangul, ANSI, symbol, Thai, Greek,
 // East European, Turkish, Hebrew, Arabic, Baltic and Russian it covers,

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -447,6 +448,39 @@ bool Font::GetGlyphBBox(uint32_t glyph, FontGlyphBox& box) const {
     });
 }
 
+bool Font::GetFaceBBox(FontGlyphBox& box) const {
+    return WithFace(m_impl->font, false, [&](FT_Face face) {
+        const int em = face->units_per_EM;
+        box.left = EmAdjust(em, static_cast<int>(face->bbox.xMin));
+        box.bottom = EmAdjust(em, static_cast<int>(face->bbox.yMin));
+        box.right = EmAdjust(em, static_cast<int>(face->bbox.xMax));
+        box.top = EmAdjust(em, static_cast<int>(face->bbox.yMax));
+        return true;
+    });
+}
+
+int Font::GetGlyphCount() const {
+    return WithFace(m_impl->font, 0, [](FT_Face face) { return static_cast<int>(face->num_glyphs); });
+}
+
+std::vector<int> Font::GetGlyphWidths() const {
+    return WithFace(m_impl->font, std::vector<int>(), [](FT_Face face) {
+        std::vector<int> widths;
+        if (face->num_glyphs <= 0) return widths;
+        std::vector<FT_Fixed> advances(static_cast<size_t>(face->num_glyphs));
+        if (FT_Get_Advances(face, 0, static_cast<FT_UInt>(face->num_glyphs),
+                            FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH, advances.data()) != 0)
+            return widths;
+        widths.reserve(advances.size());
+        for (FT_Fixed advance : advances) widths.push_back(EmAdjust(face->units_per_EM, static_cast<int>(advance)));
+        return widths;
+    });
+}
+
+bool Font::IsFixedPitch() const {
+    return WithFace(m_impl->font, false, [](FT_Face face) { return FT_IS_FIXED_WIDTH(face) != 0; });
+}
+
 bool Font::HasOnlyAppleRomanCharmap() const {
     return WithFace(m_impl->font, false, [](FT_Face face) {
         return face->num_charmaps == 1 && face->charmaps[0]->encoding == FT_ENCODING_APPLE_ROMAN;
@@ -492,6 +526,25 @@ int64_t Font::CharCodeFromGlyph(uint32_t glyph) const {
     });
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> Font::GetUnicodeMapEntries() const {
+    using Entries = std::vector<std::pair<uint32_t, uint32_t>>;
+    return WithFace(m_impl->font, Entries(), [](FT_Face face) {
+        Entries entries;
+        CharmapKeeper keeper(face);
+        for (int i = 0; i < face->num_charmaps; ++i) {
+            const FT_CharMap map = face->charmaps[i];
+            const bool unicode = map->platform_id == 0 ||
+                                 (map->platform_id == 3 && (map->encoding_id == 1 || map->encoding_id == 10));
+            if (!unicode || FT_Set_Charmap(face, map) != 0) continue;
+            FT_UInt glyph = 0;
+            for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0;
+                 code = FT_Get_Next_Char(face, code, &glyph))
+                entries.emplace_back(static_cast<uint32_t>(code), static_cast<uint32_t>(glyph));
+        }
+        return entries;
+    });
+}
+
 const uint8_t* Font::GetProgramData() const {
     fz_context* ctx = CFzContext::ForThisThread();
     if (!ctx || !m_impl->font || !m_impl->font->buffer) return nullptr;
@@ -505,6 +558,10 @@ size_t Font::GetProgramSize() const {
     if (!ctx || !m_impl->font || !m_impl->font->buffer) return 0;
     unsigned char* data = nullptr;
     return fz_buffer_storage(ctx, m_impl->font->buffer, &data);
+}
+
+int Font::GetFaceIndex() const {
+    return WithFace(m_impl->font, 0, [](FT_Face face) { return static_cast<int>(face->face_index & 0xFFFF); });
 }
 
 void ReleaseInstalledFaceCache() { PdfExt::ReleaseFaceCache(); }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace XK {
 
@@ -139,6 +141,17 @@ public:
     // Advance of the glyph loaded unscaled; 0 when it does not load.
     int GetGlyphWidth(uint32_t glyph) const;
     bool GetGlyphBBox(uint32_t glyph, FontGlyphBox& box) const;
+    // The face's box (for SFNT faces the head table's xMin, yMin, xMax,
+    // yMax); false without face.
+    bool GetFaceBBox(FontGlyphBox& box) const;
+    // The number of glyphs of the face; 0 without face.
+    int GetGlyphCount() const;
+    // The advance of every glyph, 0 to GetGlyphCount() - 1, read from the
+    // metrics tables without loading the glyphs (one call for a whole CJK
+    // face); empty without face.
+    std::vector<int> GetGlyphWidths() const;
+    // Whether every glyph of the face has the same advance.
+    bool IsFixedPitch() const;
     // The face has exactly one character map, Apple Roman.
     bool HasOnlyAppleRomanCharmap() const;
     // The face has no Unicode map but a Microsoft symbol map.
@@ -153,12 +166,21 @@ public:
     // The first code, over the face's maps in order, whose glyph is the
     // argument; -1 when none or without face.
     int64_t CharCodeFromGlyph(uint32_t glyph) const;
+    // The (code point, glyph) pairs of the face's Unicode maps only: the
+    // Windows BMP map (3,1), the Unicode platform's maps (0,x) and the
+    // Windows full map (3,10), in the face's order, each walked in code
+    // order; pairs with glyph 0 are left out. Symbol, Apple Roman and CJK
+    // code-page maps are not Unicode and are passed over.
+    std::vector<std::pair<uint32_t, uint32_t>> GetUnicodeMapEntries() const;
 
     // ---- program ---------------------------------------------------------------
     // The font program the face reads (the document's bytes for an embedded
     // font); null and 0 when unknown. Valid while the font lives.
     const uint8_t* GetProgramData() const;
     size_t GetProgramSize() const;
+    // The index of the face in its program (a face of a collection file);
+    // 0 for a single font or without face.
+    int GetFaceIndex() const;
 
 private:
     friend struct PdfExt::FontAccess;

@@ -8,6 +8,7 @@
 
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/OFDToPDF_text_p.h"
+#include "ofd/convert/PdfFontWriter.h"
 #include "ofd/convert/ConvertTestSupport.h"
 #include "ofd/convert/OfdToPdfSupport.h"
 
@@ -74,7 +75,11 @@ TEST(OfdToPdfText, TextBecomesSearchableTextInAnEmbeddedSubset) {
     // Every width that is not 1000 is listed.
     CPDF_Array widths = cid.GetArrayFor("W");
     ASSERT_TRUE(widths);
-    EXPECT_GE(widths.GetCount(), 2u * 8);  // eight distinct glyphs of other widths
+    // Eight distinct glyphs of other widths, in runs of consecutive codes
+    // ("c [w1 w2 ...]").
+    size_t listed = 0;
+    for (size_t i = 1; i < widths.GetCount(); i += 2) listed += widths.GetDirectObjectAt(i).AsArray().GetCount();
+    EXPECT_GE(listed, 8u);
     CPDF_Stream toUnicode = font.GetStreamFor("ToUnicode");
     ASSERT_TRUE(toUnicode);
     std::string cmap;
@@ -241,7 +246,7 @@ TEST(OfdToPdfText, ToUnicodeBlocksOfAHundred) {
         SCOPED_TRACE(count);
         std::map<uint32_t, std::u32string> entries;
         for (uint32_t i = 0; i < count; ++i) entries[i + 1] = std::u32string(1, U'A' + (i % 26));
-        const std::string cmap = ofdtopdf::BuildToUnicode(entries);
+        const std::string cmap = BuildToUnicodeCMap(entries);
         EXPECT_EQ(Occurrences(cmap, "100 beginbfchar \n"), static_cast<int>(count / 100));
         EXPECT_EQ(Occurrences(cmap, "endbfchar \n"), count == 0 ? 1 : static_cast<int>((count + 99) / 100));
         if (count == 0) {
@@ -253,7 +258,7 @@ TEST(OfdToPdfText, ToUnicodeBlocksOfAHundred) {
         EXPECT_NE(cmap.find("endcmap \nCMapName currentdict /CMap defineresource pop \nend \nend \n"), std::string::npos);
     }
     // A character beyond the BMP is its surrogate pair.
-    EXPECT_NE(ofdtopdf::BuildToUnicode({{7, U"\U00020000"}}).find("<0007> <D840DC00> \n"), std::string::npos);
+    EXPECT_NE(BuildToUnicodeCMap({{7, U"\U00020000"}}).find("<0007> <D840DC00> \n"), std::string::npos);
 }
 
 ConvertedPdf ConvertWithoutEmbedding(const std::string& ofd) {
@@ -401,7 +406,7 @@ TEST(OfdToPdfText, SystemEncodingsFollowTheCodePages) {
     EXPECT_EQ(ofdtopdf::DecodeCodePageByte(874, 0xA1), U'\u0E01');
     EXPECT_EQ(ofdtopdf::DecodeCodePageByte(1252, 0x80), U'\u20AC');
     // A one-byte codespace writes one-byte codes.
-    const std::string cmap = ofdtopdf::BuildToUnicode(std::map<std::string, std::u32string>{{"\x80", U"\u20AC"}},
+    const std::string cmap = BuildToUnicodeCMap(std::map<std::string, std::u32string>{{"\x80", U"\u20AC"}},
                                                       {{1, 0x00, 0xFF}});
     EXPECT_NE(cmap.find("1 begincodespacerange \n<00> <FF> \nendcodespacerange \n"), std::string::npos) << cmap;
     EXPECT_NE(cmap.find("<80> <20AC> \n"), std::string::npos) << cmap;

@@ -26,6 +26,9 @@ struct TinyFontRecipe {
     std::map<uint16_t, uint16_t> unicode = {{0x41, 1}};
     bool prcMap = false;
     std::map<uint16_t, uint16_t> prc;
+    // A format-4 map under platform 1 (Macintosh) encoding 0 (Roman),
+    // written before the platform-3 maps; not written when empty.
+    std::map<uint16_t, uint16_t> macRoman;
     // An OS/2 table of version 1 with this code-page range.
     bool os2 = false;
     uint32_t codePageRange1 = 0;
@@ -162,20 +165,26 @@ inline std::string MakeTinyFont(const TinyFontRecipe& recipe) {
         U16(loca, g < 2 ? 0 : static_cast<uint16_t>(glyph.size() / 2));
     tables["loca"] = loca;
 
-    std::vector<std::pair<uint16_t, std::string>> maps;
-    if (recipe.unicodeMap) maps.emplace_back(1, Format4(recipe.unicode));
-    if (recipe.prcMap) maps.emplace_back(3, Format4(recipe.prc));
+    struct Map {
+        uint16_t platform;
+        uint16_t encoding;
+        std::string body;
+    };
+    std::vector<Map> maps;
+    if (!recipe.macRoman.empty()) maps.push_back({1, 0, Format4(recipe.macRoman)});
+    if (recipe.unicodeMap) maps.push_back({3, 1, Format4(recipe.unicode)});
+    if (recipe.prcMap) maps.push_back({3, 3, Format4(recipe.prc)});
     std::string cmap;
     U16(cmap, 0);
     U16(cmap, static_cast<uint16_t>(maps.size()));
     uint32_t offset = 4 + 8 * static_cast<uint32_t>(maps.size());
-    for (const auto& [encoding, body] : maps) {
-        U16(cmap, 3);
+    for (const auto& [platform, encoding, body] : maps) {
+        U16(cmap, platform);
         U16(cmap, encoding);
         U32(cmap, offset);
         offset += static_cast<uint32_t>(body.size());
     }
-    for (const auto& entry : maps) cmap += entry.second;
+    for (const auto& entry : maps) cmap += entry.body;
     tables["cmap"] = cmap;
 
     std::string psName;
