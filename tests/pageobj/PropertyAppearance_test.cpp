@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include <QComboBox>
 #include <QFile>
 #include <QFontComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
@@ -462,6 +464,73 @@ TEST_F(PropertyAppearanceTest, AnotherDocumentActivatedShowsItsSelection) {
     EXPECT_FALSE(Dialog()->isVisible());
     EXPECT_EQ(Dialog()->GetPageObjects(), std::vector<IQD_PageObject*>{text});
     EXPECT_NE(path, nullptr);
+}
+
+// The corpus: an electronic invoice of texts in fonts the machine lacks,
+// filled paths and an image, opened from a copy.
+TEST_F(PropertyAppearanceTest, AnInvoiceFromTheCorpus) {
+    const std::filesystem::path file =
+        std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/csfapiao1.ofd";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus file missing";
+    QFile source(QString::fromStdString(file.string()));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ASSERT_TRUE(OpenBytes(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), QStringLiteral("fapiao.ofd")));
+
+    // Two texts of one font and size at different places.
+    OpenFor({81, 82});
+    EXPECT_EQ(Child<QFontComboBox>("fontComboBox")->currentText(), QStringLiteral("STSong-Light"));
+    EXPECT_EQ(Field("lineEdit_fontsize")->text(), QStringLiteral("9.00"));
+    EXPECT_EQ(Field("lineEdit_posX")->text(), QString());
+    EXPECT_EQ(Field("lineEdit_height")->text(), QStringLiteral("2.21"));
+    Field("lineEdit_posX")->setText(QStringLiteral("30"));
+    EXPECT_FLOAT_EQ(Text(81)->GetBoundary().x, 30.0f);
+    EXPECT_FLOAT_EQ(Text(82)->GetBoundary().x, 30.0f);
+    EXPECT_EQ(UndoSteps(), 1u);
+    // A text and the image: no appearance tab.
+    OpenFor({81, 93});
+    EXPECT_FALSE(Child<QTabWidget>("tabWidget")->isTabEnabled(1));
+
+    // The title's two brown rules become blue; the image goes half
+    // transparent.
+    const float scale = 4;
+    const QImage before = RenderPage(Document()->GetSdkDocument(), 0, scale);
+    OpenFor({5, 68});
+    EXPECT_EQ(Shown("pushButton_pathfillcolor"), QColor(156, 82, 35));
+    m_answer = QColor(0, 0, 255);
+    Button("pushButton_pathfillcolor")->click();
+    OpenFor({93});
+    EXPECT_EQ(Child<QStackedWidget>("stackedWidget_2")->currentIndex(), 2);
+    Field("lineEdit_imagealpha")->setText(QStringLiteral("50"));
+
+    std::unique_ptr<XK::CParser> reopened = SaveAndReopen(QStringLiteral("fapiao-saved.ofd"));
+    ASSERT_NE(reopened, nullptr);
+    XK::CDocument* document = reopened->GetDocument(XK::DocRef{0, -1});
+    XK::CPage* page = document->GetPage(0);
+    auto* rule = static_cast<XK::CPathObject*>(pageobjtest::FindUnit(page, 5));
+    auto* second = static_cast<XK::CPathObject*>(pageobjtest::FindUnit(page, 68));
+    XK::CGraphicUnit* image = pageobjtest::FindUnit(page, 93);
+    auto* moved = static_cast<XK::CTextObject*>(pageobjtest::FindUnit(page, 82));
+    ASSERT_TRUE(rule && second && image && moved);
+    EXPECT_EQ(Rgb(rule->GetFillColor(false)), 0x0000FFu);
+    EXPECT_EQ(Rgb(second->GetFillColor(false)), 0x0000FFu);
+    EXPECT_EQ(image->GetAlpha(), 127);
+    EXPECT_FLOAT_EQ(moved->GetBoundary().x, 30.0f);
+    // Where the rules were drawn brown it is blue now.
+    const QImage after = RenderPage(document, 0, scale);
+    ASSERT_EQ(after.size(), before.size());
+    int brown = 0, turned = 0;
+    for (int y = static_cast<int>(16.9 * scale); y < static_cast<int>(21.8 * scale); ++y) {
+        for (int x = static_cast<int>(66.2 * scale); x < static_cast<int>(143 * scale); ++x) {
+            const QColor was(before.pixel(x, y)), now(after.pixel(x, y));
+            if (std::abs(was.red() - 156) > 10 || std::abs(was.green() - 82) > 10 || std::abs(was.blue() - 35) > 10)
+                continue;
+            ++brown;
+            turned += now.blue() > 200 && now.red() < 40 && now.green() < 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(brown, 20);
+    EXPECT_EQ(turned, brown);
 }
 
 }  // namespace
