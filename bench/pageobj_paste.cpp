@@ -6,6 +6,9 @@
 //                  objects (the objects taken out again by an undo,
 //                  untimed). The font maps of its families are made by a
 //                  first paste, as after the user's first. Counter objects.
+//   HtmlPasteUndo200K the undo of that paste (its objects taken out of a
+//                  page of 17 000, their wrappers released), the paste
+//                  made again untimed. Counter objects.
 //   PropertyLoad500 the property dialog, shown, loaded for 500 selected
 //                  path objects of the generated grid (each object's
 //                  properties read once before, as after the selection's
@@ -80,6 +83,25 @@ void HtmlPaste200K(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(html.toUtf8().size());
 }
 BENCHMARK(HtmlPaste200K)->Unit(benchmark::kMillisecond);
+
+void HtmlPasteUndo200K(benchmark::State& state) {
+    windowbench::DocumentWindow w(windowbench::PageObjectGridPackage(), windowbench::kActualSize, 1024, 768);
+    CQD_PageObjectOperate paste(&w.app);
+    const QString html = LargeHtml();
+    const QPoint corner = w.page->PagePointToDevice(5, 5).toPoint();
+    IUndoMgr* undo = w.app.GetUndoMgr();
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int before = w.page->GetSdkPage()->GetLayer(0)->GetObjectCount();
+        paste.PasteHtml(w.page, corner, html);
+        objects = static_cast<size_t>(w.page->GetSdkPage()->GetLayer(0)->GetObjectCount() - before);
+        state.ResumeTiming();
+        undo->Undo(w.Document());
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(HtmlPasteUndo200K)->Unit(benchmark::kMillisecond);
 
 // The first 500 cells of the grid, selected in the document.
 std::vector<IQD_PageObject*> SelectFirst500(windowbench::DocumentWindow& w) {

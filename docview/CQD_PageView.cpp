@@ -569,7 +569,7 @@ void CQD_PageView::DropPageObjects() {
     for (IQD_PageObject* object : objects) {
         // Undo items that point at the wrapper find their object again by
         // its ID when they run.
-        if (undo) undo->RemapPageObject(document, object, nullptr);
+        if (undo && object->GetUndoHolders() != 0) undo->RemapPageObject(document, object, nullptr);
         delete object;
     }
 }
@@ -968,6 +968,18 @@ void CQD_PageView::RemovePageObject(IQD_PageObject* object) {
     XK::CGraphicObject* target = object->GetXKObject();
     XK::CPage* page = GetSdkPage();
     bool removed = false;
+    // The layer the object was added to holds it, most often near one of
+    // its ends (a paste undone from its last object, a selection deleted
+    // from its first): searched from both ends before the page is walked.
+    if (XK::CLayer* layer = page && target ? FindLayerOf(target) : nullptr) {
+        const int count = layer->GetObjectCount();
+        for (int front = 0, back = count - 1; !removed && front <= back; ++front, --back) {
+            if (layer->GetObject(back) == target)
+                removed = layer->RemoveObject(back);
+            else if (layer->GetObject(front) == target)
+                removed = layer->RemoveObject(front);
+        }
+    }
     for (int i = 0; page && target && !removed && i < page->GetLayerCount(); ++i) {
         XK::CLayer* layer = page->GetLayer(i);
         for (int j = 0; layer && !removed && j < layer->GetObjectCount(); ++j) {
@@ -981,14 +993,21 @@ void CQD_PageView::RemovePageObject(IQD_PageObject* object) {
             }
         }
     }
-    auto it = std::find(m_pageObjects.begin(), m_pageObjects.end(), object);
-    if (it != m_pageObjects.end()) {
-        m_pageObjectLayers.erase(m_pageObjectLayers.begin() + (it - m_pageObjects.begin()));
-        m_pageObjects.erase(it);
+    // The list in drawing order, likewise from both ends.
+    const auto size = static_cast<std::ptrdiff_t>(m_pageObjects.size());
+    for (std::ptrdiff_t front = 0, back = size - 1; front <= back; ++front, --back) {
+        const std::ptrdiff_t at = m_pageObjects[static_cast<size_t>(back)] == object    ? back
+                                  : m_pageObjects[static_cast<size_t>(front)] == object ? front
+                                                                                        : -1;
+        if (at < 0) continue;
+        m_pageObjectLayers.erase(m_pageObjectLayers.begin() + at);
+        m_pageObjects.erase(m_pageObjects.begin() + at);
+        break;
     }
-    // The caller releases the wrapper next: undo items let go of it now.
-    if (IUndoMgr* undo = document && document->GetApp() ? document->GetApp()->GetUndoMgr() : nullptr)
-        undo->RemapPageObject(document, object, nullptr);
+    // The caller releases the wrapper next: undo items that keep it let go
+    // of it now.
+    IUndoMgr* undo = document && document->GetApp() ? document->GetApp()->GetUndoMgr() : nullptr;
+    if (undo && object->GetUndoHolders() != 0) undo->RemapPageObject(document, object, nullptr);
     if (document) document->SetModified(true);
     if (IQD_RenderEngine* engine = m_view ? m_view->GetRenderEngine() : nullptr) engine->MarkDirty(false);
     Repaint();

@@ -30,4 +30,9 @@ public:
     virtual void SetAlpha(int /*alpha*/) {}
     virtual XK::CFX_Matrix GetCTM() { return {}; }
     virtual void SetCTM(float /*a*/, float /*b*/, float /*c*/, float /*d*/, float /*e*/, float /*f*/) {}
+    // How many undo items keep this wrapper; they count themselves in and
+    // out. A page view asks the undo service to let go of a wrapper it
+    // drops only when some item keeps it; -1 (not counted) always asks.
+    virtual int GetUndoHolders() { return -1; }
+    virtual void AddUndoHolder(int /*delta*/) {}
 };

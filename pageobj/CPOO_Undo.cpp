@@ -142,22 +142,37 @@ XK::CGraphicObject* CPOO_Undo::FindByID(XK::CPage* page, uint32_t id) {
 }
 
 CPOO_Undo::CPOO_Undo(IQD_App* app, IQD_PageObject* object, int kind)
-    : m_app(app), m_document(DocumentOf(app, object)), m_kind(kind), m_object(object) {
+    : m_app(app), m_document(DocumentOf(app, object)), m_kind(kind) {
     XK::CGraphicObject* graphic = object ? object->GetXKObject() : nullptr;
     m_id = graphic ? graphic->GetID() : 0;
     m_pageIndex = object ? object->GetPageIndex() : -1;
     m_objectKind = object ? object->GetObjectType() : 6;
     m_xml = PageObjectXml(object);
     if (IQD_OFD_PageView* view = PageView()) FindPlace(view->GetSdkPage(), graphic, m_layerIndex, m_place);
+    // A deleted object's wrapper goes right after: the item keeps none, so
+    // that its going asks no item to let go of it.
+    if (kind != kDeleted) Hold(object);
+    // The caller takes a deleted object out right after.
+    m_removed = kind == kDeleted;
+}
+
+CPOO_Undo::~CPOO_Undo() { Hold(nullptr); }
+
+void CPOO_Undo::Hold(IQD_PageObject* object) {
+    if (object == m_object) return;
+    if (m_object) m_object->AddUndoHolder(-1);
+    m_object = object;
+    if (m_object) m_object->AddUndoHolder(1);
 }
 
 CPOO_Undo::CPOO_Undo(IQD_App* app, IQD_PageObject* object, std::string before, std::string after, int kind)
-    : m_app(app), m_document(DocumentOf(app, object)), m_kind(kind), m_object(object), m_before(std::move(before)),
+    : m_app(app), m_document(DocumentOf(app, object)), m_kind(kind), m_before(std::move(before)),
       m_after(std::move(after)) {
     XK::CGraphicObject* graphic = object ? object->GetXKObject() : nullptr;
     m_id = graphic ? graphic->GetID() : 0;
     m_pageIndex = object ? object->GetPageIndex() : -1;
     m_objectKind = object ? object->GetObjectType() : 6;
+    Hold(object);
 }
 
 IQD_OFD_PageView* CPOO_Undo::PageView() {
@@ -175,8 +190,8 @@ IQD_PageObject* CPOO_Undo::Wrapper() {
     IQD_OFD_PageView* view = PageView();
     XK::CGraphicObject* graphic = view ? FindByID(view->GetSdkPage(), m_id) : nullptr;
     if (!graphic) return nullptr;
-    m_object = view->FindPageObject(graphic);
-    if (!m_object) m_object = view->CreatePageObject(graphic);
+    IQD_PageObject* object = view->FindPageObject(graphic);
+    Hold(object ? object : view->CreatePageObject(graphic));
     return m_object;
 }
 
@@ -184,8 +199,10 @@ void CPOO_Undo::Recreate() {
     IQD_OFD_PageView* view = PageView();
     XK::CPage* page = view ? view->GetSdkPage() : nullptr;
     if (!page || m_xml.empty() || m_place.empty()) return;
-    // Already there (a second run without the removal in between).
-    if (FindByID(page, m_id)) return;
+    // Already there (a second run without the removal in between). The
+    // page is walked only when this item did not see the object go: a
+    // step of thousands of deletions comes back in linear time.
+    if (!m_removed && FindByID(page, m_id)) return;
     XK::XmlDocumentPtr parsed(XK::XmlParseMemory(m_xml.data(), m_xml.size()));
     XK::XmlNodePtr root = XK::XmlGetRootElement(parsed.get());
     if (!root) return;
@@ -210,8 +227,9 @@ void CPOO_Undo::Recreate() {
         }
     }
     if (!created) return;
+    m_removed = false;
     IQD_PageObject* old = m_object;
-    m_object = created;
+    Hold(created);
     if (IUndoMgr* undo = m_app ? m_app->GetUndoMgr() : nullptr; undo && old)
         undo->RemapPageObject(m_document, old, created);
 }
@@ -220,10 +238,13 @@ void CPOO_Undo::Remove() {
     IQD_OFD_PageView* view = PageView();
     IQD_PageObject* object = view ? Wrapper() : nullptr;
     if (!object) return;
-    // The page view lets every item go of the wrapper, this one too; the
+    // This item lets go first; the page view then asks the undo service
+    // to re-point the others only when one of them keeps the wrapper, so a
+    // step of thousands of added objects is undone in linear time. The
     // page is reloaded once the step has run.
+    Hold(nullptr);
     view->RemovePageObject(object);
-    m_object = nullptr;
+    m_removed = true;
     if (IQD_PageObjectHandlerMgr* manager = ObjectMgr(m_app))
         manager->ReleasePageObject(object);
     else
@@ -291,5 +312,5 @@ void CPOO_Undo::Redo() {
 }
 
 void CPOO_Undo::RemapPageObject(IQD_PageObject* oldObject, IQD_PageObject* newObject) {
-    if (oldObject && oldObject == m_object) m_object = newObject;
+    if (oldObject && oldObject == m_object) Hold(newObject);
 }

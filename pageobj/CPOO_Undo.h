@@ -5,7 +5,10 @@
 // that hold it) and its XML text, never depending on a wrapper: the page
 // view lets go of its wrappers (a delete, a page released, pages changed)
 // through RemapPageObject, and an item without a wrapper finds its object
-// by ID on its page and wraps it when it runs. A deleted object comes back
+// by ID on its page and wraps it when it runs. Items count themselves as
+// holders of the wrapper they keep (IQD_PageObject::AddUndoHolder), so
+// that a wrapper no item keeps goes without a walk over the document's
+// items; the item of a deletion keeps none. A deleted object comes back
 // at its old place, with its ID, and the undo service re-points the items
 // of the document at the new wrapper.
 //
@@ -42,6 +45,10 @@ public:
     // Kinds 2 and 3: the texts before and after the change.
     CPOO_Undo(IQD_App* app, IQD_PageObject* object, std::string before, std::string after, int kind);
 
+    ~CPOO_Undo() override;
+    CPOO_Undo(const CPOO_Undo&) = delete;
+    CPOO_Undo& operator=(const CPOO_Undo&) = delete;
+
     int GetType() override { return 2; }
     bool IsGroup() override { return false; }
     void Undo() override;
@@ -75,6 +82,9 @@ private:
     IQD_OFD_PageView* PageView();
     XK::CGraphicObject* Graphic();
     IQD_PageObject* Wrapper();
+    // Keeps the wrapper (or none), counting this item in and out of the
+    // wrappers' holders.
+    void Hold(IQD_PageObject* object);
     void Recreate();
     void Remove();
     void Restore(const std::string& text, bool properties);
@@ -91,6 +101,9 @@ private:
     int m_layerIndex = 0;
     std::vector<int> m_place;
     std::string m_xml;
+    // Kinds 0 and 1: the object was taken out by this item (or, for a
+    // deletion, by its caller) and not put back since.
+    bool m_removed = false;
     std::string m_before;
     std::string m_after;
 };

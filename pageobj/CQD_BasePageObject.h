@@ -46,6 +46,8 @@ public:
     XK::CFX_Matrix GetCTM() override;
     // A value that is not finite changes nothing.
     void SetCTM(float a, float b, float c, float d, float e, float f) override;
+    int GetUndoHolders() override { return m_undoHolders; }
+    void AddUndoHolder(int delta) override { m_undoHolders += delta; }
 
     IQD_PageView* GetPageView() const { return m_view; }
     XK::CGraphicUnit* GetUnit() const { return m_object; }
@@ -94,6 +96,7 @@ private:
     int m_kind;
     bool m_selected = false;
     bool m_loaded = false;
+    int m_undoHolders = 0;
     bool m_fill = false;
     QColor m_fillColor;
     XK::CColor* m_fillObject = nullptr;

@@ -120,6 +120,33 @@ TEST_F(PageObjectUndoTest, UndoAfterThePageViewsWereDropped) {
     EXPECT_GT(pageobjtest::FindUnit(saved, 901)->GetBoundary().x, 20.0f);
 }
 
+TEST_F(PageObjectUndoTest, ItemsCountTheWrappersTheyKeep) {
+    ASSERT_TRUE(OpenBytes(pageobjtest::PageObjectPackage()));
+    EXPECT_EQ(Object(902)->GetUndoHolders(), 0);
+    Click(Centre(901));
+    Drag(Centre(901), Centre(901) + QPoint(40, 0));
+    const float moved = X(901);
+    ASSERT_GT(moved, 20.0f);
+    EXPECT_EQ(Object(901)->GetUndoHolders(), 1);  // the move's item
+    // The deletion's item keeps no wrapper; the move's lets go of the one
+    // that goes.
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Model(901), nullptr);
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    ASSERT_NE(Object(901), nullptr);
+    EXPECT_EQ(Object(901)->GetUndoHolders(), 1);  // the deletion's item, which made it
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    EXPECT_FLOAT_EQ(X(901), 20.0f);
+    ASSERT_TRUE(Undo()->Redo(Document()));
+    EXPECT_FLOAT_EQ(X(901), moved);
+    ASSERT_TRUE(Undo()->Redo(Document()));
+    EXPECT_EQ(Model(901), nullptr);
+    // Forgetting the steps lets go of every wrapper.
+    ASSERT_TRUE(Undo()->Undo(Document()));
+    Undo()->ForgetDocument(Document());
+    EXPECT_EQ(Object(901)->GetUndoHolders(), 0);
+}
+
 TEST_F(PageObjectUndoTest, AnAddUndoneUnderAnotherToolReleasesTheWrapper) {
     ASSERT_TRUE(OpenBytes(pageobjtest::PageObjectPackage()));
     const std::string xml =
