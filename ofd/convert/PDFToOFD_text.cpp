@@ -87,6 +87,9 @@ bool CConvert_PDFToOFD::ConvertText(const CPDF_TextObject& text, CTextObject* ou
     std::vector<int> codeCounts;
     bool oneToOne = true;
     bool vertical = false;
+    // The advances, set on the code once at the end.
+    std::vector<float> deltaX, deltaY;
+    deltaX.reserve(text.m_Chars.size());
     for (size_t i = 0; i < text.m_Chars.size(); ++i) {
         const CPDF_TextObject::CharInfo& ch = text.m_Chars[i];
         std::u32string unicode;
@@ -100,21 +103,23 @@ bool CConvert_PDFToOFD::ConvertText(const CPDF_TextObject& text, CTextObject* ou
             const float dx = points[i].x - points[i - 1].x;
             const float dy = points[i].y - points[i - 1].y;
             if (std::fabs(dy) > 1e-4f) vertical = true;
-            code->InsertDeltaX(dx, -1);
+            deltaX.push_back(dx);
             if (vertical) {
                 // DeltaY from here on; the earlier ones were 0.
-                while (code->GetDeltaYCount() < static_cast<int>(i) - 1) code->InsertDeltaY(0, -1);
-                code->InsertDeltaY(dy, -1);
+                if (deltaY.size() < i - 1) deltaY.resize(i - 1, 0.0f);
+                deltaY.push_back(dy);
             }
         }
         for (size_t k = 1; k < unicode.size(); ++k) {
-            code->InsertDeltaX(0, -1);
-            if (vertical) code->InsertDeltaY(0, -1);
+            deltaX.push_back(0);
+            if (vertical) deltaY.push_back(0);
         }
         value += unicode;
         glyphList.push_back(ch.glyph < 0 ? 0 : ch.glyph);
         codeCounts.push_back(static_cast<int>(unicode.size()));
     }
+    code->SetDeltaXList(std::move(deltaX));
+    code->SetDeltaYList(std::move(deltaY));
     code->SetText(std::wstring(value.begin(), value.end()));
     if (glyphs) {
         if (oneToOne) {

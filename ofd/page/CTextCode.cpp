@@ -83,6 +83,16 @@ int CTextCode::InsertDeltaY(float value, int index) {
     return Insert(m_deltaY, m_deltaYText, m_deltaYRepeat, kTextCodeDeltaY, value, index);
 }
 
+void CTextCode::SetDeltaYList(std::vector<float> values) {
+    m_deltaY = std::move(values);
+    if (m_deltaY.empty())
+        m_mask &= ~kTextCodeDeltaY;
+    else
+        m_mask |= kTextCodeDeltaY;
+    m_deltaYText = ListText(m_deltaY, m_deltaYRepeat);
+    Notify();
+}
+
 void CTextCode::SetText(const std::wstring& text) {
     if (text != m_text) Notify();
     m_text = text;

@@ -46,9 +46,11 @@ public:
     // the count) and returns the new entry's index.
     int InsertDeltaX(float value, int index);
     int InsertDeltaY(float value, int index);
-    // Replaces the whole DeltaX list at once (a long run built one insert
-    // at a time rebuilds its text at every step); an empty list removes it.
+    // Replace the whole DeltaX or DeltaY list at once (a long run built one
+    // insert at a time rebuilds its text at every step); an empty list
+    // removes it.
     void SetDeltaXList(std::vector<float> values);
+    void SetDeltaYList(std::vector<float> values);
     // The DeltaX / DeltaY text as read, or as rebuilt by InsertDelta*.
     const std::wstring& GetDeltaXText() const { return m_deltaXText; }
     const std::wstring& GetDeltaYText() const { return m_deltaYText; }

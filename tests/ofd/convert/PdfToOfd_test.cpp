@@ -224,6 +224,29 @@ TEST(PdfToOfd, TextSpacingScalingRiseAndTurnedText) {
     EXPECT_LT(t.b, 0);
 }
 
+// A run in vertical writing (Identity-V): each glyph steps down the page,
+// the steps in DeltaY beside the DeltaX of the run.
+TEST(PdfToOfd, AVerticalRunHasDeltaY) {
+    const Converted out = Convert(OnePage(
+        "BT /F1 10 Tf 50 80 Td <000100020003> Tj ET", kHelvetica,
+        {"<< /Type /Font /Subtype /Type0 /BaseFont /Vertical /Encoding /Identity-V /DescendantFonts [6 0 R] >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vertical /CIDSystemInfo << /Registry (Adobe) /Ordering "
+         "(Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 /DW2 [880 -1000] >>",
+         "<< /Type /FontDescriptor /FontName /Vertical /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent "
+         "800 /Descent -200 /CapHeight 700 /StemV 80 >>"}));
+    ASSERT_TRUE(out.document);
+    const auto texts = out.OfKind<CTextObject>(0);
+    ASSERT_EQ(texts.size(), 1u);
+    CTextCode* code = texts[0]->GetTextCodeGroup(0)->GetTextCode();
+    ASSERT_EQ(code->GetDeltaXCount(), 2);
+    ASSERT_EQ(code->GetDeltaYCount(), 2);
+    // One em (10 pt) down the page per glyph, in the object's space.
+    const float step = std::hypot(code->GetDeltaX(0), code->GetDeltaY(0));
+    EXPECT_NEAR(step, 10 * 0.35277778f, 2e-3);
+    EXPECT_GT(std::fabs(code->GetDeltaY(0)), 1e-3);
+    EXPECT_NEAR(code->GetDeltaY(1), code->GetDeltaY(0), 1e-4);
+}
+
 TEST(PdfToOfd, RenderModes) {
     struct Case {
         int mode;

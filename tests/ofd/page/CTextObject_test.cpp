@@ -129,6 +129,19 @@ TEST(CTextObject, InsertDeltaX) {
     code->SetDeltaXList({});
     EXPECT_FALSE(code->HasDeltaX());
     EXPECT_TRUE(code->GetDeltaXText().empty());
+    // DeltaY the same way.
+    code->SetDeltaYList({0, 0, 0, 2.5f});
+    EXPECT_TRUE(code->HasDeltaY());
+    EXPECT_EQ(code->GetDeltaYCount(), 4);
+    EXPECT_EQ(code->GetDeltaY(3), 2.5f);
+    EXPECT_EQ(code->GetDeltaYText(), L"0 0 0 2.5");
+    WrittenXml written(object->ToXmlString({}));
+    std::wstring deltaY;
+    ASSERT_TRUE(XmlGetAttribute(XmlGetChildAt(written.root, 0), "DeltaY", deltaY));
+    EXPECT_EQ(deltaY, L"0 0 0 2.5");
+    code->SetDeltaYList({});
+    EXPECT_FALSE(code->HasDeltaY());
+    EXPECT_TRUE(code->GetDeltaYText().empty());
 }
 
 TEST(CTextObject, ChildrenMakeGroupsAndWriteBackInOrder) {
