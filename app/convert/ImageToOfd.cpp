@@ -5,7 +5,6 @@
 #include <string>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 extern "C" {
@@ -13,6 +12,7 @@ extern "C" {
 }
 
 #include "app/SafeFileWriter.h"
+#include "app/convert/ConvertSource.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/DocHelpers.h"
 #include "ofd/convert/OfdPackageOutput.h"
@@ -94,21 +94,8 @@ bool ReadImagePageSize(const QByteArray& bytes, ImagePageSize& out, QString* why
 
 ImageConversionResult ConvertImageFile(const QString& source, const QString& target, const QString& suffix) {
     ImageConversionResult result;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("%1: cannot be read").arg(source);
-        return result;
-    }
-    if (!XK::PartFitsInMemory(file.size())) {
-        result.error = QStringLiteral("%1: larger than an image this converter reads").arg(source);
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("%1: cannot be read").arg(source);
-        return result;
-    }
-    file.close();
+    QByteArray bytes;
+    if (!ReadConversionSource(source, QStringLiteral("an image"), bytes, result.error)) return result;
     QString why;
     if (!ReadImagePageSize(bytes, result.page, &why)) {
         result.error = QStringLiteral("%1: %2").arg(source, why);

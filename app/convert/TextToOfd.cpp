@@ -3,12 +3,12 @@
 #include <cmath>
 #include <memory>
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 
 #include "app/SafeFileWriter.h"
+#include "app/convert/ConvertSource.h"
 #include "app/helpers/AppLog.h"
 #include "app/helpers/DocHelpers.h"
 #include "app/helpers/TextHelpers.h"
@@ -298,21 +298,8 @@ TextConversionResult ConvertTextFile(const QString& source, const QString& targe
         result.error = QStringLiteral("no source or target");
         return result;
     }
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("%1: cannot be read").arg(source);
-        return result;
-    }
-    if (!XK::PartFitsInMemory(file.size())) {
-        result.error = QStringLiteral("%1: larger than a text this converter reads").arg(source);
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("%1: cannot be read").arg(source);
-        return result;
-    }
-    file.close();
+    QByteArray bytes;
+    if (!ReadConversionSource(source, QStringLiteral("a text"), bytes, result.error)) return result;
     const DecodedText decoded = DecodeText(bytes);
     if (decoded.replaced > 0)
         WriteLog(QStringLiteral("ConvertTextFile %1: %2 characters that did not decode became U+FFFD")

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "ofd/package/CFileStream.h"
+
 bool IsFileLocked(const QString& path) {
     if (path.isEmpty()) return false;
     const QFileInfo info(path);
@@ -79,4 +81,15 @@ QString FormatFileSize(qint64 size) {
     if (size < 1024 * 1024) return QString::number(bytes / kKiB, 'f', 2) + QStringLiteral(" KB");
     if (size < 1024LL * 1024 * 1024) return QString::number(bytes / (kKiB * kKiB), 'f', 2) + QStringLiteral(" MB");
     return QString::number(bytes / (kKiB * kKiB * kKiB), 'f', 2) + QStringLiteral(" GB");
+}
+
+WholeFileRead ReadWholeFile(const QString& path, QByteArray& bytes) {
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return WholeFileRead::kUnreadable;
+    if (!XK::PartFitsInMemory(file.size())) return WholeFileRead::kTooLarge;
+    QByteArray read = file.readAll();
+    if (file.error() != QFileDevice::NoError) return WholeFileRead::kUnreadable;
+    bytes = std::move(read);
+    return WholeFileRead::kRead;
 }

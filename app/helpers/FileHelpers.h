@@ -1,8 +1,9 @@
 // File and folder helpers of the application: locks, writability,
-// temporary folders, recursive removal, unique file names and sizes as
-// text. Any thread may call them.
+// temporary folders, recursive removal, unique file names, sizes as text
+// and a file read whole within the library's cap. Any thread may call them.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // True when a file exists at path and either cannot be opened for reading
@@ -35,3 +36,12 @@ QString MakeUniqueFilePath(const QString& folder, const QString& base, const QSt
 // "< 1 KB" below 1024 bytes, else "%.2f KB" below 1 MiB, "%.2f MB" below
 // 1 GiB, else "%.2f GB" (1024-based).
 QString FormatFileSize(qint64 size);
+
+// What ReadWholeFile found.
+enum class WholeFileRead { kRead, kUnreadable, kTooLarge };
+
+// The bytes of the file at path, read whole when it is no larger than one
+// part the library reads into memory (XK::kMaxPartBytes); otherwise, or
+// when it cannot be opened or read, bytes is left empty and the answer
+// says why.
+WholeFileRead ReadWholeFile(const QString& path, QByteArray& bytes);

@@ -107,6 +107,29 @@ TEST_F(FileHelpersTest, RemoveDirRecursiveRemovesLinksNotWhatTheyPointTo) {
     EXPECT_TRUE(RemoveDirRecursive(Path("never made")));
 }
 
+// A file read whole: its bytes; one past the library's cap (sparse, so it
+// takes no disk) is refused before any byte is read; a missing file or a
+// folder cannot be read.
+TEST_F(FileHelpersTest, ReadWholeFileWithinTheCap) {
+    QByteArray bytes("left over");
+    {
+        QFile file(Path("small.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc\n");
+    }
+    EXPECT_EQ(ReadWholeFile(Path("small.txt"), bytes), WholeFileRead::kRead);
+    EXPECT_EQ(bytes, QByteArray("abc\n"));
+    {
+        QFile file(Path("large.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
+    }
+    EXPECT_EQ(ReadWholeFile(Path("large.txt"), bytes), WholeFileRead::kTooLarge);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(ReadWholeFile(Path("missing.txt"), bytes), WholeFileRead::kUnreadable);
+    EXPECT_EQ(ReadWholeFile(m_dir.path(), bytes), WholeFileRead::kUnreadable);
+}
+
 TEST_F(FileHelpersTest, IsFileLockedByAnotherProcess) {
     const QString path = Path("held.ofd");
     ASSERT_TRUE(apptest::WriteFile(path, "data"));
