@@ -105,8 +105,10 @@ bool CConvert_PDFToOFD::ConvertText(const CPDF_TextObject& text, CTextObject* ou
             if (std::fabs(dy) > 1e-4f) vertical = true;
             deltaX.push_back(dx);
             if (vertical) {
-                // DeltaY from here on; the earlier ones were 0.
-                if (deltaY.size() < i - 1) deltaY.resize(i - 1, 0.0f);
+                // DeltaY from here on; the earlier ones were 0 (one for
+                // every DeltaX before this one, the extra codes of glyphs
+                // of several characters included).
+                if (deltaY.size() + 1 < deltaX.size()) deltaY.resize(deltaX.size() - 1, 0.0f);
                 deltaY.push_back(dy);
             }
         }

@@ -245,6 +245,34 @@ TEST(PdfToOfd, AVerticalRunHasDeltaY) {
     EXPECT_NEAR(step, 10 * 0.35277778f, 2e-3);
     EXPECT_GT(std::fabs(code->GetDeltaY(0)), 1e-3);
     EXPECT_NEAR(code->GetDeltaY(1), code->GetDeltaY(0), 1e-4);
+
+    // A first glyph of two characters ("fi"): its second character gets a
+    // DeltaX and a DeltaY of 0, so the steps stay with the glyphs after it.
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS def /CMapType 2 def 1 "
+        "begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <00660069> <0002> <0041> "
+        "<0003> <0042> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+    const Converted ligature = Convert(OnePage(
+        "BT /F1 10 Tf 50 80 Td <000100020003> Tj ET", kHelvetica,
+        {"<< /Type /Font /Subtype /Type0 /BaseFont /Vertical /Encoding /Identity-V /DescendantFonts [6 0 R] "
+         "/ToUnicode 8 0 R >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vertical /CIDSystemInfo << /Registry (Adobe) /Ordering "
+         "(Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 /DW2 [880 -1000] >>",
+         "<< /Type /FontDescriptor /FontName /Vertical /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent "
+         "800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+         test::PdfStreamObject("", cmap)}));
+    ASSERT_TRUE(ligature.document);
+    const auto ligatureTexts = ligature.OfKind<CTextObject>(0);
+    ASSERT_EQ(ligatureTexts.size(), 1u);
+    CTextCode* runs = ligatureTexts[0]->GetTextCodeGroup(0)->GetTextCode();
+    EXPECT_EQ(runs->GetText(), L"fiAB");
+    ASSERT_EQ(runs->GetDeltaXCount(), 3);
+    ASSERT_EQ(runs->GetDeltaYCount(), 3);
+    EXPECT_EQ(runs->GetDeltaX(0), 0);
+    EXPECT_EQ(runs->GetDeltaY(0), 0);
+    EXPECT_NEAR(runs->GetDeltaY(1), code->GetDeltaY(0), 1e-4);
+    EXPECT_NEAR(runs->GetDeltaY(2), code->GetDeltaY(0), 1e-4);
 }
 
 TEST(PdfToOfd, RenderModes) {
