@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include "ofd/document/CAnnot.h"
@@ -397,20 +396,17 @@ ContentCopyResult ContentCopy::AddContent(XK::CDocument* target, int targetPage,
             count += static_cast<size_t>(std::max(0, map->GetSourceIDCount(kind)));
         return count;
     };
-    // The new layer's DrawParam: the one of the layer most objects came
-    // from; the others' objects carry theirs themselves.
-    uint32_t layerDrawParam = 0;
-    {
-        std::map<uint32_t, size_t> counts;
-        size_t most = 0;
-        for (const CollectedObject& collected : objects) {
-            const size_t count = ++counts[collected.layerDrawParam];
-            if (count > most) {
-                most = count;
-                layerDrawParam = collected.layerDrawParam;
-            }
+    // The new layer's DrawParam: the one every object's layer had, so
+    // that what their own parameters leave open still comes from it. When
+    // the layers differ the new layer has none (it would reach objects
+    // whose layer had none) and each object without a DrawParam of its own
+    // carries its layer's.
+    uint32_t layerDrawParam = objects.empty() ? 0 : objects.front().layerDrawParam;
+    for (const CollectedObject& collected : objects)
+        if (collected.layerDrawParam != layerDrawParam) {
+            layerDrawParam = 0;
+            break;
         }
-    }
     // Every page the references were read against, for the copy of their
     // own resources: the source page, then its templates.
     std::vector<XK::CPage*> sourcePages{from};
@@ -427,7 +423,7 @@ ContentCopyResult ContentCopy::AddContent(XK::CDocument* target, int targetPage,
         if (node) objectNodes.push_back({collected.object->GetObjectKind(), node});
         if (collected.layerDrawParam != 0) {
             // The new layer's, mapped once (as the target names it).
-            const bool ownLayer = collected.layerDrawParam == layerDrawParam;
+            const bool ownLayer = layerDrawParam != 0;
             if (ownLayer && mappedLayerDrawParam < 0) {
                 mappedLayerDrawParam = map->MapDrawParamID(collected.layerDrawParam);
             } else if (!ownLayer && node && !XK::XmlHasAttribute(node, "DrawParam")) {

@@ -19,13 +19,15 @@
 // composite units with what their content uses, the own resources of the
 // page and of its template pages into the target page's own) and the
 // attachments the content's actions name come along ("external" ones
-// without their file, names reduced to their last path component). The source layers' DrawParams stay in force: the new
-// layer takes the one most objects had, and an object of another layer
-// without a DrawParam of its own gets its layer's (one with its own keeps
-// only that). A reference that names nothing even in the source is left
-// out, never written as -1. The run is bounded: at most kMaxObjects
-// objects and annotations, kMaxResources resources and attachments, and
-// page blocks nested at most kMaxNesting deep (as the renderer draws them).
+// without their file, names reduced to their last path component). The
+// source layers' DrawParams stay in force: the new layer takes the one all
+// objects' layers had; where the layers differ, an object without a
+// DrawParam of its own gets its layer's (one with its own keeps only that,
+// and a clip area's DrawParam then comes after it). A reference that names
+// nothing even in the source is left out, never written as -1. The run is
+// bounded: at most kMaxObjects objects and annotations, kMaxResources
+// resources and attachments, and page blocks nested at most kMaxNesting
+// deep (as the renderer draws them).
 //
 // Not recorded for undo. Used on the GUI thread, one run at a time.
 #pragma once

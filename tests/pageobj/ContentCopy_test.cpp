@@ -606,37 +606,55 @@ TEST_F(ContentCopyTest, TemplatePageResourcesComeIntoThePage) {
     }
 }
 
-// Objects without a DrawParam of their own take their layer's; the copy
-// keeps that in force: the new layer takes the one most objects had, the
-// others carry their layer's themselves.
+// Objects take from their layer's DrawParam what their own leave open; the
+// copy keeps that in force: one layer's DrawParam goes on the new layer;
+// with layers that differ each object without one of its own carries its
+// layer's, and an object of a layer without one takes none.
 TEST_F(ContentCopyTest, LayerDrawParamsStayInForce) {
-    BuiltSource source;
-    source.documentRes = {"<ofd:DrawParams><ofd:DrawParam ID=\"100\"><ofd:FillColor Value=\"0 128 0\"/>"
-                          "</ofd:DrawParam><ofd:DrawParam ID=\"101\"><ofd:FillColor Value=\"0 0 255\"/>"
-                          "</ofd:DrawParam><ofd:DrawParam ID=\"102\"><ofd:FillColor Value=\"255 0 0\"/>"
-                          "</ofd:DrawParam></ofd:DrawParams>"};
-    source.layerAttributes = "DrawParam=\"100\"";
-    source.layer = Rect(110, "10 10 20 20") + Rect(111, "40 10 20 20");
-    source.moreLayers = "<ofd:Layer ID=\"3\" DrawParam=\"101\">" + Rect(112, "70 10 20 20") +
-                        Rect(113, "100 10 20 20", "DrawParam=\"102\"") + "</ofd:Layer>";
-    Opened from = OpenBytes(m_dir, "source.ofd", Build(source));
-    Opened into = OpenBytes(m_dir, "target.ofd", TargetPackage());
-    ASSERT_NE(from.document, nullptr);
-    const ContentCopyResult result =
-        m_copy.AddContent(into.document, 0, from.document, 0, CFX_RectF{0, 100, 150, 100}, kCopySourceSize);
-    ASSERT_EQ(result.objects.size(), 4u);
-    ASSERT_NE(result.layer, nullptr);
-    EXPECT_NE(result.layer->GetDrawParam(), 0u);
-    Opened saved = SaveAndReopen(into, "layer-drawparam.ofd");
-    ASSERT_NE(saved.document, nullptr);
-    EXPECT_EQ(CountType(saved.document->GetResources(), kResourceDrawParam), 3);
-    const QImage image = Render(saved.document, 0, 2);
+    // A fill without a colour from anywhere draws nothing: the page's white.
+    const QColor green(0, 128, 0), blue(0, 0, 255), red(255, 0, 0), none(255, 255, 255);
     const struct {
-        float x;
-        QColor colour;
-    } rows[] = {{20, QColor(0, 128, 0)}, {50, QColor(0, 128, 0)}, {80, QColor(0, 0, 255)}, {110, QColor(255, 0, 0)}};
-    for (const auto& row : rows)
-        EXPECT_EQ(image.pixelColor(static_cast<int>(row.x * 2), 120 * 2), row.colour) << row.x;
+        const char* name;
+        std::string moreLayers;
+        bool layerDrawParam;
+        std::vector<QColor> colours;  // the squares' centres, x 20, 50, 80, ... mm
+    } rows[] = {
+        // 111's own DrawParam has no fill: the layer's green shows.
+        {"one layer", "", true, {green, green}},
+        // 111 keeps only its own DrawParam, which has no fill.
+        {"layers that differ",
+         "<ofd:Layer ID=\"3\">" + Rect(112, "70 10 20 20") + "</ofd:Layer><ofd:Layer ID=\"4\" DrawParam=\"101\">" +
+             Rect(113, "100 10 20 20") + Rect(114, "130 10 20 20", "DrawParam=\"103\"") + "</ofd:Layer>",
+         false,
+         {green, none, none, blue, red}},
+    };
+    int run = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BuiltSource source;
+        source.documentRes = {
+            "<ofd:DrawParams><ofd:DrawParam ID=\"100\"><ofd:FillColor Value=\"0 128 0\"/></ofd:DrawParam>"
+            "<ofd:DrawParam ID=\"101\"><ofd:FillColor Value=\"0 0 255\"/></ofd:DrawParam>"
+            "<ofd:DrawParam ID=\"102\" LineWidth=\"2\"/><ofd:DrawParam ID=\"103\"><ofd:FillColor "
+            "Value=\"255 0 0\"/></ofd:DrawParam></ofd:DrawParams>"};
+        source.layerAttributes = "DrawParam=\"100\"";
+        source.layer = Rect(110, "10 10 20 20") + Rect(111, "40 10 20 20", "DrawParam=\"102\"");
+        source.moreLayers = row.moreLayers;
+        const std::string name = std::to_string(run++);
+        Opened from = OpenBytes(m_dir, "source" + name + ".ofd", Build(source));
+        Opened into = OpenBytes(m_dir, "target" + name + ".ofd", TargetPackage());
+        ASSERT_NE(from.document, nullptr);
+        const ContentCopyResult result =
+            m_copy.AddContent(into.document, 0, from.document, 0, CFX_RectF{0, 100, 160, 100}, kCopySourceSize);
+        ASSERT_EQ(result.objects.size(), row.colours.size());
+        ASSERT_NE(result.layer, nullptr);
+        EXPECT_EQ(result.layer->GetDrawParam() != 0, row.layerDrawParam);
+        Opened saved = SaveAndReopen(into, "layer-drawparam" + name + ".ofd");
+        ASSERT_NE(saved.document, nullptr);
+        const QImage image = Render(saved.document, 0, 2);
+        for (size_t i = 0; i < row.colours.size(); ++i)
+            EXPECT_EQ(image.pixelColor(static_cast<int>((20 + 30 * i) * 2), 120 * 2), row.colours[i]) << i;
+    }
 }
 
 // Pictures and attachments above the in-memory copy limit are shared with
