@@ -363,6 +363,37 @@ TEST_F(ConvertToOfdTest, AnImageHeaderBeyondTheLimitsOrUnreadableIsRefused) {
     EXPECT_TRUE(why.contains("100000")) << why.toStdString();
 }
 
+// Sources past the library's part cap (sparse files, no disk taken) are
+// refused with the reason, before any byte is read, and write nothing.
+TEST_F(ConvertToOfdTest, SourcesPastThePartCapAreRefusedAndWriteNothing) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } rows[] = {{"large.txt", "larger than a text this converter reads"},
+                {"large.png", "larger than an image this converter reads"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString source = Path(QString::fromLatin1(row.name));
+        {
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
+        }
+        const QString target = Path("large.ofd");
+        QString error;
+        if (QString::fromLatin1(row.name).endsWith(".txt"))
+            error = ConvertTextFile(source, target, nullptr, false, QStringLiteral("sans-serif"), 96).error;
+        else
+            error = ConvertImageFile(source, target, QStringLiteral("png")).error;
+        EXPECT_TRUE(error.contains(QLatin1String(row.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(source)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_FALSE(m_convertor.Convert(source, target, nullptr, false));
+        EXPECT_FALSE(QFile::exists(target));
+        QFile::remove(source);
+    }
+}
+
 // ---- text layout -------------------------------------------------------------------------
 
 // Places of every line laid out with each character width wide (a "W"
