@@ -15,6 +15,8 @@
 // with a note).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "ofd/pdfext/CFX_FloatRect.h"
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CPDF_PageObjectHolder.h"
+#include "ofd/pdfext/CPDF_TraceCollector.h"
 
 namespace XK {
 
@@ -72,6 +75,17 @@ public:
     // The Rotate entry (inherited, a real truncated); false when absent.
     bool GetRotate(int& degrees) const;
 
+    // The trace pass (CPDF_TraceCollector.h): makes the page's collector on
+    // first use and gives it the sink (not owned) and the texts; attaching
+    // again keeps the collector and replaces sink and texts. True.
+    bool AttachTraceCollector(IPDF_TraceSink* sink, const uint8_t* first, size_t firstLength, const uint8_t* second,
+                              size_t secondLength, const uint8_t* third, size_t thirdLength, int mode);
+    // The collector's pass over the objects ParseContent read; false
+    // without a collector.
+    bool RunTrace();
+    // Null until AttachTraceCollector.
+    CPDF_TraceCollector* GetTraceCollector() const { return m_traceCollector.get(); }
+
     void AddNote(std::string note) {
         if (m_notes.size() < 200) m_notes.push_back(std::move(note));
     }
@@ -81,6 +95,7 @@ private:
     CPDF_Dictionary m_dict;
     std::vector<Annot> m_annots;
     std::vector<std::string> m_notes;
+    std::unique_ptr<CPDF_TraceCollector> m_traceCollector;
 };
 
 }  // namespace XK

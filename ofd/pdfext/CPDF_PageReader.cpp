@@ -28,6 +28,7 @@
 #include "ofd/pdfext/CPDF_PathObject.h"
 #include "ofd/pdfext/CPDF_ShadingObject.h"
 #include "ofd/pdfext/CPDF_TextObject.h"
+#include "ofd/pdfext/CPDF_TraceCollector.h"
 #include "ofd/pdfext/FzPathConversion.h"
 #include "ofd/pdfext/PdfReadPainters_p.h"
 
@@ -1044,11 +1045,22 @@ void ReadAnnots(Reader* r, pdf_obj* pageObj, pdf_obj* pageResources) {
 }  // namespace
 
 CPDF_Page::~CPDF_Page() {
+    // The collector's records point at the objects: it goes first.
+    m_traceCollector.reset();
     // The objects hold MuPDF references; they go under the interpreter lock.
     auto lock = PdfExt::LockPdfInterpreter();
     ClearPageObjects();
     m_annots.clear();
 }
+
+bool CPDF_Page::AttachTraceCollector(IPDF_TraceSink* sink, const uint8_t* first, size_t firstLength,
+                                     const uint8_t* second, size_t secondLength, const uint8_t* third,
+                                     size_t thirdLength, int mode) {
+    if (!m_traceCollector) m_traceCollector = std::make_unique<CPDF_TraceCollector>(this);
+    return m_traceCollector->SetParams(sink, first, firstLength, second, secondLength, third, thirdLength, mode);
+}
+
+bool CPDF_Page::RunTrace() { return m_traceCollector && m_traceCollector->Run(); }
 
 CFX_FloatRect CPDF_Page::GetPageBox() const {
     fz_context* ctx = CFzContext::ForThisThread();
@@ -1084,6 +1096,7 @@ bool CPDF_Page::ParseContent() {
     pdf_obj* pageObj = CPDF_ObjectAccess::Raw(m_dict);
     if (!ctx || !document || !pageObj) return false;
     auto lock = PdfExt::LockPdfInterpreter();
+    if (m_traceCollector) m_traceCollector->Clear();
     ClearPageObjects();
     m_annots.clear();
     m_notes.clear();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ofd/page/IPageTrace.h"
+#include "ofd/pdfext/IPDF_TraceSink.h"
 
 namespace XK {
 
@@ -36,34 +37,6 @@ class CPage;
 class CResourceObject;
 class CTextCode;
 class CTextObject;
-
-// The trace sink, supplied by the trace conversion.
-class IPDF_TraceSink {
-public:
-    virtual ~IPDF_TraceSink() = default;
-    // Starts a pass with the parameter block: bytes (the prefix string
-    // followed by the first string, NUL-terminated), the first string's
-    // length, 1, the mode, 0, the third string (NUL-terminated), whether
-    // the prefix is there and its length. Negative refuses the pass.
-    virtual int Start(const uint8_t* bytes, int length, int one, int mode, int reserved, const uint8_t* third,
-                      int prefixed, int prefixLength) = 0;
-    // Ends a pass; *out is 0 before the call. The result is ignored.
-    virtual int End(int mode, int* out) = 0;
-    // Replacement codes for the characters of text (NUL-terminated) drawn
-    // in the font at the size in points: at most codesCapacity - 1 codes
-    // into codes and a font name of at most nameCapacity units into name
-    // (both zero-filled before the call). At or above 0 the outputs are
-    // taken; above 0 counts as a replacement.
-    virtual int MapGlyphs(const wchar_t* text, const wchar_t* fontName, int sizePoints, wchar_t* codes,
-                          size_t codesCapacity, wchar_t* name, size_t nameCapacity, int mode) = 0;
-    // A font the sink supplies for a replacement font name; null when none.
-    virtual void* FindFont(const wchar_t* name) = 0;
-    // A page image at 600 dpi; *out receives the sink's data (freed with
-    // FreeData). Negative is a failure.
-    virtual int ImageBits(const uint8_t* pixels, int width, int height, int bitsPerPixel, int dpi, void** out,
-                          int widthMm, int heightMm, int a, int b, int mode) = 0;
-    virtual void FreeData(void* data) = 0;
-};
 
 // The pixels of a page image handed to TraceImage. Rows are pitch bytes
 // apart; 32-bit pixels are B, G, R, A in memory, 24-bit ones B, G, R.

@@ -14,6 +14,7 @@
 #include "ofd/page/CPage.h"
 #include "ofd/page/CResourceObject.h"
 #include "ofd/page/CTextObject.h"
+#include "support/FakeTraceSink.h"
 #include "tests/ofd/font/FontFixture.h"
 
 namespace XK {
@@ -21,53 +22,17 @@ namespace {
 
 using namespace XK::test;
 
-class RecordingSink final : public IPDF_TraceSink {
-public:
-    int Start(const uint8_t* bytes, int length, int one, int mode, int reserved, const uint8_t* third,
-              int prefixed, int prefixLength) override {
-        ++starts;
-        startBytes = reinterpret_cast<const char*>(bytes);
-        startLength = length;
-        startOne = one;
-        startMode = mode;
-        startReserved = reserved;
-        startThird = reinterpret_cast<const char*>(third);
-        startPrefixed = prefixed;
-        startPrefixLength = prefixLength;
-        return startResult;
+// The tests' sink: codes one above each character, and a name that
+// fills every unit it is given, without a terminating zero.
+struct RecordingSink final : test::FakeTraceSink {
+    RecordingSink() {
+        map = [this](const MapCall& call) {
+            Answer answer{mapResult, L"", L"", true};
+            for (wchar_t c : call.text) answer.values += static_cast<wchar_t>(c + 1);
+            return answer;
+        };
     }
-    int End(int mode, int* out) override {
-        ++ends;
-        endMode = mode;
-        endWord = *out;
-        return 0;
-    }
-    int MapGlyphs(const wchar_t* text, const wchar_t* fontName, int sizePoints, wchar_t* codes,
-                  size_t codesCapacity, wchar_t* name, size_t nameCapacity, int) override {
-        mapped += text;
-        fonts.emplace_back(fontName);
-        sizes.push_back(sizePoints);
-        capacities.push_back(codesCapacity);
-        for (size_t i = 0; i + 1 < codesCapacity && text[i]; ++i)
-            codes[i] = static_cast<wchar_t>(text[i] + 1);
-        // A name that fills every unit, without a terminating zero.
-        for (size_t i = 0; i < nameCapacity; ++i) name[i] = L'N';
-        return mapResult;
-    }
-    void* FindFont(const wchar_t*) override { return nullptr; }
-    int ImageBits(const uint8_t*, int, int, int, int, void**, int, int, int, int, int) override { return 0; }
-    void FreeData(void*) override {}
-
-    int startResult = 0;
     int mapResult = 1;
-    int starts = 0, ends = 0;
-    std::string startBytes, startThird;
-    int startLength = -1, startOne = -1, startMode = -1, startReserved = -1, startPrefixed = -1,
-        startPrefixLength = -1, endMode = -1, endWord = -1;
-    std::wstring mapped;
-    std::vector<std::wstring> fonts;
-    std::vector<int> sizes;
-    std::vector<size_t> capacities;
 };
 
 std::string Text(const std::string& font, float x, float y, const std::string& text,
@@ -124,15 +89,16 @@ TEST(CRipPubFun, OnlyTraceFontsAreTraced) {
     ASSERT_TRUE(Attach(package.page, sink));
     CRipPubFun* helper = package.page->GetRipPubFun();
     ASSERT_TRUE(helper->RunTrace());
-    EXPECT_EQ(sink.mapped, L"宋仿");
-    ASSERT_EQ(sink.fonts.size(), 2u);
-    EXPECT_EQ(sink.fonts[0], L"simsun");
-    EXPECT_EQ(sink.fonts[1], L"方正仿宋");
-    EXPECT_EQ(sink.sizes[0], 28);  // 10 mm
-    EXPECT_EQ(sink.capacities[0], 2u);
-    EXPECT_EQ(sink.starts, 1);
-    EXPECT_EQ(sink.ends, 1);
-    EXPECT_EQ(sink.endWord, 0);
+    EXPECT_EQ(sink.Mapped(), L"宋仿");
+    ASSERT_EQ(sink.mapCalls.size(), 2u);
+    EXPECT_EQ(sink.mapCalls[0].font, L"simsun");
+    EXPECT_EQ(sink.mapCalls[1].font, L"方正仿宋");
+    EXPECT_EQ(sink.mapCalls[0].size, 28);  // 10 mm
+    EXPECT_EQ(sink.mapCalls[0].codesCapacity, 2u);
+    EXPECT_EQ(sink.Count("Start"), 1);
+    EXPECT_EQ(sink.Count("End"), 1);
+    ASSERT_EQ(sink.endWords.size(), 1u);
+    EXPECT_EQ(sink.endWords[0], 0);
     EXPECT_EQ(helper->GetTraceSink(), &sink);  // kept after a pass that replaced
 
     // The answers are kept for the text drawing.
@@ -162,7 +128,7 @@ TEST(CRipPubFun, AnnotationAppearancesAreTracedAfterTheLayers) {
     RecordingSink sink;
     ASSERT_TRUE(Attach(package.page, sink));
     ASSERT_TRUE(package.page->GetRipPubFun()->RunTrace());
-    EXPECT_EQ(sink.mapped, L"注宋");  // one line, in ascending x
+    EXPECT_EQ(sink.Mapped(), L"注宋");  // one line, in ascending x
 }
 
 TEST(CRipPubFun, CharactersAreGroupedIntoLinesInReadingOrder) {
@@ -179,7 +145,7 @@ TEST(CRipPubFun, CharactersAreGroupedIntoLinesInReadingOrder) {
     ASSERT_TRUE(helper->RunTrace());
     // Line y 40: G (0), H (5), J (-10), I (20) in ascending x; line y 50:
     // A, B, C, D; line y 60 (1.0 x size below 50): E, F.
-    EXPECT_EQ(sink.mapped, L"JGHIABCDEF");
+    EXPECT_EQ(sink.Mapped(), L"JGHIABCDEF");
     EXPECT_EQ(helper->GetLines().size(), 3u);
 }
 
@@ -216,14 +182,14 @@ TEST(CRipPubFun, ImagePagesAndFailedPasses) {
         ASSERT_TRUE(Attach(package.page, sink));
         CRipPubFun* helper = package.page->GetRipPubFun();
         EXPECT_EQ(helper->RunTrace(), c.result);
-        EXPECT_EQ(sink.starts, c.starts);
+        EXPECT_EQ(sink.Count("Start"), c.starts);
         EXPECT_EQ(helper->GetTraceSink() != nullptr, c.sinkKept);
         if (!c.result) {
             EXPECT_TRUE(helper->GetLines().empty());  // caches cleared
             EXPECT_FALSE(helper->RunTrace());         // no sink any more
         }
         if (c.startResult < 0) {
-            EXPECT_TRUE(sink.mapped.empty());
+            EXPECT_TRUE(sink.Mapped().empty());
         }
     }
 }
@@ -241,7 +207,7 @@ TEST(CRipPubFun, PageMakesItsHelperOnTheFirstSink) {
     ASSERT_TRUE(Attach(package.page, sink));
     EXPECT_EQ(package.page->GetRipPubFun(), helper) << "one helper per page";
     EXPECT_TRUE(package.page->RunTrace());
-    EXPECT_EQ(sink.mapped, L"宋");
+    EXPECT_EQ(sink.Mapped(), L"宋");
 }
 
 TEST(CRipPubFun, ParameterStringsAreCutToTheirArrays) {
@@ -270,14 +236,14 @@ TEST(CRipPubFun, ParameterStringsAreCutToTheirArrays) {
                                          second.size(), reinterpret_cast<const uint8_t*>(third.data()),
                                          third.size(), 1));
         EXPECT_EQ(helper->BeginImageTrace(), 0);
-        EXPECT_EQ(sink.startBytes, second.substr(0, c.wantPrefix) + first.substr(0, c.wantLength));
-        EXPECT_EQ(sink.startLength, static_cast<int>(c.wantLength));
-        EXPECT_EQ(sink.startPrefixed, c.wantPrefixed);
-        EXPECT_EQ(sink.startPrefixLength, static_cast<int>(c.wantPrefix));
-        EXPECT_EQ(sink.startThird, third.substr(0, c.wantThird));
-        EXPECT_EQ(sink.startOne, 1);
-        EXPECT_EQ(sink.startMode, 1);
-        EXPECT_EQ(sink.startReserved, 0);
+        EXPECT_EQ(sink.starts.at(0).bytes, second.substr(0, c.wantPrefix) + first.substr(0, c.wantLength));
+        EXPECT_EQ(sink.starts.at(0).length, static_cast<int>(c.wantLength));
+        EXPECT_EQ(sink.starts.at(0).prefixed, c.wantPrefixed);
+        EXPECT_EQ(sink.starts.at(0).prefixLength, static_cast<int>(c.wantPrefix));
+        EXPECT_EQ(sink.starts.at(0).third, third.substr(0, c.wantThird));
+        EXPECT_EQ(sink.starts.at(0).one, 1);
+        EXPECT_EQ(sink.starts.at(0).mode, 1);
+        EXPECT_EQ(sink.starts.at(0).reserved, 0);
     }
     helper->SetTraceSink(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 1);
     EXPECT_EQ(helper->BeginImageTrace(), -1);
@@ -285,28 +251,7 @@ TEST(CRipPubFun, ParameterStringsAreCutToTheirArrays) {
 }
 
 TEST(CRipPubFun, TraceImageConvertsWidePixels) {
-    struct ImageSink final : IPDF_TraceSink {
-        int Start(const uint8_t*, int, int, int, int, const uint8_t*, int, int) override { return 0; }
-        int End(int, int*) override { return 0; }
-        int MapGlyphs(const wchar_t*, const wchar_t*, int, wchar_t*, size_t, wchar_t*, size_t, int) override {
-            return 0;
-        }
-        void* FindFont(const wchar_t*) override { return nullptr; }
-        int ImageBits(const uint8_t* pixels, int width, int height, int bits, int dpi, void** out,
-                      int widthMm, int heightMm, int, int, int) override {
-            first = std::string(reinterpret_cast<const char*>(pixels), 3);
-            this->bits = bits;
-            this->dpi = dpi;
-            mm = std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(widthMm) + "x" +
-                 std::to_string(heightMm);
-            *out = this;
-            return result;
-        }
-        void FreeData(void* data) override { freed = data; }
-        std::string first, mm;
-        int bits = 0, dpi = 0, result = 0;
-        void* freed = nullptr;
-    } sink;
+    FakeTraceSink sink;
     FontPackage package = OpenFontPackage("");
     ASSERT_NE(package.page, nullptr);
     CRipPubFun helper(package.page);
@@ -315,21 +260,29 @@ TEST(CRipPubFun, TraceImageConvertsWidePixels) {
     EXPECT_EQ(helper.TraceImage(bitmap, nullptr, 0, 0), nullptr);  // no sink
     helper.SetTraceSink(&sink, nullptr, 0, nullptr, 0, nullptr, 0, 1);
     int format = 0;
-    EXPECT_EQ(helper.TraceImage(bitmap, &format, 0, 0), &sink);
+    void* traced = helper.TraceImage(bitmap, &format, 0, 0);
+    ASSERT_NE(traced, nullptr);
     EXPECT_EQ(format, 24);
-    EXPECT_EQ(sink.bits, 24);
-    EXPECT_EQ(sink.dpi, 600);
-    EXPECT_EQ(sink.mm, "1200x2 51x0");
+    ASSERT_EQ(sink.images.size(), 1u);
+    EXPECT_EQ(sink.images[0].bits, 24);
+    EXPECT_EQ(sink.images[0].dpi, 600);
+    EXPECT_EQ(sink.images[0].width, 1200);
+    EXPECT_EQ(sink.images[0].height, 2);
+    EXPECT_EQ(sink.images[0].widthMm, 51);
+    EXPECT_EQ(sink.images[0].heightMm, 0);
+    helper.FreeTraceImage(traced);
     bitmap.bitsPerPixel = 8;
-    EXPECT_EQ(helper.TraceImage(bitmap, &format, 0, 0), &sink);
+    traced = helper.TraceImage(bitmap, &format, 0, 0);
+    ASSERT_NE(traced, nullptr);
     EXPECT_EQ(format, 256 + 8);
+    helper.FreeTraceImage(traced);
     bitmap.bitsPerPixel = 4;
     EXPECT_EQ(helper.TraceImage(bitmap, &format, 0, 0), nullptr);
-    sink.result = -1;
+    sink.imageResult = -1;
     bitmap.bitsPerPixel = 24;
     EXPECT_EQ(helper.TraceImage(bitmap, &format, 0, 0), nullptr);
-    helper.FreeTraceImage(&sink);
-    EXPECT_EQ(sink.freed, &sink);
+    EXPECT_EQ(sink.Count("FreeData"), 2);
+    EXPECT_EQ(sink.outstanding, 0);
 }
 
 }  // namespace

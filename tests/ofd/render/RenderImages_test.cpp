@@ -8,6 +8,7 @@
 #include "ofd/package/CDocumentRegistry.h"
 #include "ofd/render/CDecodedImage.h"
 #include "ofd/render/CRipPubFun.h"
+#include "support/FakeTraceSink.h"
 #include "tests/ofd/render/RenderFixture.h"
 
 namespace XK {
@@ -196,32 +197,10 @@ TEST(RenderImages, LargeImageIsShrunkOnceForItsDeviceSize) {
     EXPECT_EQ(record->GetBitmap()->GetWidth(), 256);
 }
 
-// A trace sink that hands back the page image's pixels inverted.
-class CInvertingSink : public IPDF_TraceSink {
-public:
-    int images = 0;
-    int Start(const uint8_t*, int, int, int, int, const uint8_t*, int, int) override { return 0; }
-    int End(int, int*) override { return 0; }
-    int MapGlyphs(const wchar_t*, const wchar_t*, int, wchar_t*, size_t, wchar_t*, size_t, int) override { return 0; }
-    void* FindFont(const wchar_t*) override { return nullptr; }
-    int ImageBits(const uint8_t* pixels, int width, int height, int bitsPerPixel, int, void** out, int, int, int, int,
-                  int) override {
-        ++images;
-        size_t pitch = (static_cast<size_t>(width) * bitsPerPixel + 31) / 32 * 4;
-        size_t rowBytes = static_cast<size_t>(width) * bitsPerPixel / 8;
-        auto* data = new uint8_t[pitch * height]();
-        for (int y = 0; y < height; ++y)
-            for (size_t i = 0; i < rowBytes; ++i) data[pitch * y + i] = static_cast<uint8_t>(255 - pixels[rowBytes * y + i]);
-        *out = data;
-        return 0;
-    }
-    void FreeData(void* data) override { delete[] static_cast<uint8_t*>(data); }
-};
-
 TEST(RenderImages, PrinterSendsAOneImagePageThroughTheTraceSink) {
     test::RenderDoc doc = test::OpenDoc(ImageDoc(Image(52, 0, 0, 64, 64)));
     CPage* page = doc.Page(0);
-    CInvertingSink sink;
+    test::FakeTraceSink sink;  // hands the page image's pixels back inverted
     const uint8_t first[] = "first", second[] = "second", third[] = "third";
     ASSERT_TRUE(page->SetTraceSink(&sink, first, 5, second, 6, third, 5, 0));
     struct Case {
@@ -237,7 +216,7 @@ TEST(RenderImages, PrinterSendsAOneImagePageThroughTheTraceSink) {
         job.deviceClass = c.deviceClass;
         auto bitmap = test::Render(std::move(job));
         EXPECT_PIXEL(*bitmap, 32, 32, c.want);
-        EXPECT_EQ(sink.images, c.images);
+        EXPECT_EQ(static_cast<int>(sink.images.size()), c.images);
     }
     page->SetTraceSink(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
 }

@@ -13,6 +13,7 @@
 #include "ofd/pdfext/WeightedGlyph.h"
 #include "ofd/render/CDataManager.h"
 #include "ofd/render/CRipPubFun.h"
+#include "support/FakeTraceSink.h"
 #include "tests/ofd/render/TextDrawFixture.h"
 
 namespace XK {
@@ -257,27 +258,6 @@ TEST(TextDrawFonts, LatinOfInstalledSongTextIsHalfWidth) {
     }
 }
 
-// A trace sink that replaces every character by 'C' in a font of its own.
-class CReplacingSink : public IPDF_TraceSink {
-public:
-    explicit CReplacingSink(Font* font) : m_font(font) {}
-    int Start(const uint8_t*, int, int, int, int, const uint8_t*, int, int) override { return 0; }
-    int End(int, int*) override { return 0; }
-    int MapGlyphs(const wchar_t* text, const wchar_t*, int, wchar_t* codes, size_t capacity, wchar_t* name,
-                  size_t nameCapacity, int) override {
-        for (size_t i = 0; i + 1 < capacity && text[i]; ++i) codes[i] = L'C';
-        const std::wstring replacement = L"Replacement";
-        for (size_t i = 0; i < replacement.size() && i + 1 < nameCapacity; ++i) name[i] = replacement[i];
-        return 1;
-    }
-    void* FindFont(const wchar_t* name) override { return std::wstring(name) == L"Replacement" ? m_font : nullptr; }
-    int ImageBits(const uint8_t*, int, int, int, int, void**, int, int, int, int, int) override { return -1; }
-    void FreeData(void*) override {}
-
-private:
-    Font* m_font;
-};
-
 TEST(TextDrawFonts, TraceReplacementDrawsTheSinksCodesInItsFont) {
     // Text in a SimSun resource is traced: the sink's codes ('C', the half-em
     // square) are drawn in the sink's font at the TextCode's positions.
@@ -291,7 +271,12 @@ TEST(TextDrawFonts, TraceReplacementDrawsTheSinksCodesInItsFont) {
     Font sinkFont;
     const std::string program = test::MakeDrawFont({});
     ASSERT_TRUE(sinkFont.LoadEmbedded(reinterpret_cast<const uint8_t*>(program.data()), program.size()));
-    CReplacingSink sink(&sinkFont);
+    // Every character becomes 'C' in a font of the sink's own.
+    test::FakeTraceSink sink;
+    sink.fonts[L"Replacement"] = &sinkFont;
+    sink.map = [](const test::FakeTraceSink::MapCall& call) {
+        return test::FakeTraceSink::Answer{1, std::wstring(call.text.size(), L'C'), L"Replacement", false};
+    };
     const uint8_t first[] = "first";
     ASSERT_TRUE(page->SetTraceSink(&sink, first, 5, nullptr, 0, nullptr, 0, 0));
     ASSERT_TRUE(page->RunTrace());
