@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <mupdf/pdf.h>
 
@@ -52,11 +54,26 @@ void CloseSink(fz_context* ctx, void* state) {
 
 }  // namespace
 
+// The file is written as the job goes: each sheet's objects (its content,
+// its page, and what its drawing added: fonts, images, graphics states) go
+// out when the sheet ends and their stream data is let go, so that a job
+// holds about one sheet whatever its length. The document keeps the small
+// dictionaries that later sheets refer to (a font used again is written
+// once). Finish writes the page tree, the catalogue and the cross-reference
+// table.
 struct PrintSheetWriter::Impl {
     fz_context* ctx = nullptr;
     pdf_document* doc = nullptr;
     std::string path;
     FileSink sink;
+    fz_output* out = nullptr;
+    // Where each object number starts in the file; -1 while not written.
+    std::vector<int64_t> offsets;
+    // Object numbers from here on are not written yet.
+    int next = 1;
+    int catalog = 0;
+    int pages = 0;
+    std::vector<int> pageNumbers;
     // The open sheet.
     fz_device* device = nullptr;
     pdf_obj* resources = nullptr;
@@ -77,6 +94,74 @@ struct PrintSheetWriter::Impl {
         resources = nullptr;
         contents = nullptr;
     }
+
+    // The calls below throw on failure: call under fz_try.
+    void Write(const std::string& text) { fz_write_data(ctx, out, text.data(), text.size()); }
+    void Begin(int num) {
+        if (num >= static_cast<int>(offsets.size())) offsets.resize(static_cast<size_t>(num) + 1, -1);
+        offsets[static_cast<size_t>(num)] = fz_tell_output(ctx, out);
+        Write(std::to_string(num) + " 0 obj\n");
+    }
+    // A stream object: the dictionary (Length set here) and the data,
+    // deflated unless compressed.
+    void WriteStream(int num, pdf_obj* dict, const unsigned char* data, size_t size, bool compressed) {
+        unsigned char* deflated = nullptr;
+        fz_var(deflated);
+        fz_try(ctx) {
+            if (!compressed) {
+                size_t length = 0;
+                deflated = fz_new_deflated_data(ctx, &length, data, size, FZ_DEFLATE_DEFAULT);
+                data = deflated;
+                size = length;
+                pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+            }
+            pdf_dict_put_int(ctx, dict, PDF_NAME(Length), static_cast<int64_t>(size));
+            Begin(num);
+            pdf_print_obj(ctx, out, dict, 1, 0);
+            Write("\nstream\n");
+            fz_write_data(ctx, out, data, size);
+            Write("\nendstream\nendobj\n");
+        }
+        fz_always(ctx) fz_free(ctx, deflated);
+        fz_catch(ctx) fz_rethrow(ctx);
+    }
+    // An object of the document, written as it stands; a stream's data is
+    // let go afterwards.
+    void WriteObject(int num) {
+        pdf_obj* object = pdf_load_object(ctx, doc, num);
+        pdf_obj* dict = nullptr;
+        fz_buffer* data = nullptr;
+        fz_buffer* empty = nullptr;
+        fz_var(dict);
+        fz_var(data);
+        fz_var(empty);
+        fz_try(ctx) {
+            if (object && pdf_obj_num_is_stream(ctx, doc, num)) {
+                data = pdf_load_raw_stream_number(ctx, doc, num);
+                dict = pdf_copy_dict(ctx, object);
+                unsigned char* bytes = nullptr;
+                const size_t size = fz_buffer_storage(ctx, data, &bytes);
+                WriteStream(num, dict, bytes, size, pdf_dict_get(ctx, object, PDF_NAME(Filter)) != nullptr);
+                empty = fz_new_buffer(ctx, 1);
+                pdf_update_stream(ctx, doc, object, empty, 1);
+            } else {
+                Begin(num);
+                if (object) pdf_print_obj(ctx, out, object, 1, 0);
+                else Write("null");
+                Write("\nendobj\n");
+            }
+        }
+        fz_always(ctx) {
+            fz_drop_buffer(ctx, empty);
+            fz_drop_buffer(ctx, data);
+            pdf_drop_obj(ctx, dict);
+            pdf_drop_obj(ctx, object);
+        }
+        fz_catch(ctx) fz_rethrow(ctx);
+    }
+    bool Written(int num) const {
+        return num < static_cast<int>(offsets.size()) && offsets[static_cast<size_t>(num)] >= 0;
+    }
 };
 
 PrintSheetWriter::PrintSheetWriter(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -90,21 +175,32 @@ std::unique_ptr<PrintSheetWriter> PrintSheetWriter::Create(const std::string& pa
     impl->ctx = ctx;
     impl->path = path;
     impl->sink.fd = fd;
+    Impl& d = *impl;
+    bool ok;
     {
         auto lock = PdfExt::LockPdfInterpreter();
-        impl->doc = FzCall(ctx, [&] { return pdf_create_document(ctx); });
+        ok = FzCall(ctx, [&] {
+            d.doc = pdf_create_document(ctx);
+            pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, d.doc), PDF_NAME(Root));
+            d.catalog = pdf_to_num(ctx, root);
+            d.pages = pdf_to_num(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)));
+            d.next = pdf_xref_len(ctx, d.doc);
+            d.out = fz_new_output(ctx, 64 * 1024, &d.sink, WriteSink, CloseSink, nullptr);
+            d.out->tell = TellSink;
+            // The header, with bytes above 127 that mark the file binary.
+            d.Write("%PDF-1.7\n%\xC2\xB5\xC2\xB6\n\n");
+        });
     }
-    if (!impl->doc) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return nullptr;
-    }
-    return std::unique_ptr<PrintSheetWriter>(new PrintSheetWriter(std::move(impl)));
+    std::unique_ptr<PrintSheetWriter> writer(new PrintSheetWriter(std::move(impl)));
+    // A writer that did not start removes its file as it goes.
+    if (!ok || writer->m_impl->catalog <= 0 || writer->m_impl->pages <= 0) return nullptr;
+    return writer;
 }
 
 PrintSheetWriter::~PrintSheetWriter() {
     Impl& d = *m_impl;
     d.DropSheet();
+    fz_drop_output(d.ctx, d.out);
     if (d.doc) {
         auto lock = PdfExt::LockPdfInterpreter();
         pdf_drop_document(d.ctx, d.doc);
@@ -167,7 +263,6 @@ bool PrintSheetWriter::EndSheet() {
     Impl& d = *m_impl;
     if (!d.device) return false;
     fz_context* ctx = d.ctx;
-    pdf_document* doc = d.doc;
     std::string error;
     fz_device* device = d.device;
     bool ok = FzCall(ctx, [&] { fz_close_device(ctx, device); }, &error);
@@ -175,12 +270,39 @@ bool PrintSheetWriter::EndSheet() {
     d.device = nullptr;
     if (ok) {
         auto lock = PdfExt::LockPdfInterpreter();
+        pdf_document* doc = d.doc;
         ok = FzCall(
             ctx,
             [&] {
-                pdf_obj* page = pdf_add_page(ctx, doc, d.mediabox, 0, d.resources, d.contents);
-                fz_try(ctx) pdf_insert_page(ctx, doc, -1, page);
-                fz_always(ctx) pdf_drop_obj(ctx, page);
+                const int contentNumber = pdf_create_object(ctx, doc);
+                const int pageNumber = pdf_create_object(ctx, doc);
+                pdf_obj* dict = nullptr;
+                fz_var(dict);
+                fz_try(ctx) {
+                    unsigned char* bytes = nullptr;
+                    const size_t size = fz_buffer_storage(ctx, d.contents, &bytes);
+                    dict = pdf_new_dict(ctx, doc, 2);
+                    d.WriteStream(contentNumber, dict, bytes, size, false);
+                    pdf_drop_obj(ctx, dict);
+                    dict = nullptr;
+                    dict = pdf_new_dict(ctx, doc, 6);
+                    pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Page));
+                    pdf_dict_put_drop(ctx, dict, PDF_NAME(Parent), pdf_new_indirect(ctx, doc, d.pages, 0));
+                    pdf_dict_put_rect(ctx, dict, PDF_NAME(MediaBox), d.mediabox);
+                    pdf_dict_put(ctx, dict, PDF_NAME(Resources), d.resources);
+                    pdf_dict_put_drop(ctx, dict, PDF_NAME(Contents), pdf_new_indirect(ctx, doc, contentNumber, 0));
+                    d.Begin(pageNumber);
+                    pdf_print_obj(ctx, d.out, dict, 1, 0);
+                    d.Write("\nendobj\n");
+                    // What the sheet's drawing added to the document.
+                    const int end = pdf_xref_len(ctx, doc);
+                    for (int num = d.next; num < end; ++num)
+                        if (!d.Written(num) && num != d.catalog && num != d.pages) d.WriteObject(num);
+                    d.next = end;
+                    d.pageNumbers.push_back(pageNumber);
+                    fz_flush_output(ctx, d.out);
+                }
+                fz_always(ctx) pdf_drop_obj(ctx, dict);
                 fz_catch(ctx) fz_rethrow(ctx);
             },
             &error);
@@ -197,8 +319,6 @@ bool PrintSheetWriter::Finish() {
     if (!m_error.empty() || d.sink.fd < 0) return false;
     fz_context* ctx = d.ctx;
     pdf_document* doc = d.doc;
-    FileSink* sink = &d.sink;
-    fz_output* out = nullptr;
     std::string error;
     bool ok;
     {
@@ -206,18 +326,35 @@ bool PrintSheetWriter::Finish() {
         ok = FzCall(
             ctx,
             [&] {
-                out = fz_new_output(ctx, 64 * 1024, sink, WriteSink, CloseSink, nullptr);
-                out->tell = TellSink;
-                pdf_write_options options = pdf_default_write_options;
-                options.do_compress = 1;
-                options.do_compress_fonts = 1;
-                options.do_garbage = 1;
-                pdf_write_document(ctx, doc, out, &options);
-                fz_close_output(ctx, out);
+                // The page tree of the sheets, the catalogue and whatever
+                // else the document holds.
+                pdf_obj* pages = pdf_load_object(ctx, doc, d.pages);
+                fz_try(ctx) {
+                    pdf_obj* kids = pdf_dict_put_array(ctx, pages, PDF_NAME(Kids), static_cast<int>(d.pageNumbers.size()));
+                    for (int page : d.pageNumbers) pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, doc, page, 0));
+                    pdf_dict_put_int(ctx, pages, PDF_NAME(Count), static_cast<int64_t>(d.pageNumbers.size()));
+                }
+                fz_always(ctx) pdf_drop_obj(ctx, pages);
+                fz_catch(ctx) fz_rethrow(ctx);
+                const int size = pdf_xref_len(ctx, doc);
+                for (int num = 1; num < size; ++num)
+                    if (!d.Written(num)) d.WriteObject(num);
+                const int64_t table = fz_tell_output(ctx, d.out);
+                d.Write("xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n");
+                char entry[32];
+                for (int num = 1; num < size; ++num) {
+                    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
+                                  static_cast<long long>(d.offsets[static_cast<size_t>(num)]));
+                    d.Write(entry);
+                }
+                d.Write("trailer\n<</Size " + std::to_string(size) + "/Root " + std::to_string(d.catalog) +
+                        " 0 R>>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n");
+                fz_close_output(ctx, d.out);
             },
             &error);
     }
-    fz_drop_output(ctx, out);
+    fz_drop_output(ctx, d.out);
+    d.out = nullptr;
     const int fd = d.sink.fd;
     d.sink.fd = -1;
     if (::close(fd) != 0) ok = false;

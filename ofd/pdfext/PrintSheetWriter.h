@@ -7,7 +7,9 @@
 // vector sheet cannot take, at kPictureDpi).
 //
 // The file is made new (mode 0600, an existing file or link at the path
-// refused) and holds the whole job once Finish succeeded. One thread uses a
+// refused). Each sheet goes into it when the sheet ends, and the writer
+// lets go of what it wrote, so a job holds about one sheet however long it
+// is; the file holds the whole job once Finish succeeded. One thread uses a
 // writer. The header shows no MuPDF type.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,50 @@ TEST_F(PrintSheetWriterTest, WhatTheWriterDropsPrintsAsPicturesAndTextStaysText)
             }
         EXPECT_LE(difference / blocks, c.limit);
     }
+}
+
+// A sheet goes into the file when it ends, so a long job holds one sheet at
+// a time; a font that later sheets use again is written once, and the file
+// put together this way is a whole PDF.
+TEST_F(PrintSheetWriterTest, SheetsGoIntoTheFileAsTheyEnd) {
+    const std::string helvetica = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    std::unique_ptr<PdfDocument> source = OpenPdf(OnePagePdf(helvetica, "BT /F1 36 Tf 20 90 Td (Hello) Tj ET"));
+    ASSERT_NE(source, nullptr);
+    std::unique_ptr<PdfPage> page = source->LoadPage(0);
+    ASSERT_NE(page, nullptr);
+    std::unique_ptr<PrintSheetWriter> writer = PrintSheetWriter::Create(m_path);
+    ASSERT_NE(writer, nullptr);
+    const int side = 200 * PrintSheetWriter::kDpi / 72;
+    const float k = static_cast<float>(PrintSheetWriter::kDpi) / 72.0f;
+    std::vector<off_t> sizes;
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        ASSERT_TRUE(writer->BeginSheet(side, side, 0, 0));
+        std::unique_ptr<RenderDevice> device = writer->CreateSheetDevice();
+        ASSERT_TRUE(page->RunForPrint(CFX_Matrix::Concat(page->GetGeometry().userToPage, CFX_Matrix(k, 0, 0, k, 0, 0)),
+                                      *device));
+        device.reset();
+        ASSERT_TRUE(writer->EndSheet());
+        struct stat info {};
+        ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+        sizes.push_back(info.st_size);
+    }
+    // What a sheet wrote is in the file before the next one begins (the
+    // first with its font; the rest at least their content).
+    EXPECT_GT(sizes[1], sizes[0]);
+    EXPECT_GT(sizes[2], sizes[1]);
+    EXPECT_LT(sizes[2] - sizes[1], sizes[0]) << "the font was written again";
+    ASSERT_TRUE(writer->Finish()) << writer->GetError();
+
+    std::ifstream in(m_path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t fonts = 0;
+    for (size_t at = bytes.find("/FontFile"); at != std::string::npos; at = bytes.find("/FontFile", at + 1)) ++fonts;
+    EXPECT_EQ(fonts, 1u);
+    std::unique_ptr<PdfDocument> pdf = Read();
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->GetPageCount(), 3);
+    const std::string command = "qpdf --check " + m_path + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "qpdf finds faults in the job's file";
 }
 
 TEST_F(PrintSheetWriterTest, GrayPrintingTurnsEveryColourGray) {
