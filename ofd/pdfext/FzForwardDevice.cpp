@@ -86,7 +86,9 @@ int BeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float
 
 void EndTile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, ForwardOut(dev)); }
 
-void RenderFlags(fz_context* ctx, fz_device* dev, int set, int clear) { fz_render_flags(ctx, ForwardOut(dev), set, clear); }
+void RenderFlags(fz_context* ctx, fz_device* dev, int set, int clear) {
+    fz_render_flags(ctx, ForwardOut(dev), set, clear);
+}
 
 void SetDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* spaces) {
     fz_set_default_colorspaces(ctx, ForwardOut(dev), spaces);

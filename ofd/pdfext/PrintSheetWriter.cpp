@@ -330,7 +330,8 @@ bool PrintSheetWriter::Finish() {
                 // else the document holds.
                 pdf_obj* pages = pdf_load_object(ctx, doc, d.pages);
                 fz_try(ctx) {
-                    pdf_obj* kids = pdf_dict_put_array(ctx, pages, PDF_NAME(Kids), static_cast<int>(d.pageNumbers.size()));
+                    pdf_obj* kids =
+                        pdf_dict_put_array(ctx, pages, PDF_NAME(Kids), static_cast<int>(d.pageNumbers.size()));
                     for (int page : d.pageNumbers) pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, doc, page, 0));
                     pdf_dict_put_int(ctx, pages, PDF_NAME(Count), static_cast<int64_t>(d.pageNumbers.size()));
                 }

@@ -230,8 +230,8 @@ int CRipPageState::DrawSealsAsPicture(bool gray) {
     const int width = std::max(1, static_cast<int>(std::ceil(deviceWidth * scale)));
     const int height = std::max(1, static_cast<int>(std::ceil(deviceHeight * scale)));
     const float sx = static_cast<float>(width) / deviceWidth, sy = static_cast<float>(height) / deviceHeight;
-    const CFX_Matrix toPicture =
-        CFX_Matrix::Concat(CFX_Matrix::Concat(matrix, CFX_Matrix::Translation(-left, -top)), CFX_Matrix::Scaling(sx, sy));
+    const CFX_Matrix toPicture = CFX_Matrix::Concat(CFX_Matrix::Concat(matrix, CFX_Matrix::Translation(-left, -top)),
+                                                    CFX_Matrix::Scaling(sx, sy));
 
     // The page as it is under the seals.
     std::unique_ptr<CFX_DIBitmap> page = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);

@@ -33,7 +33,7 @@ namespace {
 
 // The printer tests start daemons of their own; they run one at a time in
 // CTests of their own (print_printers, print_ipp_duplex, print_ipp_simplex,
-// print_ipp_job, print_ipp_cmdline),
+// print_ipp_job, print_ipp_cmdline, print_ipp_booklet),
 // which set KR_PRINTER_TESTS.
 bool PrinterTestsOn() { return qEnvironmentVariableIsSet("KR_PRINTER_TESTS"); }
 
@@ -148,7 +148,8 @@ class IppPrinterTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!PrinterTestsOn())
-            GTEST_SKIP() << "run by the CTests print_ipp_duplex, print_ipp_simplex, print_ipp_job and print_ipp_cmdline";
+            GTEST_SKIP() << "run by the CTests print_ipp_duplex, print_ipp_simplex, print_ipp_job, "
+                            "print_ipp_cmdline and print_ipp_booklet";
     }
     void Start(bool duplex) { ASSERT_TRUE(m_printer.Start(duplex)) << m_printer.Error().toStdString(); }
     // Lists the printers until DNS-SD has announced ours (its first
@@ -317,6 +318,70 @@ TEST_F(IppPrinterTest, AJobOfThreePagesInGrayWithCopiesOnBothSides) {
     images.start("mutool", {"info", "-I", kept});
     ASSERT_TRUE(images.waitForFinished(30000));
     EXPECT_FALSE(QString::fromUtf8(images.readAll()).contains("Images (")) << "the job holds images";
+}
+
+// A booklet of 8 pages: two sheets of paper, four landscape sides with two
+// pages each in folding order, flipped on the short edge.
+TEST_F(IppPrinterTest, ABookletOfEightPagesOnFourLandscapeSides) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    CQD_PrinterControl_win control;
+    ASSERT_TRUE(Listed(control));
+    const QString name = printtest::PrivateIppPrinter::DestName();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("booklet.ofd");
+    XK::test::TextPackageExtras extras;
+    extras.fontName = "DejaVu Sans";
+    XK::test::PageLines pages;
+    for (int i = 1; i <= 8; ++i) pages.push_back({"Page " + std::to_string(i)});
+    ASSERT_TRUE(apptest::WriteFile(path, XK::test::MakeTextPackage(pages, extras)));
+    std::unique_ptr<CQD_PrintDocControl> document = CreatePrintDocControlForFile(nullptr, path);
+    ASSERT_NE(document, nullptr);
+    document->SetFilePath(path);
+    ASSERT_TRUE(document->OpenFile(path));
+
+    PrintJobSettings settings;
+    settings.SetPrintType(Booklet);
+    settings.paperSize = 9;
+    control.SetPrinterName(name);
+    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
+    control.QueryDeviceMetrics(settings);
+    CQD_OFD_PrintEngine_win engine(nullptr);
+    engine.Init(&settings, document.get(), &control);
+    for (int i = 0; i < document->GetPageCount(); ++i) engine.AddPage(i);
+    engine.PrepareBooklet(name);
+    engine.PrepareSheets();
+    engine.LoadSlotGeometry();
+    engine.ApplyAutoRotate();
+    engine.CalcAllTiles();
+    engine.UpdatePrintScales();
+    ASSERT_TRUE(engine.Print()) << engine.GetJobError().toStdString();
+    EXPECT_EQ(engine.GetSheetsDrawn(), 4);
+    ASSERT_GT(engine.GetJobId(), 0);
+
+    const QString attributes = JobAttributes(m_printer.Uri(), engine.GetJobId(), dir.path());
+    EXPECT_TRUE(attributes.contains(QRegularExpression("sides \\(keyword\\) = two-sided-short-edge")))
+        << attributes.toStdString();
+    const QString kept = KeptDocument(m_printer.SpoolDir(), engine.GetJobId());
+    ASSERT_FALSE(kept.isEmpty());
+    const QString info = MutoolInfo(kept);
+    EXPECT_TRUE(info.contains("Pages: 4")) << info.toStdString();
+    // Every side is landscape A4.
+    const QRegularExpression landscapeA4(
+        "Mediaboxes \\(1\\):\\s+1\\s+\\(\\d+ 0 R\\):\\s+\\[ 0 0 841\\.\\d+ 595\\.\\d+ \\]");
+    EXPECT_TRUE(info.contains(landscapeA4))
+        << info.toStdString();
+    // The first side holds the last page and the first, the second the
+    // second and the one before last.
+    auto sideText = [&](int side) {
+        QProcess text;
+        text.start("mutool", {"draw", "-F", "txt", "-o", "-", kept, QString::number(side)});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    };
+    const QString first = sideText(1), second = sideText(2);
+    EXPECT_TRUE(first.contains("Page8") && first.contains("Page1")) << first.toStdString();
+    EXPECT_TRUE(second.contains("Page2") && second.contains("Page7")) << second.toStdString();
 }
 
 TEST_F(IppPrinterTest, ASimplexPrinterKeepsTheJobsDuplex) {
