@@ -6,8 +6,11 @@
 //   sending it) until the printer accepted the job, measured in the child,
 //   whose first job it is. Runs as root (avahi).
 // - BM_JobPdfWritten: the job's PDF of N sheets of that invoice written to
-//   a file, time per sheet; counter rss_growth_kb: the growth of the peak
-//   resident memory during the run (flat in N when the job keeps no page).
+//   a file, time per sheet; counters rss_growth_kb: the growth of the peak
+//   resident memory during the run, and rss_after_10_sheets_kb: its growth
+//   from the end of the tenth sheet to the end of the job, which leaves out
+//   what the first sheets load once (fonts, pictures): near 0 when the job
+//   keeps no sheet.
 // - BM_DialogOpenToFirstPreview: the print dialog made and set up over an
 //   open 1000-page PDF or 5000-page OFD until its preview has drawn the
 //   first sheet.
@@ -37,6 +40,7 @@
 #include "print/CQD_OFD_PrintEngine_win.h"
 #include "print/CQD_PrintDocControl.h"
 #include "print/CQD_PrintPreview.h"
+#include "print/CQD_PrintProgressEvent.h"
 #include "print/CQD_PrinterControl_win.h"
 #include "print/PrintJobSettings.h"
 #include "print/PrinterDialog.h"
@@ -131,6 +135,16 @@ void BM_OkToJobAccepted(benchmark::State& state) {
 }
 BENCHMARK(BM_OkToJobAccepted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Notes the peak resident memory when the tenth sheet is done.
+class PeakAtTenthSheet : public CQD_PrintProgressEvent {
+public:
+    void SetProgress(int index, int) override {
+        if (index == 9) peakKb = PeakRssKb();
+    }
+    void EndPrint() override {}
+    long peakKb = 0;
+};
+
 void BM_JobPdfWritten(benchmark::State& state) {
     const int sheets = static_cast<int>(state.range(0));
     std::unique_ptr<CQD_PrintDocControl> document = CreatePrintDocControlForFile(nullptr, Invoice());
@@ -147,10 +161,14 @@ void BM_JobPdfWritten(benchmark::State& state) {
         engine.Init(&settings, document.get(), nullptr);
         engine.SetOutputFileForTesting(dir.filePath("job.pdf"));
         LayOut(engine, sheets);
+        PeakAtTenthSheet tenth;
+        engine.SetProgressReceiver(&tenth);
         QElapsedTimer timer;
         timer.start();
         engine.Print();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9 / sheets);
+        engine.ClearProgressReceiver(&tenth);
+        if (tenth.peakKb > 0) state.counters["rss_after_10_sheets_kb"] = static_cast<double>(PeakRssKb() - tenth.peakKb);
         if (engine.GetSheetsDrawn() != sheets) {
             state.SkipWithError(("not every sheet was drawn: " + engine.GetJobError()).toUtf8().constData());
             return;
