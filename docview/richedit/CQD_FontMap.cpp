@@ -154,10 +154,22 @@ const CQD_FontMapEntry* CQD_FontMap::AddEmbeddedFont(const QString& requested, c
 bool CQD_FontMap::HasGlyph(int index, char32_t codePoint) const {
     const CQD_FontMapEntry* entry = GetEntry(index);
     if (!entry) return false;
-    for (const QString& family : entry->families) {
-        QFont font(family);
-        if (QFontMetricsF(font).inFontUcs4(static_cast<uint>(codePoint))) return true;
+    auto found = m_faces.find(index);
+    if (found == m_faces.end()) {
+        // Each family's own face: a QFont's metrics would answer for the
+        // fonts Qt merges in for characters the face lacks.
+        std::vector<QRawFont> faces;
+        for (const QString& family : entry->families) {
+            QFont font(family);
+            font.setStyleStrategy(QFont::NoFontMerging);
+            font.setPixelSize(12);
+            QRawFont raw = QRawFont::fromFont(font);
+            if (raw.isValid()) faces.push_back(raw);
+        }
+        found = m_faces.emplace(index, std::move(faces)).first;
     }
+    for (const QRawFont& face : found->second)
+        if (face.supportsCharacter(static_cast<uint>(codePoint))) return true;
     return false;
 }
 

@@ -12,11 +12,13 @@
 // database); the font lookups below it lock themselves.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -67,7 +69,9 @@ public:
     int GetCurrentIndex() const { return m_current; }
     void SetCurrentIndex(int index);
 
-    // Whether the entry's faces have a glyph for the code point.
+    // Whether one of the entry's own faces has a glyph for the code point
+    // (the faces Qt would fall back on do not count: the page draws with
+    // the entry's faces only).
     bool HasGlyph(int index, char32_t codePoint) const;
     // A font of the entry's families with the style at a point size (the
     // caller converts from its device); a default font out of range.
@@ -80,4 +84,6 @@ private:
     CQD_SystemHandler* m_system;
     std::vector<std::unique_ptr<CQD_FontMapEntry>> m_entries;
     int m_current = -1;
+    // Each entry's faces, one per family, made on the first HasGlyph.
+    mutable std::map<int, std::vector<QRawFont>> m_faces;
 };

@@ -273,6 +273,7 @@ void CQD_PageObjectPropertyWidget::LoadText() {
     box->setEnabled(!glyphs);
     box->setCurrentIndex(-1);
     box->setEditText(QString());
+    m_shownFont.clear();
     if (sameFont) {
         auto* document = m_app ? dynamic_cast<IQD_OFD_Document*>(m_app->GetActiveDocument()) : nullptr;
         XK::CDocument* sdk = document ? document->GetSdkDocument() : nullptr;
@@ -284,6 +285,7 @@ void CQD_PageObjectPropertyWidget::LoadText() {
                 box->setCurrentIndex(index);
             else
                 box->setEditText(HasFontProgram(font.get()) ? name + tr("(嵌入)") : name);
+            m_shownFont = box->currentText();
         }
     }
     m_ui->lineEdit_fontsize->clear();
@@ -489,6 +491,10 @@ void CQD_PageObjectPropertyWidget::on_lineEdit_height_textChanged(const QString&
 void CQD_PageObjectPropertyWidget::on_fontComboBox_currentIndexChanged(int /*index*/) {
     if (m_loading || m_objects.empty()) return;
     const QString name = m_ui->fontComboBox->currentText();
+    // The box also moves when its list is made again (an application font
+    // registered): only another name than the one shown is a choice.
+    if (name == m_shownFont) return;
+    m_shownFont = name;
     auto* document = m_app ? dynamic_cast<IQD_OFD_Document*>(m_app->GetActiveDocument()) : nullptr;
     XK::CDocument* sdk = document ? document->GetSdkDocument() : nullptr;
     XK::CResources* resources = sdk ? sdk->GetResources() : nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QString>
 
 class IQD_App;
 class IQD_PageObject;
@@ -112,6 +113,8 @@ private:
     std::vector<IQD_PageObject*> m_objects;
     bool m_loading = false;
     AlphaPage m_text, m_path, m_image;
+    // The font name the box shows for the selection (or was last given).
+    QString m_shownFont;
     // The objects as an opacity slider's press found them.
     std::vector<std::string> m_snapshots;
 };

@@ -293,11 +293,17 @@ TEST_F(PropertyAppearanceTest, AnEmbeddedFontIsMarked) {
     ASSERT_TRUE(font->SetFontFileData(XK::CreateMemoryStreamCopy(program.constData(), static_cast<size_t>(program.size())),
                                       true));
     OpenFor({910});
-    EXPECT_EQ(Child<QFontComboBox>("fontComboBox")->currentText(), QStringLiteral("KR Embedded Face(嵌入)"));
+    QFontComboBox* box = Child<QFontComboBox>("fontComboBox");
+    EXPECT_EQ(box->currentText(), QStringLiteral("KR Embedded Face(嵌入)"));
+    // The box's list made again (a font registered with the application)
+    // moves its index without a choice: nothing is applied.
+    emit box->currentIndexChanged(box->currentIndex());
+    EXPECT_EQ(Text(910)->GetFontID(), 2u);
+    EXPECT_EQ(UndoSteps(), 0u);
     // Without the program: the name alone.
     ASSERT_TRUE(font->RemoveFontFile());
     OpenFor({911});
-    EXPECT_EQ(Child<QFontComboBox>("fontComboBox")->currentText(), QStringLiteral("KR Embedded Face"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("KR Embedded Face"));
 }
 
 TEST_F(PropertyAppearanceTest, ThePathPageShowsWidthsAndLineTypes) {

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -482,6 +483,37 @@ TEST_F(RichEditTest, KeptParagraphPicturesNeverShowAStaleState) {
     same(edit, "size");
     edit.OnQtKeyDown(Qt::Key_Backspace, {});
     same(edit, "paragraphs joined");
+}
+
+}  // namespace
+
+namespace {
+
+// A face answers only for its own glyphs: a Latin face lacks a Chinese
+// character that Qt's merged fonts would draw, and a Chinese one has it.
+TEST(FontMapGlyphs, OnlyTheEntrysOwnFacesCount) {
+    CQD_RichEdit probe(nullptr);
+    CQD_FontMap* map = probe.GetFontMap();
+    const CQD_FontMapEntry* latin = map->AddFontByName(QStringLiteral("Times New Roman"));
+    const CQD_FontMapEntry* song = map->AddFontByName(QStringLiteral("宋体"));
+    ASSERT_NE(latin, nullptr);
+    ASSERT_NE(song, nullptr);
+    const int latinIndex = map->FindFontIndex(QStringLiteral("Times New Roman"));
+    const int songIndex = map->FindFontIndex(QStringLiteral("宋体"));
+    // A character the Latin face's file lacks, which the Chinese face has.
+    const QRawFont file(QString::fromStdString(latin->faceFile), 12);
+    ASSERT_TRUE(file.isValid()) << latin->faceFile;
+    char32_t lacking = 0;
+    for (char32_t candidate : {U'一', U'好', U'中'})
+        if (!file.supportsCharacter(static_cast<uint>(candidate))) {
+            lacking = candidate;
+            break;
+        }
+    ASSERT_NE(lacking, 0u) << latin->faceFile;
+    EXPECT_FALSE(map->HasGlyph(latinIndex, lacking));
+    EXPECT_TRUE(map->HasGlyph(latinIndex, U'A'));
+    EXPECT_TRUE(map->HasGlyph(songIndex, lacking));
+    EXPECT_FALSE(map->HasGlyph(-1, U'A'));
 }
 
 }  // namespace
