@@ -366,10 +366,18 @@ TEST_F(PropertyAppearanceTest, ChangesSurviveSaveAndDraw) {
     OpenFor({921});
     Field("lineEdit_pathalpha")->setText(QStringLiteral("50"));
     Choose(Combo("comboBox_linetype"), 0);
+    OpenFor({922});
+    Field("lineEdit_linewidth")->setText(QStringLiteral("2.5"));
     OpenFor({910});
     m_answer = QColor(255, 0, 0);
     Button("pushButton_fillcolor")->click();
     Field("lineEdit_fontsize")->setText(QStringLiteral("8.00"));
+    OpenFor({911});
+    QFontComboBox* box = Child<QFontComboBox>("fontComboBox");
+    const int other = box->currentIndex() == 0 ? 1 : 0;
+    const QString family = box->itemText(other);
+    box->setCurrentIndex(other);
+    Choose(Combo("comboBox_textmode"), 2);  // fill and stroke
 
     std::unique_ptr<XK::CParser> reopened = SaveAndReopen(QStringLiteral("appearance.ofd"));
     ASSERT_NE(reopened, nullptr);
@@ -384,6 +392,16 @@ TEST_F(PropertyAppearanceTest, ChangesSurviveSaveAndDraw) {
     EXPECT_TRUE(faded->GetDashPattern(false).empty());
     EXPECT_EQ(Rgb(text->GetFillColor(false)), 0xFF0000u);
     EXPECT_FLOAT_EQ(text->GetSize(), 8.0f);
+    auto* wide = static_cast<XK::CPathObject*>(pageobjtest::FindUnit(page, 922));
+    auto* restyled = static_cast<XK::CTextObject*>(pageobjtest::FindUnit(page, 911));
+    ASSERT_TRUE(wide && restyled);
+    EXPECT_FLOAT_EQ(wide->GetLineWidth(false), 2.5f);
+    EXPECT_TRUE(restyled->IsFill());
+    EXPECT_TRUE(restyled->IsStroke());
+    EXPECT_EQ(Rgb(restyled->GetStrokeColor(false)), 0u);
+    auto font = std::dynamic_pointer_cast<XK::CFont>(document->GetResources()->GetResourceByID(restyled->GetFontID()));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(QString::fromStdWString(font->GetFontName()), family);
 
     const float scale = 4;
     const QImage image = RenderPage(document, 0, scale);
