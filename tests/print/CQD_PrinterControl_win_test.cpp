@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "ofd/package/CFileStream.h"
+#include "ofd/pdfext/PdfDocument.h"
 #include "ofd/pdfext/PdfTestWriter.h"
 
 #include "print/CQD_OFD_PrintEngine_win.h"
@@ -33,7 +35,7 @@ namespace {
 
 // The printer tests start daemons of their own; they run one at a time in
 // CTests of their own (print_printers, print_ipp_duplex, print_ipp_simplex,
-// print_ipp_job, print_ipp_cmdline, print_ipp_booklet),
+// print_ipp_job, print_ipp_cmdline, print_ipp_booklet, print_ipp_paper),
 // which set KR_PRINTER_TESTS.
 bool PrinterTestsOn() { return qEnvironmentVariableIsSet("KR_PRINTER_TESTS"); }
 
@@ -149,7 +151,7 @@ protected:
     void SetUp() override {
         if (!PrinterTestsOn())
             GTEST_SKIP() << "run by the CTests print_ipp_duplex, print_ipp_simplex, print_ipp_job, "
-                            "print_ipp_cmdline and print_ipp_booklet";
+                            "print_ipp_cmdline, print_ipp_booklet and print_ipp_paper";
     }
     void Start(bool duplex) { ASSERT_TRUE(m_printer.Start(duplex)) << m_printer.Error().toStdString(); }
     // Lists the printers until DNS-SD has announced ours (its first
@@ -382,6 +384,60 @@ TEST_F(IppPrinterTest, ABookletOfEightPagesOnFourLandscapeSides) {
     const QString first = sideText(1), second = sideText(2);
     EXPECT_TRUE(first.contains("Page8") && first.contains("Page1")) << first.toStdString();
     EXPECT_TRUE(second.contains("Page2") && second.contains("Page7")) << second.toStdString();
+}
+
+// With the paper chosen by page, an A4 and an A5 page each get a sheet of
+// their own paper from the printer's media, and the job names no paper.
+TEST_F(IppPrinterTest, APaperForEachPageFromThePrintersMedia) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    CQD_PrinterControl_win control;
+    ASSERT_TRUE(Listed(control));
+    const QString name = printtest::PrivateIppPrinter::DestName();
+    ASSERT_TRUE(control.MediaNames(name).join(' ').contains("iso_a5_148x210mm"))
+        << control.MediaNames(name).join(' ').toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("mixed.pdf");
+    ASSERT_TRUE(apptest::WriteFile(path, XK::test::SimplePdf({{595.28f, 841.89f}, {419.53f, 595.28f}})));
+    std::unique_ptr<CQD_PrintDocControl> document = CreatePrintDocControlForFile(nullptr, path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->OpenFile(path));
+
+    PrintJobSettings settings;
+    settings.SetPrintType(ZoomToPrintArea);
+    settings.paperSizeByPage = true;
+    settings.paperSize = 9;
+    control.SetPrinterName(name);
+    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
+    control.QueryDeviceMetrics(settings);
+    CQD_OFD_PrintEngine_win engine(nullptr);
+    engine.Init(&settings, document.get(), &control);
+    for (int i = 0; i < document->GetPageCount(); ++i) engine.AddPage(i);
+    engine.PrepareSheets();
+    engine.LoadSlotGeometry();
+    engine.ApplyAutoRotate();
+    engine.CalcAllTiles();
+    engine.UpdatePrintScales();
+    engine.PreparePagePapers(name);
+    ASSERT_TRUE(engine.Print()) << engine.GetJobError().toStdString();
+    ASSERT_GT(engine.GetJobId(), 0);
+
+    const QString attributes = JobAttributes(m_printer.Uri(), engine.GetJobId(), dir.path());
+    EXPECT_FALSE(attributes.contains(QRegularExpression("\\bmedia \\("))) << attributes.toStdString();
+    const QString kept = KeptDocument(m_printer.SpoolDir(), engine.GetJobId());
+    ASSERT_FALSE(kept.isEmpty());
+    XK::CStreamRef stream = XK::CStreamRef::Adopt(XK::OpenFileStream(kept.toStdWString(), 1));
+    std::unique_ptr<XK::PdfDocument> pdf = stream ? XK::PdfDocument::Open(stream.Get()) : nullptr;
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_EQ(pdf->GetPageCount(), 2);
+    // A4, then A5, in points.
+    const std::pair<float, float> sizes[] = {{595.3f, 841.9f}, {419.5f, 595.3f}};
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<XK::PdfPage> page = pdf->LoadPage(i);
+        ASSERT_NE(page, nullptr);
+        EXPECT_NEAR(page->GetGeometry().width, sizes[i].first, 1.0) << "sheet " << i;
+        EXPECT_NEAR(page->GetGeometry().height, sizes[i].second, 1.0) << "sheet " << i;
+    }
 }
 
 TEST_F(IppPrinterTest, ASimplexPrinterKeepsTheJobsDuplex) {
