@@ -1,7 +1,7 @@
 // The costly pieces of the render core on their own: a radial shading over
 // 2000 x 2000 pixels, an A4 page filled with a 5 mm pattern cell at 150 dpi,
-// a 4000 x 3000 JPEG decoded (and cached), and a 5000 x 5000 JPEG 2000 image
-// decoded at reduction 3.
+// a 4000 x 3000 JPEG decoded (and cached), a 5000 x 5000 JPEG 2000 image
+// decoded at reduction 3, and an 8.4-megapixel photo shrunk to its page.
 #include <benchmark/benchmark.h>
 
 
@@ -21,6 +21,8 @@
 #include "ofd/package/ZipArchive.h"
 #include "ofd/page/CColor.h"
 #include "ofd/page/CShading.h"
+#include "ofd/pdfext/FzImageScale.h"
+#include "ofd/pdfext/IdleWorkers.h"
 #include "ofd/render/CArgbBuffer.h"
 #include "ofd/render/CDecodedImage.h"
 #include "ofd/render/RenderPage.h"
@@ -139,6 +141,30 @@ void DecodeJpx5000Reduced(benchmark::State& state) {
     }
 }
 BENCHMARK(DecodeJpx5000Reduced)->Unit(benchmark::kMillisecond);
+
+// The photo of zsbk.ofd's template (3508 x 2408, 8.4 megapixels) shrunk to
+// the 2168 x 1488 pixels it covers on its page at 200 dpi: in one piece on
+// the drawing thread (0) and in strips over the idle helpers (1), the time
+// the drawing thread waits for it.
+void ScalePhotoAt200Dpi(benchmark::State& state) {
+    Start();
+    auto photo = XK::CFX_DIBitmap::Create(3508, 2408, XK::DibFormat::kBgr);
+    for (int y = 0; y < photo->GetHeight(); ++y) {
+        uint8_t* row = photo->GetScanline(y);
+        for (int x = 0; x < photo->GetPitch(); ++x) row[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (x >> 3));
+    }
+    const bool strips = state.range(0) != 0;
+    for (auto _ : state) {
+        auto scaled = strips ? XK::ScaleBitmap(*photo, 2168, 1488) : XK::ScaleBitmapInStrips(*photo, 2168, 1488, 1);
+        if (!scaled) {
+            state.SkipWithError("scale failed");
+            return;
+        }
+        benchmark::DoNotOptimize(scaled->GetBuffer());
+    }
+    state.counters["helpers"] = strips ? XK::IdleWorkerCount() : 0;
+}
+BENCHMARK(ScalePhotoAt200Dpi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@ extern "C" {
 #include <mutex>
 
 #include "ofd/package/Diagnostics.h"
+#include "ofd/pdfext/IdleWorkers.h"
 #include "ofd/pdfext/PdfExtLibrary.h"
 
 namespace XK::PdfExt {
@@ -141,6 +142,9 @@ bool StartMuPdf(std::string* error) {
 }
 
 void StopMuPdf() {
+    // The helpers draw on contexts of their own threads: they end first
+    // (outside the base lock, which a helper's first call takes).
+    StopIdleWorkers();
     std::lock_guard lock(g_baseMutex);
     if (!g_base) return;
     t_context.Drop();

@@ -4,16 +4,20 @@
 // to a folder, the renders are written there as PNG files for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofd/package/CParser.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/page/CLayer.h"
 #include "ofd/page/CTemplatePage.h"
+#include "ofd/pdfext/FzImageScale.h"
 #include "ofd/render/CRipPageState.h"
 #include "ofd/render/RenderPage.h"
 #include "tests/ofd/render/RenderFixture.h"
@@ -44,12 +48,12 @@ const CorpusFile kFiles[] = {
     {"ofd/ofd.js-npm-0.2.6/dist/2.ofd", true},
 };
 
-// The page fitted at 50 dpi.
-std::unique_ptr<CFX_DIBitmap> RenderAt50Dpi(CPage* page) {
+// The page fitted at the resolution (50 dpi unless given).
+std::unique_ptr<CFX_DIBitmap> RenderAt50Dpi(CPage* page, float dpi = 50) {
     CFX_RectF box;
     page->GetVisibleBox(box);
-    const int w = std::max(1, static_cast<int>(box.width * 50 / 25.4f));
-    const int h = std::max(1, static_cast<int>(box.height * 50 / 25.4f));
+    const int w = std::max(1, static_cast<int>(box.width * dpi / 25.4f));
+    const int h = std::max(1, static_cast<int>(box.height * dpi / 25.4f));
     test::RenderJob job;
     job.items.push_back({page, nullptr});
     job.matrix = GetPageFitMatrix(page, w, h, 0);
@@ -128,6 +132,51 @@ TEST(RenderCorpus, PartsNamedInAnotherLetterCaseAreFound) {
     tpl->LoadContent();
     ASSERT_GT(tpl->GetLayerCount(), 0);
     EXPECT_GT(tpl->GetLayer(0)->GetObjectCount(), 10) << "the invoice form";
+}
+
+// Every page of every corpus OFD file at 96 dpi, and the photo documents at
+// 200 dpi, drawn with large images scaled in strips on the helpers and
+// scaled in one piece on the drawing thread: byte for byte the same. Each
+// way opens the file on its own, so no scaled form is shared.
+TEST(RenderCorpus, EveryPageDrawsTheSameWithImagesScaledInStrips) {
+    const fs::path corpus = KR_CORPUS_DIR;
+    if (!fs::exists(corpus / "ofd")) GTEST_SKIP() << "corpus not present";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus / "ofd"))
+        if (entry.is_regular_file() && entry.path().extension() == ".ofd") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int pagesCompared = 0;
+    auto drawAll = [](const fs::path& path, float dpi, int strips) {
+        std::vector<std::unique_ptr<CFX_DIBitmap>> pages;
+        std::unique_ptr<CParser> parser(CreateParser(Utf8ToWide(path.string())));
+        CDocument* document = parser ? parser->GetDocument(DocRef{0, -1}) : nullptr;
+        if (!document) return pages;
+        SetScaleStripsForTesting(strips);
+        for (int i = 0; i < document->GetPageCount(); ++i)
+            if (CPage* page = document->GetPage(i)) pages.push_back(RenderAt50Dpi(page, dpi));
+        SetScaleStripsForTesting(0);
+        return pages;
+    };
+    for (const fs::path& path : files) {
+        const std::string name = path.filename().string();
+        for (float dpi : {96.0f, 200.0f}) {
+            if (dpi == 200 && name != "zsbk.ofd" && name != "containsJPEG.ofd") continue;
+            SCOPED_TRACE(path.string() + " at " + std::to_string(static_cast<int>(dpi)) + " dpi");
+            auto single = drawAll(path, dpi, 1);
+            auto striped = drawAll(path, dpi, 0);
+            ASSERT_EQ(single.size(), striped.size());
+            for (size_t i = 0; i < single.size(); ++i) {
+                ASSERT_EQ(single[i]->GetHeight(), striped[i]->GetHeight());
+                int differing = 0;
+                for (int y = 0; y < single[i]->GetHeight(); ++y)
+                    differing += std::memcmp(single[i]->GetScanline(y), striped[i]->GetScanline(y),
+                                             static_cast<size_t>(single[i]->GetPitch())) != 0;
+                EXPECT_EQ(differing, 0) << "page " << i + 1 << ": rows that differ";
+                ++pagesCompared;
+            }
+        }
+    }
+    EXPECT_GT(pagesCompared, 100);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // decoded images.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "ofd/package/CDocumentRegistry.h"
+#include "ofd/pdfext/FzImageScale.h"
 #include "ofd/render/CDecodedImage.h"
 #include "ofd/render/CRipPubFun.h"
 #include "support/FakeTraceSink.h"
@@ -219,6 +221,61 @@ TEST(RenderImages, PrinterSendsAOneImagePageThroughTheTraceSink) {
         EXPECT_EQ(static_cast<int>(sink.images.size()), c.images);
     }
     page->SetTraceSink(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+}
+
+}  // namespace
+}  // namespace XK
+
+namespace XK {
+namespace {
+
+// A photo-sized image drawn small under every kind of placement: scaled in
+// strips on the helpers it draws the same pixels as scaled in one piece on
+// the drawing thread. Each drawing opens its own copy, so that no scaled
+// form is kept from the drawing before.
+TEST(RenderImages, StripScaledPhotoDrawsTheSamePixelsUnderEveryPlacement) {
+    const std::string photo = test::EncodePng(1103, 997, 3, [](int x, int y) {
+        uint32_t v = static_cast<uint32_t>(x * 7919 + y * 104729) * 2654435761u;
+        return 0xFF000000u | (v >> 8);
+    });
+    const char* placements[] = {
+        "56 0 0 50 0 0",          // upright
+        "-56 0 0 50 56 0",        // mirrored
+        "56 0 0 -50 0 50",        // upside down
+        "0 50 -56 0 56 0",        // a quarter turn
+        "48.5 28 -25 43.3 20 0",  // turned by 30 degrees
+        "56 0 15 50 0 0",         // skewed
+    };
+    for (const char* ctm : placements) {
+        SCOPED_TRACE(ctm);
+        const std::string object = std::string("<ofd:ImageObject ID=\"3\" ResourceID=\"57\" Boundary=\"4 4 56 56\" CTM=\"") +
+                                   ctm + "\"/>";
+        auto draw = [&](int strips) {
+            test::DocSpec spec = ImageDoc(object);
+            spec.resources.insert(spec.resources.find("</ofd:MultiMedias>"), Media(57, "photo.png"));
+            spec.files.push_back({"photo.png", photo});
+            test::RenderDoc doc = test::OpenDoc(spec);
+            SetScaleStripsForTesting(strips);
+            test::RenderJob job;
+            job.items.push_back({doc.Page(0), nullptr});
+            job.matrix = CFX_Matrix(5.7f, 0, 0, 5.7f, 0, 0);
+            job.width = job.height = 365;
+            auto bitmap = test::Render(std::move(job));
+            SetScaleStripsForTesting(0);
+            return bitmap;
+        };
+        auto single = draw(1);
+        for (int strips : {0, 2, 9}) {
+            auto striped = draw(strips);
+            ASSERT_EQ(striped->GetHeight(), single->GetHeight());
+            int differing = 0;
+            for (int y = 0; y < single->GetHeight(); ++y)
+                differing += std::memcmp(single->GetScanline(y), striped->GetScanline(y),
+                                         static_cast<size_t>(single->GetPitch())) != 0;
+            EXPECT_EQ(differing, 0) << strips << " strips";
+        }
+        EXPECT_NE(single->GetPixel(182, 182), kWhite);  // the photo is drawn
+    }
 }
 
 }  // namespace
