@@ -194,13 +194,17 @@ void CQD_MainWindow::OnRibbonBuilt(CQD_RibbonBar* bar) {
     if (CQD_RibbonBackstageView* backstage = bar ? bar->GetBackstageView() : nullptr) {
         connect(backstage, &CQD_RibbonBackstageView::aboutToShow, this, &CQD_MainWindow::showBackstage);
         connect(backstage, &CQD_RibbonBackstageView::aboutToHide, this, &CQD_MainWindow::hideBackstage);
-        // The backstage's pages, made with the ribbon; they live as long as it.
+        // The backstage's pages, made when the backstage first shows or
+        // one is asked for (not for the window's first frame); they live as
+        // long as the ribbon.
         backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_Open"), kCmdOpen, tr("打开       Ctrl+O"),
-                           tr("打开文件"), new CQD_OpenBackstagePage(m_app, this));
+                           tr("打开文件"), [this]() -> QWidget* { return new CQD_OpenBackstagePage(m_app, this); });
         backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_SaveAs"), kCmdSaveAs, tr("另存为    Ctrl+Shift+S"),
-                           tr("将当前激活的文件另存为"), new CQD_SaveAsBackstagePage(m_app, this));
+                           tr("将当前激活的文件另存为"),
+                           [this]() -> QWidget* { return new CQD_SaveAsBackstagePage(m_app, this); });
         backstage->AddPage(QStringLiteral("Ribbon_Backstage_Item_DocProperty"), 0, tr("文档属性   Ctrl+D"),
-                           tr("查看文件属性"), new CQD_DocPropertyBackstagePage(m_app, this));
+                           tr("查看文件属性"),
+                           [this]() -> QWidget* { return new CQD_DocPropertyBackstagePage(m_app, this); });
     }
     if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
     for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
@@ -669,7 +673,12 @@ void CQD_MainWindow::hideBackstage() {
 }
 
 void CQD_MainWindow::RefreshPropertiesPage() {
-    if (CQD_RibbonBackstagePage* page = BackstagePage(kBackstageProperties)) page->RefreshForDocument();
+    // A page not made yet has nothing to refresh: it reads the active
+    // document when the backstage first shows it.
+    CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->BuiltRibbonBar() : nullptr;
+    CQD_RibbonBackstageView* backstage = bar ? bar->GetBackstageView() : nullptr;
+    QWidget* made = backstage ? backstage->FindMadePage(kBackstageProperties) : nullptr;
+    if (auto* page = dynamic_cast<CQD_RibbonBackstagePage*>(made)) page->RefreshForDocument();
 }
 
 // ---- auto-save ------------------------------------------------------------------

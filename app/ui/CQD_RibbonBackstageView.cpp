@@ -90,14 +90,37 @@ void CQD_RibbonBackstageView::AddPage(const QString& name, int id, const QString
     if (page) {
         if (item->page) m_pages->removeWidget(item->page);
         item->page = page;
+        item->make = nullptr;
         m_pages->addWidget(page);
     }
     UpdateItem(*item);
 }
 
+void CQD_RibbonBackstageView::AddPage(const QString& name, int id, const QString& caption, const QString& tooltip,
+                                      std::function<QWidget*()> make) {
+    AddPage(name, id, caption, tooltip, static_cast<QWidget*>(nullptr));
+    Item* item = Find(name);
+    if (item->page) return;
+    item->make = std::move(make);
+    UpdateItem(*item);
+}
+
+QWidget* CQD_RibbonBackstageView::PageOf(Item& item) {
+    if (!item.page && item.make) {
+        std::function<QWidget*()> make = std::move(item.make);
+        item.make = nullptr;
+        if (QWidget* page = make()) {
+            item.page = page;
+            m_pages->addWidget(page);
+        }
+        UpdateItem(item);
+    }
+    return item.page;
+}
+
 void CQD_RibbonBackstageView::SetCurrentPage(const QString& name) {
-    const Item* target = Find(name);
-    if (!target || !target->page) return;
+    Item* target = Find(name);
+    if (!target || !PageOf(*target)) return;
     m_pages->setCurrentWidget(target->page);
     for (Item& item : m_items) item.button->setChecked(&item == target);
 }
@@ -110,6 +133,12 @@ QToolButton* CQD_RibbonBackstageView::FindItemButton(const QString& name) const 
 }
 
 QWidget* CQD_RibbonBackstageView::FindPage(const QString& name) const {
+    // Making a page on request changes what the view holds, not what it shows.
+    Item* item = const_cast<CQD_RibbonBackstageView*>(this)->Find(name);
+    return item ? const_cast<CQD_RibbonBackstageView*>(this)->PageOf(*item) : nullptr;
+}
+
+QWidget* CQD_RibbonBackstageView::FindMadePage(const QString& name) const {
     const Item* item = Find(name);
     return item ? item->page : nullptr;
 }
@@ -122,6 +151,7 @@ void CQD_RibbonBackstageView::ShowOver(QWidget* anchor, bool docProperty) {
         setParent(window);
         window->installEventFilter(this);
     }
+    for (Item& item : m_items) PageOf(item);
     emit aboutToShow(docProperty);
     setGeometry(window->rect());
     raise();
@@ -151,7 +181,7 @@ void CQD_RibbonBackstageView::keyPressEvent(QKeyEvent* event) {
 void CQD_RibbonBackstageView::Clicked(const QString& name) {
     Item* item = Find(name);
     if (!item) return;
-    if (item->page) {
+    if (item->page || item->make) {
         SetCurrentPage(name);
         return;
     }
@@ -161,7 +191,8 @@ void CQD_RibbonBackstageView::Clicked(const QString& name) {
 }
 
 void CQD_RibbonBackstageView::UpdateItem(Item& item) {
-    const bool visible = item.page || (item.action && item.action->isVisible());
+    const bool hasPage = item.page || item.make;
+    const bool visible = hasPage || (item.action && item.action->isVisible());
     item.button->setVisible(visible);
-    item.button->setEnabled(item.action ? item.action->isEnabled() : item.page != nullptr);
+    item.button->setEnabled(item.action ? item.action->isEnabled() : hasPage);
 }

@@ -6,6 +6,7 @@
 // GUI thread only; the ribbon bar owns the view, the view its pages.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -27,11 +28,19 @@ public:
                  QAction* action);
     // Gives the item name (made when missing) a page; the view owns it.
     void AddPage(const QString& name, int id, const QString& caption, const QString& tooltip, QWidget* page);
+    // The same with a page that make makes when it is first needed: when
+    // the view is first shown, its page chosen or asked for (FindPage), so
+    // that building the ribbon makes none of them.
+    void AddPage(const QString& name, int id, const QString& caption, const QString& tooltip,
+                 std::function<QWidget*()> make);
     void SetCurrentPage(const QString& name);
     QWidget* GetCurrentPage() const;
     QToolButton* FindItemButton(const QString& name) const;
-    // The page of the item name; null when it has none.
+    // The page of the item name (made now when still to make); null when it
+    // has none.
     QWidget* FindPage(const QString& name) const;
+    // The page only when it is made already; null otherwise.
+    QWidget* FindMadePage(const QString& name) const;
 
     // Shows the view over the window of anchor; docProperty asks for the
     // document-properties page (aboutToShow tells the listeners first).
@@ -56,11 +65,14 @@ private:
         QToolButton* button = nullptr;
         QAction* action = nullptr;
         QWidget* page = nullptr;
+        std::function<QWidget*()> make;  // the page not made yet
     };
     Item* Find(const QString& name);
     const Item* Find(const QString& name) const;
     void Clicked(const QString& name);
     void UpdateItem(Item& item);
+    // The item's page, made now when it is still to make.
+    QWidget* PageOf(Item& item);
 
     QVBoxLayout* m_column;
     QStackedWidget* m_pages;

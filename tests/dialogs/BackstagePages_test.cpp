@@ -57,6 +57,28 @@ TEST(BackstageFolderList, HeightByCountAndWindow) {
         EXPECT_EQ(RecentFolderListHeight(c.count, c.windowHeight), c.height) << c.count << " " << c.windowHeight;
 }
 
+// The window's first frame makes none of the pages, nor does a document
+// that opens; the backstage makes them all when it first shows, and a page
+// asked for by name is made then.
+TEST_F(BackstagePagesTest, PagesAreMadeWhenTheBackstageFirstShowsNotWithTheWindow) {
+    CQD_RibbonBackstageView* backstage = Backstage();
+    ASSERT_TRUE(backstage);
+    const char* names[] = {"Ribbon_Backstage_Item_Open", "Ribbon_Backstage_Item_SaveAs",
+                           "Ribbon_Backstage_Item_DocProperty"};
+    ASSERT_TRUE(m_window->OpenDocument(Sample("text.ofd")));
+    for (const char* name : names) {
+        EXPECT_EQ(backstage->FindMadePage(name), nullptr) << name;
+        ASSERT_TRUE(backstage->FindItemButton(name)) << name;
+        EXPECT_FALSE(backstage->FindItemButton(name)->isHidden()) << name << ": its item shows before its page is made";
+    }
+    EXPECT_TRUE(m_window->findChildren<CQD_OpenBackstagePage*>().isEmpty());
+    EXPECT_TRUE(SaveAsPage());  // asked for: made now
+    EXPECT_EQ(backstage->FindMadePage("Ribbon_Backstage_Item_Open"), nullptr);
+    ShowBackstage();
+    for (const char* name : names) EXPECT_TRUE(backstage->FindMadePage(name)) << name;
+    EXPECT_EQ(backstage->GetCurrentPage(), OpenPage());
+}
+
 TEST_F(BackstagePagesTest, ThePagesAreRegisteredAndShowTheStoredLists) {
     ASSERT_NE(OpenPage(), nullptr);
     ASSERT_NE(SaveAsPage(), nullptr);
