@@ -4,6 +4,7 @@
 
 #include "ofd/convert/CConvert_CEBToOFD.h"
 #include "ofd/convert/CConvert_OFDToPDF.h"
+#include "ofd/convert/CConvert_OFDToTrace.h"
 #include "ofd/convert/CConvert_PDFToOFD.h"
 #include "ofd/convert/PdfToOfdImages.h"
 
@@ -19,7 +20,7 @@ std::array<ConverterSlot, kConvertTypeCount>& Slots() {
         ConverterSlot{.makeForStreams = &MakeCebToOfdConverter},  // 2: CEB to OFD
         ConverterSlot{},  // 3: no conversion
         ConverterSlot{},  // 4: OFD to PDF through page objects
-        ConverterSlot{},  // 5: OFD trace conversion
+        ConverterSlot{.makeForStreams = &CConvert_OFDToTrace::ForStreams},  // 5: OFD trace conversion
         ConverterSlot{},  // 6: PDF trace conversion
         ConverterSlot{CConvert_OFDToPDF::ForStreams, CConvert_OFDToPDF::ForDocument},  // 7: OFD to PDF through content streams
     };

@@ -52,6 +52,8 @@ public:
 
     // ---- answers -----------------------------------------------------------------
     int startResult = 0;
+    // Start's answers call by call; past its end (or empty) startResult.
+    std::vector<int> startResults;
     // The answer for each MapGlyphs call; unset, every call answers -1
     // (no replacement).
     std::function<Answer(const MapCall&)> map;
@@ -128,7 +130,8 @@ public:
         calls.push_back("Start");
         starts.push_back({bytes ? reinterpret_cast<const char*>(bytes) : "", length, one, mode, reserved, prefixed,
                           prefixLength, third ? reinterpret_cast<const char*>(third) : ""});
-        return startResult;
+        const size_t call = starts.size() - 1;
+        return call < startResults.size() ? startResults[call] : startResult;
     }
     int End(int mode, int* out) override {
         calls.push_back("End");
