@@ -2,12 +2,6 @@
 
 extern "C" {
 #include <mupdf/pdf.h>
-
-// MuPDF's glyph cache of a context (draw-glyph.c), which its public headers
-// leave out: a new cache for the context, and the context's reference to
-// its cache dropped.
-void fz_new_glyph_cache_context(fz_context* ctx);
-void fz_drop_glyph_cache_context(fz_context* ctx);
 }
 
 #include <pthread.h>
@@ -41,21 +35,8 @@ struct SharedLock {
 };
 SharedLock g_fzLocks[FZ_LOCK_MAX];
 
-// What a thread's clone owns: its glyph cache, and the lock of that cache.
-struct OwnLocks {
-    std::mutex glyphCache;
-};
-
-// The user word of a clone with a glyph cache of its own points at its
-// OwnLocks; the base context's is null.
-void LockFz(void* user, int lock) {
-    if (lock == FZ_LOCK_GLYPHCACHE && user) static_cast<OwnLocks*>(user)->glyphCache.lock();
-    else pthread_mutex_lock(&g_fzLocks[lock].mutex);
-}
-void UnlockFz(void* user, int lock) {
-    if (lock == FZ_LOCK_GLYPHCACHE && user) static_cast<OwnLocks*>(user)->glyphCache.unlock();
-    else pthread_mutex_unlock(&g_fzLocks[lock].mutex);
-}
+void LockFz(void*, int lock) { pthread_mutex_lock(&g_fzLocks[lock].mutex); }
+void UnlockFz(void*, int lock) { pthread_mutex_unlock(&g_fzLocks[lock].mutex); }
 
 fz_locks_context g_locks = {nullptr, LockFz, UnlockFz};
 
@@ -83,10 +64,7 @@ void Silence(fz_context* ctx) {
     fz_set_error_callback(ctx, RecordError, nullptr);
 }
 
-// A thread's clone. Its locks outlive it: the clone's glyph cache goes
-// under its own lock when the clone is dropped.
 struct ThreadContext {
-    OwnLocks locks;
     fz_context* ctx = nullptr;
     uint64_t generation = 0;
     ~ThreadContext() { Drop(); }
@@ -102,21 +80,6 @@ thread_local ThreadContext t_context;
 // one per character collection (GB1, CNS1, Japan1, Korea1).
 const char* const kRequiredCMaps[] = {"UniGB-UCS2-H", "UniCNS-UCS2-H", "UniJIS-UCS2-H",
                                       "UniKS-UCS2-H"};
-
-// Gives a new clone a glyph cache of its own, guarded by the thread's own
-// lock, in place of the base context's, which every clone shares: drawing
-// threads then find and render glyphs without waiting for each other (a
-// glyph is rendered once per thread that draws it). Without memory for the
-// new cache the clone keeps the shared one.
-void OwnGlyphCache(fz_context* ctx, OwnLocks* locks) {
-    fz_glyph_cache* shared = ctx->glyph_cache;
-    if (!FzCall(ctx, [&] { fz_new_glyph_cache_context(ctx); }) || ctx->glyph_cache == shared) return;
-    fz_glyph_cache* own = ctx->glyph_cache;
-    ctx->glyph_cache = shared;
-    fz_drop_glyph_cache_context(ctx);  // the clone's reference to the shared cache, under the shared lock
-    ctx->glyph_cache = own;
-    ctx->locks.user = locks;
-}
 
 }  // namespace
 
@@ -147,10 +110,7 @@ fz_context* CFzContext::ForThisThread() {
     t_context.Drop();
     if (!g_base) return nullptr;
     t_context.ctx = fz_clone_context(g_base);
-    if (t_context.ctx) {
-        Silence(t_context.ctx);
-        OwnGlyphCache(t_context.ctx, &t_context.locks);
-    }
+    if (t_context.ctx) Silence(t_context.ctx);
     t_context.generation = g_generation.load(std::memory_order_relaxed);
     return t_context.ctx;
 }

@@ -73,27 +73,6 @@ TEST(CFzContext, TwoThreadsRenderAtOnceOnClonedContexts) {
     EXPECT_EQ(results[1], 255000);
 }
 
-TEST(CFzContext, EachThreadFindsGlyphsInACacheOfItsOwn) {
-    fz_context* mine = CFzContext::ForThisThread();
-    ASSERT_TRUE(mine);
-    fz_glyph_cache* other = nullptr;
-    void* otherLocks = nullptr;
-    int otherRed = -1;
-    std::thread thread([&] {
-        fz_context* ctx = CFzContext::ForThisThread();
-        if (!ctx) return;
-        other = ctx->glyph_cache;
-        otherLocks = ctx->locks.user;
-        otherRed = RenderProbe();  // text through the thread's own cache
-    });
-    thread.join();
-    EXPECT_TRUE(mine->glyph_cache);
-    EXPECT_TRUE(other);
-    EXPECT_NE(mine->glyph_cache, other);
-    EXPECT_NE(mine->locks.user, otherLocks);
-    EXPECT_EQ(otherRed, RenderProbe());
-}
-
 TEST(CFzContext, ErrorsComeBackAsNullWithMessage) {
     fz_context* ctx = CFzContext::ForThisThread();
     std::string error;
