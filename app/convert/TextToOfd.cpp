@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -77,16 +78,16 @@ QString DecodeUtf8(const QByteArray& bytes, qsizetype from, int& replaced) {
     return text;
 }
 
-QString DecodeUtf16(const QByteArray& bytes, bool littleEndian, int& replaced) {
+QString DecodeUtf16(const QByteArray& bytes, bool littleEndian, int& replaced, qsizetype from = 2) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype units = (bytes.size() - 2) / 2;
+    const qsizetype units = (bytes.size() - from) / 2;
     QString text(units, Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype k = 0; k < units; ++k) {
-        const unsigned char a = data[2 + 2 * k], b = data[3 + 2 * k];
+        const unsigned char a = data[from + 2 * k], b = data[from + 1 + 2 * k];
         out[k] = QChar(static_cast<char16_t>(littleEndian ? (a | b << 8) : (a << 8 | b)));
     }
-    if ((bytes.size() - 2) % 2 != 0) {
+    if ((bytes.size() - from) % 2 != 0) {
         text.append(QChar::ReplacementCharacter);
         ++replaced;
     }
@@ -150,10 +151,16 @@ DecodedText DecodeText(const QByteArray& bytes) {
 }
 
 bool LayOutText(const QString& text, const TextWidthFn& width, const TextLayoutCallbacks& callbacks) {
+    TextLayoutState state;
+    return LayOutText(text, width, callbacks, state, false);
+}
+
+bool LayOutText(const QString& text, const TextWidthFn& width, const TextLayoutCallbacks& callbacks,
+                TextLayoutState& state, bool moreAfter) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     const int total = static_cast<int>(lines.size());
-    int page = 0;
-    int slot = 0;
+    int& page = state.page;
+    int& slot = state.slot;
     const auto canceled = [&callbacks] { return callbacks.canceled && callbacks.canceled(); };
     const auto place = [&](QString segment) {
         if (callbacks.place) callbacks.place(PlacedTextLine{page, slot, std::move(segment)});
@@ -170,7 +177,7 @@ bool LayOutText(const QString& text, const TextWidthFn& width, const TextLayoutC
     for (int index = 0; index < total; ++index) {
         if (canceled()) return false;
         const QString& line = lines[index];
-        const bool moreLines = index + 1 < total;
+        const bool moreLines = index + 1 < total || moreAfter;
         const qsizetype n = line.size();
         if (n == 0) ++slot;  // an empty line leaves a slot free before its own
         qsizetype end = n <= kTextUnwrappedPrefix ? n : PrefixEnd(line, kTextUnwrappedPrefix);
@@ -291,6 +298,141 @@ bool AddTextLine(XK::CLayer* layer, const PlacedTextLine& line, uint32_t fontId,
 
 }  // namespace
 
+namespace {
+
+qint64 g_wholeReadLimit = 0;  // 0: one part the library reads into memory
+qint64 g_partBytes = 0;       // 0: a megabyte
+
+qint64 WholeReadLimit() { return g_wholeReadLimit > 0 ? g_wholeReadLimit : static_cast<qint64>(XK::kMaxPartBytes); }
+qint64 PartBytes() { return g_partBytes > 0 ? g_partBytes : qint64{1} << 20; }
+
+// Whether bytes are UTF-8 but for a character cut at their end.
+bool IsUtf8Start(const QByteArray& bytes) {
+    for (int cut = 0; cut <= 3 && cut <= bytes.size(); ++cut)
+        if (IsUtf8Text(bytes.first(bytes.size() - cut))) return true;
+    return false;
+}
+
+// Reads a text file in parts cut after line feeds, decodes each as the
+// file's first part says, and hands it on; false with error (or canceled)
+// when it could not go to the end.
+class TextParts {
+public:
+    TextParts(QFile& file, int& replaced) : m_file(file), m_replaced(replaced) {}
+
+    // The next part's text and whether more follows; false at the end
+    // (the last part has been given) or with error set.
+    bool Next(QString& text, bool& more, QString& error) {
+        if (m_done) return false;
+        QByteArray data = std::move(m_carry);
+        m_carry.clear();
+        bool atEnd = false;
+        qsizetype cut = -1;
+        // Read until a part holds a line feed, or the file ends.
+        while (true) {
+            // Only the bytes just read are searched for a line feed.
+            const qsizetype searched = data.size();
+            const QByteArray read = m_file.read(PartBytes());
+            if (m_file.error() != QFileDevice::NoError) {
+                error = QStringLiteral("%1: cannot be read").arg(m_file.fileName());
+                return false;
+            }
+            data.append(read);
+            atEnd = read.isEmpty() || m_file.atEnd();
+            if (m_first) {
+                TellEncoding(data);
+                m_first = false;
+            }
+            if (atEnd) break;
+            cut = LastLineFeed(data, searched);
+            if (cut >= 0) break;
+            if (data.size() - m_from > kTextStreamLineLimit) {
+                error = QStringLiteral("%1: a line longer than %2 bytes, which this converter does not read")
+                            .arg(m_file.fileName())
+                            .arg(kTextStreamLineLimit);
+                return false;
+            }
+        }
+        if (atEnd) {
+            m_done = true;
+            cut = data.size();
+        } else {
+            m_carry = data.mid(cut + FeedBytes());
+            data.truncate(cut);
+        }
+        text = Decode(data);
+        m_from = 0;
+        text.remove(QLatin1Char('\r'));
+        m_replaced += ReplaceUnwritable(text);
+        more = !m_done;
+        return true;
+    }
+
+private:
+    void TellEncoding(const QByteArray& head) {
+        const auto byte = [&head](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+        if (head.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+            m_encoding = TextEncoding::kUtf8Bom;
+            m_from = 3;
+        } else if (head.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+            m_encoding = TextEncoding::kUtf16Le;
+            m_from = 2;
+        } else if (head.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+            m_encoding = TextEncoding::kUtf16Be;
+            m_from = 2;
+        } else {
+            m_encoding = IsUtf8Start(head) ? TextEncoding::kUtf8 : TextEncoding::kGb18030;
+        }
+    }
+    bool Utf16() const { return m_encoding == TextEncoding::kUtf16Le || m_encoding == TextEncoding::kUtf16Be; }
+    qsizetype FeedBytes() const { return Utf16() ? 2 : 1; }
+    // The offset of the last line feed in data (a whole unit of UTF-16;
+    // in UTF-8 and GB18030 the byte never stands inside a character), or
+    // -1.
+    qsizetype LastLineFeed(const QByteArray& data, qsizetype searched) const {
+        if (!Utf16()) {
+            const qsizetype at = QByteArrayView(data).sliced(searched).lastIndexOf('\n');
+            return at >= 0 ? searched + at : -1;
+        }
+        const bool le = m_encoding == TextEncoding::kUtf16Le;
+        const qsizetype first = std::max(m_from, searched - 1);
+        for (qsizetype at = m_from + (data.size() - m_from) / 2 * 2 - 2; at >= first; at -= 2) {
+            const char a = data[at], b = data[at + 1];
+            if ((le && a == '\n' && b == 0) || (!le && a == 0 && b == '\n')) return at;
+        }
+        return -1;
+    }
+    QString Decode(const QByteArray& data) {
+        switch (m_encoding) {
+            case TextEncoding::kUtf16Le: return DecodeUtf16(data, true, m_replaced, m_from);
+            case TextEncoding::kUtf16Be: return DecodeUtf16(data, false, m_replaced, m_from);
+            case TextEncoding::kUtf8:
+            case TextEncoding::kUtf8Bom: return DecodeUtf8(data, m_from, m_replaced);
+            default: {
+                int bad = 0;
+                QString text = AnsiToQStringReplacing(data, &bad);
+                m_replaced += bad;
+                return text;
+            }
+        }
+    }
+
+    QFile& m_file;
+    int& m_replaced;
+    QByteArray m_carry;
+    TextEncoding m_encoding = TextEncoding::kUtf8;
+    qsizetype m_from = 0;  // bytes of a byte order mark before the next part's text
+    bool m_first = true;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void SetTextStreamingForTesting(qint64 wholeReadLimit, qint64 partBytes) {
+    g_wholeReadLimit = wholeReadLimit;
+    g_partBytes = partBytes;
+}
+
 TextConversionResult ConvertTextFile(const QString& source, const QString& target, IQD_UIProgress* progress,
                                      bool showProgress, const QString& family, int dpi) {
     TextConversionResult result;
@@ -298,14 +440,24 @@ TextConversionResult ConvertTextFile(const QString& source, const QString& targe
         result.error = QStringLiteral("no source or target");
         return result;
     }
-    QByteArray bytes;
-    if (!ReadConversionSource(source, QStringLiteral("a text"), bytes, result.error)) return result;
-    const DecodedText decoded = DecodeText(bytes);
-    if (decoded.replaced > 0)
-        WriteLog(QStringLiteral("ConvertTextFile %1: %2 characters that did not decode became U+FFFD")
-                     .arg(source)
-                     .arg(decoded.replaced),
-                 QStringLiteral("OFD_General"));
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("%1: cannot be read").arg(source);
+        return result;
+    }
+    // A file of one part is read whole; a longer one in parts.
+    const qint64 size = file.size();
+    const bool inParts = size > WholeReadLimit();
+    int replaced = 0;
+    QString wholeText;
+    if (!inParts) {
+        file.close();
+        QByteArray bytes;
+        if (!ReadConversionSource(source, QStringLiteral("a text"), bytes, result.error)) return result;
+        DecodedText decoded = DecodeText(bytes);
+        replaced = decoded.replaced;
+        wholeText = std::move(decoded.text);
+    }
 
     std::unique_ptr<XK::CWriteCreator> creator(XK::CreateWriteCreator());
     XK::CDocument* document = creator ? creator->NewDocument(-1) : nullptr;
@@ -339,15 +491,38 @@ TextConversionResult ConvertTextFile(const QString& source, const QString& targe
         placed = placed && AddTextLine(layer, line, fontId, colorSpace, measure);
     };
     callbacks.canceled = [&] { return !placed || (progress && progress->IsCanceled()); };
-    if (report)
-        callbacks.progress = [progress](int done, int total, double within) {
-            const double value = static_cast<double>(done) / total * 100.0 + 100.0 / total * within;
-            const int percent = std::min(100, static_cast<int>(value));
-            const int current = progress->GetValue();
-            if (current < 100 && current < percent) progress->SetValue(percent);
-        };
-    const bool whole = LayOutText(decoded.text, [&measure](QStringView text) { return measure.Width(text); },
-                                  callbacks);
+    const auto raise = [progress](int percent) {
+        percent = std::min(100, percent);
+        const int current = progress->GetValue();
+        if (current < 100 && current < percent) progress->SetValue(percent);
+    };
+    const TextWidthFn width = [&measure](QStringView text) { return measure.Width(text); };
+    bool whole = true;
+    if (!inParts) {
+        if (report)
+            callbacks.progress = [raise](int done, int total, double within) {
+                raise(static_cast<int>(static_cast<double>(done) / total * 100.0 + 100.0 / total * within));
+            };
+        whole = LayOutText(wholeText, width, callbacks);
+        wholeText.clear();
+    } else {
+        // The share of the file read so far is the progress.
+        TextParts parts(file, replaced);
+        TextLayoutState state;
+        QString text;
+        bool more = false;
+        while (whole && parts.Next(text, more, result.error)) {
+            whole = LayOutText(text, width, callbacks, state, more);
+            if (report && size > 0) raise(static_cast<int>(static_cast<double>(file.pos()) / size * 100.0));
+            if (!more) break;
+        }
+        if (!result.error.isEmpty()) return result;
+    }
+    if (replaced > 0)
+        WriteLog(QStringLiteral("ConvertTextFile %1: %2 characters that did not decode became U+FFFD")
+                     .arg(source)
+                     .arg(replaced),
+                 QStringLiteral("OFD_General"));
     if (!placed) {
         result.error = QStringLiteral("a line could not be placed");
         return result;

@@ -73,6 +73,20 @@ struct TextLayoutCallbacks {
 };
 bool LayOutText(const QString& text, const TextWidthFn& width, const TextLayoutCallbacks& callbacks);
 
+// Where a layout fed in parts goes on: the page and slot of the next line.
+struct TextLayoutState {
+    int page = 0;
+    int slot = 0;
+};
+// The same for one part of a longer text whose parts join at line feeds:
+// the layout goes on from state and leaves it for the next part; moreAfter
+// says whether another part follows, so that the last line of this one
+// moves to a new page when it fills the current one, as it would inside
+// one text. The parts laid out one after the other place what their text
+// joined with line feeds places.
+bool LayOutText(const QString& text, const TextWidthFn& width, const TextLayoutCallbacks& callbacks,
+                TextLayoutState& state, bool moreAfter);
+
 // The measuring font of the conversion: family at 1152 / dpi points
 // (integer division), normal weight, on a device of dpi dots per inch.
 // Its widths are in millimetres of the 16-point OFD font (pixels x 25.4 /
@@ -103,5 +117,15 @@ struct TextConversionResult {
 // value follows the lines done. A cancel on the window leaves no file.
 // family is the face of the text and of the measuring font; dpi the
 // screen's logical dots per inch.
+// A file larger than one part the library reads into memory
+// (XK::kMaxPartBytes) is read and laid out a megabyte at a time, cut at
+// line feeds, so that only the part being laid out is held beside the
+// document; its encoding is told from its first megabyte, and a line
+// longer than kTextStreamLineLimit is refused.
 TextConversionResult ConvertTextFile(const QString& source, const QString& target, IQD_UIProgress* progress,
                                      bool showProgress, const QString& family, int dpi);
+
+inline constexpr qint64 kTextStreamLineLimit = qint64{64} << 20;
+// Tests: the size above which a file is read in parts, and the size of a
+// part (0, 0: the defaults).
+void SetTextStreamingForTesting(qint64 wholeReadLimit, qint64 partBytes);

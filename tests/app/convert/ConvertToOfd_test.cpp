@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "app/BitmapWriter.h"
@@ -369,7 +371,7 @@ TEST_F(ConvertToOfdTest, SourcesPastThePartCapAreRefusedAndWriteNothing) {
     const struct {
         const char* name;
         const char* reason;
-    } rows[] = {{"large.txt", "larger than a text this converter reads"},
+    } rows[] = {{"large.txt", "a line longer than"},
                 {"large.png", "larger than an image this converter reads"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -391,6 +393,89 @@ TEST_F(ConvertToOfdTest, SourcesPastThePartCapAreRefusedAndWriteNothing) {
         EXPECT_FALSE(m_convertor.Convert(source, target, nullptr, false));
         EXPECT_FALSE(QFile::exists(target));
         QFile::remove(source);
+    }
+}
+
+namespace {
+
+// The page parts of a package (name to bytes).
+std::map<std::string, std::string> PageParts(const QString& package) {
+    std::map<std::string, std::string> parts;
+    int error = 0;
+    zip_t* zip = zip_open(package.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    if (!zip) return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        const std::string name = st.name;
+        if (name.find("/Pages/") == std::string::npos) continue;
+        std::string bytes(st.size, '\0');
+        if (zip_file_t* entry = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0)) {
+            zip_fread(entry, bytes.data(), st.size);
+            zip_fclose(entry);
+        }
+        parts[name] = bytes;
+    }
+    zip_close(zip);
+    return parts;
+}
+
+}  // namespace
+
+// A text larger than one part the library reads into memory is read and
+// laid out in parts cut at line feeds (here parts of a few bytes over a
+// small limit): every encoding gives the pages a whole read gives, with
+// characters of several bytes, surrogate pairs, CR LF, empty lines, a
+// wrapped line longer than a part and a last line without a line feed.
+TEST_F(ConvertToOfdTest, ALongTextReadInPartsGivesThePagesOfAWholeRead) {
+    QString text;
+    for (int i = 0; i < 120; ++i) {
+        text += QString::fromUtf8("第%1行 line \xF0\x9F\x98\x80 é\r\n").arg(i);
+        if (i % 17 == 0) text += QStringLiteral("\n\n");
+        if (i % 40 == 0) text += QString(300, QChar(u'字')) + QStringLiteral("\n");
+    }
+    text += QStringLiteral("the end");
+    const auto utf16 = [&text](bool le, bool bom) {
+        QByteArray bytes = bom ? (le ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2)) : QByteArray();
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+            bytes.append(le ? lo : hi).append(le ? hi : lo);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"utf8", text.toUtf8()},
+        {"utf8 bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf16le", utf16(true, true)},
+        {"utf16be", utf16(false, true)},
+        {"gb18030", [&] {
+             QStringEncoder encoder("GB18030");
+             return QByteArray(encoder.encode(text));
+         }()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.bytes.isEmpty());
+        Write("long.txt", row.bytes);
+        SetTextStreamingForTesting(0, 0);
+        const TextConversionResult whole =
+            ConvertTextFile(Path("long.txt"), Path("whole.ofd"), nullptr, false, QStringLiteral("sans-serif"), 96);
+        ASSERT_TRUE(whole.ok) << whole.error.toStdString();
+        for (const qint64 part : {7, 64, 1000}) {
+            SCOPED_TRACE(part);
+            SetTextStreamingForTesting(100, part);
+            const TextConversionResult parted =
+                ConvertTextFile(Path("long.txt"), Path("parts.ofd"), nullptr, false, QStringLiteral("sans-serif"), 96);
+            SetTextStreamingForTesting(0, 0);
+            ASSERT_TRUE(parted.ok) << parted.error.toStdString();
+            EXPECT_EQ(parted.pages, whole.pages);
+            EXPECT_GT(whole.pages, 3);
+            EXPECT_EQ(PageParts(Path("parts.ofd")), PageParts(Path("whole.ofd")));
+        }
     }
 }
 
