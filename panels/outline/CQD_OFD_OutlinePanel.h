@@ -142,8 +142,8 @@ private:
     void FetchInSight();
 
     static constexpr int kEagerItems = 500;
-    static constexpr int kFetchChunk = 200;
-    static constexpr int kSightFetches = 4;
+    static constexpr int kFetchChunk = 100;
+    static constexpr int kSightFetches = 2;
 
     CQD_OFD_OutlinePanelWidget* m_panel;
     // The outline's roots (a split outline has one per file), and the next
