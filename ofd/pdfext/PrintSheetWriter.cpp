@@ -11,6 +11,7 @@
 #include <mupdf/pdf.h>
 
 #include "ofd/pdfext/CFzContext.h"
+#include "ofd/pdfext/FzForwardDevice_p.h"
 #include "ofd/pdfext/RenderDeviceFz.h"
 
 namespace XK {
@@ -52,6 +53,43 @@ void CloseSink(fz_context* ctx, void* state) {
     }
 }
 
+// MuPDF 1.21's PDF device writes a group's box as it gets it, in device
+// space, but places the group under the transform of the clip around it,
+// so a group inside a clip of another transform (an image with a blend
+// mode inside a turned page's clip) lands elsewhere and shows nothing.
+// This device in front of it first clips to the group's box with no
+// transform, which puts the transform back, and pops that clip after the
+// group's end.
+void BeginGroupUntransformed(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
+                             int knockout, int blendmode, float alpha) {
+    fz_device* out = PdfExt::ForwardOut(dev);
+    fz_path* path = fz_new_path(ctx);
+    fz_try(ctx) {
+        fz_rectto(ctx, path, area.x0, area.y0, area.x1, area.y1);
+        fz_clip_path(ctx, out, path, 0, fz_identity, fz_infinite_rect);
+    }
+    fz_always(ctx) fz_drop_path(ctx, path);
+    fz_catch(ctx) fz_rethrow(ctx);
+    fz_begin_group(ctx, out, area, cs, isolated, knockout, blendmode, alpha);
+}
+
+void EndGroupUntransformed(fz_context* ctx, fz_device* dev) {
+    fz_device* out = PdfExt::ForwardOut(dev);
+    fz_end_group(ctx, out);
+    fz_pop_clip(ctx, out);
+}
+
+// Throws on a failed allocation: call under fz_try.
+fz_device* NewGroupFixDevice(fz_context* ctx, fz_device* pdfDevice) {
+    struct GroupFixDevice {
+        PdfExt::ForwardDevice base;
+    };
+    GroupFixDevice* dev = PdfExt::NewForwardDevice<GroupFixDevice>(ctx, pdfDevice);
+    dev->base.super.begin_group = BeginGroupUntransformed;
+    dev->base.super.end_group = EndGroupUntransformed;
+    return &dev->base.super;
+}
+
 }  // namespace
 
 // The file is written as the job goes: each sheet's objects (its content,
@@ -74,7 +112,9 @@ struct PrintSheetWriter::Impl {
     int catalog = 0;
     int pages = 0;
     std::vector<int> pageNumbers;
-    // The open sheet.
+    // The open sheet: MuPDF's PDF device and the group fix in front of it,
+    // which the sheet's devices draw into.
+    fz_device* pdfDevice = nullptr;
     fz_device* device = nullptr;
     pdf_obj* resources = nullptr;
     fz_buffer* contents = nullptr;
@@ -83,11 +123,12 @@ struct PrintSheetWriter::Impl {
     int height = 0;
 
     void DropSheet() {
-        if (device) {
-            fz_device* d = device;
+        for (fz_device* d : {device, pdfDevice}) {
+            if (!d) continue;
             FzCall(ctx, [&] { fz_close_device(ctx, d); });
-            fz_drop_device(ctx, device);
+            fz_drop_device(ctx, d);
         }
+        pdfDevice = nullptr;
         pdf_drop_obj(ctx, resources);
         fz_drop_buffer(ctx, contents);
         device = nullptr;
@@ -240,7 +281,8 @@ bool PrintSheetWriter::BeginSheet(int paperWidth, int paperHeight, int originX, 
         [&] {
             d.resources = pdf_new_dict(ctx, doc, 2);
             d.contents = fz_new_buffer(ctx, 4096);
-            d.device = pdf_new_pdf_device(ctx, doc, topCtm, d.resources, d.contents);
+            d.pdfDevice = pdf_new_pdf_device(ctx, doc, topCtm, d.resources, d.contents);
+            d.device = NewGroupFixDevice(ctx, d.pdfDevice);
         },
         &error);
     if (!ok || !d.device) {
@@ -265,9 +307,18 @@ bool PrintSheetWriter::EndSheet() {
     fz_context* ctx = d.ctx;
     std::string error;
     fz_device* device = d.device;
-    bool ok = FzCall(ctx, [&] { fz_close_device(ctx, device); }, &error);
+    fz_device* pdfDevice = d.pdfDevice;
+    bool ok = FzCall(
+        ctx,
+        [&] {
+            fz_close_device(ctx, device);
+            fz_close_device(ctx, pdfDevice);
+        },
+        &error);
     fz_drop_device(ctx, d.device);
+    fz_drop_device(ctx, d.pdfDevice);
     d.device = nullptr;
+    d.pdfDevice = nullptr;
     if (ok) {
         auto lock = PdfExt::LockPdfInterpreter();
         pdf_document* doc = d.doc;

@@ -90,11 +90,15 @@ TEST_F(PrintSheetWriterTest, PicturesKeepTheirColours) {
         const char* name;
         DibFormat format;
         uint32_t colour;
+        int blend = 0;
     };
     const Case cases[] = {
         {"BGR", DibFormat::kBgr, 0xFFFF0000},
         {"BGRA", DibFormat::kBgra, 0xFF0000FF},
         {"gray", DibFormat::kGray, 0xFF808080},
+        // Over white paper a multiply or darken blend shows the colour.
+        {"BGRA multiplied", DibFormat::kBgra, 0xFF0000FF, 1},
+        {"BGR darkened", DibFormat::kBgr, 0xFFFF0000, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +114,7 @@ TEST_F(PrintSheetWriterTest, PicturesKeepTheirColours) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 picture->SetPixel(x, y, x >= 2 && c.format == DibFormat::kBgra ? 0u : c.colour);
-        EXPECT_TRUE(device->DrawBitmap(*picture, 255, 0, CFX_Matrix(600, 0, 0, 600, 0, 0)));
+        EXPECT_TRUE(device->DrawBitmap(*picture, 255, 0, CFX_Matrix(600, 0, 0, 600, 0, 0), c.blend));
         EXPECT_FALSE(device->HasFailed());
         device.reset();
         ASSERT_TRUE(writer->EndSheet());
@@ -135,6 +139,50 @@ TEST_F(PrintSheetWriterTest, AFileThereIsNeverWrittenThrough) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "kept");
+}
+
+// A picture with a blend mode (a group) inside a clip given in another
+// space (a turned page's clip) prints where it is drawn.
+TEST_F(PrintSheetWriterTest, AGroupInsideATurnedClipPrintsInPlace) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        std::remove(m_path.c_str());
+        std::unique_ptr<PrintSheetWriter> writer = PrintSheetWriter::Create(m_path);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->BeginSheet(4961, 7016, 100, 100));
+        std::unique_ptr<RenderDevice> device = writer->CreateSheetDevice();
+        // The clip: a 100 x 100 square of its own space, scaled 10 times
+        // (and turned a quarter) onto the sheet around (2000, 3000) to
+        // (3000, 4000).
+        CFX_PathData square;
+        square.AppendPoint(0, 0, CFX_PathData::kMoveTo);
+        square.AppendPoint(100, 0, CFX_PathData::kLineTo);
+        square.AppendPoint(100, 100, CFX_PathData::kLineTo);
+        square.AppendPoint(0, 100, CFX_PathData::kLineTo | CFX_PathData::kCloseFigure);
+        const CFX_Matrix space = turned ? CFX_Matrix(0, -10, 10, 0, 2000, 4000) : CFX_Matrix(10, 0, 0, 10, 2000, 3000);
+        device->SaveState();
+        ASSERT_TRUE(device->SetClip_PathFill(square, &space, kFillWinding));
+        auto picture = CFX_DIBitmap::Create(4, 4, DibFormat::kBgra);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) picture->SetPixel(x, y, 0xFF0000FF);
+        // Darken, over the whole clip.
+        EXPECT_TRUE(device->DrawBitmap(*picture, 255, 0, CFX_Matrix(1000, 0, 0, 1000, 2000, 3000), 4));
+        device->RestoreState();
+        device.reset();
+        ASSERT_TRUE(writer->EndSheet());
+        ASSERT_TRUE(writer->Finish()) << writer->GetError();
+
+        std::unique_ptr<PdfDocument> pdf = Read();
+        ASSERT_NE(pdf, nullptr);
+        std::unique_ptr<PdfPage> sheet = pdf->LoadPage(0);
+        ASSERT_NE(sheet, nullptr);
+        auto drawn = CFX_DIBitmap::Create(596, 842, DibFormat::kBgra);
+        drawn->Clear(0xFFFFFFFF);
+        sheet->Render(sheet->GetGeometry().userToPage, drawn.get());
+        // The square's middle, (2600, 3600) of the printable area, in points.
+        EXPECT_EQ(drawn->GetPixel(324, 444), 0xFF0000FFu);
+        EXPECT_EQ(drawn->GetPixel(200, 300), 0xFFFFFFFFu);
+    }
 }
 
 TEST_F(PrintSheetWriterTest, AnUnfinishedJobLeavesNoFile) {
