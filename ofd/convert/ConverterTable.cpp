@@ -6,6 +6,7 @@
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/CConvert_OFDToTrace.h"
 #include "ofd/convert/CConvert_PDFToOFD.h"
+#include "ofd/convert/CPDFMaker.h"
 #include "ofd/convert/PdfToOfdImages.h"
 
 namespace XK {
@@ -19,7 +20,7 @@ std::array<ConverterSlot, kConvertTypeCount>& Slots() {
         ConverterSlot{.convertStreams = &ConvertPDFToOFDImages},  // 1: PDF to OFD as page images
         ConverterSlot{.makeForStreams = &MakeCebToOfdConverter},  // 2: CEB to OFD
         ConverterSlot{},  // 3: no conversion
-        ConverterSlot{},  // 4: OFD to PDF through page objects
+        ConverterSlot{.makePdfMaker = &CPDFMaker::Create},  // 4: OFD to PDF through page objects
         ConverterSlot{.makeForStreams = &CConvert_OFDToTrace::ForStreams},  // 5: OFD trace conversion
         ConverterSlot{},  // 6: PDF trace conversion
         ConverterSlot{CConvert_OFDToPDF::ForStreams, CConvert_OFDToPDF::ForDocument},  // 7: OFD to PDF through content streams

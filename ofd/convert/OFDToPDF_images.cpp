@@ -36,7 +36,7 @@ namespace XK {
 
 using namespace ofdtopdf;
 
-namespace {
+namespace ofdtopdf {
 
 // The SHA-1 of the pixels, with the size and format in front so that two
 // bitmaps of equal bytes but other shapes differ.
@@ -105,7 +105,7 @@ std::unique_ptr<CFX_DIBitmap> MaskAtSize(const CFX_DIBitmap& mask, int width, in
     return out;
 }
 
-}  // namespace
+}  // namespace ofdtopdf
 
 template <typename T>
 T* CConvert_OFDToPDF::FindResource(uint32_t id, int type) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 
 namespace XK {
 
+class CDecodedImage;
 class CFX_DIBitmap;
 class CGraphicUnit;
+class CMultimedia;
 class IFileStream;
 class CPDF_Document;
 
@@ -57,6 +60,16 @@ int AnnotFlags(bool print, bool noZoom, bool noRotate, bool readOnly);
 // The numbers of a Vertices text, x and y in turn, each mapped on its own
 // axis by the matrix.
 std::vector<float> ParseVertices(const CFX_Matrix& matrix, const std::wstring& text);
+
+// The SHA-1 of the bitmap's pixels, its size and format in front.
+std::string PixelDigest(const CFX_DIBitmap& bitmap);
+// The PDF name of an OFD BlendMode code ("Normal" for none or unknown).
+const char* BlendModeName(int code);
+// The media file of a multimedia resource, decoded; null when it is missing
+// or does not decode. bytes receives the file.
+std::unique_ptr<CDecodedImage> DecodeResource(CMultimedia* resource, std::vector<uint8_t>& bytes);
+// The 1-bit mask resampled (nearest pixel) to the size.
+std::unique_ptr<CFX_DIBitmap> MaskAtSize(const CFX_DIBitmap& mask, int width, int height);
 
 // An OFD seal's first page drawn into round(width) x round(height) pixels
 // over a clear background; null past the seal picture's pixel bound or

@@ -240,6 +240,13 @@ void CPdfDocumentParts::AddPage(uint32_t pageId, const CPDF_Dictionary& pageDict
     m_pages.emplace(pageId, PageTarget{pageDict, pageMatrix});
 }
 
+void CPdfDocumentParts::ResolvePendingDestinations() {
+    for (auto& [dict, destination] : m_pending)
+        if (CPDF_Array array = MakeDestination(destination)) dict.SetFor("D", array);
+    m_pending.clear();
+    m_expected.clear();
+}
+
 void CPdfDocumentParts::SetCurrentPage(CPage* page, const CPDF_Dictionary& pageDict) {
     m_currentPage = page;
     m_currentPageDict = pageDict;
@@ -392,10 +399,13 @@ CPDF_Dictionary CPdfDocumentParts::MakeGoToAction(const CAction& action) {
     // A Goto that names a bookmark has no destination of its own.
     if (destination->GetType() == kDestNone) return {};
     CPDF_Array array = MakeDestination(*destination);
-    if (!array) return {};
+    const bool pending = !array && !m_pages.count(destination->GetPageID()) && m_expected.count(destination->GetPageID());
+    if (!array && !pending) return {};
     CPDF_Dictionary dict = ActionDict(*m_pdf, "GoTo");
-    dict.SetFor("D", array);
-    return m_pdf->AddIndirectObject(dict) ? dict : CPDF_Dictionary();
+    if (array) dict.SetFor("D", array);
+    if (!m_pdf->AddIndirectObject(dict)) return {};
+    if (pending) m_pending.emplace_back(dict, *destination);
+    return dict;
 }
 
 CPDF_Dictionary CPdfDocumentParts::MakeURIAction(const CAction& action) {

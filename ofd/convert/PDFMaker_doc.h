@@ -17,7 +17,11 @@
 #include <ctime>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "ofd/document/CDest.h"
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CFX_RectF.h"
 #include "ofd/pdfext/CPDF_Array.h"
@@ -27,7 +31,6 @@ namespace XK {
 
 class CAction;
 class CActions;
-class CDest;
 class CDocument;
 class COutline;
 class CPage;
@@ -42,6 +45,13 @@ public:
     // The PDF page written for the OFD page of the ID, with the matrix that
     // maps that page's millimetres onto its points.
     void AddPage(uint32_t pageId, const CPDF_Dictionary& pageDict, const CFX_Matrix& pageMatrix);
+    // A page that is yet to be written: a GoTo action made before it names
+    // it once ResolvePendingDestinations runs, after the last page.
+    void ExpectPage(uint32_t pageId) { m_expected.insert(pageId); }
+    // The destinations of GoTo actions made before their target page was
+    // written; a target that was never written leaves its action without
+    // one.
+    void ResolvePendingDestinations();
     // The page being written: its resources serve sound and movie actions
     // before the document's, and its dictionary receives the annotations of
     // MakeAnnotDict. None (null, empty) after the last page.
@@ -112,6 +122,8 @@ private:
     CDocument* m_document;
     CPDF_Document* m_pdf;
     std::unordered_map<uint32_t, PageTarget> m_pages;
+    std::unordered_set<uint32_t> m_expected;
+    std::vector<std::pair<CPDF_Dictionary, CDest>> m_pending;
     CPage* m_currentPage = nullptr;
     CPDF_Dictionary m_currentPageDict;
 };

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -65,6 +66,7 @@ struct OfdPackageSpec {
     std::vector<PartText> extraParts;  // further package parts
     std::string documentRest;          // further Document.xml children
     std::string docInfo;               // DocInfo children after the DocID in OFD.xml
+    std::vector<std::string> dropParts;  // parts left out of the package
 };
 
 inline std::string BuildOfd(const OfdPackageSpec& spec) {
@@ -102,6 +104,9 @@ inline std::string BuildOfd(const OfdPackageSpec& spec) {
         const std::string after = "</ofd:DocID>";
         ofdXml.insert(ofdXml.find(after) + after.size(), spec.docInfo);
     }
+    for (const std::string& name : spec.dropParts)
+        parts.erase(std::remove_if(parts.begin(), parts.end(), [&](const PartText& part) { return part.name == name; }),
+                    parts.end());
     parts.insert(parts.begin(), {{"OFD.xml", ofdXml},
                                  {"Doc_0/Document.xml", DocumentXml(common, pages, spec.documentRest)}});
     return MakePackage(parts);
@@ -159,8 +164,9 @@ struct ConvertedPdf {
 
 // The options are the caller's own (a Progress that sets Cancel reaches
 // them).
-inline ConvertedPdf ConvertOfdWith(const std::string& ofd, ConvertOptions& options) {
-    options.Type = kConvertOfdToPdf;
+inline ConvertedPdf ConvertOfdWith(const std::string& ofd, ConvertOptions& options,
+                                   int32_t type = kConvertOfdToPdf) {
+    options.Type = type;
     ConvertedPdf result;
     CStreamRef input = CreateMemoryStreamCopy(ofd.data(), ofd.size());
     CStreamRef output = CreateNamedMemoryStreamShared(L"out.pdf");
@@ -226,6 +232,11 @@ inline std::optional<RgbImage> DrawPdfBytes(const std::string& bytes, int page, 
 
 inline ConvertedPdf ConvertOfd(const std::string& ofd, ConvertOptions options = {}) {
     return ConvertOfdWith(ofd, options);
+}
+
+// Through PDF page objects (type 4).
+inline ConvertedPdf ConvertOfdObjects(const std::string& ofd, ConvertOptions options = {}) {
+    return ConvertOfdWith(ofd, options, kConvertOfdToPdfObjects);
 }
 
 // The outline a PDF of the document shows, as `mutool show` lists it: every
