@@ -3,7 +3,9 @@
 // before it learns a type has no converter) and converting 999.ofd to PDF
 // (start to exit, with its peak memory), the pages of 2.ofd to PDF per
 // second in this process, and a page of 5 000 distinct CJK characters, whose
-// time is mostly the font subset made after the last page.
+// time is mostly the font subset made after the last page; 999.ofd through
+// page objects (type 4) as a whole process, and type 4's picture of a page
+// of 16 objects that need pictures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -136,9 +138,9 @@ void KrConvertEmptySlot(benchmark::State& state) {
 BENCHMARK(KrConvertEmptySlot)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 
-// 999.ofd (5 pages) to PDF by kr_convert, start to exit, one process per
-// iteration; the child's peak resident memory is a counter.
-void KrConvertOfdToPdf(benchmark::State& state) {
+// 999.ofd (5 pages) to PDF by kr_convert of the type, start to exit, one
+// process per iteration; the child's peak resident memory is a counter.
+void RunKrConvert999(benchmark::State& state, const char* type) {
     const std::filesystem::path input =
         std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
     if (!std::filesystem::is_regular_file(input)) {
@@ -146,7 +148,7 @@ void KrConvertOfdToPdf(benchmark::State& state) {
         return;
     }
     const std::string output = (std::filesystem::temp_directory_path() / "kr-convert-bench-999.pdf").string();
-    std::vector<std::string> args = {KR_CONVERT_PROGRAM, "--type", "7", input.string(), output};
+    std::vector<std::string> args = {KR_CONVERT_PROGRAM, "--type", type, input.string(), output};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -167,7 +169,14 @@ void KrConvertOfdToPdf(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
     std::filesystem::remove(output);
 }
+
+// Through content streams (type 7).
+void KrConvertOfdToPdf(benchmark::State& state) { RunKrConvert999(state, "7"); }
 BENCHMARK(KrConvertOfdToPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Through page objects (type 4).
+void KrConvertOfdToPdfObjects(benchmark::State& state) { RunKrConvert999(state, "4"); }
+BENCHMARK(KrConvertOfdToPdfObjects)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::string bytes;
@@ -260,5 +269,46 @@ void OfdToPdfCjkSubset(benchmark::State& state) {
     state.counters["pdf_kb"] = static_cast<double>(pdf.size()) / 1024.0;
 }
 BENCHMARK(OfdToPdfCjkSubset)->Unit(benchmark::kMillisecond);
+
+// The raster fallback of type 4: a page of 16 objects that need pictures
+// (paths filled with an axial shading) becomes one picture of the page at
+// 192 dpi, JPEG-coded; the page's conversion in this process.
+void PdfMakerRasterFallback(benchmark::State& state) {
+    std::string objects;
+    for (int i = 0; i < 16; ++i)
+        objects += "<ofd:PathObject ID=\"" + std::to_string(100 + i) + "\" Boundary=\"" + std::to_string(10 + (i % 4) * 45) +
+                   " " + std::to_string(10 + (i / 4) * 60) +
+                   " 40 40\" Fill=\"true\" Stroke=\"false\"><ofd:FillColor><ofd:AxialShd StartPoint=\"0 0\" "
+                   "EndPoint=\"40 0\"><ofd:Segment Position=\"0\"><ofd:Color Value=\"255 0 0\"/></ofd:Segment>"
+                   "<ofd:Segment Position=\"1\"><ofd:Color Value=\"0 0 255\"/></ofd:Segment></ofd:AxialShd></ofd:FillColor>"
+                   "<ofd:AbbreviatedData>M 0 0 L 40 0 L 40 40 L 0 40 C</ofd:AbbreviatedData></ofd:PathObject>";
+    const std::string ns = "xmlns:ofd=\"http://www.ofdspec.org/2016\"";
+    const std::string page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Page " + ns +
+                             "><ofd:Content><ofd:Layer ID=\"9\">" + objects + "</ofd:Layer></ofd:Content></ofd:Page>";
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Document " + ns +
+        "><ofd:CommonData><ofd:MaxUnitID>500</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>0 0 210 297"
+        "</ofd:PhysicalBox></ofd:PageArea></ofd:CommonData>"
+        "<ofd:Pages><ofd:Page ID=\"1\" BaseLoc=\"Pages/Page_0/Content.xml\"/></ofd:Pages></ofd:Document>";
+    const std::string ofdXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:OFD " + ns +
+                               " DocType=\"OFD\" Version=\"1.0\"><ofd:DocBody><ofd:DocInfo><ofd:DocID>0</ofd:DocID>"
+                               "</ofd:DocInfo><ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot></ofd:DocBody></ofd:OFD>";
+    const std::string ofd = XK::test::MakePackage(
+        {{"OFD.xml", ofdXml}, {"Doc_0/Document.xml", document}, {"Doc_0/Pages/Page_0/Content.xml", page}});
+    std::string pdf;
+    for (auto _ : state) {
+        XK::ConvertOptions options;
+        options.Type = XK::kConvertOfdToPdfObjects;
+        XK::CStreamRef input = XK::CreateMemoryStreamCopy(ofd.data(), ofd.size());
+        XK::CStreamRef output = XK::CreateNamedMemoryStreamShared(L"bench.pdf");
+        if (!XK::ConvertStreams(input.Get(), output.Get(), &options, false)) {
+            state.SkipWithError("the page did not convert");
+            break;
+        }
+        XK::ReadWholeStream(output.Get(), pdf);
+    }
+    state.counters["pdf_kb"] = static_cast<double>(pdf.size()) / 1024.0;
+}
+BENCHMARK(PdfMakerRasterFallback)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ofd/convert/PDFMaker_p.h"
 #include "ofd/convert/PageRange.h"
 #include "ofd/document/CDocument.h"
+#include "ofd/package/CParser.h"
 #include "ofd/package/Diagnostics.h"
 #include "ofd/page/CBorder.h"
 #include "ofd/page/CClips.h"
@@ -76,6 +77,7 @@ CPDFMaker::CPDFMaker(CDocument* document, const ConvertOptions& options) : m_doc
 
 CPDFMaker::~CPDFMaker() {
     // Handles go before their document.
+    m_fonts.clear();
     m_unitForms.clear();
     m_images.clear();
     m_imagesByResource.clear();
@@ -84,6 +86,7 @@ CPDFMaker::~CPDFMaker() {
     m_pageDict = CPDF_Dictionary();
     m_documentParts.reset();
     m_pdf.reset();
+    m_sealPackages.clear();
 }
 
 std::unique_ptr<IPDFMaker> CPDFMaker::Create(CDocument* document, const ConvertOptions& options) {
@@ -121,6 +124,7 @@ int CPDFMaker::Build() {
     m_documentParts->WriteOutlines(catalog);
     m_documentParts->WriteDocumentInfo();
     m_documentParts->WriteEmbeddedFiles(catalog);
+    FinishFonts();
     return 0;
 }
 
@@ -129,6 +133,7 @@ int CPDFMaker::Finish() {
     CPDF_Creator creator(m_pdf.get(), m_output.Get());
     const bool written = creator.Create();
     if (!written) ReportDiagnostic(DiagnosticSeverity::kError, "", "the PDF file was not written: " + creator.GetErrorText());
+    m_fonts.clear();
     m_unitForms.clear();
     m_images.clear();
     m_imagesByResource.clear();
@@ -136,6 +141,7 @@ int CPDFMaker::Finish() {
     m_graphic = PdfMakerState();
     m_documentParts.reset();
     m_pdf.reset();
+    m_sealPackages.clear();
     m_output.Reset();
     m_stage = 4;
     m_pageMatrix = CFX_Matrix();
@@ -206,7 +212,11 @@ bool CPDFMaker::ConvertPage(CPage* page, int index) {
         }
         WritePageContents(pdfPage);
     }
-    if (!m_tooMany) WritePageActions(page);
+    if (!m_tooMany) {
+        if (!m_options.SkipAnnotations()) WriteAnnotations();
+        if (!m_options.SkipSeals()) WriteSealStamps();
+        WritePageActions(page);
+    }
     m_documentParts->SetCurrentPage(nullptr, {});
     m_pageDict = CPDF_Dictionary();
     page->ReleaseUse();
@@ -215,7 +225,7 @@ bool CPDFMaker::ConvertPage(CPage* page, int index) {
     return true;
 }
 
-void CPDFMaker::DrawPage(CPage* page, CPDF_Page& pdfPage) {
+void CPDFMaker::DrawPage(CPage* page, CPDF_PageObjectHolder& pdfPage) {
     if (m_tooMany) return;
     std::vector<CTemplatePage*> templates[3];
     std::vector<CLayer*> layers[3];
@@ -234,6 +244,7 @@ void CPDFMaker::DrawPage(CPage* page, CPDF_Page& pdfPage) {
         if (CLayer* layer = page->GetLayer(i)) layers[GroupOf(layer->GetType())].push_back(layer);
     for (int group : {kLayerBackground, kLayerBody, kLayerForeground}) {
         for (CTemplatePage* templatePage : templates[group]) {
+            if (m_options.SkipTemplates()) break;
             if (!ChargeRenderWork(kWorkObjects, 1)) return;
             // A template page that names itself, directly or further down,
             // is drawn once, at its first place on the path.

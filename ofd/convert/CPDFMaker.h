@@ -29,12 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "ofd/convert/CFontProgramWriter.h"
 #include "ofd/convert/ConvertOptions.h"
 #include "ofd/convert/IPDFMaker.h"
 #include "ofd/package/IFileStream.h"
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CFX_PathData.h"
 #include "ofd/pdfext/CFX_RectF.h"
+#include "ofd/pdfext/CPDF_Array.h"
 #include "ofd/pdfext/CPDF_ClipPath.h"
 #include "ofd/pdfext/CPDF_ColorState.h"
 #include "ofd/pdfext/CPDF_Dictionary.h"
@@ -52,6 +54,7 @@ class CGraphicObject;
 class CLayer;
 class CPage;
 class CPageBlockObject;
+class CParser;
 class CPdfDocumentParts;
 class CPDF_Document;
 class CPDF_Form;
@@ -62,6 +65,8 @@ class CPDF_PageObject;
 class CPDF_PageObjectHolder;
 class CResourceObject;
 class CRipContentCache;
+class Font;
+struct PdfMakerFont;
 
 // The five parts of the graphics state that page objects take.
 struct PdfMakerState {
@@ -146,6 +151,9 @@ public:
     // drawn; false once the limit is passed (the page becomes one picture).
     bool CountPicture();
     bool PageIsWholePicture() const { return m_tooMany; }
+    // Whether objects' actions may become Screen annotations of the page
+    // (not while a seal's page is drawn).
+    bool ObjectActionsAllowed() const { return !m_drawingSeal; }
 
     // A composite unit's content as a page block, read once per unit; null
     // when it has none.
@@ -154,6 +162,17 @@ public:
     // placements; null before it is made.
     std::shared_ptr<CPDF_Form> FindUnitForm(const CCompositeUnit* unit, uint8_t alpha) const;
     void KeepUnitForm(const CCompositeUnit* unit, uint8_t alpha, std::shared_ptr<CPDF_Form> form);
+
+    // ---- fonts (PDFMaker_text.cpp) ------------------------------------------------
+    // The PDF font of the face, made on its first use; null when none can
+    // be made.
+    PdfMakerFont* FontFor(const Font* face, const std::wstring& fontName = {});
+    void KeepFont(const Font* face, std::unique_ptr<PdfMakerFont> font);
+    // The code that shows the glyph in the font, its width and text
+    // recorded.
+    uint32_t CodeOfGlyph(PdfMakerFont& font, uint32_t glyph, const std::u32string& unicode);
+    EmbeddedFontCache& EmbeddedFonts() { return m_embeddedFonts; }
+    CPage* GetResourcePage() const { return m_resourcePage; }
 
     CDocument* GetDocument() const { return m_document; }
     CPage* GetCurrentPage() const { return m_currentPage; }
@@ -165,7 +184,11 @@ public:
 
 private:
     bool ConvertPage(CPage* page, int index);
-    void DrawPage(CPage* page, CPDF_Page& pdfPage);
+    void DrawPage(CPage* page, CPDF_PageObjectHolder& holder);
+    // The first page of an OFD seal package drawn as page objects into a
+    // transparency-group Form that fills the rectangle (the holder's
+    // space); null when the package has no page.
+    std::shared_ptr<CPDF_Form> MakeOfdSealForm(IFileStream* package, const CFX_RectF& rect);
     void DrawLayerObjects(CPDF_PageObjectHolder& holder, CLayer* layer);
     // The visible box drawn whole into a white picture at 7.559 pixels per
     // millimetre; null when it cannot be made.
@@ -173,6 +196,17 @@ private:
     bool RenderPageAsPicture(CPDF_Page& pdfPage);
     void WritePageContents(CPDF_Page& pdfPage);
     void WritePageActions(CPage* page);
+    // The subsets, widths and ToUnicode maps of the installed faces used.
+    void FinishFonts();
+    // The page's visible annotations with their appearances, then the seal
+    // stamps that stand on it (PDFMaker_annots.cpp).
+    void WriteAnnotations();
+    void WriteSealStamps();
+    // The four corners of every text, path and image object of the block
+    // (composite units and page blocks entered), moved by (ox, oy) and
+    // mapped by the matrix.
+    void AddQuadPoints(CPDF_Array& array, CPageBlockObject* block, const CFX_Matrix& matrix, float ox, float oy,
+                       int depth);
 
     CDocument* m_document;
     const ConvertOptions& m_options;
@@ -194,10 +228,15 @@ private:
     int m_rasterCount = 0;
     bool m_tooMany = false;
     bool m_countPictures = false;
+    bool m_drawingSeal = false;
+    // The packages of OFD seals drawn as content, open until Finish.
+    std::vector<std::unique_ptr<CParser>> m_sealPackages;
     std::map<std::string, std::shared_ptr<CPDF_Image>> m_images;
     std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<CPDF_Image>> m_imagesByResource;
     std::vector<int> m_pagesRenderedWhole;
     std::unique_ptr<CRipContentCache> m_unitContent;
+    std::map<const Font*, std::unique_ptr<PdfMakerFont>> m_fonts;
+    EmbeddedFontCache m_embeddedFonts;
     std::map<std::pair<const CCompositeUnit*, int>, std::shared_ptr<CPDF_Form>> m_unitForms;
 };
 

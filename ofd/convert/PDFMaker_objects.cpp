@@ -61,16 +61,6 @@ CFX_PathData RectPath(const CFX_RectF& r) {
 
 CFX_FloatRect BoundsOf(const CFX_RectF& r) { return {r.left, r.top, r.right(), r.bottom()}; }
 
-// Attaches the object's actions as a Screen annotation over its Boundary,
-// when the maker writes in the page's own space (an object inside a
-// composite unit or an annotation's appearance has no place on the page
-// that PDF could name).
-void AttachObjectActions(CPDFMaker& maker, const CGraphicUnit& unit, const CFX_Matrix& pageMatrix) {
-    CActions* actions = unit.GetActions();
-    if (!actions || actions->GetCount() == 0 || !(pageMatrix == maker.GetPageMatrix())) return;
-    maker.DocumentParts().AttachActions(actions, pageMatrix.TransformRect(ToRect(unit.GetBoundary())));
-}
-
 // The object drawn by the reader into a picture that fills its Boundary.
 void PlacePicture(CPDFMaker& maker, CPDF_PageObjectHolder& holder, CGraphicObject* object,
                   const CFX_Matrix& pageMatrix, uint8_t alpha) {
@@ -96,6 +86,17 @@ void PlacePicture(CPDFMaker& maker, CPDF_PageObjectHolder& holder, CGraphicObjec
 
 }  // namespace
 
+// Attaches the object's actions as a Screen annotation over its Boundary,
+// when the maker writes in the page's own space (an object inside a
+// composite unit or an annotation's appearance has no place on the page
+// that PDF could name).
+void AttachObjectActions(CPDFMaker& maker, const CGraphicUnit& unit, const CFX_Matrix& pageMatrix) {
+    CActions* actions = unit.GetActions();
+    if (!actions || actions->GetCount() == 0 || !maker.ObjectActionsAllowed() || !(pageMatrix == maker.GetPageMatrix()))
+        return;
+    maker.DocumentParts().AttachActions(actions, pageMatrix.TransformRect(ToRect(unit.GetBoundary())));
+}
+
 CFX_Matrix ObjectMatrixOf(const CGraphicUnit& unit, const CFX_Matrix& pageMatrix) {
     const OfdMatrix ctm = unit.GetCTM();
     const OfdBox box = unit.GetBoundary();
@@ -107,6 +108,7 @@ CFX_Matrix ObjectMatrixOf(const CGraphicUnit& unit, const CFX_Matrix& pageMatrix
 std::unique_ptr<CGObjectMaker> CreateObjectMaker(CPDFMaker& maker, CGraphicObject* object) {
     if (!object) return nullptr;
     switch (object->GetObjectKind()) {
+        case kObjectText: return std::make_unique<CTextMaker>(maker, object);
         case kObjectPath: return std::make_unique<CPathMaker>(maker, object);
         case kObjectImage: return std::make_unique<CImageMaker>(maker, object);
         case kObjectComposite: return std::make_unique<CCompositeMaker>(maker, object);
@@ -123,7 +125,15 @@ void MakeObject(CPDFMaker& maker, CPDF_PageObjectHolder& holder, CGraphicObject*
         auto* unit = dynamic_cast<CGraphicUnit*>(object);
         if (!unit || !unit->IsVisible()) return;
         if (maker.NeedsRaster(object)) {
-            if (maker.CountPicture()) PlacePicture(maker, holder, object, pageMatrix, alpha);
+            if (!maker.CountPicture()) return;
+            PlacePicture(maker, holder, object, pageMatrix, alpha);
+            if (kind == kObjectText) {
+                // The picture's text, unseen over it, still reads.
+                CTextMaker text(maker, object);
+                text.SetInvisible(true);
+                text.SetAlpha(alpha);
+                text.Make(holder, pageMatrix);
+            }
             return;
         }
     }

@@ -7,7 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+
+#include "ofd/convert/CFontProgramWriter.h"
+#include "ofd/page/IXK_EmbedFontEx.h"
+#include "ofd/pdfext/CPDF_Dictionary.h"
 
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CFX_RectF.h"
@@ -15,6 +21,8 @@
 namespace XK {
 
 class CGraphicObject;
+class CPDF_Font;
+class Font;
 class CGraphicUnit;
 class CPageBlockObject;
 class CPDFMaker;
@@ -70,6 +78,65 @@ private:
     CFX_Matrix m_matrix;
 };
 
+// Text objects: the renderer's glyph layout in the fonts of CFontMaker.
+class CTextMaker final : public CGObjectMaker {
+public:
+    using CGObjectMaker::CGObjectMaker;
+    // Invisible text (render mode 3) only: over a picture of the text, so
+    // that it still reads.
+    void SetInvisible(bool invisible) { m_invisible = invisible; }
+    void Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatrix) override;
+
+private:
+    bool m_invisible = false;
+};
+
+// The PDF font of one face and how its codes are made.
+struct PdfMakerFont {
+    const Font* face = nullptr;  // the document's font cache owns it
+    // The Type0 font dictionary (indirect) and its handle for text objects.
+    CPDF_Dictionary dict;
+    std::shared_ptr<CPDF_Font> pdfFont;
+    // kGlyph: glyph indices; kCid: the program's CIDs; kCharacter: Unicode
+    // values; kNone: numbered on first use, shown through the subset.
+    FontCodes codes = FontCodes::kNone;
+    // Written after the last page (an installed face); a program of the
+    // document is written whole when made.
+    bool finishLater = false;
+    bool cff = false;
+    std::unique_ptr<IXK_EmbedFontEx> subset;
+    std::map<uint32_t, uint32_t> codeOfGlyph;
+    std::map<uint32_t, uint32_t> glyphOfCode;
+    std::map<uint32_t, int> widths;
+    std::map<uint32_t, std::u32string> unicodes;
+};
+
+// Makers of resources a page object names.
+class CResObjectMaker {
+public:
+    virtual ~CResObjectMaker() = default;
+    // The resource, kept by the writer; null when none can be made.
+    virtual PdfMakerFont* Make() = 0;
+};
+
+// The Type0 font of a face: a program of the document through the font
+// program writer (glyph indices as codes with the identity map), an
+// installed face as a subset finished after the last page.
+class CFontMaker final : public CResObjectMaker {
+public:
+    // fontName: the OFD font's FontName, the BaseFont of a program of the
+    // document.
+    CFontMaker(CPDFMaker& maker, const Font* face, const std::wstring& fontName, bool vertical, bool identityMap);
+    PdfMakerFont* Make() override;
+
+private:
+    CPDFMaker& m_maker;
+    const Font* m_face;
+    std::wstring m_fontName;
+    bool m_vertical;
+    bool m_identityMap;
+};
+
 class CBlockMaker final : public CGObjectMaker {
 public:
     using CGObjectMaker::CGObjectMaker;
@@ -99,6 +166,10 @@ void MakeObject(CPDFMaker& maker, CPDF_PageObjectHolder& holder, CGraphicObject*
 void ApplyDrawState(CPDFMaker& maker, CGraphicObject* object, uint8_t alpha, const CFX_Matrix& pageMatrix);
 // The object's clips and its Boundary into the current clip path.
 void ApplyClips(CPDFMaker& maker, CGraphicObject* object, const CFX_Matrix& pageMatrix);
+
+// The object's actions as a Screen annotation over its Boundary, when the
+// maker writes in the page's own space.
+void AttachObjectActions(CPDFMaker& maker, const CGraphicUnit& unit, const CFX_Matrix& pageMatrix);
 
 // The object's CTM moved by its Boundary origin, then the page matrix.
 CFX_Matrix ObjectMatrixOf(const CGraphicUnit& unit, const CFX_Matrix& pageMatrix);

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,8 +18,11 @@
 
 #include "ofd/convert/ConvertTestSupport.h"
 #include "ofd/convert/OfdToPdfSupport.h"
+#include "ofd/convert/CESealProvider.h"
 #include "ofd/package/CParser.h"
+#include "ofd/package/CStamp.h"
 #include "ofd/page/CPage.h"
+#include "ofd/font/TinyFont.h"
 #include "ofd/render/ImageFiles.h"
 
 namespace XK {
@@ -309,6 +317,282 @@ TEST(PdfMaker, LayersDrawInOfdOrderAndAsTheReaderDraws) {
     const FidelityFigures figures = CompareDrawings(test::DrawOfdPage(page, drawn->width, drawn->height), *drawn, {});
     EXPECT_LE(figures.differingPercent, 0.5) << FormatFigures("page", figures);
     EXPECT_LE(figures.meanAbsDifference, 2.5) << FormatFigures("page", figures);
+}
+
+std::string TextObject(const std::string& code, const std::string& extra = {}, uint32_t font = 70) {
+    return "<ofd:TextObject ID=\"40\" Boundary=\"10 10 150 20\" Font=\"" + std::to_string(font) + "\" Size=\"10\"" +
+           extra + "><ofd:FillColor Value=\"0 0 0\"/>" + code + "</ofd:TextObject>";
+}
+
+std::string Fonts(const std::string& fonts) { return "<ofd:Fonts>" + fonts + "</ofd:Fonts>"; }
+
+std::string InstalledFont(uint32_t id, const std::string& name) {
+    return "<ofd:Font ID=\"" + std::to_string(id) + "\" FontName=\"" + name + "\" FamilyName=\"" + name + "\"/>";
+}
+
+std::optional<std::string> TextOf(const ConvertedPdf& pdf, int page) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kr-pdfmaker-text-" + std::to_string(::getpid()) + ".pdf");
+    test::WriteFile(file, pdf.bytes);
+    std::optional<std::string> text = test::PdfPageText(file, page);
+    std::filesystem::remove(file);
+    return text;
+}
+
+// The first font of the page's first layer form.
+CPDF_Dictionary FirstFont(const ConvertedPdf& pdf) {
+    CPDF_Dictionary layers = pdf.Page(0).GetDictFor("Resources").GetDictFor("XObject");
+    for (const std::string& key : layers.GetKeys()) {
+        CPDF_Dictionary fonts = layers.GetStreamFor(key).GetDict().GetDictFor("Resources").GetDictFor("Font");
+        if (fonts && !fonts.GetKeys().empty()) return fonts.GetDictFor(fonts.GetKeys().front());
+    }
+    return {};
+}
+
+TEST(PdfMaker, TextIsRealTextWhereTheReaderDrawsIt) {
+    const std::string ofd =
+        test::OnePage(Layer(TextObject("<ofd:TextCode X=\"0\" Y=\"10\" DeltaX=\"g 9 6\">Hello, PDF</ofd:TextCode>") +
+                            TextObject("<ofd:TextCode X=\"0\" Y=\"25\">Plain</ofd:TextCode>")),
+                      Fonts(InstalledFont(70, "DejaVu Sans")));
+    const ConvertedPdf pdf = test::ConvertOfdObjects(ofd);
+    ASSERT_TRUE(pdf.converted);
+    EXPECT_EQ(test::QpdfProblems(pdf.bytes), "");
+    EXPECT_GE(PaintedOn(pdf, 0).texts, 2);
+    // The installed face as a subset whose codes reach its glyphs through
+    // a CIDToGIDMap, with widths and a ToUnicode map.
+    CPDF_Dictionary font = FirstFont(pdf);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font.GetNameFor("Subtype"), "Type0");
+    EXPECT_EQ(font.GetNameFor("Encoding"), "Identity-H");
+    EXPECT_TRUE(font.GetStreamFor("ToUnicode"));
+    CPDF_Dictionary cid = font.GetArrayFor("DescendantFonts").GetDirectObjectAt(0).AsDictionary();
+    EXPECT_TRUE(cid.GetStreamFor("CIDToGIDMap"));
+    EXPECT_TRUE(cid.GetDictFor("FontDescriptor").GetStreamFor("FontFile2"));
+    EXPECT_EQ(font.GetNameFor("BaseFont").substr(6), "+DejaVuSans");
+    const std::optional<std::string> text = TextOf(pdf, 1);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(test::CompareText("Hello, PDF Plain", *text).sameCharacters) << *text;
+    std::optional<RgbImage> drawn = test::DrawPdfBytes(pdf.bytes, 1, 96);
+    ASSERT_TRUE(drawn);
+    std::unique_ptr<CParser> parser = test::OpenPackage(ofd);
+    CPage* page = parser->GetDocument(DocRef{0, -1})->GetPage(0);
+    const FidelityFigures figures = CompareDrawings(test::DrawOfdPage(page, drawn->width, drawn->height), *drawn, {});
+    EXPECT_LE(figures.differingPercent, 0.5) << FormatFigures("page", figures);
+
+    // Without embedding the face is named only, shown by glyph indices.
+    ConvertOptions named;
+    named.EmbedFonts = 0;
+    const ConvertedPdf plain = test::ConvertOfdObjects(ofd, named);
+    ASSERT_TRUE(plain.converted);
+    CPDF_Dictionary namedFont = FirstFont(plain);
+    CPDF_Dictionary namedCid = namedFont.GetArrayFor("DescendantFonts").GetDirectObjectAt(0).AsDictionary();
+    EXPECT_EQ(namedCid.GetNameFor("CIDToGIDMap"), "Identity");
+    EXPECT_FALSE(namedCid.GetDictFor("FontDescriptor").KeyExist("FontFile2"));
+    EXPECT_TRUE(namedFont.GetStreamFor("ToUnicode"));
+}
+
+TEST(PdfMaker, WeightsOtherThanRegularAndBoldArePictures) {
+    const std::string code = "<ofd:TextCode X=\"0\" Y=\"10\">Weight</ofd:TextCode>";
+    const ConvertedPdf medium =
+        test::ConvertOfdObjects(test::OnePage(Layer(TextObject(code, " Weight=\"500\"")), Fonts(InstalledFont(70, "DejaVu Sans"))));
+    ASSERT_TRUE(medium.converted);
+    EXPECT_EQ(PaintedOn(medium, 0).images.size(), 1u);
+    // The picture's text is there, unseen.
+    EXPECT_EQ(PaintedOn(medium, 0).texts, 1);
+    const std::optional<std::string> unseen = TextOf(medium, 1);
+    ASSERT_TRUE(unseen);
+    EXPECT_TRUE(test::CompareText("Weight", *unseen).sameCharacters) << *unseen;
+    const ConvertedPdf bold =
+        test::ConvertOfdObjects(test::OnePage(Layer(TextObject(code, " Weight=\"700\"")), Fonts(InstalledFont(70, "DejaVu Sans"))));
+    ASSERT_TRUE(bold.converted);
+    EXPECT_TRUE(PaintedOn(bold, 0).images.empty());
+    EXPECT_EQ(PaintedOn(bold, 0).texts, 1);
+    std::string layer;
+    CPDF_Dictionary xobjects = bold.Page(0).GetDictFor("Resources").GetDictFor("XObject");
+    xobjects.GetStreamFor(xobjects.GetKeys().front()).GetData(layer);
+    // Filled and stroked in the fill colour, Size / 50 wide (in points).
+    EXPECT_NE(layer.find(" 2 Tr "), std::string::npos) << layer;
+    EXPECT_NE(layer.find("0.567 w "), std::string::npos) << layer;
+    EXPECT_NE(layer.find("0 0 0 RG"), std::string::npos) << layer;
+}
+
+TEST(PdfMaker, ProgramsOfTheDocumentKeepTheirFontName) {
+    const std::string program = test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (program.empty()) GTEST_SKIP() << "DejaVu Sans not installed";
+    const std::string ofd = test::OnePage(
+        Layer(TextObject("<ofd:TextCode X=\"0\" Y=\"10\" DeltaX=\"g 4 6\">Héllo</ofd:TextCode>")),
+        Fonts("<ofd:Font ID=\"70\" FontName=\"Microsoft YaHei\" FamilyName=\"Microsoft YaHei\"><ofd:FontFile>f.ttf"
+              "</ofd:FontFile></ofd:Font>"),
+        {{"f.ttf", program}});
+    const ConvertedPdf pdf = test::ConvertOfdObjects(ofd);
+    ASSERT_TRUE(pdf.converted);
+    EXPECT_EQ(test::QpdfProblems(pdf.bytes), "");
+    EXPECT_NE(pdf.bytes.find("/Microsoft#20YaHei"), std::string::npos);
+    EXPECT_EQ(pdf.bytes.find("#2320"), std::string::npos);
+    EXPECT_EQ(FirstFont(pdf).GetNameFor("BaseFont"), "Microsoft YaHei");
+    const std::optional<std::string> text = TextOf(pdf, 1);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(test::CompareText("Héllo", *text).sameCharacters) << *text;
+}
+
+TEST(PdfMaker, AMacRomanMapBeforeTheUnicodeOneKeepsAccentedLetters) {
+    // 0xC0 is "¿" in Mac Roman and "À" in Unicode: only the Unicode map
+    // may decide what the PDF's text reads.
+    test::TinyFontRecipe recipe;
+    recipe.glyphCount = 5;
+    recipe.macRoman = {{0x41, 1}, {0xC0, 2}};
+    recipe.unicode = {{0x41, 1}, {0xC0, 3}, {0xBF, 2}};
+    const std::string ofd = test::OnePage(
+        Layer(TextObject("<ofd:TextCode X=\"0\" Y=\"10\" DeltaX=\"6\">AÀ</ofd:TextCode>")),
+        Fonts("<ofd:Font ID=\"70\" FontName=\"Tiny Test\" FamilyName=\"Tiny Test\"><ofd:FontFile>t.ttf"
+              "</ofd:FontFile></ofd:Font>"),
+        {{"t.ttf", test::MakeTinyFont(recipe)}});
+    const ConvertedPdf pdf = test::ConvertOfdObjects(ofd);
+    ASSERT_TRUE(pdf.converted);
+    const std::optional<std::string> text = TextOf(pdf, 1);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(test::CompareText("AÀ", *text).sameCharacters) << *text;
+    EXPECT_EQ(text->find("¿"), std::string::npos) << *text;
+}
+
+TEST(PdfMaker, ObjectActionsGoToPagesWrittenAfterThem) {
+    OfdPackageSpec spec;
+    const std::string linked =
+        "<ofd:PathObject ID=\"20\" Boundary=\"10 10 20 20\" Fill=\"true\" Stroke=\"false\"><ofd:Actions>"
+        "<ofd:Action Event=\"CLICK\"><ofd:Goto><ofd:Dest Type=\"Fit\" PageID=\"1001\"/></ofd:Goto></ofd:Action>"
+        "</ofd:Actions><ofd:FillColor Value=\"200 0 0\"/><ofd:AbbreviatedData>M 0 0 L 10 0 L 10 10 L 0 10 C"
+        "</ofd:AbbreviatedData></ofd:PathObject>";
+    spec.pages.push_back({Layer(linked), {}, {}});
+    spec.pages.push_back({Layer(test::FilledBox("10 10 20 20", "0 0 200")), {}, {}});
+    const ConvertedPdf pdf = test::ConvertOfdObjects(BuildOfd(spec));
+    ASSERT_TRUE(pdf.converted);
+    EXPECT_EQ(test::QpdfProblems(pdf.bytes), "");
+    CPDF_Array annots = pdf.Page(0).GetArrayFor("Annots");
+    ASSERT_EQ(annots.GetCount(), 1u);
+    CPDF_Dictionary screen = annots.GetDirectObjectAt(0).AsDictionary();
+    EXPECT_EQ(screen.GetNameFor("Subtype"), "Screen");
+    // Over the object's Boundary on the page.
+    EXPECT_NEAR(screen.GetArrayFor("Rect").GetNumberAt(0), 28.35f, 0.01);
+    EXPECT_NEAR(screen.GetArrayFor("Rect").GetNumberAt(3), 841.995f - 28.35f, 0.01);
+    CPDF_Array dest = screen.GetDictFor("A").GetArrayFor("D");
+    ASSERT_TRUE(dest);
+    EXPECT_TRUE(dest.GetDirectObjectAt(0).IsSameObject(pdf.Page(1)));
+    EXPECT_EQ(dest.GetNameAt(1), "Fit");
+}
+
+// A package whose first page carries the annotations (children of its
+// PageAnnot part).
+std::string AnnotatedPage(const std::string& layers, const std::string& annots) {
+    OfdPackageSpec spec;
+    spec.pages.push_back({layers, {}, {}});
+    spec.documentRest = "<ofd:Annotations>Annots/Annotations.xml</ofd:Annotations>";
+    spec.extraParts = {
+        {"Doc_0/Annots/Annotations.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:Annotations ") +
+                                             test::kOfdNs +
+                                             "><ofd:Page PageID=\"1000\"><ofd:FileLoc>Page_0/Annotation.xml"
+                                             "</ofd:FileLoc></ofd:Page></ofd:Annotations>"},
+        {"Doc_0/Annots/Page_0/Annotation.xml",
+         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ofd:PageAnnot ") + test::kOfdNs + ">" + annots +
+             "</ofd:PageAnnot>"}};
+    return BuildOfd(spec);
+}
+
+std::string Annot(uint32_t id, const std::string& attributes, const std::string& boundary, const std::string& objects) {
+    return "<ofd:Annot ID=\"" + std::to_string(id) + "\" " + attributes + "><ofd:Appearance Boundary=\"" + boundary +
+           "\">" + objects + "</ofd:Appearance></ofd:Annot>";
+}
+
+TEST(PdfMaker, AnnotationsKeepTheirAppearances) {
+    const std::string ofd = AnnotatedPage(
+        Layer(test::FilledBox("0 0 10 10", "0 0 255")),
+        Annot(1, "Type=\"Path\" Subtype=\"Cloudy\" Print=\"true\" ReadOnly=\"true\"", "50 60 40 20",
+              test::FilledBox("5 5 20 10", "255 0 0")) +
+            Annot(2, "Type=\"Path\" Subtype=\"Line\" Visible=\"false\"", "50 100 40 20",
+                  test::FilledBox("0 0 5 5", "0 255 0")) +
+            Annot(3, "Type=\"Path\" Subtype=\"Squiggle\"", "50 200 40 20", test::FilledBox("0 0 5 5", "0 255 0")) +
+            Annot(4, "Type=\"Highlight\"", "20 150 60 10",
+                  test::FilledBox("0 0 20 10", "255 255 0") + test::FilledBox("20 0 20 10", "255 255 0") +
+                      test::FilledBox("40 0 20 10", "255 255 0")) +
+            "<ofd:Annot ID=\"5\" Type=\"Path\" Subtype=\"Polyline\"><ofd:Parameters><ofd:Parameter Name=\"V\">x"
+            "</ofd:Parameter></ofd:Parameters><ofd:Appearance Boundary=\"100 100 40 20\">" +
+            test::FilledBox("0 0 5 5", "0 0 0") + "</ofd:Appearance></ofd:Annot>");
+    const ConvertedPdf pdf = test::ConvertOfdObjects(ofd);
+    ASSERT_TRUE(pdf.converted);
+    EXPECT_EQ(test::QpdfProblems(pdf.bytes), "");
+    CPDF_Array annots = pdf.Page(0).GetArrayFor("Annots");
+    ASSERT_EQ(annots.GetCount(), 4u);  // the invisible one is left out
+    CPDF_Dictionary cloudy = annots.GetDirectObjectAt(0).AsDictionary();
+    EXPECT_EQ(cloudy.GetNameFor("Subtype"), "Polygon");
+    EXPECT_EQ(cloudy.GetIntegerFor("F"), 68);
+    EXPECT_TRUE(cloudy.GetDictFor("P").IsSameObject(pdf.Page(0)));
+    EXPECT_NEAR(cloudy.GetArrayFor("Rect").GetNumberAt(0), 141.75f, 0.01);
+    EXPECT_NEAR(cloudy.GetArrayFor("Rect").GetNumberAt(3), 841.995f - 60 * 2.835f, 0.01);
+    CPDF_Stream form = cloudy.GetDictFor("AP").GetStreamFor("N");
+    ASSERT_TRUE(form);
+    EXPECT_NEAR(form.GetDict().GetArrayFor("BBox").GetNumberAt(2), 113.4f, 0.01);
+    EXPECT_EQ(annots.GetDirectObjectAt(1).AsDictionary().GetNameFor("Subtype"), "Watermark");
+    CPDF_Dictionary highlight = annots.GetDirectObjectAt(2).AsDictionary();
+    EXPECT_EQ(highlight.GetNameFor("Subtype"), "Highlight");
+    EXPECT_EQ(highlight.GetArrayFor("QuadPoints").GetCount(), 24u);
+    CPDF_Dictionary states =
+        highlight.GetDictFor("AP").GetStreamFor("N").GetDict().GetDictFor("Resources").GetDictFor("ExtGState");
+    ASSERT_TRUE(states);
+    for (const std::string& key : states.GetKeys()) EXPECT_EQ(states.GetDictFor(key).GetNameFor("BM"), "Multiply");
+    std::optional<RgbImage> drawn = test::DrawPdfBytes(pdf.bytes, 1, 96);
+    ASSERT_TRUE(drawn);
+    std::unique_ptr<CParser> parser = test::OpenPackage(ofd);
+    CPage* page = parser->GetDocument(DocRef{0, -1})->GetPage(0);
+    const FidelityFigures figures = CompareDrawings(test::DrawOfdPage(page, drawn->width, drawn->height), *drawn, {});
+    EXPECT_LE(figures.differingPercent, 0.5) << FormatFigures("page", figures);
+}
+
+// 999.ofd's seal stamps: Stamp annotations after the page's annotations,
+// each a picture under Multiply, as red as the reader draws them.
+TEST(PdfMaker, SealStampsMultiplyIntoThePage) {
+    const std::filesystem::path file =
+        std::filesystem::path(KR_CORPUS_DIR) / "ofd/ofdrw/ofdrw-converter/src/test/resources/999.ofd";
+    if (!std::filesystem::is_regular_file(file)) GTEST_SKIP() << "corpus not present";
+    const std::string ofd = test::ReadFile(file);
+    const ConvertedPdf pdf = test::ConvertOfdObjects(ofd);
+    ASSERT_TRUE(pdf.converted);
+    EXPECT_EQ(test::QpdfProblems(pdf.bytes), "");
+    CESealProvider seals;
+    CStreamRef stream = CreateMemoryStreamCopy(ofd.data(), ofd.size());
+    std::unique_ptr<CParser> parser(CreateParserFromStream(stream.Detach(), &seals));
+    CDocument* document = parser->GetDocument(DocRef{0, -1});
+    int stamps = 0;
+    for (int i = 0; i < pdf.PageCount(); ++i) {
+        CPage* page = document->GetPage(i);
+        const int onPage = static_cast<int>(page->StampsEnd() - page->StampsBegin());
+        if (onPage == 0) continue;
+        CPDF_Array annots = pdf.Page(i).GetArrayFor("Annots");
+        ASSERT_TRUE(annots);
+        for (size_t k = annots.GetCount() - onPage; k < annots.GetCount(); ++k) {
+            CPDF_Dictionary annot = annots.GetDirectObjectAt(k).AsDictionary();
+            EXPECT_EQ(annot.GetNameFor("Subtype"), "Stamp");
+            CPDF_Stream appearance = annot.GetDictFor("AP").GetStreamFor("N");
+            CPDF_Dictionary states = appearance.GetDict().GetDictFor("Resources").GetDictFor("ExtGState");
+            ASSERT_TRUE(states);
+            EXPECT_EQ(states.GetDictFor(states.GetKeys().front()).GetNameFor("BM"), "Multiply");
+            ++stamps;
+        }
+        std::optional<RgbImage> drawn = test::DrawPdfBytes(pdf.bytes, i + 1, 96);
+        ASSERT_TRUE(drawn);
+        const RgbImage ours = test::DrawOfdPage(page, drawn->width, drawn->height);
+        const CFX_RectF box = page->GetBox(0);
+        const float scale = static_cast<float>(drawn->width) / box.width;
+        for (auto it = page->StampsBegin(); it != page->StampsEnd(); ++it) {
+            const OfdBox& b = (*it)->GetBoundary();
+            const test::PixelRect r{static_cast<int>((b.x - box.left) * scale) - 2,
+                                    static_cast<int>((b.y - box.top) * scale) - 2, static_cast<int>(b.width * scale) + 4,
+                                    static_cast<int>(b.height * scale) + 4};
+            const double ourRed = test::RedMass(ours, r), theirRed = test::RedMass(*drawn, r);
+            std::cout << "page " << i + 1 << " stamp red " << theirRed << " against " << ourRed << "\n";
+            EXPECT_NEAR(theirRed, ourRed, 0.06 * ourRed);
+        }
+        page->ReleaseContentIfUnused();
+    }
+    EXPECT_GT(stamps, 0);
 }
 
 }  // namespace

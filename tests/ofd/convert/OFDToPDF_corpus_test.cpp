@@ -27,6 +27,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "ofd/convert/ConvertTestSupport.h"
 #include "ofd/convert/OfdToPdfSupport.h"
 #include "ofd/convert/CESealProvider.h"
+#include "ofd/convert/CPDFMaker.h"
 #include "ofd/package/CStamp.h"
 #include "ofd/package/TextEncoding.h"
 #include "ofd/render/CDataManager.h"
@@ -45,9 +46,9 @@ struct Exception {
 };
 
 // "path<TAB>page<TAB>figures and reason", page 0 for the whole file.
-std::map<std::pair<std::string, int>, Exception> ReadExceptions() {
+std::map<std::pair<std::string, int>, Exception> ReadExceptions(const char* file = "exceptions.tsv") {
     std::map<std::pair<std::string, int>, Exception> out;
-    std::ifstream in(fs::path(KR_SOURCE_DIR) / "tests/ofd/convert/fidelity/exceptions.tsv");
+    std::ifstream in(fs::path(KR_SOURCE_DIR) / "tests/ofd/convert/fidelity" / file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -100,14 +101,35 @@ bool SameCharacters(const char* tool, const std::string& expected, const std::op
     return words.sameCharacters;
 }
 
-// Every page of the corpus takes minutes under the sanitizers: the test
-// runs as a CTest of its own (ofdtopdf_corpus), beside the others.
-TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
-    if (!std::getenv("KR_OFDTOPDF_CORPUS")) GTEST_SKIP() << "runs as the CTest ofdtopdf_corpus";
+// The document converted through page objects (type 4) with the pages the
+// converter wrote as one picture.
+ConvertedPdf ConvertObjects(CDocument* document, ConvertOptions options, std::vector<int>* whole) {
+    ConvertedPdf result;
+    options.Type = kConvertOfdToPdfObjects;
+    CPDFMaker maker(document, options);
+    CStreamRef output = CreateNamedMemoryStreamShared(L"out.pdf");
+    result.converted = maker.SetOutput(output.Get()) == 0 && maker.Build() == 0;
+    if (whole) *whole = maker.GetPagesRenderedWhole();
+    result.converted = maker.Finish() == 0 && result.converted;
+    ReadWholeStream(output.Get(), result.bytes);
+    if (result.converted) {
+        CStreamRef back = CreateMemoryStreamCopy(result.bytes.data(), result.bytes.size());
+        result.document = CPDF_Document::OpenForRewrite(back.Get());
+    }
+    return result;
+}
+
+// Every clean corpus OFD through the converter of the type: qpdf, MuPDF's
+// drawing against the reader's (stamp boxes apart, checked by their red
+// mass), the text against the reader's; type 7 also the outline. Type 4's
+// pages written as one picture are measured with their own thresholds and
+// their text is not compared.
+void MeasureCorpus(int32_t type) {
     const fs::path corpus = KR_CORPUS_DIR;
     if (!fs::is_regular_file(corpus / "INDEX.tsv")) GTEST_SKIP() << "corpus not present";
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf missing";
-    const auto exceptions = ReadExceptions();
+    const bool objects = type == kConvertOfdToPdfObjects;
+    const auto exceptions = ReadExceptions(objects ? "exceptions-objects.tsv" : "exceptions.tsv");
     const std::set<std::string> encrypted = EncryptedFiles(corpus);
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(corpus / "ofd"))
@@ -146,7 +168,8 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
             continue;
         }
         ++documents;
-        ConvertedPdf pdf = ConvertOfd(ofd);
+        std::vector<int> whole;
+        ConvertedPdf pdf = objects ? ConvertObjects(fixture.document, {}, &whole) : ConvertOfd(ofd);
         ASSERT_TRUE(pdf.converted);
         EXPECT_EQ(QpdfProblems(pdf.bytes), "");
         ASSERT_EQ(pdf.PageCount(), count);
@@ -154,14 +177,14 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
         // annotations' or seals': the text is compared on a PDF without them.
         ConvertOptions contentOnly;
         contentOnly.SetSkipFlags(kSkipAnnotations | kSkipSeals);
-        ConvertedPdf content = ConvertOfd(ofd, contentOnly);
+        ConvertedPdf content = objects ? ConvertObjects(fixture.document, contentOnly, nullptr) : ConvertOfd(ofd, contentOnly);
         ASSERT_TRUE(content.converted);
         const PdfFile contentFile(content.bytes);
         // The outline as a PDF viewer lists it: our titles, each going to
         // its page.
         {
-            const PdfFile whole(pdf.bytes, "whole");
-            const std::optional<std::vector<PdfOutlineEntry>> outline = PdfOutline(whole.Path());
+            const PdfFile wholeFile(pdf.bytes, "whole");
+            const std::optional<std::vector<PdfOutlineEntry>> outline = PdfOutline(wholeFile.Path());
             ASSERT_TRUE(outline);
             const std::vector<PdfOutlineEntry> expected = ExpectedOutline(fixture.document);
             EXPECT_EQ(*outline, expected);
@@ -193,8 +216,10 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
                 WritePpm(fs::path(folder) / (stem + "-ours.ppm"), ours);
                 WritePpm(fs::path(folder) / (stem + "-pdf.ppm"), *drawn);
             }
-            bool pass = figures.comparable && figures.differingPercent <= 0.5 && figures.meanAbsDifference <= 2.5 &&
-                        figures.worstTilePercent <= 45.0;
+            const bool pictured = std::find(whole.begin(), whole.end(), i) != whole.end();
+            if (pictured) std::cout << "  written as one picture\n";
+            bool pass = figures.comparable && figures.differingPercent <= (pictured ? 1.0 : 0.5) &&
+                        figures.meanAbsDifference <= (pictured ? 3.0 : 2.5) && figures.worstTilePercent <= 45.0;
             for (const PixelRect& stamp : stamps) {
                 const double ourRed = RedMass(ours, stamp), theirRed = RedMass(*drawn, stamp);
                 const bool close = ourRed == 0 ? theirRed == 0 : std::abs(theirRed - ourRed) <= 0.03 * ourRed;
@@ -209,8 +234,10 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
             std::optional<std::string> popplerText = PopplerPageText(contentFile.Path(), i + 1);
             if (!popplerText) popplerText = PopplerPageText(contentFile.Path(), i + 1);
             if (!mutoolText || !popplerText) std::cout << "  a text tool failed twice\n";
-            pass = SameCharacters("mutool", expected, mutoolText) && pass;
-            pass = SameCharacters("pdftotext", expected, popplerText) && pass;
+            if (!pictured) {
+                pass = SameCharacters("mutool", expected, mutoolText) && pass;
+                pass = SameCharacters("pdftotext", expected, popplerText) && pass;
+            }
             page->ReleaseContentIfUnused();
             auto exception = exceptions.find({name, i + 1});
             if (exception == exceptions.end()) exception = exceptions.find({name, 0});
@@ -224,6 +251,19 @@ TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
     }
     std::cout << documents << " documents, " << pages << " pages measured, " << excepted << " listed exceptions\n";
     EXPECT_GT(documents, 0);
+}
+
+// Every page of the corpus takes minutes under the sanitizers: the tests
+// run as CTests of their own (ofdtopdf_corpus, pdfmaker_corpus), beside
+// the others.
+TEST(OfdToPdfCorpus, CleanDocumentsConvertAsTheReaderDrawsThem) {
+    if (!std::getenv("KR_OFDTOPDF_CORPUS")) GTEST_SKIP() << "runs as the CTest ofdtopdf_corpus";
+    MeasureCorpus(kConvertOfdToPdf);
+}
+
+TEST(OfdToPdfCorpus, CleanDocumentsConvertThroughPageObjectsAsTheReaderDrawsThem) {
+    if (!std::getenv("KR_OFDTOPDF_CORPUS")) GTEST_SKIP() << "runs as the CTest pdfmaker_corpus";
+    MeasureCorpus(kConvertOfdToPdfObjects);
 }
 
 // Hostile packages convert without crashing and in bounded time: the

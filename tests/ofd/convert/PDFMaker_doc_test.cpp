@@ -83,7 +83,7 @@ void CheckOutlineLinks(const CPDF_Dictionary& parent, std::vector<std::string>& 
     }
 }
 
-// An OFD document of the spec opened, with an empty PDF whose pages stand
+// An OFD document built from the package description, with an empty PDF whose pages stand
 // for its pages (the page-object writer's matrix on each), recorded in the
 // parts.
 struct PartsFixture {
