@@ -396,19 +396,24 @@ void CQD_PageObjectPropertyWidget::LoadPath() {
 // ---- applying ------------------------------------------------------------------------------------
 
 template <typename Change>
-void CQD_PageObjectPropertyWidget::Apply(Change change, const std::vector<std::string>* before, bool record) {
+void CQD_PageObjectPropertyWidget::Apply(Change change, const std::vector<std::string>* before, bool record,
+                                         bool sameArea) {
     auto* document = m_app ? dynamic_cast<IQD_OFD_Document*>(m_app->GetActiveDocument()) : nullptr;
     IUndoMgr* undo = record && m_app && document ? m_app->GetUndoMgr() : nullptr;
     const bool group = undo && m_objects.size() > 1;
     if (group) undo->BeginGroup(document);
     std::set<int> pages;
     bool changed = false;
+    QRect area;
     for (size_t i = 0; i < m_objects.size(); ++i) {
         IQD_PageObject* object = m_objects[i];
         std::string old = before && i < before->size() ? (*before)[i] : PageObjectXml(object);
         if (!change(object)) continue;
         changed = true;
         pages.insert(object->GetPageIndex());
+        if (sameArea && document)
+            if (IQD_PageView* view = document->GetPageView(object->GetPageIndex()))
+                area |= view->PageRectToDevice(object->GetBoundary());
         if (undo) undo->Push(document, new CPOO_Undo(m_app, object, std::move(old), PageObjectXml(object), CPOO_Undo::kProperties));
     }
     if (group) undo->EndGroup(document);
@@ -416,7 +421,12 @@ void CQD_PageObjectPropertyWidget::Apply(Change change, const std::vector<std::s
     document->SetModified(true);
     for (int index : pages)
         if (auto* view = dynamic_cast<IQD_OFD_PageView*>(document->GetPageView(index))) view->ReloadPage();
-    document->UpdateView(true);
+    // A box grown by a few pixels for the edges' smoothing; an empty one
+    // (nothing on screen) draws the view again.
+    if (sameArea && !area.isEmpty())
+        document->UpdateViewRect(area.adjusted(-3, -3, 3, 3));
+    else
+        document->UpdateView(true);
 }
 
 // ---- the General tab -------------------------------------------------------------------------------
@@ -631,7 +641,7 @@ void CQD_PageObjectPropertyWidget::AlphaTextChanged(AlphaPage& page, const QStri
             object->SetAlpha(alpha);
             return true;
         },
-        nullptr, !page.held);
+        nullptr, !page.held, true);
 }
 
 void CQD_PageObjectPropertyWidget::AlphaSliderMoved(AlphaPage& page, int value) {
@@ -658,7 +668,7 @@ void CQD_PageObjectPropertyWidget::AlphaSliderReleased(AlphaPage& page) {
             object->SetAlpha(alpha);
             return true;
         },
-        &before);
+        &before, true, true);
 }
 
 void CQD_PageObjectPropertyWidget::on_lineEdit_textalpha_textChanged(const QString& text) { AlphaTextChanged(m_text, text); }

@@ -102,7 +102,10 @@ private:
     // the document marked modified and the changed pages drawn again.
     // Objects the change answers false for are left out.
     template <typename Change>
-    void Apply(Change change, const std::vector<std::string>* before = nullptr, bool record = true);
+    // sameArea: the change leaves every object's area as it was (opacity),
+    // so only the objects' boxes are drawn again.
+    void Apply(Change change, const std::vector<std::string>* before = nullptr, bool record = true,
+               bool sameArea = false);
     // The page of the active document's current page view, in millimetres.
     bool PageSize(float& width, float& height) const;
 

@@ -148,6 +148,21 @@ TEST_F(PropertyDialogTest, OpacityByFieldAndBySliderDrag) {
     for (uint32_t id : {901u, 902u, 903u}) EXPECT_EQ(Object(id)->GetAlpha(), 255) << id;
 }
 
+// An opacity step draws again only the objects' boxes: what the view shows
+// then is what a whole redraw shows.
+TEST_F(PropertyDialogTest, AnOpacityStepDrawsWhatAWholeRedrawDraws) {
+    ASSERT_TRUE(OpenBytes(pageobjtest::PageObjectPackage()));
+    OpenFor({901, 903});
+    const QImage before = Grab();
+    Field("lineEdit_pathalpha")->setText(QStringLiteral("30"));
+    Paint();
+    const QImage stepped = Grab();
+    EXPECT_NE(stepped, before);
+    Document()->UpdateView(true);
+    Paint();
+    EXPECT_EQ(stepped, Grab());
+}
+
 TEST_F(PropertyDialogTest, AMixedSelectionHidesTheAppearanceTabAndAnEmptyListShowsTheEmptyPage) {
     ASSERT_TRUE(OpenBytes(pageobjtest::PageObjectPackage()));
     OpenFor({901, 908});
