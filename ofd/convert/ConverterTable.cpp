@@ -5,6 +5,7 @@
 #include "ofd/convert/CConvert_CEBToOFD.h"
 #include "ofd/convert/CConvert_OFDToPDF.h"
 #include "ofd/convert/CConvert_OFDToTrace.h"
+#include "ofd/convert/CConvert_PDFToTrace.h"
 #include "ofd/convert/CConvert_PDFToOFD.h"
 #include "ofd/convert/CPDFMaker.h"
 #include "ofd/convert/PdfToOfdImages.h"
@@ -22,7 +23,7 @@ std::array<ConverterSlot, kConvertTypeCount>& Slots() {
         ConverterSlot{},  // 3: no conversion
         ConverterSlot{.makePdfMaker = &CPDFMaker::Create},  // 4: OFD to PDF through page objects
         ConverterSlot{.makeForStreams = &CConvert_OFDToTrace::ForStreams},  // 5: OFD trace conversion
-        ConverterSlot{},  // 6: PDF trace conversion
+        ConverterSlot{.makeForStreams = &CConvert_PDFToTrace::ForStreams},  // 6: PDF trace conversion
         ConverterSlot{CConvert_OFDToPDF::ForStreams, CConvert_OFDToPDF::ForDocument},  // 7: OFD to PDF through content streams
     };
     return slots;

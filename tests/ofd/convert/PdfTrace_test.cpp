@@ -1,0 +1,278 @@
+// Conversion type 6, PDF to PDF through the trace engine: the options it
+// refuses (no TraceFonts, texts too long for the sink's parameter block),
+// a page the sink refuses, a sink that replaces nothing, and a generated
+// PDF with the sink replacing every third glyph: only the replaced glyphs
+// draw otherwise, untraced text keeps its font, the rest of the stream
+// (shading, marked content, inline image) stays, and pages without
+// replaced text keep their content streams byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ofd/convert/CConvert_PDFToTrace.h"
+#include "ofd/convert/ConvertEntry.h"
+#include "ofd/convert/ConvertTestSupport.h"
+#include "ofd/convert/OfdToPdfSupport.h"
+#include "ofd/convert/TraceFontProvider.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/pdfext/CPDF_Creator.h"
+#include "ofd/pdfext/CPDF_Document.h"
+#include "support/FakeTraceSink.h"
+#include "support/Fidelity.h"
+#include "tests/ofd/pdfext/PdfTestWriter.h"
+
+namespace XK::test {
+namespace {
+
+const uint8_t kText1[] = "license";
+const uint8_t kText3[] = "serial";
+
+TraceFontProvider Provider(IPDF_TraceSink* sink) {
+    TraceFontProvider provider;
+    provider.Text1 = kText1;
+    provider.Text1Length = 7;
+    provider.Text3 = kText3;
+    provider.Text3Length = 6;
+    provider.Sink = sink;
+    return provider;
+}
+
+// Three 400 x 300 pages. Page 1: two lines in SimSun, one in Helvetica, a
+// shading, marked content and an inline image; page 2: Helvetica only;
+// page 3: one line in SimSun.
+std::string SourcePdf() {
+    const std::string page1 =
+        "q 0.9 0.9 1 rg 20 20 100 60 re f Q "
+        "/OC /MC0 BDC q 1 0 0 1 200 20 cm /Sh0 sh Q EMC "
+        "q 20 0 0 20 300 30 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /AHx ID 00ffff00> EI Q "
+        "BT /F1 18 Tf 40 250 Td (ABCDEFGHIJKL) Tj ET "
+        "BT /F2 18 Tf 40 200 Td (HELVETICA TEXT) Tj ET "
+        "BT /F1 14 Tf 0.8 0 0 rg 40 150 Td (MNOPQRSTUVW) Tj ET";
+    const std::string page2 = "BT /F2 18 Tf 40 250 Td (ONLY HELVETICA) Tj ET";
+    const std::string page3 = "BT /F1 18 Tf 40 250 Td (XYZXYZ) Tj ET";
+    const std::string resources =
+        "/Resources << /Font << /F1 8 0 R /F2 9 0 R >> /Shading << /Sh0 10 0 R >> /Properties << /MC0 11 0 R >> >>";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 6 0 R " + resources + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 7 0 R " + resources + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 12 0 R " + resources + " >>",
+        PdfStreamObject("", page1),
+        PdfStreamObject("", page2),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /SimSun /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 80 0] /Function << /FunctionType 2 /Domain [0 1] "
+        "/C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>",
+        "<< /Type /OCG /Name (layer) >>",
+        PdfStreamObject("", page3),
+    };
+    return RewritePdf(BuildPdfText(objects));
+}
+
+std::string TracePdf(const std::string& pdf, ConvertOptions& options, bool* converted = nullptr) {
+    options.Type = kConvertPdfTrace;
+    CStreamRef input = CreateMemoryStreamCopy(pdf.data(), pdf.size());
+    CStreamRef output = CreateNamedMemoryStreamShared(L"out.pdf");
+    const bool ok = ConvertStreams(input.Get(), output.Get(), &options, false);
+    if (converted) *converted = ok;
+    std::string bytes;
+    if (ok) ReadWholeStream(output.Get(), bytes);
+    return bytes;
+}
+
+std::unique_ptr<CPDF_Document> OpenPdf(const std::string& bytes) {
+    CStreamRef stream = CreateMemoryStreamCopy(bytes.data(), bytes.size());
+    return CPDF_Document::OpenForRewrite(stream.Get());
+}
+
+std::string ContentOf(CPDF_Document& doc, int page) {
+    std::string data;
+    CPDF_Stream contents = doc.GetPageDictionary(page).GetStreamFor("Contents");
+    if (contents) contents.GetData(data);
+    return data;
+}
+
+std::vector<std::string> FontNamesOf(CPDF_Document& doc, int page) {
+    CPDF_Dictionary fonts = doc.GetPageDictionary(page).GetDictFor("Resources").GetDictFor("Font");
+    return fonts ? fonts.GetKeys() : std::vector<std::string>{};
+}
+
+TEST(PdfTrace, WithoutTraceFontsOpenSucceedsAndConvertFails) {
+    const std::string pdf = SourcePdf();
+    ASSERT_FALSE(pdf.empty());
+    ConvertOptions options;
+    options.Type = kConvertPdfTrace;
+    CConvert_PDFToTrace converter(CreateMemoryStreamCopy(pdf.data(), pdf.size()),
+                                  CreateNamedMemoryStreamShared(L"out.pdf"), options);
+    EXPECT_TRUE(converter.Open());
+    EXPECT_FALSE(converter.Convert());
+    CTempFolder folder;
+    std::ofstream(folder / "in.pdf", std::ios::binary) << pdf;
+    EXPECT_FALSE(ConvertFile((folder / "in.pdf").wstring(), (folder / "out.pdf").wstring(), &options));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.pdf"});
+    TraceFontProvider empty;
+    options.TraceFonts = &empty;
+    bool converted = true;
+    TracePdf(pdf, options, &converted);
+    EXPECT_FALSE(converted);
+}
+
+TEST(PdfTrace, TextsTooLongForTheSinkAreRefusedBeforeAnyPage) {
+    const std::string pdf = SourcePdf();
+    const std::string long64(64, 'x'), part(64, 'y');
+    struct Case {
+        const char* note;
+        int32_t first, second, third;
+        bool converts;
+    };
+    const Case cases[] = {{"127 bytes together and a third of 63", 63, 64, 63, true},
+                          {"128 bytes together", 64, 64, 0, false},
+                          {"a third text of 64 bytes", 7, 0, 64, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        FakeTraceSink sink;
+        sink.map = FakeTraceSink::AnswerAll(0);
+        TraceFontProvider provider;
+        provider.Text1 = reinterpret_cast<const uint8_t*>(long64.data());
+        provider.Text1Length = c.first;
+        provider.Text2 = reinterpret_cast<const uint8_t*>(part.data());
+        provider.Text2Length = c.second;
+        provider.Text3 = reinterpret_cast<const uint8_t*>(long64.data());
+        provider.Text3Length = c.third;
+        provider.Sink = &sink;
+        ConvertOptions options;
+        options.TraceFonts = &provider;
+        bool converted = false;
+        TracePdf(pdf, options, &converted);
+        EXPECT_EQ(converted, c.converts);
+        EXPECT_EQ(sink.calls.empty(), !c.converts);
+    }
+}
+
+TEST(PdfTrace, SinkReplacingNothingLeavesTheObjectsAsTheyWere) {
+    const std::string pdf = SourcePdf();
+    FakeTraceSink sink;
+    sink.map = FakeTraceSink::AnswerAll(0);
+    TraceFontProvider provider = Provider(&sink);
+    ConvertOptions options;
+    options.TraceFonts = &provider;
+    bool converted = false;
+    const std::string out = TracePdf(pdf, options, &converted);
+    ASSERT_TRUE(converted);
+    EXPECT_GT(sink.Count("MapGlyphs"), 0);
+    // The same document written without conversion.
+    std::unique_ptr<CPDF_Document> doc = OpenPdf(pdf);
+    ASSERT_TRUE(doc);
+    CStreamRef plain = CreateNamedMemoryStreamShared(L"plain.pdf");
+    ASSERT_TRUE(CPDF_Creator(doc.get(), plain.Get()).Create());
+    std::string expected;
+    ReadWholeStream(plain.Get(), expected);
+    // Every object and the cross-reference table alike; the trailer's
+    // second ID is new at every write.
+    auto objects = [](const std::string& bytes) { return bytes.substr(0, bytes.find("\ntrailer")); };
+    ASSERT_NE(out.find("\ntrailer"), std::string::npos);
+    EXPECT_EQ(objects(out), objects(expected));
+}
+
+TEST(PdfTrace, PageTheSinkRefusesIsReportedAndTheOthersTraced) {
+    const std::string pdf = SourcePdf();
+    FakeTraceSink sink;
+    if (!sink.UseDejaVuTraceFonts()) GTEST_SKIP() << "the DejaVu faces are not installed";
+    sink.startResults = {-1};
+    sink.map = FakeTraceSink::ReplaceEvery(1, L"sysfST");
+    TraceFontProvider provider = Provider(&sink);
+    ConvertOptions options;
+    options.TraceFonts = &provider;
+    testing::internal::CaptureStdout();
+    bool converted = false;
+    const std::string out = TracePdf(pdf, options, &converted);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(printed, "pdf suyuan failed\n");
+    std::unique_ptr<CPDF_Document> before = OpenPdf(pdf), after = OpenPdf(out);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(ContentOf(*after, 0), ContentOf(*before, 0));  // refused: kept
+    EXPECT_EQ(FontNamesOf(*after, 0), (std::vector<std::string>{"F1", "F2"}));
+    EXPECT_NE(ContentOf(*after, 2), ContentOf(*before, 2));  // traced
+    // The filter keeps the resources the page uses, and adds the trace font.
+    EXPECT_EQ(FontNamesOf(*after, 2), (std::vector<std::string>{"F1", "KRTrace0"}));
+    EXPECT_EQ(QpdfProblems(out), "");
+}
+
+TEST(PdfTrace, GeneratedPdfTracesOnlyTheReplacedGlyphs) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is missing";
+    const std::string pdf = SourcePdf();
+    FakeTraceSink sink;
+    if (!sink.UseDejaVuTraceFonts()) GTEST_SKIP() << "the DejaVu faces are not installed";
+    sink.map = FakeTraceSink::ReplaceEvery(3, L"sysfST");
+    TraceFontProvider provider = Provider(&sink);
+    ConvertOptions options;
+    options.TraceFonts = &provider;
+    bool converted = false;
+    const std::string out = TracePdf(pdf, options, &converted);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(QpdfProblems(out), "");
+    std::unique_ptr<CPDF_Document> before = OpenPdf(pdf), after = OpenPdf(out);
+    ASSERT_TRUE(before && after);
+    // The page without replaced text byte for byte; the others rewritten
+    // with the trace font beside their own fonts.
+    EXPECT_EQ(ContentOf(*after, 1), ContentOf(*before, 1));
+    EXPECT_EQ(FontNamesOf(*after, 1), (std::vector<std::string>{"F1", "F2"}));
+    const std::string content = ContentOf(*after, 0);
+    EXPECT_NE(content, ContentOf(*before, 0));
+    EXPECT_EQ(FontNamesOf(*after, 0), (std::vector<std::string>{"F1", "F2", "KRTrace0"}));
+    EXPECT_NE(content.find("/F1 "), std::string::npos);  // untraced SimSun glyphs keep their font
+    EXPECT_NE(content.find("/F2 "), std::string::npos);
+    EXPECT_NE(content.find(" sh"), std::string::npos);
+    EXPECT_NE(content.find("BDC"), std::string::npos);
+    EXPECT_NE(content.find("EMC"), std::string::npos);
+    EXPECT_NE(content.find("BI"), std::string::npos);
+    CPDF_Dictionary type0 = after->GetPageDictionary(0).GetDictFor("Resources").GetDictFor("Font").GetDictFor("KRTrace0");
+    EXPECT_EQ(type0.GetNameFor("Subtype"), "Type0");
+    EXPECT_NE(type0.GetNameFor("BaseFont").find("DejaVu"), std::string::npos) << type0.GetNameFor("BaseFont");
+    CPDF_Dictionary simsun = after->GetPageDictionary(0).GetDictFor("Resources").GetDictFor("Font").GetDictFor("F1");
+    EXPECT_EQ(simsun.GetNameFor("BaseFont"), "SimSun");
+
+    // Drawn by mutool: outside the SimSun lines (where every third glyph is
+    // now DejaVu Sans) at most 0.1 % of the pixels differ; inside them the
+    // page does change.
+    const int dpi = 96;
+    const float scale = dpi / 72.0f;
+    auto box = [&](float x0, float baseline, float x1, float size) {
+        const int left = static_cast<int>(x0 * scale) - 3, right = static_cast<int>(x1 * scale) + 3;
+        const int top = static_cast<int>((300 - baseline - size) * scale) - 3;
+        const int bottom = static_cast<int>((300 - baseline + 0.3f * size) * scale) + 3;
+        return PixelRect{left, top, right - left, bottom - top};
+    };
+    const std::vector<std::vector<PixelRect>> boxes = {
+        {box(40, 250, 200, 18), box(40, 150, 170, 14)}, {}, {box(40, 250, 120, 18)}};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        std::optional<RgbImage> was = DrawPdfBytes(pdf, p + 1, dpi), is = DrawPdfBytes(out, p + 1, dpi);
+        ASSERT_TRUE(was && is);
+        const FidelityFigures outside = CompareDrawings(*was, *is, boxes[static_cast<size_t>(p)]);
+        ASSERT_TRUE(outside.comparable);
+        EXPECT_LE(outside.differingPercent, 0.1) << FormatFigures("outside the replaced text", outside);
+        const FidelityFigures whole = CompareDrawings(*was, *is, {});
+        std::cout << FormatFigures("page " + std::to_string(p + 1) + " outside the replaced text", outside) << "; "
+                  << FormatFigures("whole", whole) << "\n";
+        EXPECT_EQ(whole.differing > outside.differing, !boxes[static_cast<size_t>(p)].empty())
+            << FormatFigures("whole page", whole);
+    }
+    // The text reads as before: the trace font's glyphs carry their Unicode.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("kr-pdftrace-" + std::to_string(::getpid()) + ".pdf");
+    std::ofstream(file, std::ios::binary) << out;
+    std::optional<std::string> text = PdfPageText(file, 3);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(text);
+    for (char c : std::string("XYZ")) EXPECT_NE(text->find(c), std::string::npos) << c;
+}
+
+}  // namespace
+}  // namespace XK::test
