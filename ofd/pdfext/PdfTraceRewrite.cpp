@@ -136,7 +136,7 @@ TraceRewrite RewriteTracedPage(CPDF_Document& document, int pageIndex, const CPD
     // What to put back when the filter's glyphs do not match the records.
     pdf_obj* oldContents = FzCall(ctx, [&] { return pdf_keep_obj(ctx, pdf_dict_get(ctx, pageObj, PDF_NAME(Contents))); });
     pdf_obj* oldResources =
-        FzCall(ctx, [&] { return pdf_keep_obj(ctx, pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources))); });
+        FzCall(ctx, [&] { return pdf_keep_obj(ctx, pdf_dict_get(ctx, pageObj, PDF_NAME(Resources))); });
     pdf_filter_options options{};
     options.opaque = &state;
     options.text_filter = &FilterText;
@@ -167,7 +167,9 @@ TraceRewrite RewriteTracedPage(CPDF_Document& document, int pageIndex, const CPD
         FzCall(ctx, [&] {
             if (oldContents) pdf_dict_put(ctx, pageObj, PDF_NAME(Contents), oldContents);
             else pdf_dict_del(ctx, pageObj, PDF_NAME(Contents));
+            // Resources the page inherited stay inherited.
             if (oldResources) pdf_dict_put(ctx, pageObj, PDF_NAME(Resources), oldResources);
+            else pdf_dict_del(ctx, pageObj, PDF_NAME(Resources));
         });
     }
     FzCall(ctx, [&] {

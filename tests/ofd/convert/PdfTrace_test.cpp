@@ -179,6 +179,22 @@ TEST(PdfTrace, SinkReplacingNothingLeavesTheObjectsAsTheyWere) {
     EXPECT_EQ(objects(out), objects(expected));
 }
 
+TEST(PdfTrace, WriteErrorIsReturnedFromFinish) {
+    const std::string pdf = SourcePdf();
+    FakeTraceSink sink;
+    sink.map = FakeTraceSink::AnswerAll(0);
+    TraceFontProvider provider = Provider(&sink);
+    ConvertOptions options;
+    options.Type = kConvertPdfTrace;
+    options.TraceFonts = &provider;
+    int destroyed = 0;
+    CStreamRef output = CStreamRef::Adopt(CCountingStream::Create(&destroyed, 100));
+    CConvert_PDFToTrace converter(CreateMemoryStreamCopy(pdf.data(), pdf.size()), output, options);
+    ASSERT_TRUE(converter.Open());
+    ASSERT_TRUE(converter.Convert());
+    EXPECT_FALSE(converter.Finish());
+}
+
 TEST(PdfTrace, PageTheSinkRefusesIsReportedAndTheOthersTraced) {
     const std::string pdf = SourcePdf();
     FakeTraceSink sink;
