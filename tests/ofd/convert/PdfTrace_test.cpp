@@ -290,5 +290,35 @@ TEST(PdfTrace, GeneratedPdfTracesOnlyTheReplacedGlyphs) {
     for (char c : std::string("XYZ")) EXPECT_NE(text->find(c), std::string::npos) << c;
 }
 
+TEST(PdfTrace, TextObjectWhoseEveryGlyphIsReplacedKeepsItsColour) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is missing";
+    const std::string pdf = SourcePdf();
+    FakeTraceSink sink;
+    if (!sink.UseDejaVuTraceFonts()) GTEST_SKIP() << "the DejaVu faces are not installed";
+    sink.map = FakeTraceSink::ReplaceEvery(1, L"sysfST");
+    TraceFontProvider provider = Provider(&sink);
+    ConvertOptions options;
+    options.TraceFonts = &provider;
+    bool converted = false;
+    const std::string out = TracePdf(pdf, options, &converted);
+    ASSERT_TRUE(converted);
+    std::optional<RgbImage> is = DrawPdfBytes(out, 1, 96);
+    ASSERT_TRUE(is);
+    // The red line (baseline 150, 14 pt) is drawn in red, the black one
+    // (baseline 250) in black.
+    auto count = [&](int top, int bottom, bool red) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 50; x < 230; ++x) {
+                const uint8_t* p = is->At(x, y);
+                n += red ? (p[0] > 120 && p[1] < 80 && p[2] < 80) : (p[0] < 80 && p[1] < 80 && p[2] < 80);
+            }
+        return n;
+    };
+    const float scale = 96 / 72.0f;
+    EXPECT_GT(count(static_cast<int>((300 - 150 - 14) * scale), static_cast<int>((300 - 150 + 4) * scale), true), 50);
+    EXPECT_GT(count(static_cast<int>((300 - 250 - 18) * scale), static_cast<int>((300 - 250 + 5) * scale), false), 50);
+}
+
 }  // namespace
 }  // namespace XK::test
