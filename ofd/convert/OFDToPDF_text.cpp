@@ -18,7 +18,6 @@
 // subset) is written as the renderer's glyph outlines, with the same text
 // laid over it invisibly (render mode 3) so that it still reads. Pattern
 // and shading colours, and text without a font, become pictures.
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,31 +64,6 @@ void AppendCode(std::string& out, uint32_t code) {
     char text[8];
     std::snprintf(text, sizeof text, "<%04x>", code & 0xFFFF);
     out += text;
-}
-
-// A PostScript name as a PDF name takes it: printable ASCII without the
-// delimiters, "Font" when nothing is left.
-std::string SafeFontName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name)
-        if (c > 32 && c < 127 && !std::strchr("()<>[]{}/%#", c)) out += static_cast<char>(c);
-    return out.empty() ? std::string("Font") : out.substr(0, 100);
-}
-
-// Six letters A-Z from the digest of the glyph set: equal sets give equal
-// tags, other sets other tags.
-std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
-    std::string bytes;
-    for (const auto& [glyph, code] : codeOfGlyph) {
-        (void)code;
-        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((glyph >> shift) & 0xFF);
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-    unsigned length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr);
-    std::string tag;
-    for (int i = 0; i < 6; ++i) tag += static_cast<char>('A' + digest[i] % 26);
-    return tag + "+";
 }
 
 void AppendBytes(std::string& out, const std::string& bytes) {

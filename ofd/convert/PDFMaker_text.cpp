@@ -6,7 +6,6 @@
 // with a CIDToGIDMap to the subset's glyphs (or, without EmbedFonts, named
 // only and shown by glyph indices). Every code's text goes into the font's
 // ToUnicode map and every width other than 1000 into "W".
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,30 +45,6 @@ namespace {
 
 // A glyph position that draws nothing.
 constexpr uint32_t kNoGlyph = 0xFFFFFFFF;
-
-// A PostScript name as a PDF name takes it: printable ASCII without the
-// delimiters, "Font" when nothing is left.
-std::string PlainFontName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name)
-        if (c > 32 && c < 127 && !std::strchr("()<>[]{}/%#", c)) out += static_cast<char>(c);
-    return out.empty() ? std::string("Font") : out.substr(0, 100);
-}
-
-// Six letters A-Z from the digest of the glyph set.
-std::string SubsetPrefix(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
-    std::string bytes;
-    for (const auto& [glyph, code] : codeOfGlyph) {
-        (void)code;
-        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((glyph >> shift) & 0xFF);
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-    unsigned length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr);
-    std::string tag;
-    for (int i = 0; i < 6; ++i) tag += static_cast<char>('A' + digest[i] % 26);
-    return tag + "+";
-}
 
 }  // namespace
 
@@ -200,7 +175,7 @@ void CPDFMaker::FinishFonts() {
         if (font.cff && cffTable.empty()) program.clear();
         const bool embedded = !program.empty();
         const std::string name =
-            (embedded ? SubsetPrefix(font.codeOfGlyph) : std::string()) + PlainFontName(font.face->GetPostScriptName());
+            (embedded ? SubsetTag(font.codeOfGlyph) : std::string()) + SafeFontName(font.face->GetPostScriptName());
         Type0FontParts parts;
         parts.baseFont = name;
         parts.descriptor.face = font.face;

@@ -1,7 +1,10 @@
 #include "ofd/convert/PdfFontWriter.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "ofd/convert/SfntProgram.h"
 #include "ofd/pdfext/CPDF_Array.h"
@@ -255,6 +258,27 @@ CPDF_Dictionary AddType0FontWithToUnicode(CPDF_Document& pdf, const Font& font) 
     if (!toUnicode) return {};
     type0.SetReferenceFor("ToUnicode", toUnicode);
     return type0;
+}
+
+std::string SafeFontName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name)
+        if (c > 32 && c < 127 && !std::strchr("()<>[]{}/%#", c)) out += static_cast<char>(c);
+    return out.empty() ? std::string("Font") : out.substr(0, 100);
+}
+
+std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
+    std::string bytes;
+    for (const auto& [glyph, code] : codeOfGlyph) {
+        (void)code;
+        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((glyph >> shift) & 0xFF);
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE] = {};
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) tag += static_cast<char>('A' + digest[i] % 26);
+    return tag + "+";
 }
 
 }  // namespace XK

@@ -112,6 +112,13 @@ std::string BuildToUnicodeCMap(const std::map<std::string, std::u32string>& unic
 // compatibility twin). Empty without face.
 std::map<uint32_t, std::u32string> UnicodeOfGlyphs(const Font& font);
 
+// A PostScript name as a PDF name takes it: printable ASCII without the
+// delimiters, "Font" when nothing is left, at most 100 characters.
+std::string SafeFontName(const std::string& name);
+// Six letters A-Z and "+" from the digest of a subset's glyph set (glyph to
+// code): equal sets give equal tags, other sets other tags.
+std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph);
+
 // The ToUnicode CMap of a font shown by glyph index (CID = glyph), appended
 // to text, and the advances that differ from 1000 of all its glyphs (glyph
 // -> width). False, nothing appended, without face.
