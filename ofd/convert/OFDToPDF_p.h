@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class CGraphicUnit;
 class CMultimedia;
 class IFileStream;
 class CPDF_Document;
+class CTextObject;
 
 namespace ofdtopdf {
 
@@ -70,6 +72,11 @@ const char* BlendModeName(int code);
 std::unique_ptr<CDecodedImage> DecodeResource(CMultimedia* resource, std::vector<uint8_t>& bytes);
 // The 1-bit mask resampled (nearest pixel) to the size.
 std::unique_ptr<CFX_DIBitmap> MaskAtSize(const CFX_DIBitmap& mask, int width, int height);
+
+// The characters each CGTransform glyph of the text stands for, by glyph
+// index: the covered text spread over the glyphs in order, the last glyph
+// taking what is left.
+std::map<uint32_t, std::u32string> CGTransformGlyphText(const CTextObject& text);
 
 // An OFD seal's first page drawn into round(width) x round(height) pixels
 // over a clear background; null past the seal picture's pixel bound or

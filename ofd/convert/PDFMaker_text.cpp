@@ -255,30 +255,7 @@ void CTextMaker::Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatri
         rip.BuildGlyphRuns(runs, group, current);
         if (!current.items.empty()) runs.push_back(std::move(current));
     }
-    // The characters each CGTransform glyph stands for: the covered text
-    // spread over the glyphs in order, the last glyph taking what is left.
-    std::map<uint32_t, std::u32string> glyphText;
-    for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
-        const CTextCodeGroup* group = text->GetTextCodeGroup(g);
-        const CTextCode* code = group ? group->GetTextCode() : nullptr;
-        if (!code) continue;
-        const std::wstring covered = code->GetText();
-        for (int t = 0; t < group->GetCGTransformCount(); ++t) {
-            const CCGTransform* transform = group->GetCGTransform(t);
-            if (!transform || transform->GetGlyphs().empty()) continue;
-            const size_t first = transform->GetCodePosition();
-            const size_t count = static_cast<size_t>(std::max(transform->GetCodeCount(), 1));
-            const std::vector<int>& glyphs = transform->GetGlyphs();
-            for (size_t k = 0; k < glyphs.size(); ++k) {
-                if (glyphs[k] <= 0) continue;
-                const size_t from = first + std::min(k, count - 1);
-                const size_t to = k + 1 == glyphs.size() ? first + count : std::min(from + 1, first + count);
-                std::u32string chars;
-                for (size_t c = from; c < to && c < covered.size(); ++c) chars += static_cast<char32_t>(covered[c]);
-                if (!chars.empty()) glyphText.emplace(static_cast<uint32_t>(glyphs[k]), chars);
-            }
-        }
-    }
+    const std::map<uint32_t, std::u32string> glyphText = ofdtopdf::CGTransformGlyphText(*text);
 
     const float size = -text->GetSize();
     CFX_Matrix textLinear = textMatrix;
