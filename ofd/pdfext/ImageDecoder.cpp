@@ -722,6 +722,10 @@ bool Jbig2SegmentsWithinBounds(const uint8_t* data, size_t size) {
     }
     if (damaged) return false;
     for (const Segment& segment : segments) {
+        // Only an immediate generic region may leave its length unknown;
+        // for any other segment the decoder guesses it from the bytes it
+        // happens to hold, which need not be where this walk looked.
+        if (segment.length == 0xFFFFFFFF && segment.type != 38 && segment.type != 39) return false;
         if (segment.dataAt == 0) continue;
         const size_t left = segment.dataAt < size ? size - segment.dataAt : 0;
         if (segment.type == 16 && left >= 7) {

@@ -147,6 +147,11 @@ TEST(ImageDecoder, Jbig2SegmentsThatAllocateAreBounded) {
         "00000002310001000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000fc02"
         "32000100000000");
+    // A later fuzz input: a symbol dictionary of unknown length, whose data
+    // the decoder took from wherever it stood (5 GB asked for).
+    const std::string unknownLength = hexBytes(
+        "974a42320d0a1a0a0000010e00040100000001fffffffffffffffff3560000000000000000000000001300000064000000640000"
+        "00ffff03ff260000939393939393939393939393939393939393939393939393330001000003000000000000000000ffff49492aff0000fcfccc000100000000");
     struct Case {
         const char* note;
         std::string file;
@@ -154,6 +159,10 @@ TEST(ImageDecoder, Jbig2SegmentsThatAllocateAreBounded) {
     };
     const Case cases[] = {
         {"the fuzz input", fuzzInput, true},
+        {"a symbol dictionary of unknown length", unknownLength, true},
+        {"symbols of unknown length, sequential", sequential(segment(1, 0, "").substr(0, 7) + u32(0xFFFFFFFF) +
+                                                              std::string(2, '\0') + std::string(8, '\0') + u32(1) + u32(1)),
+         true},
         {"symbols past the bound after the end-of-file segment", randomAccess(symbols(0x7FFFFFFF, 0x7FFFFFFF)), true},
         {"symbols past the bound, sequential", sequential(symbols(0x7FFFFFFF, 0x7FFFFFFF)), true},
         {"a pattern dictionary of 2^32 patterns", sequential(pageInfo(8, 2) + pattern(255, 255, 0xFFFFFFFF)), true},
