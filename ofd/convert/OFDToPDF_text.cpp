@@ -348,17 +348,7 @@ void CConvert_OFDToPDF::FinishFonts() {
             continue;
         }
         const Font& font = *record.font;
-        std::string program;
-        if (record.subset) {
-            CStreamRef stream = CreateNamedMemoryStreamShared(L"subset.ttf");
-            if (stream && record.subset->WriteSubset(stream.Get())) ReadWholeStream(stream.Get(), program);
-            if (program.empty())
-                ReportDiagnostic(DiagnosticSeverity::kError, "",
-                                 "a font subset could not be made; the PDF names the font without its program");
-        }
-        // A CFF subset is embedded as its bare CFF table.
-        const std::string cffTable = record.cff ? SfntTable(program, "CFF ") : std::string();
-        if (record.cff && cffTable.empty()) program.clear();
+        const std::string program = SubsetProgramToEmbed(record.subset.get(), record.cff);
         const bool embedded = !program.empty();
         const std::string baseName =
             (embedded ? SubsetTag(record.codeOfGlyph) : std::string()) + SafeFontName(font.GetPostScriptName());
@@ -370,7 +360,7 @@ void CConvert_OFDToPDF::FinishFonts() {
         parts.program = !embedded     ? EmbeddedProgram::kNone
                         : record.cff ? EmbeddedProgram::kCidCff
                                      : EmbeddedProgram::kTrueType;
-        parts.programBytes = record.cff ? std::string_view(cffTable) : std::string_view(program);
+        parts.programBytes = program;
         parts.widths = record.widths;
         parts.writeToUnicode = true;
         parts.unicodes = record.unicodes;

@@ -162,17 +162,7 @@ void CPDFMaker::FinishFonts() {
         (void)face;
         if (!owned || !owned->finishLater) continue;
         PdfMakerFont& font = *owned;
-        std::string program;
-        if (font.subset) {
-            CStreamRef stream = CreateNamedMemoryStreamShared(L"subset.ttf");
-            if (stream && font.subset->WriteSubset(stream.Get())) ReadWholeStream(stream.Get(), program);
-            if (program.empty())
-                ReportDiagnostic(DiagnosticSeverity::kError, "",
-                                 "a font subset could not be made; the PDF names the font without its program");
-        }
-        // A CFF subset is embedded as its bare CFF table.
-        const std::string cffTable = font.cff ? SfntTable(program, "CFF ") : std::string();
-        if (font.cff && cffTable.empty()) program.clear();
+        const std::string program = SubsetProgramToEmbed(font.subset.get(), font.cff);
         const bool embedded = !program.empty();
         const std::string name =
             (embedded ? SubsetTag(font.codeOfGlyph) : std::string()) + SafeFontName(font.face->GetPostScriptName());
@@ -182,7 +172,7 @@ void CPDFMaker::FinishFonts() {
         parts.descriptor.fontName = name;
         parts.descriptor.symbolic = true;  // the codes are the font's own
         parts.program = !embedded ? EmbeddedProgram::kNone : font.cff ? EmbeddedProgram::kCidCff : EmbeddedProgram::kTrueType;
-        parts.programBytes = font.cff ? std::string_view(cffTable) : std::string_view(program);
+        parts.programBytes = program;
         parts.widths = font.widths;
         parts.writeToUnicode = true;
         parts.unicodes = font.unicodes;

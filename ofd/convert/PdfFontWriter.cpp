@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "ofd/convert/SfntProgram.h"
+#include "ofd/package/CFileStream.h"
+#include "ofd/package/Diagnostics.h"
+#include "ofd/page/IXK_EmbedFontEx.h"
 #include "ofd/pdfext/CPDF_Array.h"
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/CPDF_Stream.h"
@@ -258,6 +261,18 @@ CPDF_Dictionary AddType0FontWithToUnicode(CPDF_Document& pdf, const Font& font) 
     if (!toUnicode) return {};
     type0.SetReferenceFor("ToUnicode", toUnicode);
     return type0;
+}
+
+std::string SubsetProgramToEmbed(IXK_EmbedFontEx* subset, bool cff) {
+    std::string program;
+    if (subset) {
+        CStreamRef stream = CreateNamedMemoryStreamShared(L"subset.ttf");
+        if (stream && subset->WriteSubset(stream.Get())) ReadWholeStream(stream.Get(), program);
+        if (program.empty())
+            ReportDiagnostic(DiagnosticSeverity::kError, "",
+                             "a font subset could not be made; the PDF names the font without its program");
+    }
+    return cff ? SfntTable(program, "CFF ") : program;
 }
 
 std::string SafeFontName(const std::string& name) {

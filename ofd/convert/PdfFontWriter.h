@@ -29,6 +29,7 @@ namespace XK {
 
 class CPDF_Document;
 class Font;
+class IXK_EmbedFontEx;
 
 // What a font's descriptor says of it besides the face's own metrics.
 struct FontDescriptorParts {
@@ -111,6 +112,11 @@ std::string BuildToUnicodeCMap(const std::map<std::string, std::u32string>& unic
 // that reaches it (U+0020 before U+00A0, a unified ideograph before its
 // compatibility twin). Empty without face.
 std::map<uint32_t, std::u32string> UnicodeOfGlyphs(const Font& font);
+
+// The bytes of a finished font subset to embed: the subset file, or the
+// bare CFF table of a CFF subset; empty, with a diagnostic, when the subset
+// could not be written (the PDF then names the font without its program).
+std::string SubsetProgramToEmbed(IXK_EmbedFontEx* subset, bool cff);
 
 // A PostScript name as a PDF name takes it: printable ASCII without the
 // delimiters, "Font" when nothing is left, at most 100 characters.
