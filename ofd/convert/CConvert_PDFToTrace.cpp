@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <iostream>
+#include <set>
 
 #include "ofd/convert/CConvert_OFDToTrace.h"
 #include "ofd/convert/PageRange.h"
 #include "ofd/convert/PdfFontWriter.h"
 #include "ofd/convert/TraceFontProvider.h"
 #include "ofd/package/Diagnostics.h"
+#include "ofd/page/IXK_EmbedFontEx.h"
 #include "ofd/pdfext/CPDF_Creator.h"
 #include "ofd/pdfext/CPDF_Document.h"
+#include "ofd/pdfext/CPDF_Form.h"
+#include "ofd/pdfext/CPDF_FormObject.h"
 #include "ofd/pdfext/CPDF_Page.h"
 #include "ofd/pdfext/CPDF_TextObject.h"
 #include "ofd/pdfext/Font.h"
@@ -41,20 +45,46 @@ bool CConvert_PDFToTrace::Open() {
     return true;
 }
 
-const TraceFontObject* CConvert_PDFToTrace::FontFor(const std::wstring& name) {
-    if (!m_sink || CConvert_OFDToTrace::TraceFontSlot(name) < 0) return nullptr;
-    auto it = m_fonts.find(name);
-    if (it == m_fonts.end()) {
-        TraceFontObject object;
-        auto* font = static_cast<Font*>(m_sink->FindFont(name.c_str()));
-        if (font && font->HasFace()) {
-            object.type0 = AddType0FontWithToUnicode(*m_pdf, *font);
-            if (object.type0) object.face = font;
-        }
-        it = m_fonts.emplace(name, std::move(object)).first;
+void CConvert_PDFToTrace::FontFor(const std::wstring& name) {
+    if (!m_sink || CConvert_OFDToTrace::TraceFontSlot(name) < 0 || m_fonts.count(name)) return;
+    TraceFontObject object;
+    auto* font = static_cast<Font*>(m_sink->FindFont(name.c_str()));
+    // The subset builder and the Type0 writer take TrueType programs.
+    if (font && font->HasFace() && font->GetFontFormat() == kFontFormatTrueType && font->GetProgramData() &&
+        font->GetProgramSize() > 0) {
+        object.type0 = m_pdf->NewDictionary();
+        if (m_pdf->AddIndirectObject(object.type0) != 0) object.face = font;
+        else object.type0 = CPDF_Dictionary();
     }
-    return it->second.type0 ? &it->second : nullptr;
+    m_fonts.emplace(name, std::move(object));
 }
+
+namespace {
+
+// The trace-font names of the text objects of the holder (and of its forms,
+// one level deep) in which a glyph was replaced.
+void NamesAnswered(const CPDF_PageObjectHolder& holder, const CPDF_TraceCollector& collector, int depth,
+                   std::set<std::wstring>& names) {
+    for (size_t i = 0; i < holder.GetPageObjectCount(); ++i) {
+        const CPDF_PageObject* object = holder.GetPageObjectByIndex(i);
+        if (!object) continue;
+        if (object->GetType() == CPDF_PageObject::kForm && depth == 0) {
+            const auto* form = static_cast<const CPDF_FormObject*>(object);
+            if (form->m_pForm) NamesAnswered(*form->m_pForm, collector, depth + 1, names);
+            continue;
+        }
+        if (object->GetType() != CPDF_PageObject::kText) continue;
+        const TraceTextRecord* record = collector.GetTextRecord(static_cast<const CPDF_TextObject*>(object));
+        if (!record || names.count(record->replacementName)) continue;
+        for (int32_t value : record->replacements)
+            if (value > 0) {
+                names.insert(record->replacementName);
+                break;
+            }
+    }
+}
+
+}  // namespace
 
 bool CConvert_PDFToTrace::ConvertPage(int index) {
     CPDF_Dictionary dict = m_pdf->GetPageDictionary(index);
@@ -76,20 +106,13 @@ bool CConvert_PDFToTrace::ConvertPage(int index) {
         return true;
     }
     // The trace fonts this page's replaced text needs, made on first use.
-    std::map<std::wstring, TraceFontObject> used;
     const CPDF_TraceCollector* collector = page.GetTraceCollector();
-    for (size_t i = 0; collector && collector->GetSink() && i < page.GetPageObjectCount(); ++i) {
-        const CPDF_PageObject* object = page.GetPageObjectByIndex(i);
-        if (!object || object->GetType() != CPDF_PageObject::kText) continue;
-        const TraceTextRecord* record = collector->GetTextRecord(static_cast<const CPDF_TextObject*>(object));
-        if (!record || used.count(record->replacementName)) continue;
-        bool answered = false;
-        for (int32_t value : record->replacements) answered = answered || value > 0;
-        if (!answered) continue;
-        if (const TraceFontObject* font = FontFor(record->replacementName)) used.emplace(record->replacementName, *font);
-    }
-    if (used.empty()) return true;
-    switch (RewriteTracedPage(*m_pdf, index, page, used)) {
+    if (!collector || !collector->GetSink()) return true;
+    std::set<std::wstring> names;
+    NamesAnswered(page, *collector, 0, names);
+    for (const std::wstring& name : names) FontFor(name);
+    if (names.empty()) return true;
+    switch (RewriteTracedPage(*m_pdf, index, page, m_fonts)) {
         case TraceRewrite::kRewritten: ++m_rewritten; break;
         case TraceRewrite::kKept:
             ++m_kept;
@@ -100,10 +123,51 @@ bool CConvert_PDFToTrace::ConvertPage(int index) {
     return true;
 }
 
+void CConvert_PDFToTrace::FinishFonts() {
+    for (auto& [name, font] : m_fonts) {
+        (void)name;
+        if (!font.type0 || !font.face || font.glyphOfCode.empty()) continue;
+        std::unique_ptr<IXK_EmbedFontEx> subset = CreateEmbedFontExFromFont(font.face);
+        if (subset)
+            for (const auto& [glyph, code] : font.codeOfGlyph) {
+                (void)code;
+                subset->MarkGlyph(glyph);
+            }
+        const std::string program = SubsetProgramToEmbed(subset.get(), false);
+        const bool embedded = !program.empty();
+        std::map<uint32_t, uint32_t> codeOfGlyph(font.codeOfGlyph.begin(), font.codeOfGlyph.end());
+        const std::string baseName =
+            (embedded ? SubsetTag(codeOfGlyph) : std::string()) + SafeFontName(font.face->GetPostScriptName());
+        Type0FontParts parts;
+        parts.baseFont = baseName;
+        parts.descriptor.face = font.face;
+        parts.descriptor.fontName = baseName;
+        parts.descriptor.symbolic = true;  // the codes are the font's own
+        parts.program = embedded ? EmbeddedProgram::kTrueType : EmbeddedProgram::kNone;
+        parts.programBytes = program;
+        parts.writeToUnicode = true;
+        parts.glyphMap = CidGlyphMap::kTable;
+        parts.cidToGid.assign(static_cast<size_t>(font.glyphOfCode.rbegin()->first) + 1, 0);
+        for (const auto& [code, glyph] : font.glyphOfCode) {
+            // The subset's glyph; a font named without its program shows
+            // the face's own glyphs.
+            const int64_t mapped = embedded ? subset->MapCode(glyph) : static_cast<int64_t>(glyph);
+            parts.cidToGid[code] = static_cast<uint16_t>(mapped > 0 && mapped <= 0xFFFF ? mapped : 0);
+            parts.widths.emplace(code, font.face->GetGlyphWidth(glyph));
+        }
+        parts.unicodes.insert(font.unicodes.begin(), font.unicodes.end());
+        if (!WriteType0Font(*m_pdf, font.type0, parts))
+            ReportDiagnostic(DiagnosticSeverity::kError, "", "a trace font of the PDF could not be written");
+    }
+}
+
 bool CConvert_PDFToTrace::Convert() {
     if (!m_pdf || !IsUsableTraceProvider(Options.TraceFonts)) return false;
     m_sink = Options.TraceFonts->Sink;
-    return ForEachPageInRange(Options, m_pdf->GetPageCount(), [this](int32_t index) { return ConvertPage(index); });
+    const bool converted =
+        ForEachPageInRange(Options, m_pdf->GetPageCount(), [this](int32_t index) { return ConvertPage(index); });
+    FinishFonts();
+    return converted;
 }
 
 bool CConvert_PDFToTrace::Finish() {

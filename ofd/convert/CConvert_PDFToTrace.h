@@ -6,14 +6,20 @@
 // (CPDF_TraceCollector); a page the sink refuses prints "pdf suyuan
 // failed\n" on standard output and in the library's log and keeps its
 // text. Only a page on which the sink replaced glyphs of its own text
-// objects is rewritten (RewriteTracedPage): MuPDF's content filter drops
-// those glyphs and keeps the rest of the stream as it was, and the
-// replacement glyphs are drawn after their text objects in a new Type0
-// font of their trace font, the face the sink gave (one font object per
-// trace font and document). The original font objects stay as they were,
+// objects or of the forms it draws is rewritten (RewriteTracedPage):
+// MuPDF's content filter drops those glyphs and keeps the rest of the
+// stream as it was, a form with replaced text becomes a copy that only
+// this page points at, and the replacement glyphs are drawn after their
+// text objects in a new Type0 font of their trace font, the face the sink
+// gave (one font object per trace font and document). Once every page is
+// done each trace font is written as a subset of the glyphs the pages show
+// (codes numbered on first use, a CIDToGIDMap to the subset's glyphs,
+// ToUnicode from the sink's replacement characters) through the one font
+// writer (PdfFontWriter.h). The original font objects stay as they were,
 // so text that was not replaced keeps its font; pages without replaced
 // text keep their content streams byte for byte. A page whose filtered
-// glyphs do not match the pass's records is kept as it was.
+// glyphs do not match the pass's records is kept as it was. Trace fonts
+// other than TrueType faces are not used: their text stays as it was.
 #pragma once
 
 #include <map>
@@ -50,7 +56,9 @@ public:
 
 private:
     bool ConvertPage(int index);
-    const TraceFontObject* FontFor(const std::wstring& name);
+    // Makes the font object of a trace-font name on first use.
+    void FontFor(const std::wstring& name);
+    void FinishFonts();
 
     std::unique_ptr<CPDF_Document> m_pdf;
     IPDF_TraceSink* m_sink = nullptr;

@@ -4,7 +4,11 @@
 // PDF with the sink replacing every third glyph: only the replaced glyphs
 // draw otherwise, untraced text keeps its font, the rest of the stream
 // (shading, marked content, inline image) stays, and pages without
-// replaced text keep their content streams byte for byte.
+// replaced text keep their content streams byte for byte; on a PDF whose
+// SimSun has an embedded stand-in program, the output draws as the same
+// PDF with the replaced glyphs set in the trace font by hand, the trace
+// font is a subset, and a form two pages share is rewritten as a copy for
+// the traced page only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include "ofd/pdfext/CPDF_Document.h"
 #include "support/FakeTraceSink.h"
 #include "support/Fidelity.h"
+#include "support/TraceFixturePdf.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
 namespace XK::test {
@@ -318,6 +323,107 @@ TEST(PdfTrace, TextObjectWhoseEveryGlyphIsReplacedKeepsItsColour) {
     const float scale = 96 / 72.0f;
     EXPECT_GT(count(static_cast<int>((300 - 150 - 14) * scale), static_cast<int>((300 - 150 + 4) * scale), true), 50);
     EXPECT_GT(count(static_cast<int>((300 - 250 - 18) * scale), static_cast<int>((300 - 250 + 5) * scale), false), 50);
+}
+
+TEST(PdfTrace, OutputDrawsAsTheTraceFontSetByHandWithSubsetAndFormCopy) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is missing";
+    std::optional<TraceFixture> fixture = MakeTraceFixture();
+    FakeTraceSink sink;
+    if (!fixture || !sink.UseDejaVuTraceFonts()) GTEST_SKIP() << "the DejaVu faces are not installed";
+    sink.map = ReplaceEveryThirdLetter();
+    sink.startResults = {0, -1, 0};  // page 2, which shares the form, is not traced
+    TraceFontProvider provider = Provider(&sink);
+    ConvertOptions options;
+    options.TraceFonts = &provider;
+    testing::internal::CaptureStdout();
+    bool converted = false;
+    const std::string out = TracePdf(fixture->source, options, &converted);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "pdf suyuan failed\n");
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(QpdfProblems(out), "");
+    std::unique_ptr<CPDF_Document> before = OpenPdf(fixture->source), after = OpenPdf(out);
+    ASSERT_TRUE(before && after);
+
+    // Pages without replaced text keep their content streams byte for byte;
+    // the form is copied for page 1 only and stays as it was for page 2.
+    EXPECT_EQ(ContentOf(*after, 1), ContentOf(*before, 1));
+    EXPECT_EQ(ContentOf(*after, 2), ContentOf(*before, 2));
+    EXPECT_NE(ContentOf(*after, 0), ContentOf(*before, 0));
+    auto form = [](CPDF_Document& doc, int page) {
+        return doc.GetPageDictionary(page).GetDictFor("Resources").GetDictFor("XObject").GetStreamFor("Fm1");
+    };
+    auto data = [](const CPDF_Stream& stream) {
+        std::string bytes;
+        if (stream) stream.GetData(bytes);
+        return bytes;
+    };
+    ASSERT_TRUE(form(*after, 0) && form(*after, 1));
+    EXPECT_EQ(form(*after, 1).GetObjNum(), form(*before, 1).GetObjNum());
+    EXPECT_EQ(data(form(*after, 1)), data(form(*before, 1)));
+    EXPECT_NE(form(*after, 0).GetObjNum(), form(*after, 1).GetObjNum());
+    EXPECT_NE(data(form(*after, 0)), data(form(*before, 0)));
+    EXPECT_TRUE(form(*after, 0).GetDict().GetDictFor("Resources").GetDictFor("Font").GetDictFor("KRTrace0"));
+    EXPECT_FALSE(form(*after, 1).GetDict().GetDictFor("Resources").GetDictFor("Font").GetDictFor("KRTrace0"));
+
+    // The trace font: one Type0 font, its program a subset much smaller
+    // than the face.
+    CPDF_Dictionary type0 = after->GetPageDictionary(0).GetDictFor("Resources").GetDictFor("Font").GetDictFor("KRTrace0");
+    ASSERT_TRUE(type0);
+    EXPECT_EQ(type0.GetObjNum(),
+              form(*after, 0).GetDict().GetDictFor("Resources").GetDictFor("Font").GetDictFor("KRTrace0").GetObjNum());
+    const std::string baseFont = type0.GetNameFor("BaseFont");
+    EXPECT_EQ(baseFont.size() > 7 ? baseFont.substr(6) : baseFont, "+DejaVuSans");
+    CPDF_Dictionary cid = type0.GetArrayFor("DescendantFonts").GetDirectObjectAt(0).AsDictionary();
+    CPDF_Stream program = cid.GetDictFor("FontDescriptor").GetStreamFor("FontFile2");
+    ASSERT_TRUE(program);
+    const std::string subset = data(program);
+    EXPECT_GT(subset.size(), 0u);
+    EXPECT_LT(subset.size() * 20, fixture->traceFace.size()) << subset.size() << " of " << fixture->traceFace.size();
+    EXPECT_EQ(program.GetDict().GetIntegerFor("Length1"), static_cast<int>(subset.size()));
+    EXPECT_TRUE(cid.GetStreamFor("CIDToGIDMap"));
+
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kr-pdftrace-hand-" + std::to_string(::getpid()) + ".pdf");
+    std::ofstream(file, std::ios::binary) << out;
+    if (HaveTool("pdffonts")) {
+        const ChildResult fonts = RunChild({"pdffonts", file.string()});
+        EXPECT_NE(fonts.output.find(baseFont + " "), std::string::npos) << fonts.output;
+        EXPECT_NE(fonts.output.find("CID TrueType"), std::string::npos) << fonts.output;
+    }
+    // The text reads back as it was: the trace glyphs carry their characters.
+    const std::filesystem::path source =
+        std::filesystem::temp_directory_path() / ("kr-pdftrace-src-" + std::to_string(::getpid()) + ".pdf");
+    std::ofstream(source, std::ios::binary) << fixture->source;
+    std::optional<std::string> was = PdfPageText(source, 1), is = PdfPageText(file, 1);
+    std::filesystem::remove(file);
+    std::filesystem::remove(source);
+    ASSERT_TRUE(was && is);
+    const TextComparison text = CompareText(*was, *is);
+    EXPECT_TRUE(text.sameCharacters) << *is;
+
+    // Drawn by mutool against the hand-set PDF: inside the replaced lines at
+    // most 0.5 % of the pixels differ, outside them at most 0.1 %.
+    const int dpi = 96;
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        std::optional<RgbImage> hand = DrawPdfBytes(fixture->handSwapped, p + 1, dpi), traced = DrawPdfBytes(out, p + 1, dpi);
+        ASSERT_TRUE(hand && traced);
+        const std::vector<PixelRect> boxes = p == 0 ? TraceFixtureTextBoxes(dpi) : std::vector<PixelRect>{};
+        const FidelityFigures outside = CompareDrawings(*hand, *traced, boxes);
+        ASSERT_TRUE(outside.comparable);
+        EXPECT_LE(outside.differingPercent, 0.1) << FormatFigures("outside", outside);
+        const FidelityFigures whole = CompareDrawings(*hand, *traced, {});
+        const double inside = DifferingInside(whole, boxes, hand->width, hand->height);
+        EXPECT_LE(inside, 0.5);
+        std::cout << FormatFigures("page " + std::to_string(p + 1) + " outside the replaced text", outside)
+                  << "; inside " << inside << "% differing\n";
+        if (p == 0) {
+            // The hand-set glyphs do differ from the source's.
+            std::optional<RgbImage> plain = DrawPdfBytes(fixture->source, 1, dpi);
+            ASSERT_TRUE(plain);
+            EXPECT_GT(DifferingInside(CompareDrawings(*plain, *traced, {}), boxes, hand->width, hand->height), 2.0);
+        }
+    }
 }
 
 }  // namespace
