@@ -29,6 +29,7 @@
 
 namespace XK {
 
+class CFX_DIBitmap;
 class CPDF_Form;
 
 class CPDF_Page final : public CPDF_PageObjectHolder {
@@ -85,6 +86,15 @@ public:
     bool RunTrace();
     // Null until AttachTraceCollector.
     CPDF_TraceCollector* GetTraceCollector() const { return m_traceCollector.get(); }
+
+    // Draws the page (its content and annotations, for viewing, or for
+    // printing on the printer device class) into the kBgra target under
+    // userToDevice, which maps the page's user space onto the target's
+    // pixels. A page that carries a trace collector draws through the trace
+    // device (TraceDevice.h): replaced glyphs in their trace fonts, a
+    // printed single-image page through the sink. False when the page is
+    // not in its document's page tree or MuPDF fails.
+    bool Render(const CFX_Matrix& userToDevice, CFX_DIBitmap* target, int deviceClass) const;
 
     void AddNote(std::string note) {
         if (m_notes.size() < 200) m_notes.push_back(std::move(note));
