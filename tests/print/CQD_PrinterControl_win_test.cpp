@@ -219,6 +219,24 @@ TEST_F(IppPrinterTest, ADuplexColourPrinterFoundThroughDnsSd) {
     EXPECT_EQ(control.GetPrinterStatusText(name), QStringLiteral("打印中"));
 }
 
+// Lays a job out on the named printer as the dialog does before it prints:
+// every page (a booklet orders them into its sheets), sheets, geometry,
+// turns, tiles and scales.
+void LayOutJob(CQD_OFD_PrintEngine_win& engine, PrintJobSettings& settings, CQD_PrintDocControl& document,
+               CQD_PrinterControl_win& control, const QString& name, bool booklet = false) {
+    control.SetPrinterName(name);
+    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
+    control.QueryDeviceMetrics(settings);
+    engine.Init(&settings, &document, &control);
+    for (int i = 0; i < document.GetPageCount(); ++i) engine.AddPage(i);
+    if (booklet) engine.PrepareBooklet(name);
+    engine.PrepareSheets();
+    engine.LoadSlotGeometry();
+    engine.ApplyAutoRotate();
+    engine.CalcAllTiles();
+    engine.UpdatePrintScales();
+}
+
 // The job's attributes as the printer keeps them (ipptool -tv).
 QString JobAttributes(const QString& printerUri, int jobId, const QString& folder) {
     const QString test = folder + QStringLiteral("/get-job.test");
@@ -276,17 +294,8 @@ TEST_F(IppPrinterTest, AJobOfThreePagesInGrayWithCopiesOnBothSides) {
     settings.duplexMode = 2;
     settings.gray = true;
     settings.paperSize = 9;
-    control.SetPrinterName(name);
-    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
-    control.QueryDeviceMetrics(settings);
     CQD_OFD_PrintEngine_win engine(nullptr);
-    engine.Init(&settings, document.get(), &control);
-    for (int i = 0; i < document->GetPageCount(); ++i) engine.AddPage(i);
-    engine.PrepareSheets();
-    engine.LoadSlotGeometry();
-    engine.ApplyAutoRotate();
-    engine.CalcAllTiles();
-    engine.UpdatePrintScales();
+    ASSERT_NO_FATAL_FAILURE(LayOutJob(engine, settings, *document, control, name));
     ASSERT_TRUE(engine.Print()) << engine.GetJobError().toStdString();
     EXPECT_EQ(engine.GetSheetsDrawn(), 3);
     ASSERT_GT(engine.GetJobId(), 0);
@@ -345,18 +354,8 @@ TEST_F(IppPrinterTest, ABookletOfEightPagesOnFourLandscapeSides) {
     PrintJobSettings settings;
     settings.SetPrintType(Booklet);
     settings.paperSize = 9;
-    control.SetPrinterName(name);
-    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
-    control.QueryDeviceMetrics(settings);
     CQD_OFD_PrintEngine_win engine(nullptr);
-    engine.Init(&settings, document.get(), &control);
-    for (int i = 0; i < document->GetPageCount(); ++i) engine.AddPage(i);
-    engine.PrepareBooklet(name);
-    engine.PrepareSheets();
-    engine.LoadSlotGeometry();
-    engine.ApplyAutoRotate();
-    engine.CalcAllTiles();
-    engine.UpdatePrintScales();
+    ASSERT_NO_FATAL_FAILURE(LayOutJob(engine, settings, *document, control, name, true));
     ASSERT_TRUE(engine.Print()) << engine.GetJobError().toStdString();
     EXPECT_EQ(engine.GetSheetsDrawn(), 4);
     ASSERT_GT(engine.GetJobId(), 0);
@@ -407,17 +406,8 @@ TEST_F(IppPrinterTest, APaperForEachPageFromThePrintersMedia) {
     settings.SetPrintType(ZoomToPrintArea);
     settings.paperSizeByPage = true;
     settings.paperSize = 9;
-    control.SetPrinterName(name);
-    ASSERT_NE(control.CreatePrinterDC(name, settings.paperSize), nullptr);
-    control.QueryDeviceMetrics(settings);
     CQD_OFD_PrintEngine_win engine(nullptr);
-    engine.Init(&settings, document.get(), &control);
-    for (int i = 0; i < document->GetPageCount(); ++i) engine.AddPage(i);
-    engine.PrepareSheets();
-    engine.LoadSlotGeometry();
-    engine.ApplyAutoRotate();
-    engine.CalcAllTiles();
-    engine.UpdatePrintScales();
+    ASSERT_NO_FATAL_FAILURE(LayOutJob(engine, settings, *document, control, name));
     engine.PreparePagePapers(name);
     ASSERT_TRUE(engine.Print()) << engine.GetJobError().toStdString();
     ASSERT_GT(engine.GetJobId(), 0);

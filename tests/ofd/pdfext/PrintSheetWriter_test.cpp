@@ -37,6 +37,17 @@ protected:
         CStreamRef stream = CStreamRef::Adopt(OpenFileStream(std::wstring(m_path.begin(), m_path.end()), 1));
         return stream ? PdfDocument::Open(stream.Get()) : nullptr;
     }
+    // The job file's first sheet drawn on white at width x height pixels,
+    // or nothing when the file or its sheet cannot be read.
+    std::unique_ptr<CFX_DIBitmap> DrawFirstSheet(int width, int height) {
+        std::unique_ptr<PdfDocument> pdf = Read();
+        std::unique_ptr<PdfPage> sheet = pdf ? pdf->LoadPage(0) : nullptr;
+        if (!sheet) return nullptr;
+        auto drawn = CFX_DIBitmap::Create(width, height, DibFormat::kBgra);
+        drawn->Clear(0xFFFFFFFF);
+        sheet->Render(sheet->GetGeometry().userToPage, drawn.get());
+        return drawn;
+    }
 
     std::string m_folder;
     std::string m_path;
@@ -120,13 +131,8 @@ TEST_F(PrintSheetWriterTest, PicturesKeepTheirColours) {
         ASSERT_TRUE(writer->EndSheet());
         ASSERT_TRUE(writer->Finish()) << writer->GetError();
 
-        std::unique_ptr<PdfDocument> pdf = Read();
-        ASSERT_NE(pdf, nullptr);
-        std::unique_ptr<PdfPage> sheet = pdf->LoadPage(0);
-        ASSERT_NE(sheet, nullptr);
-        auto drawn = CFX_DIBitmap::Create(72, 72, DibFormat::kBgra);
-        drawn->Clear(0xFFFFFFFF);
-        sheet->Render(sheet->GetGeometry().userToPage, drawn.get());
+        std::unique_ptr<CFX_DIBitmap> drawn = DrawFirstSheet(72, 72);
+        ASSERT_NE(drawn, nullptr);
         EXPECT_EQ(drawn->GetPixel(18, 36), c.colour);
         EXPECT_EQ(drawn->GetPixel(54, 36), c.format == DibFormat::kBgra ? 0xFFFFFFFFu : c.colour);
     }
@@ -172,13 +178,8 @@ TEST_F(PrintSheetWriterTest, AGroupInsideATurnedClipPrintsInPlace) {
         ASSERT_TRUE(writer->EndSheet());
         ASSERT_TRUE(writer->Finish()) << writer->GetError();
 
-        std::unique_ptr<PdfDocument> pdf = Read();
-        ASSERT_NE(pdf, nullptr);
-        std::unique_ptr<PdfPage> sheet = pdf->LoadPage(0);
-        ASSERT_NE(sheet, nullptr);
-        auto drawn = CFX_DIBitmap::Create(596, 842, DibFormat::kBgra);
-        drawn->Clear(0xFFFFFFFF);
-        sheet->Render(sheet->GetGeometry().userToPage, drawn.get());
+        std::unique_ptr<CFX_DIBitmap> drawn = DrawFirstSheet(596, 842);
+        ASSERT_NE(drawn, nullptr);
         // The square's middle, (2600, 3600) of the printable area, in points.
         EXPECT_EQ(drawn->GetPixel(324, 444), 0xFF0000FFu);
         EXPECT_EQ(drawn->GetPixel(200, 300), 0xFFFFFFFFu);
