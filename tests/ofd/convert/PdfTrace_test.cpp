@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -423,6 +424,59 @@ TEST(PdfTrace, OutputDrawsAsTheTraceFontSetByHandWithSubsetAndFormCopy) {
             ASSERT_TRUE(plain);
             EXPECT_GT(DifferingInside(CompareDrawings(*plain, *traced, {}), boxes, hand->width, hand->height), 2.0);
         }
+    }
+}
+
+// One page drawing one form twice, at (40, 200) and (40, 60); the form
+// shows "ABCD" in SimSun.
+std::string FormTwicePdf() {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R /Resources << /XObject << /Fm1 5 0 R "
+        ">> >> >>",
+        PdfStreamObject("", "q 1 0 0 1 40 200 cm /Fm1 Do Q q 1 0 0 1 40 60 cm /Fm1 Do Q"),
+        PdfStreamObject("/Type /XObject /Subtype /Form /BBox [0 0 300 60] /Resources << /Font << /F1 6 0 R >> >>",
+                        "BT /F1 18 Tf 10 20 Td (ABCD) Tj ET"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /SimSun /Encoding /WinAnsiEncoding >>",
+    };
+    return RewritePdf(BuildPdfText(objects));
+}
+
+TEST(PdfTrace, FormDrawnTwiceIsCopiedOnlyWhenBothAreReplacedAlike) {
+    const std::string pdf = FormTwicePdf();
+    ASSERT_FALSE(pdf.empty());
+    struct Case {
+        const char* note;
+        std::function<FakeTraceSink::Answer(const FakeTraceSink::MapCall&)> map;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"every third letter in both", ReplaceEveryThirdLetter(), true},
+        // Only the very first glyph the sink sees: one drawing's A, not the other's.
+        {"the first glyph only", FakeTraceSink::ReplaceEvery(1000, L"sysfST"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        FakeTraceSink sink;
+        if (!sink.UseDejaVuTraceFonts()) GTEST_SKIP() << "the DejaVu faces are not installed";
+        sink.map = c.map;
+        TraceFontProvider provider = Provider(&sink);
+        ConvertOptions options;
+        options.TraceFonts = &provider;
+        bool converted = false;
+        const std::string out = TracePdf(pdf, options, &converted);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(QpdfProblems(out), "");
+        std::unique_ptr<CPDF_Document> before = OpenPdf(pdf), after = OpenPdf(out);
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(ContentOf(*after, 0), ContentOf(*before, 0));  // the page's own stream is not touched
+        CPDF_Stream was = before->GetPageDictionary(0).GetDictFor("Resources").GetDictFor("XObject").GetStreamFor("Fm1");
+        CPDF_Stream is = after->GetPageDictionary(0).GetDictFor("Resources").GetDictFor("XObject").GetStreamFor("Fm1");
+        ASSERT_TRUE(was && is);
+        EXPECT_EQ(is.GetObjNum() != was.GetObjNum(), c.copied);
+        EXPECT_EQ(static_cast<bool>(is.GetDict().GetDictFor("Resources").GetDictFor("Font").GetDictFor("KRTrace0")),
+                  c.copied);
     }
 }
 
