@@ -206,8 +206,14 @@ void CQD_MainWindow::OnRibbonBuilt(CQD_RibbonBar* bar) {
                            tr("查看文件属性"),
                            [this]() -> QWidget* { return new CQD_DocPropertyBackstagePage(m_app, this); });
     }
-    if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
-    for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
+    // The find box and the Format page's font boxes take their Enter here,
+    // on whichever page they are built.
+    auto filterKeys = [this] {
+        if (QLineEdit* find = FindEdit()) find->installEventFilter(this);
+        for (QComboBox* box : FormatFontBoxes()) box->installEventFilter(this);
+    };
+    filterKeys();
+    if (bar) connect(bar, &CQD_RibbonBar::pageBuilt, this, filterKeys);
     // The states once every module's commands are there, so that the first
     // frame shows them (the state timer would take up to 100 ms).
     if (m_modulesLoaded) m_uiMgr->GetEngine()->UpdateStates();
@@ -405,7 +411,7 @@ bool CQD_MainWindow::ConfirmClose(IQD_ChildFrame* frame) {
 
 QLineEdit* CQD_MainWindow::FindEdit() const {
     CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->BuiltRibbonBar() : nullptr;
-    CQD_RibbonItem* item = bar ? bar->FindItem(QStringLiteral("Ribbon_Item_Find_Edit")) : nullptr;
+    CQD_RibbonItem* item = bar ? bar->FindBuiltItem(QStringLiteral("Ribbon_Item_Find_Edit")) : nullptr;
     return item ? item->GetLineEdit() : nullptr;
 }
 
@@ -413,7 +419,7 @@ std::vector<QComboBox*> CQD_MainWindow::FormatFontBoxes() const {
     std::vector<QComboBox*> out;
     CQD_RibbonBar* bar = m_uiMgr ? m_uiMgr->BuiltRibbonBar() : nullptr;
     for (const char* name : {"Ribbon_Item_Format_Font_FontName", "Ribbon_Item_Format_Font_FontSize"}) {
-        CQD_RibbonItem* item = bar ? bar->FindItem(QLatin1String(name)) : nullptr;
+        CQD_RibbonItem* item = bar ? bar->FindBuiltItem(QLatin1String(name)) : nullptr;
         if (QComboBox* box = item ? item->GetComboBox() : nullptr) out.push_back(box);
     }
     return out;

@@ -24,7 +24,8 @@ public:
     // The stored value, or defaultValue when there is none.
     virtual QVariant Value(const QString& key, const QVariant& defaultValue = QVariant(),
                            const QString& group = QString()) = 0;
-    // Writes the value and flushes the store.
+    // Writes the value: every later read sees it at once; the store's
+    // file takes it soon after (see CQD_RegistryManager).
     virtual void SetValue(const QString& key, const QVariant& value, const QString& group = QString()) = 0;
     virtual bool Contains(const QString& key, const QString& group = QString()) = 0;
     // Removes the value and everything nested under it: with an empty

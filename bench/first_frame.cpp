@@ -21,6 +21,10 @@
 // The reader's settings, data and caches live in a folder of the run (its
 // font answers warmed by the settling runs), its session bus is none.
 // KR_FIRST_FRAME_READER names another build of the reader to time instead.
+// KR_FIRST_FRAME_BASELINE names a second build to time against it in the
+// same run, the two started in turn (A B, B A, ...) so that a drift of the
+// machine's speed falls on both: base_median_ms is its median, ratio the
+// median of the pairs' ratios A / B.
 //
 //   first_frame [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -183,7 +187,18 @@ const fs::path& RunFolder() {
 }
 
 // The reader on the server, with the document when one is given.
-pid_t StartReader(const PrivateServer& server, const std::string& document) {
+std::string ReaderProgram() {
+    const char* other = std::getenv("KR_FIRST_FRAME_READER");
+    return other && *other ? other : KR_READER_PROGRAM;
+}
+
+std::string BaselineProgram() {
+    const char* baseline = std::getenv("KR_FIRST_FRAME_BASELINE");
+    return baseline && *baseline ? baseline : std::string();
+}
+
+pid_t StartReader(const PrivateServer& server, const std::string& document,
+                  const std::string& reader = ReaderProgram()) {
     const fs::path home = RunFolder();
     std::vector<std::string> env = {
         "DISPLAY=" + server.Display(),
@@ -202,8 +217,7 @@ pid_t StartReader(const PrivateServer& server, const std::string& document) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const char* other = std::getenv("KR_FIRST_FRAME_READER");
-    std::string program = other && *other ? other : KR_READER_PROGRAM;
+    std::string program = reader;
     std::string file = document;
     std::vector<char*> argv = {program.data()};
     if (!file.empty()) argv.push_back(file.data());
@@ -297,10 +311,11 @@ bool Holds(const Target& target, const std::vector<uint32_t>& frame) {
 
 // Milliseconds from the reader's start to the first frame that holds the
 // target (30 s at most); negative when it never came.
-double TimedRun(PrivateServer& server, const std::string& document, const Target& target) {
+double TimedRun(PrivateServer& server, const std::string& document, const Target& target,
+                const std::string& reader = ReaderProgram()) {
     std::vector<uint32_t> frame;
     const Clock::time_point start = Clock::now();
-    const pid_t pid = StartReader(server, document);
+    const pid_t pid = StartReader(server, document, reader);
     if (pid <= 0) return -1;
     double ms = -1;
     while (Ms(start, Clock::now()) < 30000) {
@@ -381,18 +396,34 @@ void RunCase(benchmark::State& state, const std::string& document, const std::ve
         state.SkipWithError("the window did not settle or showed nothing new");
         return;
     }
-    std::vector<double> times;
+    const std::string baseline = BaselineProgram();
+    std::vector<double> times, baseTimes, ratios;
     for (auto _ : state) {
+        const bool baseFirst = !baseline.empty() && times.size() % 2 == 1;
+        double base = 0;
+        if (baseFirst) base = TimedRun(*setting.server, document, *target, baseline);
         const double ms = TimedRun(*setting.server, document, *target);
-        if (ms < 0) {
+        if (!baseline.empty() && !baseFirst) base = TimedRun(*setting.server, document, *target, baseline);
+        if (ms < 0 || base < 0) {
             state.SkipWithError("the frame never came");
             return;
         }
         state.SetIterationTime(ms / 1000);
         times.push_back(ms);
+        if (!baseline.empty()) {
+            baseTimes.push_back(base);
+            ratios.push_back(ms / base);
+        }
     }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) state.counters["median_ms"] = times[times.size() / 2];
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    if (!times.empty()) state.counters["median_ms"] = median(times);
+    if (!baseTimes.empty()) {
+        state.counters["base_median_ms"] = median(baseTimes);
+        state.counters["ratio"] = median(ratios);
+    }
     state.counters["waited_pixels"] = static_cast<double>(target->count);
 }
 

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include <QAudioOutput>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QVideoWidget>
 
 #include "app/AppDialogs.h"
 #include "app/IQD_App.h"
@@ -46,63 +43,11 @@ bool IsPlainWebScheme(const QString& scheme) {
            scheme == QLatin1String("mailto");
 }
 
-// The default player: one QMediaPlayer per request, with its temporary file;
-// a movie shows in a window of its own. The player and its window go when
-// playing stops or the document window closes.
-class MediaSession : public QObject {
-public:
-    ~MediaSession() override {
-        m_player.stop();
-        m_player.setSource(QUrl());
-        RemoveDirRecursive(m_folder);
-    }
-    MediaSession(const MediaRequest& request, QObject* window) : m_folder(QFileInfo(request.path).absolutePath()) {
-        m_player.setAudioOutput(&m_audio);
-        m_audio.setVolume(static_cast<float>(std::clamp(request.volume, 0, 100)) / 100.0f);
-        m_player.setLoops(request.repeat <= 0 ? QMediaPlayer::Infinite : request.repeat);
-        if (request.video) {
-            m_video = std::make_unique<QVideoWidget>();
-            m_video->setAttribute(Qt::WA_DeleteOnClose, false);
-            m_video->resize(640, 480);
-            m_player.setVideoOutput(m_video.get());
-            m_video->show();
-        }
-        m_player.setSource(QUrl::fromLocalFile(request.path));
-        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
-            if (s == QMediaPlayer::StoppedState) deleteLater();
-        });
-        if (window) QObject::connect(window, &QObject::destroyed, this, [this] { deleteLater(); });
-        m_player.play();
-    }
-    QMediaPlayer& Player() { return m_player; }
-
-private:
-    QString m_folder;
-    QMediaPlayer m_player;
-    QAudioOutput m_audio;
-    std::unique_ptr<QVideoWidget> m_video;
-};
-
-QPointer<MediaSession>& CurrentMovie() {
-    static QPointer<MediaSession> movie;
-    return movie;
-}
-
+// The default player: the media module's, which removes the request's
+// temporary folder once its session ends.
 bool DefaultPlay(const MediaRequest& request, QObject* window) {
-    QPointer<MediaSession>& movie = CurrentMovie();
-    if (request.video && request.movieOperator != XK::kMoviePlay) {
-        if (!movie) return false;
-        switch (request.movieOperator) {
-            case XK::kMovieStop: movie->Player().stop(); break;
-            case XK::kMoviePause: movie->Player().pause(); break;
-            case XK::kMovieResume: movie->Player().play(); break;
-            default: return false;
-        }
-        return true;
-    }
-    auto* session = new MediaSession(request, window);
-    if (request.video) movie = session;
-    return true;
+    const QString folder = QFileInfo(request.path).absolutePath();
+    return PlayThroughMediaModule(request, window, [folder] { RemoveDirRecursive(folder); });
 }
 
 }  // namespace

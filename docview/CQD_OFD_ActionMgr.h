@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include "docview/IQD_OFD_ActionMgr.h"
+#include "docview/MediaPlayerDoor.h"
 
 class CQD_OFD_DisplayView;
 class IQD_App;
@@ -42,15 +43,6 @@ class CAction;
 class CActions;
 class CDocument;
 }  // namespace XK
-
-// One request to play a media resource, from its temporary file.
-struct MediaRequest {
-    QString path;
-    bool video = false;
-    int volume = 100;  // 0..100
-    int repeat = 1;
-    int movieOperator = 0;  // XK::MovieOperator
-};
 
 class CQD_OFD_ActionMgr final : public IQD_OFD_ActionMgr {
 public:

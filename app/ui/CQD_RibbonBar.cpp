@@ -116,6 +116,7 @@ CQD_RibbonTab* CQD_RibbonBar::AddTab(const QString& name, const QString& title) 
     auto tab = std::make_unique<CQD_RibbonTab>(name, title, m_pageArea, [this] { UpdateTabs(); });
     static_cast<QHBoxLayout*>(m_pageArea->layout())->insertWidget(static_cast<int>(m_tabs.size()), tab->GetWidget(), 100);
     CQD_RibbonTab* raw = tab.get();
+    raw->SetBuilt([this](CQD_RibbonTab* built) { emit pageBuilt(built->GetName()); });
     m_tabs.push_back(std::move(tab));
     m_updatingTabs = true;
     m_tabBar->addTab(title);
@@ -144,10 +145,16 @@ CQD_RibbonTab* CQD_RibbonBar::GetCurrentTab() const {
 }
 
 CQD_RibbonItem* CQD_RibbonBar::FindItem(const QString& name) const {
+    for (const auto& tab : m_tabs)
+        if (!tab->IsBuilt() && tab->Holds(name)) tab->Build();
+    return FindBuiltItem(name);
+}
+
+CQD_RibbonItem* CQD_RibbonBar::FindBuiltItem(const QString& name) const {
     for (CQD_RibbonItem* item : m_quickAccess)
         if (item->GetName() == name) return item;
     for (const auto& tab : m_tabs)
-        for (CQD_RibbonGroup* group : tab->Groups())
+        for (CQD_RibbonGroup* group : tab->BuiltGroups())
             if (CQD_RibbonItem* item = group->FindItem(name)) return item;
     return nullptr;
 }
@@ -237,6 +244,14 @@ void CQD_RibbonBar::TabChanged(int) {
 void CQD_RibbonBar::ShowCurrentPage() {
     CQD_RibbonTab* current = GetCurrentTab();
     if (current && !current->IsTabVisible()) current = nullptr;
+    // The page on screen is built first (its builder may show or hide
+    // tabs, which comes back here); a bar not on screen waits for its
+    // show.
+    if (current && !current->IsBuilt() && isVisible()) {
+        current->Build();
+        current = GetCurrentTab();
+        if (current && !current->IsTabVisible()) current = nullptr;
+    }
     for (const auto& tab : m_tabs) tab->ShowPage(tab.get() == current);
     const QString name = current ? current->GetName() : QString();
     if (name != m_currentName) {

@@ -1,6 +1,8 @@
 // The ribbon: a quick-access row, the tab row with the backstage ("文件")
 // button, and the page of the current tab with a collapse button. Pages
-// are found by name; a page whose widget is hidden loses its tab.
+// are found by name; a page whose widget is hidden loses its tab. A page
+// built on demand (CQD_RibbonTab::SetBuilder) is built when it becomes the
+// page on screen or one of its items is looked up by name; pageBuilt tells.
 //
 // Key tips: pressing and releasing Alt in the ribbon's window shows the
 // key tip of the backstage button, of every visible page and of every
@@ -36,8 +38,11 @@ public:
     const std::vector<std::unique_ptr<CQD_RibbonTab>>& Tabs() const { return m_tabs; }
     void SetCurrentTab(const QString& name);
     CQD_RibbonTab* GetCurrentTab() const;
-    // An item anywhere on the pages or the quick-access row.
+    // An item anywhere on the pages or the quick-access row; the page that
+    // holds it is built when it is not yet.
     CQD_RibbonItem* FindItem(const QString& name) const;
+    // The same among what is built; never builds.
+    CQD_RibbonItem* FindBuiltItem(const QString& name) const;
 
     // The quick-access row; the bar takes the item over.
     void AddQuickAccessItem(CQD_RibbonItem* item);
@@ -65,6 +70,7 @@ public:
 
 signals:
     void currentTabChanged(const QString& name);
+    void pageBuilt(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,6 +32,8 @@ CQD_RibbonGroup::CQD_RibbonGroup(const QString& name, const QString& title, QWid
 
 QString CQD_RibbonGroup::GetTitle() const { return m_title->text(); }
 
+QWidget* CQD_RibbonGroup::ItemParent() const { return m_grid->parentWidget(); }
+
 void CQD_RibbonGroup::AddItem(CQD_RibbonItem* item) {
     if (!item) return;
     m_items.push_back(item);

@@ -22,6 +22,9 @@ public:
     QString GetTitle() const;
     // Takes the item over and lays it out after the others.
     void AddItem(CQD_RibbonItem* item);
+    // The widget that holds the items: an item made as its child is not
+    // moved (and its style worked out again) when it is added.
+    QWidget* ItemParent() const;
     CQD_RibbonItem* FindItem(const QString& name) const;
     const std::vector<CQD_RibbonItem*>& Items() const { return m_items; }
     // True when some item is not hidden.

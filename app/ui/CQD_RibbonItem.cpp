@@ -83,7 +83,9 @@ void CQD_RibbonItem::SetAction(QAction* action) {
     if (!m_button || !action) return;
     m_action = action;
     m_button->setDefaultAction(action);
-    setVisible(action->isVisible());
+    // Only a change is applied: showing a widget that is not hidden would
+    // polish it and lay it out now, before its page is shown.
+    if (isHidden() == action->isVisible()) setVisible(action->isVisible());
     connect(action, &QAction::changed, this, [this] {
         if (m_action && isHidden() == m_action->isVisible()) setVisible(m_action->isVisible());
     });

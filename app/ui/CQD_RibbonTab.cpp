@@ -94,9 +94,37 @@ CQD_RibbonGroup* CQD_RibbonTab::AddGroup(const QString& name, const QString& tit
 }
 
 CQD_RibbonGroup* CQD_RibbonTab::FindGroup(const QString& name) const {
+    Build();
     for (CQD_RibbonGroup* group : m_groups)
         if (group->GetName() == name) return group;
     return nullptr;
+}
+
+const std::vector<CQD_RibbonGroup*>& CQD_RibbonTab::Groups() const {
+    Build();
+    return m_groups;
+}
+
+void CQD_RibbonTab::SetBuilder(std::function<void(CQD_RibbonTab*)> builder, QStringList itemNames) {
+    m_builder = std::move(builder);
+    m_itemNames = std::move(itemNames);
+}
+
+void CQD_RibbonTab::Build() const {
+    if (!m_builder) return;
+    // Cleared first: what the builder does may ask for the groups again.
+    const std::function<void(CQD_RibbonTab*)> builder = std::move(m_builder);
+    m_builder = nullptr;
+    auto* self = const_cast<CQD_RibbonTab*>(this);
+    builder(self);
+    if (m_built) m_built(self);
+}
+
+bool CQD_RibbonTab::Holds(const QString& itemName) const {
+    if (!IsBuilt()) return m_itemNames.contains(itemName);
+    for (CQD_RibbonGroup* group : m_groups)
+        if (group->FindItem(itemName)) return true;
+    return false;
 }
 
 bool CQD_RibbonTab::IsWanted() const { return m_page->m_wanted; }

@@ -118,7 +118,12 @@ CQD_RibbonItem* CQD_UI_Engine::MakeItem(const UiItemDesc& desc, QWidget* parent,
     // A combo box or colour button shows its command's value (see
     // ShowCommandPage) and runs no command: it has no proxy.
     const bool valueItem = desc.type == kUiComboBox || desc.type == kUiColorButton;
-    CQD_ActionProxy* proxy = valueItem ? nullptr : MakeProxy(desc);
+    EarlyAction early;
+    if (const auto found = m_earlyActions.find(desc.name); found != m_earlyActions.end() && !findGroup) {
+        early = found->second;
+        m_earlyActions.erase(found);
+    }
+    CQD_ActionProxy* proxy = valueItem ? nullptr : (early.action ? early.proxy : MakeProxy(desc));
     const bool button = IsButtonKind(desc.type) && desc.type != kUiColorButton;
     if (button) {
         item->SetLarge(large);
@@ -128,7 +133,11 @@ CQD_RibbonItem* CQD_UI_Engine::MakeItem(const UiItemDesc& desc, QWidget* parent,
             keyHost = IsEnterKey(desc.shortcut) ? nullptr : m_findEdit.data();
             context = Qt::WidgetShortcut;
         }
-        QAction* action = MakeAction(desc, item, proxy, keyHost, context);
+        QAction* action = early.action;
+        if (action)
+            action->setParent(item);
+        else
+            action = MakeAction(desc, item, proxy, keyHost, context);
         if (desc.type != kUiMenuButton || proxy) item->SetAction(action);
         if (desc.type == kUiMenuButton) {
             auto* menu = new CQD_RibbonMenu(desc.name, item);
@@ -245,22 +254,20 @@ void CQD_UI_Engine::BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost) {
         backstage->AddItem(desc.name, Tr(desc.title), Tr(desc.tooltip), desc.icon, action);
     }
 
-    for (const UiPageDesc& pageDesc : m_description.pages) {
+    m_pages.clear();
+    for (size_t index = 0; index < m_description.pages.size(); ++index) {
+        const UiPageDesc& pageDesc = m_description.pages[index];
+        QStringList itemNames;
+        for (const UiGroupDesc& groupDesc : pageDesc.groups)
+            for (const UiItemDesc& desc : groupDesc.items) {
+                itemNames.append(desc.name);
+                if (groupDesc.type != kUiFindGroup) MakeEarlyAction(desc);
+            }
         CQD_RibbonTab* tab = bar->AddTab(pageDesc.name, Tr(pageDesc.title));
         tab->SetKeyTip(pageDesc.keytip);
-        for (const UiGroupDesc& groupDesc : pageDesc.groups) {
-            CQD_RibbonGroup* group = tab->AddGroup(groupDesc.name, Tr(groupDesc.title));
-            const bool findGroup = groupDesc.type == kUiFindGroup;
-            const bool large = !findGroup && groupDesc.items.size() <= kLargeItemLimit;
-            m_findEdit = nullptr;
-            for (const UiItemDesc& desc : groupDesc.items) {
-                CQD_RibbonItem* item = MakeItem(desc, group, large, findGroup);
-                if (findGroup && item->GetLineEdit() && !m_findEdit) m_findEdit = item->GetLineEdit();
-                if (!desc.visible) item->setVisible(false);
-                group->AddItem(item);
-            }
-            if (!groupDesc.visible) group->setVisible(false);
-        }
+        m_pages.push_back({tab, index});
+        tab->SetBuilder([this, index](CQD_RibbonTab* built) { BuildPage(built, m_description.pages[index]); },
+                        std::move(itemNames));
         if (!pageDesc.visible) tab->GetWidget()->setVisible(false);
     }
     m_findEdit = nullptr;
@@ -277,20 +284,94 @@ void CQD_UI_Engine::BuildRibbon(CQD_RibbonBar* bar, QWidget* shortcutHost) {
     });
     UpdateStates();
     if (!bar->GetCurrentTab() && !bar->Tabs().empty()) bar->SetCurrentTab(bar->Tabs().front()->GetName());
+    // The page on screen is there before the first frame; the others wait
+    // until they are shown.
+    if (CQD_RibbonTab* current = bar->GetCurrentTab()) current->Build();
 }
 
-CQD_RibbonTab* CQD_UI_Engine::CommandTab(const QString& instance, int id) const {
+void CQD_UI_Engine::MakeEarlyAction(const UiItemDesc& desc) {
+    const bool button = IsButtonKind(desc.type) && desc.type != kUiColorButton;
+    if (!button || desc.shortcut.isEmpty() || !m_shortcutHost || m_earlyActions.count(desc.name)) return;
+    CQD_ActionProxy* proxy = MakeProxy(desc);
+    QAction* action = MakeAction(desc, m_shortcutHost, proxy, m_shortcutHost, Qt::WindowShortcut);
+    m_earlyActions[desc.name] = {action, proxy};
+}
+
+void CQD_UI_Engine::BuildPage(CQD_RibbonTab* tab, const UiPageDesc& pageDesc) {
+    for (const UiGroupDesc& groupDesc : pageDesc.groups) {
+        CQD_RibbonGroup* group = tab->AddGroup(groupDesc.name, Tr(groupDesc.title));
+        const bool findGroup = groupDesc.type == kUiFindGroup;
+        const bool large = !findGroup && groupDesc.items.size() <= kLargeItemLimit;
+        m_findEdit = nullptr;
+        for (const UiItemDesc& desc : groupDesc.items) {
+            CQD_RibbonItem* item = MakeItem(desc, group->ItemParent(), large, findGroup);
+            if (findGroup && item->GetLineEdit() && !m_findEdit) m_findEdit = item->GetLineEdit();
+            if (!desc.visible) item->setVisible(false);
+            group->AddItem(item);
+        }
+        if (!groupDesc.visible) group->setVisible(false);
+    }
+    m_findEdit = nullptr;
+    // The new items take their states now, not at the timer's next tick.
+    UpdateStates();
+}
+
+bool CQD_UI_Engine::ItemWouldShow(const UiItemDesc& desc) const {
+    if (desc.type == kUiMenuButton && desc.cmdid == 0) {
+        // Shows while one of its entries does.
+        for (const UiItemDesc& entry : desc.children) {
+            if (entry.kind == UiItemDesc::Kind::Separator) continue;
+            if (entry.cmdid == 0) return true;
+            const CQD_ProcTuple first = CQD_ActionProxy::TuplesFor(entry.instance, entry.cmdid).front();
+            if (DispatchUiIsVisible(m_app, first.instance, first.id)) return true;
+        }
+        return false;
+    }
+    const bool valueItem = desc.type == kUiComboBox || desc.type == kUiColorButton;
+    if (valueItem || desc.cmdid == 0) return desc.visible;
+    const CQD_ProcTuple first = CQD_ActionProxy::TuplesFor(desc.instance, desc.cmdid).front();
+    const bool visible = DispatchUiIsVisible(m_app, first.instance, first.id);
+    // A button follows its action but starts hidden when described so; a
+    // widget follows its command alone.
+    return IsButtonKind(desc.type) ? visible && desc.visible : visible;
+}
+
+bool CQD_UI_Engine::PageWouldShow(const UiPageDesc& desc) const {
+    for (const UiGroupDesc& group : desc.groups)
+        for (const UiItemDesc& item : group.items)
+            if (ItemWouldShow(item)) return true;
+    return false;
+}
+
+const UiPageDesc* CQD_UI_Engine::DescriptionOf(const CQD_RibbonTab* tab) const {
+    for (const PageEntry& entry : m_pages)
+        if (entry.tab == tab && entry.index < m_description.pages.size()) return &m_description.pages[entry.index];
+    return nullptr;
+}
+
+CQD_RibbonTab* CQD_UI_Engine::CommandTab(const QString& instance, int id, bool build) const {
     if (!m_bar) return nullptr;
-    for (const CommandItem& entry : m_commandItems) {
-        if (entry.id != id || entry.instance != instance || !entry.item) continue;
-        for (const auto& tab : m_bar->Tabs())
-            if (tab->GetWidget()->isAncestorOf(entry.item)) return tab.get();
+    for (const auto& tab : m_bar->Tabs()) {
+        if (!tab->IsBuilt()) {
+            const UiPageDesc* desc = DescriptionOf(tab.get());
+            bool holds = false;
+            if (desc)
+                for (const UiGroupDesc& group : desc->groups)
+                    for (const UiItemDesc& item : group.items)
+                        holds = holds || (item.cmdid == id && item.instance == instance);
+            if (!holds) continue;
+            if (!build) return tab.get();
+            tab->Build();
+        }
+        for (const CommandItem& entry : m_commandItems)
+            if (entry.id == id && entry.instance == instance && entry.item && tab->GetWidget()->isAncestorOf(entry.item))
+                return tab.get();
     }
     return nullptr;
 }
 
 bool CQD_UI_Engine::ShowCommandPage(const QString& instance, int id) {
-    CQD_RibbonTab* tab = CommandTab(instance, id);
+    CQD_RibbonTab* tab = CommandTab(instance, id, true);
     if (!tab) return false;
     // The values first: a page switch tells the text tools the font name
     // shown, which must be the edited text's own.
@@ -303,7 +384,7 @@ bool CQD_UI_Engine::ShowCommandPage(const QString& instance, int id) {
 }
 
 void CQD_UI_Engine::HideCommandPage(const QString& instance, int id) {
-    if (CQD_RibbonTab* tab = CommandTab(instance, id)) tab->GetWidget()->setVisible(false);
+    if (CQD_RibbonTab* tab = CommandTab(instance, id, false)) tab->GetWidget()->setVisible(false);
     if (m_bar && !m_bar->Tabs().empty()) m_bar->SetCurrentTab(m_bar->Tabs().front()->GetName());
 }
 
@@ -315,8 +396,13 @@ void CQD_UI_Engine::UpdateStates() {
 void CQD_UI_Engine::UpdateGroups() {
     if (!m_bar) return;
     for (const auto& tab : m_bar->Tabs()) {
+        if (!tab->IsBuilt()) {
+            const UiPageDesc* desc = DescriptionOf(tab.get());
+            tab->SetAutoHidden(!desc || !PageWouldShow(*desc));
+            continue;
+        }
         bool anyGroup = false;
-        for (CQD_RibbonGroup* group : tab->Groups()) {
+        for (CQD_RibbonGroup* group : tab->BuiltGroups()) {
             // A menu button without a command of its own shows while one
             // of its entries does.
             for (CQD_RibbonItem* item : group->Items()) {

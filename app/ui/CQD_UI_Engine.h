@@ -1,7 +1,10 @@
 // Builds the reader's user interface from its description: the ribbon
 // pages, groups and items, the quick-access row, the backstage items, the
 // shortcuts (actions of the host window) and, on request, the context
-// menus. Every item with a command id gets a CQD_ActionProxy over its
+// menus. A ribbon page is built when it is first shown or looked into
+// (CQD_RibbonTab::SetBuilder); until then its tab shows or hides by what
+// its items would show, and the shortcuts of its items work already (their
+// actions are made at once and taken over by the items). Every item with a command id gets a CQD_ActionProxy over its
 // instance's command set and the application's; one 100 ms timer keeps
 // their states current, and a group or page left without a visible item
 // is hidden with it. Combo boxes and colour buttons with a command id get
@@ -71,6 +74,14 @@ public:
 
 private:
     CQD_ActionProxy* MakeProxy(const UiItemDesc& desc);
+    void BuildPage(CQD_RibbonTab* tab, const UiPageDesc& desc);
+    // The state rules of built items, asked of the command sets for a
+    // page not built yet.
+    bool ItemWouldShow(const UiItemDesc& desc) const;
+    bool PageWouldShow(const UiPageDesc& desc) const;
+    const UiPageDesc* DescriptionOf(const CQD_RibbonTab* tab) const;
+    // The action of an item with a shortcut, made before its page.
+    void MakeEarlyAction(const UiItemDesc& desc);
     QAction* MakeAction(const UiItemDesc& desc, QObject* parent, CQD_ActionProxy* proxy, QWidget* shortcutWidget,
                         Qt::ShortcutContext context);
     CQD_RibbonItem* MakeItem(const UiItemDesc& desc, QWidget* parent, bool large, bool findGroup);
@@ -79,7 +90,8 @@ private:
     void UpdateGroups();
     void AddMenuEntries(QMenu* menu, const std::vector<UiItemDesc>& entries, CQD_BuiltMenu& built) const;
     // The ribbon page that holds the item of the command; null for none.
-    CQD_RibbonTab* CommandTab(const QString& instance, int id) const;
+    // build: the page is built when it is not yet.
+    CQD_RibbonTab* CommandTab(const QString& instance, int id, bool build) const;
 
     IQD_App* m_app;
     UiDescription m_description;
@@ -95,6 +107,18 @@ private:
         QPointer<CQD_RibbonItem> item;
     };
     std::vector<CommandItem> m_commandItems;
+    // The pages of the bar with their descriptions (indexes into
+    // m_description.pages).
+    struct PageEntry {
+        CQD_RibbonTab* tab = nullptr;
+        size_t index = 0;
+    };
+    std::vector<PageEntry> m_pages;
+    struct EarlyAction {
+        QAction* action = nullptr;
+        CQD_ActionProxy* proxy = nullptr;
+    };
+    std::map<QString, EarlyAction> m_earlyActions;
     bool m_fontNamesFilled = false;
     // The line edit of the find box, which carries the find group's keys.
     QPointer<QWidget> m_findEdit;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "support/Locale.h"
 #include "tests/app/AppTestSupport.h"
@@ -93,6 +94,31 @@ TEST_F(RegistryTest, ANumberWrittenUnderADecimalCommaLocaleReadsBack) {
     CQD_RegistryManager store(Ini());
     EXPECT_DOUBLE_EQ(store.Value("ZoomTo", 100, "prefersetting").toDouble(), 12.5);
     EXPECT_FLOAT_EQ(store.Value("Alpha", 1, "Annot/Line").toFloat(), 0.75f);
+}
+
+// A change is not written to the file at once (each write locks, writes
+// and flushes the file to disk), but soon after, and before the store
+// goes; a change made on another thread is written as well.
+TEST_F(RegistryTest, AChangeReachesTheFileSoonAfterAndAtTheEnd) {
+    {
+        CQD_RegistryManager store(Ini());
+        store.SetValue("First", 1, "prefersetting");
+        store.SetValue("Second", 2, "prefersetting");
+        EXPECT_EQ(store.Value("Second", 0, "prefersetting").toInt(), 2);
+        EXPECT_FALSE(apptest::ReadAll(Ini()).contains("Second"));
+        QTRY_VERIFY_WITH_TIMEOUT(apptest::ReadAll(Ini()).contains("Second=2"), 5000);
+        EXPECT_TRUE(apptest::ReadAll(Ini()).contains("First=1"));
+
+        std::thread writer([&] { store.SetValue("FromThread", 3, "prefersetting"); });
+        writer.join();
+        QTRY_VERIFY_WITH_TIMEOUT(apptest::ReadAll(Ini()).contains("FromThread=3"), 5000);
+
+        store.SetValue("Last", 4, "prefersetting");
+        store.Remove("First", "prefersetting");
+    }
+    const QString file = apptest::ReadAll(Ini());
+    EXPECT_TRUE(file.contains("Last=4"));
+    EXPECT_FALSE(file.contains("First="));
 }
 
 // The print thread reads preferences while the GUI thread writes them.

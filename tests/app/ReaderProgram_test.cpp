@@ -116,3 +116,38 @@ TEST(ReaderProgram, FontAnswersKeptByOneRunDrawTheSamePagesInTheNext) {
 }
 
 }  // namespace
+
+#include <QLibrary>
+
+#include "docview/MediaPlayerDoor.h"
+#include "ofd/document/CAction.h"
+
+namespace {
+
+// A start of the reader loads none of Qt Multimedia (the dynamic loader's
+// list of what the program needs); the media module beside the program
+// holds the player and answers a movie control with no movie playing.
+TEST(ReaderProgram, AStartLoadsNoMediaLibraryTheModuleHasThePlayer) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
+    process.setProcessEnvironment(environment);
+    process.start(KR_READER_PROGRAM, QStringList());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString loaded = QString::fromUtf8(process.readAllStandardOutput());
+    ASSERT_TRUE(loaded.contains("libQt6Widgets")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libQt6Multimedia")) << loaded.toStdString();
+
+    QLibrary module(QFileInfo(KR_READER_PROGRAM).absolutePath() + "/libkr_media.so");
+    ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    auto play = reinterpret_cast<MediaPlayFunction>(module.resolve(kMediaPlayEntry));
+    ASSERT_NE(play, nullptr);
+    MediaRequest stop;
+    stop.video = true;
+    stop.movieOperator = XK::kMovieStop;
+    bool finished = false;
+    EXPECT_FALSE(play(stop, nullptr, [&] { finished = true; }));
+    EXPECT_FALSE(finished);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "app/ui/CQD_RibbonItem.h"
 #include "app/ui/CQD_RibbonMenu.h"
 #include "app/ui/CQD_RibbonTab.h"
+#include "app/ui/UiDescription.h"
 #include "tests/app/ui/UiTestSupport.h"
 
 namespace {
@@ -295,6 +296,140 @@ TEST(CQD_RibbonBar, APageShownLaterGetsItsTab) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, annot.center());
     EXPECT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Annot");
     EXPECT_TRUE(host.bar->FindItem("Ribbon_Item_Line")->isVisible());
+}
+
+// The pages not on screen at the start cost nothing until they are shown:
+// the annotation page is built when it is first selected, then holds every
+// group and item of the description in order, with the states of their
+// sets, as a page built at once did.
+TEST(CQD_RibbonBar, APageNotOnScreenIsBuiltWhenFirstSelectedAsDescribed) {
+    for (const char* name : {"OFD_TextSelect", "OFD_FileAttachment", "OFD_ProofRead", "OFD_LinkAnnot", "OFD_TextAnnot",
+                             "OFD_BaseAnnot"})
+        UnregisterCommandSet(name);
+    ScopedCommandSets sets;
+    auto graphic = sets.Add("OFD_Graphic");
+    sets.Add("OFD_Stamp");
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    ASSERT_EQ(host.bar->GetCurrentTab()->GetName(), "Ribbon_Page_Home");
+    EXPECT_TRUE(host.bar->GetCurrentTab()->IsBuilt());
+    CQD_RibbonTab* annot = host.bar->FindTab("Ribbon_Page_Annot");
+    ASSERT_NE(annot, nullptr);
+    EXPECT_FALSE(annot->IsBuilt());
+    EXPECT_TRUE(annot->BuiltGroups().empty());
+    EXPECT_TRUE(annot->GetWidget()->findChildren<CQD_RibbonItem*>().isEmpty());
+    EXPECT_EQ(host.bar->FindBuiltItem("Ribbon_Item_Line"), nullptr);
+    // Its tab shows by what its items would show.
+    EXPECT_TRUE(annot->IsTabVisible());
+    host.engine.UpdateStates();  // a state tick leaves it unbuilt
+    EXPECT_FALSE(annot->IsBuilt());
+
+    QSignalSpy built(host.bar, &CQD_RibbonBar::pageBuilt);
+    host.bar->SetCurrentTab("Ribbon_Page_Annot");
+    EXPECT_TRUE(annot->IsBuilt());
+    ASSERT_EQ(built.count(), 1);
+    EXPECT_EQ(built[0][0].toString(), "Ribbon_Page_Annot");
+    EXPECT_EQ(host.bar->GetCurrentTab(), annot);
+    EXPECT_TRUE(annot->IsTabVisible());
+
+    const UiPageDesc* page = host.engine.Description().FindPage("Ribbon_Page_Annot");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(annot->BuiltGroups().size(), page->groups.size());
+    for (size_t g = 0; g < page->groups.size(); ++g) {
+        const UiGroupDesc& groupDesc = page->groups[g];
+        CQD_RibbonGroup* group = annot->BuiltGroups()[g];
+        SCOPED_TRACE(groupDesc.name.toStdString());
+        EXPECT_EQ(group->GetName(), groupDesc.name);
+        EXPECT_EQ(group->GetTitle(), groupDesc.title);
+        ASSERT_EQ(group->Items().size(), groupDesc.items.size());
+        const bool shown = groupDesc.items.front().instance == "OFD_Graphic" || groupDesc.items.front().instance == "OFD_Stamp";
+        EXPECT_EQ(group->isVisible(), shown);
+        for (size_t i = 0; i < groupDesc.items.size(); ++i) {
+            const UiItemDesc& desc = groupDesc.items[i];
+            CQD_RibbonItem* item = group->Items()[i];
+            SCOPED_TRACE(desc.name.toStdString());
+            EXPECT_EQ(item->GetName(), desc.name);
+            EXPECT_EQ(item->GetKind(), desc.type);
+            EXPECT_EQ(item->GetKeyTip(), desc.keytip);
+            EXPECT_EQ(item->IsLarge(), groupDesc.items.size() <= 4);
+            ASSERT_NE(item->GetToolButton(), nullptr);
+            EXPECT_EQ(item->GetToolButton()->text(), desc.title);
+            EXPECT_FALSE(item->GetToolButton()->icon().isNull());
+            EXPECT_EQ(item->isVisible(), shown);
+            if (desc.type == kUiButton) {
+                ASSERT_NE(item->GetAction(), nullptr);
+                EXPECT_EQ(item->GetAction()->isCheckable(), desc.checkable);
+                EXPECT_EQ(item->GetAction()->data().toInt(), desc.cmdid);
+            }
+        }
+    }
+    // The key tips of the page are its items'.
+    QTest::keyClick(&host.window, Qt::Key_Alt);
+    QTest::keyClicks(&host.window, "GR");
+    EXPECT_EQ(graphic->executed, std::vector<int>{10503});
+}
+
+// A look-up by name builds the page that holds the item and no other; the
+// look-up among built items builds nothing.
+TEST(CQD_RibbonBar, AnItemLookedUpByNameBuildsOnlyItsPage) {
+    RibbonHost host;
+    host.Build();
+    host.Show();
+    CQD_RibbonTab* annot = host.bar->FindTab("Ribbon_Page_Annot");
+    CQD_RibbonTab* format = host.bar->FindTab("Ribbon_Page_Format");
+    ASSERT_TRUE(annot && format);
+    EXPECT_EQ(host.bar->FindBuiltItem("Ribbon_Item_Format_Font_FontSize"), nullptr);
+    EXPECT_FALSE(format->IsBuilt());
+    CQD_RibbonItem* size = host.bar->FindItem("Ribbon_Item_Format_Font_FontSize");
+    ASSERT_NE(size, nullptr);
+    EXPECT_TRUE(format->IsBuilt());
+    EXPECT_FALSE(annot->IsBuilt());
+    EXPECT_EQ(host.bar->FindBuiltItem("Ribbon_Item_Format_Font_FontSize"), size);
+    // The page stays hidden as described, its items made.
+    EXPECT_FALSE(format->IsTabVisible());
+    ASSERT_NE(size->GetComboBox(), nullptr);
+    EXPECT_GT(size->GetComboBox()->count(), 10);
+    EXPECT_EQ(host.bar->FindItem("Ribbon_Item_Nothing"), nullptr);
+    EXPECT_FALSE(annot->IsBuilt());
+}
+
+// The shortcut of an item on a page not built yet works, and the item the
+// page builds later runs through the same action.
+TEST(CQD_RibbonBar, AShortcutWorksBeforeItsPageIsBuilt) {
+    ScopedCommandSets sets;
+    auto graphic = sets.Add("OFD_Graphic");
+    RibbonHost host;
+    UiDescription description = LoadUiDescription(QStringLiteral(":/res/ui_data_reader.xml"));
+    UiPageDesc* annotDesc = nullptr;
+    for (UiPageDesc& page : description.pages)
+        if (page.name == "Ribbon_Page_Annot") annotDesc = &page;
+    ASSERT_NE(annotDesc, nullptr);
+    UiItemDesc& line = annotDesc->groups.front().items.front();
+    ASSERT_EQ(line.name, "Ribbon_Item_Line");
+    line.shortcut = QStringLiteral("Ctrl+Shift+L");
+    host.engine.SetDescription(description);
+    host.engine.BuildRibbon(host.bar, &host.window);
+    host.engine.GetTimer()->Stop();
+    host.Show();
+    CQD_RibbonTab* annot = host.bar->FindTab("Ribbon_Page_Annot");
+    ASSERT_NE(annot, nullptr);
+    QTest::keyClick(&host.window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(graphic->executed, std::vector<int>{10501});
+    EXPECT_FALSE(annot->IsBuilt());
+
+    host.bar->SetCurrentTab("Ribbon_Page_Annot");
+    ASSERT_TRUE(annot->IsBuilt());
+    CQD_RibbonItem* item = host.bar->FindItem("Ribbon_Item_Line");
+    ASSERT_TRUE(item && item->GetAction());
+    int withShortcut = 0;
+    for (QAction* action : host.window.actions())
+        withShortcut += action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Shift+L"));
+    EXPECT_EQ(withShortcut, 1);
+    EXPECT_EQ(item->GetAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    QTest::mouseClick(item->GetToolButton(), Qt::LeftButton);
+    QTest::keyClick(&host.window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(graphic->executed, (std::vector<int>{10501, 10501, 10501}));
 }
 
 // The share of pixels in r that differ from the background colour.
