@@ -34,6 +34,10 @@ int64_t CidOfGlyph(const Font& font, uint32_t glyph) {
     return WithFace(font, int64_t{-1}, [&](FT_Face face) -> int64_t {
         FT_Bool keyed = 0;
         if (FT_Get_CID_Is_Internally_CID_Keyed(face, &keyed) != 0 || !keyed) return -1;
+        // FreeType numbers the glyphs of a bare CFF program by CID (its
+        // charset maps them to the program's own glyph order as it loads
+        // them); only a program inside OpenType numbers them in glyph order.
+        if (!FT_IS_SFNT(face)) return glyph < static_cast<FT_ULong>(face->num_glyphs) ? int64_t{glyph} : int64_t{-1};
         FT_UInt cid = 0;
         if (FT_Get_CID_From_Glyph_Index(face, glyph, &cid) != 0) return -1;
         return static_cast<int64_t>(cid);

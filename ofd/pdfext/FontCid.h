@@ -12,8 +12,9 @@ class Font;
 
 // Whether the font's face is a CID-keyed CFF font.
 bool IsCidKeyedFont(const Font& font);
-// The CID of the face's glyph; -1 when the face is not CID-keyed or the
-// glyph has none.
+// The CID of the face's glyph (FreeType's glyph index: for a bare CFF
+// program already the CID, inside OpenType the program's glyph order); -1
+// when the face is not CID-keyed or the glyph has none.
 int64_t CidOfGlyph(const Font& font, uint32_t glyph);
 
 }  // namespace XK

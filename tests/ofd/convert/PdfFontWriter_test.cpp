@@ -21,6 +21,8 @@
 #include "ofd/pdfext/CPDF_Document.h"
 #include "ofd/pdfext/Font.h"
 #include "ofd/pdfext/FontCatalog.h"
+#include "ofd/pdfext/FontCid.h"
+#include "ofd/page/IXK_EmbedFontEx.h"
 #include "tests/ofd/font/TinyFont.h"
 
 namespace XK::test {
@@ -476,6 +478,73 @@ TEST(CFontProgramWriter, NameKeyedOpenTypeCffIsEmbeddedAsOpenTypeShownByGlyph) {
     std::optional<std::string> text = PdfPageText(out.path, 1);
     ASSERT_TRUE(text);
     EXPECT_TRUE(CompareText("Kelvane", *text).sameOrder) << *text;
+}
+
+// A bare CID-keyed CFF program (a CFF subset as embedded, or a document's
+// own font file) has its glyphs numbered by CID under FreeType, whatever
+// order the program keeps them in: those numbers are its codes, and the
+// PDF draws the glyphs the whole program draws for the same CIDs.
+TEST(CFontProgramWriter, BareCidKeyedCffIsShownByTheCidsItsGlyphsAreNumberedBy) {
+    std::unique_ptr<Font> noto;
+    std::string file;
+    for (const InstalledFace& face : *GetInstalledFaces())
+        if (face.postscriptName == "NotoSansCJKsc-Regular" && !noto) {
+            noto = std::make_unique<Font>();
+            file = face.file;
+            if (!noto->LoadInstalled(face.file, face.index)) noto.reset();
+        }
+    if (!noto) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    std::vector<uint32_t> cids, widths;
+    std::unique_ptr<IXK_EmbedFontEx> subset = CreateEmbedFontExFromFont(noto.get());
+    ASSERT_TRUE(subset);
+    for (char32_t c : std::u32string(U"\u6587\u4E2D\u5B57")) {
+        const uint32_t glyph = noto->GlyphFromCharCode(c);
+        ASSERT_GT(glyph, 0u);
+        subset->MarkGlyph(glyph);
+        cids.push_back(static_cast<uint32_t>(CidOfGlyph(*noto, glyph)));
+        widths.push_back(static_cast<uint32_t>(noto->GetGlyphWidth(glyph)));
+    }
+    const std::string bare = SubsetProgramToEmbed(subset.get(), true);
+    ASSERT_FALSE(bare.empty());
+    Font program;
+    ASSERT_TRUE(program.LoadEmbedded(reinterpret_cast<const uint8_t*>(bare.data()), bare.size()));
+    ASSERT_TRUE(IsCidKeyedFont(program));
+    for (size_t i = 0; i < cids.size(); ++i) {
+        // The subset holds .notdef and three glyphs: a lookup of the CID by
+        // the program's glyph order finds none for these numbers.
+        EXPECT_EQ(CidOfGlyph(program, cids[i]), static_cast<int64_t>(cids[i]));
+        EXPECT_EQ(static_cast<uint32_t>(program.GetGlyphWidth(cids[i])), widths[i]);
+    }
+    EXPECT_EQ(CidOfGlyph(program, 0), 0);
+
+    // The subset's text draws as the whole face's text.
+    auto draw = [&](const std::string& bytes) -> std::optional<RgbImage> {
+        WrittenFont font = Build(bytes, L"Noto Sans CJK");
+        if (!font.type0 || font.codes != FontCodes::kCid) return std::nullopt;
+        CPDF_Dictionary page = font.doc->CreateNewPage(-1, {0, 0, 200, 60});
+        page.SetNewDictFor("Resources").SetNewDictFor("Font").SetReferenceFor(
+            "F1", font.doc->NewReference(font.doc->AddIndirectObject(font.type0)));
+        std::string content = "BT /F1 40 Tf 10 15 Td <";
+        for (uint32_t cid : cids) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", cid);
+            content += hex;
+        }
+        content += "> Tj ET\n";
+        page.SetReferenceFor("Contents", font.doc->NewStream(content));
+        return DrawPdfBytes(SavePdf(*font.doc), 1, 96);
+    };
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<RgbImage> fromSubset = draw(bare), fromWhole = draw(whole);
+    ASSERT_TRUE(fromSubset && fromWhole);
+    ASSERT_EQ(fromSubset->width, fromWhole->width);
+    ASSERT_EQ(fromSubset->height, fromWhole->height);
+    int ink = 0;
+    for (size_t i = 0; i < fromSubset->rgb.size(); ++i) ink += fromSubset->rgb[i] < 128;
+    EXPECT_GT(ink, 300);
+    EXPECT_TRUE(fromSubset->rgb == fromWhole->rgb);
 }
 
 }  // namespace
