@@ -1,8 +1,13 @@
 #include "ofd/convert/CPDFMaker.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ofd/convert/OFDToPDF_p.h"
 #include "ofd/convert/PDFMaker_doc.h"
@@ -53,15 +58,6 @@ namespace {
 // 2 Background); anything else counts as Body.
 int GroupOf(int code) { return code == kLayerBackground || code == kLayerForeground ? code : kLayerBody; }
 
-CPDF_Array RectArrayOf(CPDF_Document& pdf, const CFX_RectF& r) {
-    CPDF_Array array = pdf.NewArray();
-    array.AppendNumber(r.left);
-    array.AppendNumber(r.top);
-    array.AppendNumber(r.left + r.width);
-    array.AppendNumber(r.top + r.height);
-    return array;
-}
-
 // Pixels of a length at the picture resolution, halves away from zero.
 double PicturePixels(float millimetres) {
     return std::round(static_cast<double>(millimetres) * CPDFMaker::kPicturePixelsPerMm);
@@ -69,13 +65,65 @@ double PicturePixels(float millimetres) {
 
 bool IsPatternOrShading(const CColor* color) { return color && !color->IsPlain(); }
 
+// A 24-bit picture as Flate-coded RGB rows, each after the PNG filter
+// (none, left or up) that leaves the smallest differences: a drawn page is
+// paper, rules, print and smooth shadings, which the filters turn into runs
+// of zeros, and the samples stay exactly the drawing's. False when memory
+// or zlib fails.
+bool FlatePictureRows(const CFX_DIBitmap& bitmap, std::string& out) {
+    if (bitmap.GetFormat() != DibFormat::kBgr) return false;
+    const size_t width = static_cast<size_t>(bitmap.GetWidth()), height = static_cast<size_t>(bitmap.GetHeight());
+    const size_t stride = width * 3;
+    try {
+        std::string filtered(height * (stride + 1), '\0');
+        std::vector<uint8_t> previous(stride, 0), current(stride, 0);
+        // The sample the filter predicts: 0 none, 1 the one to the left,
+        // 2 the one above.
+        auto predicted = [&](int filter, size_t i) -> uint8_t {
+            return filter == 1 ? (i >= 3 ? current[i - 3] : uint8_t{0}) : filter == 2 ? previous[i] : uint8_t{0};
+        };
+        for (size_t y = 0; y < height; ++y) {
+            const uint8_t* in = bitmap.GetScanline(static_cast<int>(y));
+            for (size_t x = 0; x < stride; x += 3) {
+                current[x] = in[x + 2];
+                current[x + 1] = in[x + 1];
+                current[x + 2] = in[x];
+            }
+            // The filter whose differences, taken as signed bytes, add up
+            // to the least (the usual PNG choice).
+            uint64_t cost[3] = {0, 0, 0};
+            for (int filter = 0; filter < 3; ++filter)
+                for (size_t i = 0; i < stride; ++i)
+                    cost[filter] += static_cast<uint64_t>(
+                        std::abs(static_cast<int8_t>(static_cast<uint8_t>(current[i] - predicted(filter, i)))));
+            const int filter = cost[1] < cost[0] && cost[1] <= cost[2] ? 1 : cost[2] < cost[0] ? 2 : 0;
+            char* row = filtered.data() + y * (stride + 1);
+            row[0] = static_cast<char>(filter);
+            for (size_t i = 0; i < stride; ++i)
+                row[1 + i] = static_cast<char>(static_cast<uint8_t>(current[i] - predicted(filter, i)));
+            previous.swap(current);
+        }
+        uLongf size = compressBound(static_cast<uLong>(filtered.size()));
+        out.assign(size, '\0');
+        if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(filtered.data()),
+                      static_cast<uLong>(filtered.size()), Z_BEST_SPEED) != Z_OK)
+            return false;
+        out.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // ---- life cycle -------------------------------------------------------------------------
 
 CPDFMaker::CPDFMaker(CDocument* document, const ConvertOptions& options) : m_document(document), m_options(options) {}
 
-CPDFMaker::~CPDFMaker() {
+CPDFMaker::~CPDFMaker() { ReleaseDocument(); }
+
+void CPDFMaker::ReleaseDocument() {
     // Handles go before their document.
     m_fonts.clear();
     m_unitForms.clear();
@@ -133,15 +181,7 @@ int CPDFMaker::Finish() {
     CPDF_Creator creator(m_pdf.get(), m_output.Get());
     const bool written = creator.Create();
     if (!written) ReportDiagnostic(DiagnosticSeverity::kError, "", "the PDF file was not written: " + creator.GetErrorText());
-    m_fonts.clear();
-    m_unitForms.clear();
-    m_images.clear();
-    m_imagesByResource.clear();
-    m_savedStates.clear();
-    m_graphic = PdfMakerState();
-    m_documentParts.reset();
-    m_pdf.reset();
-    m_sealPackages.clear();
+    ReleaseDocument();
     m_output.Reset();
     m_stage = 4;
     m_pageMatrix = CFX_Matrix();
@@ -180,8 +220,8 @@ bool CPDFMaker::ConvertPage(CPage* page, int index) {
         m_currentPage = m_resourcePage = nullptr;
         return false;
     }
-    m_pageDict.SetFor("MediaBox", RectArrayOf(*m_pdf, media));
-    m_pageDict.SetFor("CropBox", RectArrayOf(*m_pdf, m_pageMatrix.TransformRect(page->GetBox(kCropBox))));
+    m_pageDict.SetFor("MediaBox", RectArray(*m_pdf, media));
+    m_pageDict.SetFor("CropBox", RectArray(*m_pdf, m_pageMatrix.TransformRect(page->GetBox(kCropBox))));
     m_pageDict.SetNewDictFor("Resources");
     m_pageDict.SetIntegerFor("Rotate", page->GetRotate());
     m_documentParts->AddPage(page->GetID(), m_pageDict, m_pageMatrix);
@@ -304,9 +344,26 @@ bool CPDFMaker::RenderPageAsPicture(CPDF_Page& pdfPage) {
     std::unique_ptr<CFX_DIBitmap> bitmap = RenderPageBitmap();
     if (!bitmap) return false;
     auto image = std::make_shared<CPDF_Image>(m_pdf.get());
-    if (!SetImageBitmap(*image, PdfImageSource{bitmap.get(), {}, false}, kImageLossy) &&
-        !SetImageBitmap(*image, PdfImageSource{bitmap.get(), {}, false}, kImageLossless))
+    // The page's own pixels, losslessly: such a page is mostly fine lines
+    // and small print in colour, which a JPEG's ringing and halved colour
+    // resolution blur (JPEG only when the lossless stream cannot be made).
+    std::string samples;
+    CPDF_Stream stream;
+    if (FlatePictureRows(*bitmap, samples)) {
+        stream = NewCodedImage(*m_pdf, bitmap->GetWidth(), bitmap->GetHeight(), 3, "FlateDecode", samples);
+        // The rows carry their PNG filters.
+        CPDF_Dictionary parameters = stream ? stream.GetDict().SetNewDictFor("DecodeParms") : CPDF_Dictionary();
+        const bool described =
+            parameters && parameters.SetIntegerFor("Predictor", 15) && parameters.SetIntegerFor("Colors", 3) &&
+            parameters.SetIntegerFor("BitsPerComponent", 8) && parameters.SetIntegerFor("Columns", bitmap->GetWidth());
+        if (!described) stream = CPDF_Stream();
+    }
+    if (stream) {
+        image->SetStream(stream);
+        image->SetInfo(bitmap->GetWidth(), bitmap->GetHeight(), false);
+    } else if (!SetImageBitmap(*image, PdfImageSource{bitmap.get(), {}, false}, kImageLossy)) {
         return false;
+    }
     CFX_RectF visible;
     m_currentPage->GetVisibleBox(visible);
     const CFX_RectF placed = m_pageMatrix.TransformRect(visible);
@@ -429,20 +486,11 @@ std::shared_ptr<CPDF_Image> CPDFMaker::ImageOfResource(uint32_t resourceId, uint
     made = FindImageByDigest(*bitmap, digest);
     if (!made) {
         const ImageInfo& info = decoded->GetInfo();
-        const bool passThrough = bitmap != masked.get() && info.type == kImageJpeg && info.bitsPerComponent == 8 &&
-                                 (info.components == 1 || info.components == 3) && info.width > 0 && info.height > 0;
-        if (passThrough) {
+        if (bitmap != masked.get() && IsPlainJpeg(info)) {
             // A JPEG file is the image's data as it stands: no second loss.
-            CPDF_Dictionary dict = m_pdf->NewDictionary();
-            dict.SetNameFor("Type", "XObject");
-            dict.SetNameFor("Subtype", "Image");
-            dict.SetIntegerFor("Width", info.width);
-            dict.SetIntegerFor("Height", info.height);
-            dict.SetNameFor("ColorSpace", info.components == 1 ? "DeviceGray" : "DeviceRGB");
-            dict.SetIntegerFor("BitsPerComponent", 8);
-            dict.SetNameFor("Filter", "DCTDecode");
-            CPDF_Stream stream = m_pdf->NewStream(
-                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), dict, true);
+            CPDF_Stream stream =
+                NewCodedImage(*m_pdf, info.width, info.height, info.components, "DCTDecode",
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             if (stream) {
                 made = std::make_shared<CPDF_Image>(m_pdf.get());
                 made->SetStream(stream);
@@ -506,11 +554,7 @@ bool CPDFMaker::BuildBorderPath(CFX_PathData& path, const CFX_RectF& box, const 
         rounded = true;
         return true;
     }
-    path.AppendPoint(box.left, box.top, CFX_PathData::kMoveTo);
-    path.AppendPoint(box.right(), box.top, CFX_PathData::kLineTo);
-    path.AppendPoint(box.right(), box.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(box.left, box.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(box.left, box.top, CFX_PathData::kLineTo | CFX_PathData::kCloseFigure);
+    path = CFX_PathData::FromRect(box);
     return true;
 }
 

@@ -183,6 +183,8 @@ public:
     CPdfDocumentParts& DocumentParts() { return *m_documentParts; }
 
 private:
+    // The PDF document and every handle into it, handles first.
+    void ReleaseDocument();
     bool ConvertPage(CPage* page, int index);
     void DrawPage(CPage* page, CPDF_PageObjectHolder& holder);
     // The first page of an OFD seal package drawn as page objects into a

@@ -105,6 +105,24 @@ std::unique_ptr<CFX_DIBitmap> MaskAtSize(const CFX_DIBitmap& mask, int width, in
     return out;
 }
 
+bool IsPlainJpeg(const ImageInfo& info) {
+    return info.type == kImageJpeg && info.bitsPerComponent == 8 && (info.components == 1 || info.components == 3) &&
+           info.width > 0 && info.height > 0;
+}
+
+CPDF_Stream NewCodedImage(CPDF_Document& pdf, int width, int height, int components, const char* filter,
+                          std::string_view data) {
+    CPDF_Dictionary dict = pdf.NewDictionary();
+    dict.SetNameFor("Type", "XObject");
+    dict.SetNameFor("Subtype", "Image");
+    dict.SetIntegerFor("Width", width);
+    dict.SetIntegerFor("Height", height);
+    dict.SetNameFor("ColorSpace", components == 1 ? "DeviceGray" : "DeviceRGB");
+    dict.SetIntegerFor("BitsPerComponent", 8);
+    dict.SetNameFor("Filter", filter);
+    return pdf.NewStream(data, dict, true);
+}
+
 }  // namespace ofdtopdf
 
 template <typename T>
@@ -172,21 +190,12 @@ uint32_t CConvert_OFDToPDF::MakeImageFromResource(uint32_t resourceId, uint32_t 
     uint32_t number = FindImageByDigest(*bitmap, digest);
     if (number == 0) {
         const ImageInfo& info = image->GetInfo();
-        const bool passThrough = !masked && info.type == kImageJpeg && info.bitsPerComponent == 8 &&
-                                 (info.components == 1 || info.components == 3) && info.width > 0 && info.height > 0;
-        if (passThrough) {
+        if (!masked && IsPlainJpeg(info)) {
             // The JPEG file is the image's data as it stands.
-            CPDF_Dictionary dict = m_pdf->NewDictionary();
-            dict.SetNameFor("Type", "XObject");
-            dict.SetNameFor("Subtype", "Image");
-            dict.SetIntegerFor("Width", info.width);
-            dict.SetIntegerFor("Height", info.height);
-            dict.SetNameFor("ColorSpace", info.components == 1 ? "DeviceGray" : "DeviceRGB");
-            dict.SetIntegerFor("BitsPerComponent", 8);
-            dict.SetNameFor("Filter", "DCTDecode");
-            dict.SetBooleanFor("Interpolate", true);
-            CPDF_Stream stream = m_pdf->NewStream(
-                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), dict, true);
+            CPDF_Stream stream =
+                NewCodedImage(*m_pdf, info.width, info.height, info.components, "DCTDecode",
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            if (stream) stream.GetDict().SetBooleanFor("Interpolate", true);
             number = stream ? stream.GetObjNum() : 0;
         } else {
             number = AddBitmapImage(*bitmap, true);

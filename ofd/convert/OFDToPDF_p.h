@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ofd/package/NumberText.h"
@@ -16,6 +17,7 @@
 #include "ofd/pdfext/CFX_PathData.h"
 #include "ofd/pdfext/CFX_RectF.h"
 #include "ofd/pdfext/CPDF_Array.h"
+#include "ofd/pdfext/CPDF_Stream.h"
 #include "ofd/pdfext/PdfNumberText.h"
 
 namespace XK {
@@ -27,6 +29,10 @@ class CMultimedia;
 class IFileStream;
 class CPDF_Document;
 class CTextObject;
+class CTextRip;
+class Font;
+struct GlyphRun;
+struct ImageInfo;
 
 namespace ofdtopdf {
 
@@ -72,6 +78,18 @@ const char* BlendModeName(int code);
 std::unique_ptr<CDecodedImage> DecodeResource(CMultimedia* resource, std::vector<uint8_t>& bytes);
 // The 1-bit mask resampled (nearest pixel) to the size.
 std::unique_ptr<CFX_DIBitmap> MaskAtSize(const CFX_DIBitmap& mask, int width, int height);
+// Whether a decoded picture's file can be the image's data as it stands
+// (no second loss): a JPEG of 8-bit grey or RGB samples.
+bool IsPlainJpeg(const ImageInfo& info);
+// A new image XObject (indirect) over samples already coded for the
+// filter, 8 bits per component, DeviceGray for one component and DeviceRGB
+// for three; empty when the document refuses it.
+CPDF_Stream NewCodedImage(CPDF_Document& pdf, int width, int height, int components, const char* filter,
+                          std::string_view data);
+
+// The renderer's glyph layout of the text, group by group on one rip (X
+// and Y carry over from group to group), the runs starting in the font.
+std::vector<GlyphRun> LayOutGlyphRuns(CTextRip& rip, const CTextObject& text, Font* font);
 
 // The characters each CGTransform glyph of the text stands for, by glyph
 // index: the covered text spread over the glyphs in order, the last glyph

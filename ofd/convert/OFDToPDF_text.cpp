@@ -290,15 +290,7 @@ void CConvert_OFDToPDF::DrawText(const DrawContext& context, std::string& buffer
     // over from group to group).
     CTextRip rip(nullptr, nullptr, context.parent, m_resourcePage, text);
     const CFX_Matrix textMatrix = rip.GetTextMatrix();
-    std::vector<GlyphRun> runs;
-    for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
-        const CTextCodeGroup* group = text->GetTextCodeGroup(g);
-        if (!group) continue;
-        GlyphRun current;
-        current.font = font;
-        rip.BuildGlyphRuns(runs, group, current);
-        if (!current.items.empty()) runs.push_back(std::move(current));
-    }
+    const std::vector<GlyphRun> runs = LayOutGlyphRuns(rip, *text, font);
     m_glyphText = CGTransformGlyphText(*text);
     const float size = -text->GetSize();
     int weight = text->GetWeight();
@@ -350,20 +342,8 @@ void CConvert_OFDToPDF::FinishFonts() {
         const Font& font = *record.font;
         const std::string program = SubsetProgramToEmbed(record.subset.get(), record.cff);
         const bool embedded = !program.empty();
-        const std::string baseName =
-            (embedded ? SubsetTag(record.codeOfGlyph) : std::string()) + SafeFontName(font.GetPostScriptName());
-        Type0FontParts parts;
-        parts.baseFont = baseName;
-        parts.descriptor.face = &font;
-        parts.descriptor.fontName = baseName;
-        parts.descriptor.symbolic = true;  // the glyphs are named by codes of their own
-        parts.program = !embedded     ? EmbeddedProgram::kNone
-                        : record.cff ? EmbeddedProgram::kCidCff
-                                     : EmbeddedProgram::kTrueType;
-        parts.programBytes = program;
-        parts.widths = record.widths;
-        parts.writeToUnicode = true;
-        parts.unicodes = record.unicodes;
+        Type0FontParts parts =
+            SubsetFontParts(font, program, record.cff, record.codeOfGlyph, record.widths, record.unicodes);
         // Codes to the glyphs of the program: the subset's numbers once it
         // is made (code 0 and codes whose glyph the subset lacks show glyph
         // 0). A CFF program maps its CIDs itself.
@@ -384,6 +364,19 @@ void CConvert_OFDToPDF::FinishFonts() {
             ReportDiagnostic(DiagnosticSeverity::kError, "", "a font of the PDF could not be written");
     }
     m_fonts.clear();
+}
+
+std::vector<GlyphRun> ofdtopdf::LayOutGlyphRuns(CTextRip& rip, const CTextObject& text, Font* font) {
+    std::vector<GlyphRun> runs;
+    for (int g = 0; g < text.GetTextCodeGroupCount(); ++g) {
+        const CTextCodeGroup* group = text.GetTextCodeGroup(g);
+        if (!group) continue;
+        GlyphRun current;
+        current.font = font;
+        rip.BuildGlyphRuns(runs, group, current);
+        if (!current.items.empty()) runs.push_back(std::move(current));
+    }
+    return runs;
 }
 
 std::map<uint32_t, std::u32string> ofdtopdf::CGTransformGlyphText(const CTextObject& text) {

@@ -34,20 +34,6 @@ namespace XK {
 
 using namespace ofdtopdf;
 
-namespace {
-
-CFX_PathData RectPathOf(const CFX_RectF& r) {
-    CFX_PathData path;
-    path.AppendPoint(r.left, r.top, CFX_PathData::kMoveTo);
-    path.AppendPoint(r.right(), r.top, CFX_PathData::kLineTo);
-    path.AppendPoint(r.right(), r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.top, CFX_PathData::kLineTo | CFX_PathData::kCloseFigure);
-    return path;
-}
-
-}  // namespace
-
 void CPDFMaker::AddQuadPoints(CPDF_Array& array, CPageBlockObject* block, const CFX_Matrix& matrix, float ox, float oy,
                               int depth) {
     if (!block || depth > CRipPathGuard::kMaxDepth) return;
@@ -244,7 +230,7 @@ void CPDFMaker::WriteSealStamps() {
             CFX_RectF mapped = m_pageMatrix.TransformRect(CSealRip::GetClipRect(boundary, clip));
             mapped.left -= rect.left;
             mapped.top -= rect.top;
-            m_graphic.clip.AppendPath(RectPathOf(mapped), CPDF_ClipPath::kWinding);
+            m_graphic.clip.AppendPath(CFX_PathData::FromRect(mapped), CPDF_ClipPath::kWinding);
         }
         m_graphic.general.SetBlendMode("Multiply");
         if (sealForm) {

@@ -48,17 +48,6 @@ CPDF_Color RgbColor(uint32_t argb) {
                        static_cast<float>(argb & 0xFF) / 255.0f});
 }
 
-// The rectangle as a closed path.
-CFX_PathData RectPath(const CFX_RectF& r) {
-    CFX_PathData path;
-    path.AppendPoint(r.left, r.top, CFX_PathData::kMoveTo);
-    path.AppendPoint(r.right(), r.top, CFX_PathData::kLineTo);
-    path.AppendPoint(r.right(), r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.top, CFX_PathData::kLineTo | CFX_PathData::kCloseFigure);
-    return path;
-}
-
 CFX_FloatRect BoundsOf(const CFX_RectF& r) { return {r.left, r.top, r.right(), r.bottom()}; }
 
 // The object drawn by the reader into a picture that fills its Boundary.
@@ -230,7 +219,8 @@ void ApplyClips(CPDFMaker& maker, CGraphicObject* object, const CFX_Matrix& page
                     state.clip.AppendPath(std::move(mapped), path->GetRule() == kRuleEvenOdd ? CPDF_ClipPath::kEvenOdd
                                                                                               : CPDF_ClipPath::kWinding);
                 }
-                state.clip.AppendPath(RectPath(clipMatrix.TransformRect(ToRect(pathBox))), CPDF_ClipPath::kWinding);
+                state.clip.AppendPath(CFX_PathData::FromRect(clipMatrix.TransformRect(ToRect(pathBox))),
+                                      CPDF_ClipPath::kWinding);
                 continue;
             }
             CFX_PathClipper clipper(3);
@@ -244,11 +234,11 @@ void ApplyClips(CPDFMaker& maker, CGraphicObject* object, const CFX_Matrix& page
             if (!apply) continue;
             CFX_PathData result;
             clipper.GetResult(result);
-            if (result.IsEmpty()) result = RectPath({0, 0, 0, 0});
+            if (result.IsEmpty()) result = CFX_PathData::FromRect({0, 0, 0, 0});
             state.clip.AppendPath(std::move(result), CPDF_ClipPath::kWinding);
         }
     }
-    state.clip.AppendPath(RectPath(pageMatrix.TransformRect(ToRect(boundary))), CPDF_ClipPath::kWinding);
+    state.clip.AppendPath(CFX_PathData::FromRect(pageMatrix.TransformRect(ToRect(boundary))), CPDF_ClipPath::kWinding);
 }
 
 // ---- paths ------------------------------------------------------------------------------
@@ -343,7 +333,7 @@ void CImageMaker::Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatr
     // The border is stroked inside the Boundary only, as the reader draws it.
     m_maker.PushGraphicState();
     PdfMakerState& state = m_maker.State();
-    state.clip.AppendPath(RectPath(pageMatrix.TransformRect(box)), CPDF_ClipPath::kWinding);
+    state.clip.AppendPath(CFX_PathData::FromRect(pageMatrix.TransformRect(box)), CPDF_ClipPath::kWinding);
     CFX_PathData inside;
     inside.Append(border, &pageMatrix);
     state.clip.AppendPath(std::move(inside), CPDF_ClipPath::kWinding);

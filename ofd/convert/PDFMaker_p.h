@@ -64,18 +64,25 @@ public:
     void Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatrix) override;
 };
 
-class CCompositeMaker final : public CGObjectMaker {
+// A maker that keeps the enclosing block's clip rectangle and matrix
+// (empty and identity until set): composite objects and page blocks.
+class CContextMaker : public CGObjectMaker {
 public:
     using CGObjectMaker::CGObjectMaker;
     void SetContext(const CFX_RectF& clip, const CFX_Matrix& matrix) override {
         m_clip = clip;
         m_matrix = matrix;
     }
-    void Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatrix) override;
 
-private:
+protected:
     CFX_RectF m_clip;
     CFX_Matrix m_matrix;
+};
+
+class CCompositeMaker final : public CContextMaker {
+public:
+    using CContextMaker::CContextMaker;
+    void Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatrix) override;
 };
 
 // Text objects: the renderer's glyph layout in the fonts of CFontMaker.
@@ -137,18 +144,10 @@ private:
     bool m_identityMap;
 };
 
-class CBlockMaker final : public CGObjectMaker {
+class CBlockMaker final : public CContextMaker {
 public:
-    using CGObjectMaker::CGObjectMaker;
-    void SetContext(const CFX_RectF& clip, const CFX_Matrix& matrix) override {
-        m_clip = clip;
-        m_matrix = matrix;
-    }
+    using CContextMaker::CContextMaker;
     void Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatrix) override;
-
-private:
-    CFX_RectF m_clip;
-    CFX_Matrix m_matrix;
 };
 
 // The maker of the object's kind (text, path, image, composite, page

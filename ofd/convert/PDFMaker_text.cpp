@@ -164,18 +164,8 @@ void CPDFMaker::FinishFonts() {
         PdfMakerFont& font = *owned;
         const std::string program = SubsetProgramToEmbed(font.subset.get(), font.cff);
         const bool embedded = !program.empty();
-        const std::string name =
-            (embedded ? SubsetTag(font.codeOfGlyph) : std::string()) + SafeFontName(font.face->GetPostScriptName());
-        Type0FontParts parts;
-        parts.baseFont = name;
-        parts.descriptor.face = font.face;
-        parts.descriptor.fontName = name;
-        parts.descriptor.symbolic = true;  // the codes are the font's own
-        parts.program = !embedded ? EmbeddedProgram::kNone : font.cff ? EmbeddedProgram::kCidCff : EmbeddedProgram::kTrueType;
-        parts.programBytes = program;
-        parts.widths = font.widths;
-        parts.writeToUnicode = true;
-        parts.unicodes = font.unicodes;
+        Type0FontParts parts =
+            SubsetFontParts(*font.face, program, font.cff, font.codeOfGlyph, font.widths, font.unicodes);
         if (font.cff && embedded) {
             parts.glyphMap = CidGlyphMap::kProgram;
         } else if (font.codes == FontCodes::kGlyph || !embedded) {
@@ -236,15 +226,7 @@ void CTextMaker::Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatri
     // over from group to group).
     CTextRip rip(nullptr, nullptr, pageMatrix, page, text);
     const CFX_Matrix textMatrix = rip.GetTextMatrix();
-    std::vector<GlyphRun> runs;
-    for (int g = 0; g < text->GetTextCodeGroupCount(); ++g) {
-        const CTextCodeGroup* group = text->GetTextCodeGroup(g);
-        if (!group) continue;
-        GlyphRun current;
-        current.font = mainFont;
-        rip.BuildGlyphRuns(runs, group, current);
-        if (!current.items.empty()) runs.push_back(std::move(current));
-    }
+    const std::vector<GlyphRun> runs = LayOutGlyphRuns(rip, *text, mainFont);
     const std::map<uint32_t, std::u32string> glyphText = ofdtopdf::CGTransformGlyphText(*text);
 
     const float size = -text->GetSize();

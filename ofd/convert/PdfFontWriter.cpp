@@ -296,4 +296,23 @@ std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
     return tag + "+";
 }
 
+Type0FontParts SubsetFontParts(const Font& face, std::string_view program, bool cff,
+                               const std::map<uint32_t, uint32_t>& codeOfGlyph, const std::map<uint32_t, int>& widths,
+                               const std::map<uint32_t, std::u32string>& unicodes) {
+    const bool embedded = !program.empty();
+    const std::string name =
+        (embedded ? SubsetTag(codeOfGlyph) : std::string()) + SafeFontName(face.GetPostScriptName());
+    Type0FontParts parts;
+    parts.baseFont = name;
+    parts.descriptor.face = &face;
+    parts.descriptor.fontName = name;
+    parts.descriptor.symbolic = true;
+    parts.program = !embedded ? EmbeddedProgram::kNone : cff ? EmbeddedProgram::kCidCff : EmbeddedProgram::kTrueType;
+    parts.programBytes = program;
+    parts.widths = widths;
+    parts.writeToUnicode = true;
+    parts.unicodes = unicodes;
+    return parts;
+}
+
 }  // namespace XK

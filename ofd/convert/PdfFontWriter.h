@@ -124,6 +124,14 @@ std::string SafeFontName(const std::string& name);
 // Six letters A-Z and "+" from the digest of a subset's glyph set (glyph to
 // code): equal sets give equal tags, other sets other tags.
 std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph);
+// The font of a subset of the face, all but its CIDToGIDMap: BaseFont the
+// subset tag of its glyphs (when there is a program) before the face's
+// PostScript name, a symbolic descriptor (the codes are the font's own),
+// the program (a CFF subset's bare table, else TrueType; none when empty,
+// read while the parts are), the codes' widths and their ToUnicode map.
+Type0FontParts SubsetFontParts(const Font& face, std::string_view program, bool cff,
+                               const std::map<uint32_t, uint32_t>& codeOfGlyph, const std::map<uint32_t, int>& widths,
+                               const std::map<uint32_t, std::u32string>& unicodes);
 
 // The ToUnicode CMap of a font shown by glyph index (CID = glyph), appended
 // to text, and the advances that differ from 1000 of all its glyphs (glyph

@@ -5,6 +5,16 @@
 
 namespace XK {
 
+CFX_PathData CFX_PathData::FromRect(const CFX_RectF& rect) {
+    CFX_PathData path;
+    path.m_points = {{rect.left, rect.top, kMoveTo},
+                     {rect.right(), rect.top, kLineTo},
+                     {rect.right(), rect.bottom(), kLineTo},
+                     {rect.left, rect.bottom(), kLineTo},
+                     {rect.left, rect.top, kLineTo | kCloseFigure}};
+    return path;
+}
+
 void CFX_PathData::SetPoint(size_t index, float x, float y, int flag) {
     if (index >= m_points.size()) return;
     m_points[index] = {x, y, flag};

@@ -14,6 +14,7 @@
 #include "ofd/pdfext/CFX_FloatRect.h"
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CFX_PointF.h"
+#include "ofd/pdfext/CFX_RectF.h"
 
 namespace XK {
 
@@ -24,6 +25,11 @@ public:
     static constexpr int kBezierTo = 4;
     static constexpr int kMoveTo = 6;
     static constexpr int kTypeMask = 6;
+
+    // The rectangle as a closed figure: a move to its top left corner
+    // (left, top), lines to the other three corners in turn and a line back
+    // that closes it.
+    static CFX_PathData FromRect(const CFX_RectF& rect);
 
     struct Point {
         float x = 0.0f;

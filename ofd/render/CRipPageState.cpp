@@ -48,16 +48,6 @@ CFX_RectF ToRect(const OfdBox& box) { return {box.x, box.y, box.width, box.heigh
 
 CFX_Matrix ToMatrix(const OfdMatrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
 
-CFX_PathData RectPath(const CFX_RectF& r) {
-    CFX_PathData path;
-    path.AppendPoint(r.left, r.top, CFX_PathData::kMoveTo);
-    path.AppendPoint(r.right(), r.top, CFX_PathData::kLineTo);
-    path.AppendPoint(r.right(), r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.top, CFX_PathData::kLineTo | CFX_PathData::kCloseFigure);
-    return path;
-}
-
 CFX_RectF DeviceClipRect(RenderDevice* device) {
     FX_RECT box = device->GetClipBox();
     return {static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.Width()),
@@ -152,7 +142,7 @@ void CRipPageState::BeginPage() {
     m_savedRect = m_rect;
     m_rect = Intersect(box, device);
     m_device->SaveState();
-    m_device->SetClip_PathFill(RectPath(m_rect), nullptr, kFillWinding);
+    m_device->SetClip_PathFill(CFX_PathData::FromRect(m_rect), nullptr, kFillWinding);
     m_begun = true;
 }
 
@@ -285,7 +275,7 @@ int CRipPageState::DrawLeafObject(CGraphicObject* object, const CFX_Matrix& matr
 }
 
 bool CRipPageState::ClipToRect(const CFX_RectF& rect, const CFX_Matrix* matrix) {
-    return m_device->SetClip_PathFill(RectPath(rect), matrix, kFillWinding);
+    return m_device->SetClip_PathFill(CFX_PathData::FromRect(rect), matrix, kFillWinding);
 }
 
 namespace {

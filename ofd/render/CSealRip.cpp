@@ -29,16 +29,6 @@ CFX_RectF Intersect(const CFX_RectF& a, const CFX_RectF& b) {
 
 bool IsEmpty(const CFX_RectF& r) { return !(r.width > 0) || !(r.height > 0); }
 
-CFX_PathData RectPath(const CFX_RectF& r) {
-    CFX_PathData path;
-    path.AppendPoint(r.left, r.top, CFX_PathData::kMoveTo);
-    path.AppendPoint(r.right(), r.top, CFX_PathData::kLineTo);
-    path.AppendPoint(r.right(), r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.bottom(), CFX_PathData::kLineTo);
-    path.AppendPoint(r.left, r.top, CFX_PathData::kLineTo | CFX_PathData::kCloseFigure);
-    return path;
-}
-
 CFX_RectF ToRectF(const FX_RECT& r) {
     return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.Width()),
             static_cast<float>(r.Height())};
@@ -181,7 +171,7 @@ int CSealRip::Draw(CStamp* stamp, const CFX_Matrix& matrix, bool gray) {
     if (!picture) return -1;
 
     m_device->SaveState();
-    m_device->SetClip_PathFill(RectPath(deviceClip), nullptr, kFillWinding);
+    m_device->SetClip_PathFill(CFX_PathData::FromRect(deviceClip), nullptr, kFillWinding);
     int result = DrawPicture(*picture, sealMatrix, deviceClip, stamp->IsGrey(), gray);
     m_device->RestoreState();
     return result;

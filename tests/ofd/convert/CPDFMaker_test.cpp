@@ -147,7 +147,22 @@ TEST(PdfMaker, FifteenPicturesStayObjectsTheSixteenthMakesThePageOnePicture) {
             CPDF_Stream image = made.pdf.document->GetIndirectObject(painted.images[0]).AsStream();
             EXPECT_EQ(image.GetDict().GetIntegerFor("Width"), 1587);
             EXPECT_EQ(image.GetDict().GetIntegerFor("Height"), 2245);
-            EXPECT_EQ(image.GetDict().GetNameFor("Filter"), "DCTDecode");
+            // The page's pixels as they are: a lossless picture of the
+            // reader's drawing at that resolution.
+            EXPECT_EQ(image.GetDict().GetNameFor("Filter"), "FlateDecode");
+            RgbImage stored;
+            stored.width = 1587;
+            stored.height = 2245;
+            std::string samples;
+            ASSERT_TRUE(image.GetData(samples));
+            ASSERT_EQ(samples.size(), size_t{1587} * 2245 * 3);
+            stored.rgb.assign(samples.begin(), samples.end());
+            std::unique_ptr<CParser> parser = test::OpenPackage(test::OnePage(Layer(objects)));
+            CPage* page = parser->GetDocument(DocRef{0, -1})->GetPage(0);
+            const FidelityFigures figures =
+                CompareDrawings(test::DrawOfdPage(page, stored.width, stored.height, nullptr, 192), stored, {});
+            EXPECT_LE(figures.differingPercent, 0.01) << FormatFigures("picture", figures);
+            EXPECT_LE(figures.meanAbsDifference, 0.5) << FormatFigures("picture", figures);
         }
         // Either way the page draws as the reader draws it.
         std::optional<RgbImage> drawn = test::DrawPdfBytes(made.pdf.bytes, 1, 96);
