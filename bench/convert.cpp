@@ -272,7 +272,8 @@ BENCHMARK(OfdToPdfCjkSubset)->Unit(benchmark::kMillisecond);
 
 // The raster fallback of type 4: a page of 16 objects that need pictures
 // (paths filled with an axial shading) becomes one picture of the page at
-// 192 dpi, JPEG-coded; the page's conversion in this process.
+// 192 dpi, its rows Flate-coded after PNG filters; the page's conversion
+// in this process.
 void PdfMakerRasterFallback(benchmark::State& state) {
     std::string objects;
     for (int i = 0; i < 16; ++i)

@@ -113,8 +113,11 @@ void MakeObject(CPDFMaker& maker, CPDF_PageObjectHolder& holder, CGraphicObject*
     if (kind == kObjectText || kind == kObjectPath || kind == kObjectImage || kind == kObjectComposite) {
         auto* unit = dynamic_cast<CGraphicUnit*>(object);
         if (!unit || !unit->IsVisible()) return;
+        // Every object is clipped to its Boundary: one without area shows
+        // nothing, and its text would read where nothing is seen.
+        const bool shows = HasArea(pageMatrix.TransformRect(ToRect(unit->GetBoundary())));
         if (maker.NeedsRaster(object)) {
-            if (!maker.CountPicture()) return;
+            if (!maker.CountPicture() || !shows) return;
             PlacePicture(maker, holder, object, pageMatrix, alpha);
             if (kind == kObjectText) {
                 // The picture's text, unseen over it, still reads.
@@ -125,6 +128,7 @@ void MakeObject(CPDFMaker& maker, CPDF_PageObjectHolder& holder, CGraphicObject*
             }
             return;
         }
+        if (!shows) return;
     }
     std::unique_ptr<CGObjectMaker> made = CreateObjectMaker(maker, object);
     if (!made) return;

@@ -406,6 +406,35 @@ TEST(PdfMaker, TextIsRealTextWhereTheReaderDrawsIt) {
     EXPECT_TRUE(namedFont.GetStreamFor("ToUnicode"));
 }
 
+// An object is clipped to its Boundary: one whose Boundary has no area is
+// left out, so that its text does not read where nothing shows; a Boundary
+// of negative width still spans its area.
+TEST(PdfMaker, ObjectsWithoutBoundaryAreaAreLeftOut) {
+    auto text = [](const std::string& boundary, const std::string& code) {
+        return "<ofd:TextObject ID=\"40\" Boundary=\"" + boundary + "\" Font=\"70\" Size=\"10\"><ofd:FillColor "
+               "Value=\"0 0 0\"/><ofd:TextCode X=\"0\" Y=\"10\">" + code + "</ofd:TextCode></ofd:TextObject>";
+    };
+    std::string flatShading = ShadedBox(10, 100);  // Boundary "10 100 10 0"
+    flatShading.replace(flatShading.find("10 10\""), 6, "10 0\"");
+    const std::string ofd = test::OnePage(
+        Layer(text("10 10 150 20", "Seen") + text("10 40 150 0", "Flat") + text("160 70 -150 20", "Mirrored") +
+              flatShading),
+        Fonts(InstalledFont(70, "DejaVu Sans")));
+    const MadePdf made = MakeWith(ofd);
+    ASSERT_TRUE(made.pdf.converted);
+    EXPECT_EQ(test::QpdfProblems(made.pdf.bytes), "");
+    // The flat shaded box makes no picture.
+    EXPECT_TRUE(PaintedOn(made.pdf, 0).images.empty());
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kr-pdfmaker-flat-" + std::to_string(::getpid()) + ".pdf");
+    test::WriteFile(file, made.pdf.bytes);
+    // pdftotext reads text whatever clips it.
+    const std::optional<std::string> read = test::PopplerPageText(file, 1);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(test::CompareText("Seen Mirrored", *read).sameCharacters) << *read;
+}
+
 TEST(PdfMaker, WeightsOtherThanRegularAndBoldArePictures) {
     const std::string code = "<ofd:TextCode X=\"0\" Y=\"10\">Weight</ofd:TextCode>";
     const ConvertedPdf medium =

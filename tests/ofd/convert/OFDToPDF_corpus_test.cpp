@@ -95,9 +95,15 @@ private:
 bool SameCharacters(const char* tool, const std::string& expected, const std::optional<std::string>& text) {
     const TextComparison words = CompareText(expected, text ? *text : std::string());
     if (!words.sameOrder && words.sameCharacters) std::cout << "  " << tool << ": text in another order\n";
-    if (!words.sameCharacters)
-        std::cout << "  " << tool << ": text differs: missing " << words.missing.size() << ", extra "
-                  << words.extra.size() << "\n";
+    if (!words.sameCharacters) {
+        // The characters themselves (the first 40 of each), to judge the
+        // difference by.
+        auto some = [](const std::u32string& text) {
+            return WideToUtf8(std::wstring(text.begin(), text.begin() + std::min<size_t>(text.size(), 40)));
+        };
+        std::cout << "  " << tool << ": text differs: missing " << words.missing.size() << " \"" << some(words.missing)
+                  << "\", extra " << words.extra.size() << " \"" << some(words.extra) << "\"\n";
+    }
     return words.sameCharacters;
 }
 
