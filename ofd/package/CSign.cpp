@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include <openssl/evp.h>
+
 #include "ofd/document/CDocument.h"
 #include "ofd/document/PartWriting.h"
 #include "ofd/package/CDocumentRegistry.h"
@@ -336,11 +338,30 @@ CStreamRef CSign::ReadSignatureFile() const {
 namespace {
 
 // Seal pictures of open packages by document key and seal file, shared by
-// every signature that names the same file; held only by the signatures.
+// every signature that names the same file, and by document key and the
+// digest of the picture's bytes, shared by every signature whose picture
+// has those bytes; held only by the signatures.
 std::mutex g_sealPictureLock;
-std::map<std::string, std::weak_ptr<const SealBitmap>>& SealPictures() {
-    static std::map<std::string, std::weak_ptr<const SealBitmap>> pictures;
+using SealPictureMap = std::map<std::string, std::weak_ptr<const SealBitmap>>;
+SealPictureMap& SealPictures() {
+    static SealPictureMap pictures;
     return pictures;
+}
+SealPictureMap& SealPicturesByContent() {
+    static SealPictureMap pictures;
+    return pictures;
+}
+
+// The content key of a picture: the document key and the SHA-256 of its
+// bytes; empty without a document or a digest.
+std::string SealPictureContentKey(const std::string& documentKey, const std::vector<uint8_t>& bytes) {
+    if (documentKey.empty()) return std::string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return std::string();
+    std::string key = documentKey + '\n';
+    key.append(reinterpret_cast<const char*>(digest), length);
+    return key;
 }
 
 }  // namespace
@@ -378,12 +399,28 @@ void CSign::LoadSealPicture(IESealProxy* proxy) {
         m_rawSealImage = true;
         return;
     }
+    // Signatures of other files often carry the same picture (one seal
+    // applied on every page): the same bytes decode once for the document.
+    const std::string contentKey = SealPictureContentKey(GetDocumentKey(), bytes);
+    if (!contentKey.empty()) {
+        auto found = SealPicturesByContent().find(contentKey);
+        if (found != SealPicturesByContent().end()) {
+            if (std::shared_ptr<const SealBitmap> shared = found->second.lock()) {
+                m_sealBitmap = std::move(shared);
+                m_rawSealImage = false;
+                if (!key.empty()) SealPictures()[key] = m_sealBitmap;
+                return;
+            }
+            SealPicturesByContent().erase(found);
+        }
+    }
     SealBitmap bitmap;
     switch (DecodeSealImage(bytes.data(), bytes.size(), bitmap)) {
         case SealImageResult::kDecoded:
             m_sealBitmap = std::make_shared<const SealBitmap>(std::move(bitmap));
             m_rawSealImage = false;
             if (!key.empty()) SealPictures()[key] = m_sealBitmap;
+            if (!contentKey.empty()) SealPicturesByContent()[contentKey] = m_sealBitmap;
             break;
         case SealImageResult::kUnsupported:
             // The renderer receives formats the decoder does not know (an

@@ -11,9 +11,6 @@ namespace XK {
 
 namespace {
 
-// Image decoding takes this lock: one decode at a time in the process.
-std::mutex g_decodeLock;
-
 bool ReadAll(IFileStream* stream, std::vector<uint8_t>& out) {
     FileSize size = stream->GetSize();
     if (size <= 0 || size > CDecodedImage::kMaxFileSize) return false;
@@ -48,7 +45,9 @@ int CDecodedImage::Decode() {
     m_data.clear();
     m_hasData = false;
     if (data.empty()) return m_status = kDecodeNoData;
-    std::lock_guard lock(g_decodeLock);
+    // No lock: the decoders keep no state of their own, so records of
+    // different images (the photos of two pages) decode at once on their
+    // drawing threads.
     int status = ReadImageInfo(data.data(), data.size(), m_info);
     if (status != kDecodeFinished) return m_status = status;
     // The pixels the header declares count against the page drawing's

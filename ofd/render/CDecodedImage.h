@@ -3,8 +3,8 @@
 // decode status and the decoded bitmap.
 //
 // The record is decoded once (Decode) before it is shared; afterwards its
-// bitmap is only read, by any number of threads. Decoding runs under one
-// process-wide lock: at most one image is decoded at a time.
+// bitmap is only read, by any number of threads. Records decode on the
+// thread that asks, each on its own: two images decode at once.
 //
 // Masks. The record always holds the image as it decodes. A resource used
 // as an ImageMask reads the record's mask form (GetMaskBitmap), a private

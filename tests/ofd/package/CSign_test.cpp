@@ -395,5 +395,46 @@ TEST(CSign, SignaturesOfOneFileShareOneSealPicture) {
     EXPECT_EQ(seal.calls, 1);
 }
 
+// Signatures of different files whose seal pictures have the same bytes
+// (one seal applied on every page) share one decoded picture; a different
+// picture is decoded on its own.
+TEST(CSign, SignaturesOfOtherFilesShareAPictureOfTheSameBytes) {
+    class TwoPictures : public IESealProxy {
+    public:
+        TwoPictures(std::string first, std::string second) : m_pictures{std::move(first), std::move(second)} {}
+        bool GetSealImage(CStreamRef& image, CSign*) override {
+            const std::string& picture = m_pictures[std::min(calls++, 1)];
+            image = CreateMemoryStreamCopy(picture.data(), picture.size());
+            return true;
+        }
+        int calls = 0;
+
+    private:
+        std::string m_pictures[2];
+    };
+    std::string otherBmp = TinyBmp();
+    otherBmp[54] = 0x40;  // the first pixel's blue
+    const struct {
+        std::string second;
+        bool shared;
+    } kCases[] = {{TinyBmp(), true}, {otherBmp, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.shared);
+        TwoPictures seal(TinyBmp(), c.second);
+        test::SignOpened opened = OpenWithList(Entry("1", "Seal", "/Doc_0/Signs/Sign_0/Signature.xml") +
+                                                   Entry("2", "Seal", "/Doc_0/Signs/Sign_1/Signature.xml"),
+                                               {SignFile(0, Stamp("9", 1)), SignFile(1, Stamp("10", 2))}, 2, &seal);
+        ASSERT_TRUE(opened.document && opened.document->GetSignatures());
+        CSigns* list = opened.document->GetSignatures();
+        ASSERT_EQ(list->GetSignCount(), 2);
+        std::shared_ptr<const SealBitmap> first = list->GetSign(0)->GetSealBitmap();
+        std::shared_ptr<const SealBitmap> second = list->GetSign(1)->GetSealBitmap();
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first == second, c.shared);
+        EXPECT_EQ(seal.calls, 2);
+        EXPECT_EQ(second->pixels[0], c.shared ? 0xFFFF0000u : 0xFFFF0040u);
+    }
+}
+
 }  // namespace
 }  // namespace XK
