@@ -34,7 +34,8 @@ list(REMOVE_ITEM _mupdf_libs -lmupdf -lmupdf-third)
 target_link_libraries(kr_mupdf INTERFACE ${MUPDF_LIB} ${MUPDF_THIRD_LIB} ${_mupdf_libs}
                       PkgConfig::HARFBUZZ PkgConfig::FREETYPE)
 target_include_directories(kr_mupdf SYSTEM INTERFACE ${MUPDF_STATIC_INCLUDE_DIRS})
-# The CUPS client library, which the print core's printer control uses
-# (linked by the application only). Debian's libcups2-dev has no pkg-config
-# file, so CMake's own module finds it.
+# The CUPS client library, which the print core's printer control opens on
+# first use (its headers only at build time; the printer tests and
+# benchmarks link it). Debian's libcups2-dev has no pkg-config file, so
+# CMake's own module finds it.
 find_package(Cups REQUIRED)

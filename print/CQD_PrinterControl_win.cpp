@@ -1,7 +1,5 @@
 #include "print/CQD_PrinterControl_win.h"
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +8,9 @@
 #include <QRegularExpression>
 
 #include "app/AppDialogs.h"
-#include "print/PrintJobSettings.h"
+#include "print/CupsLibrary.h"
 #include "print/DnssdResolve.h"
+#include "print/PrintJobSettings.h"
 #include "print/PrinterStatus.h"
 
 namespace {
@@ -74,10 +73,10 @@ struct Collected {
 int CollectDest(void* userData, unsigned flags, cups_dest_t* dest) {
     auto* collected = static_cast<Collected*>(userData);
     if (flags & CUPS_DEST_FLAGS_REMOVED) {
-        collected->count = cupsRemoveDest(dest->name, dest->instance, collected->count, &collected->dests);
+        collected->count = Cups()->cupsRemoveDest(dest->name, dest->instance, collected->count, &collected->dests);
         return 1;
     }
-    collected->count = cupsCopyDest(dest, collected->count, &collected->dests);
+    collected->count = Cups()->cupsCopyDest(dest, collected->count, &collected->dests);
     return collected->stopAtFirst ? 0 : 1;
 }
 
@@ -85,9 +84,9 @@ int CollectDest(void* userData, unsigned flags, cups_dest_t* dest) {
 
 struct CQD_PrinterControl_win::Printer {
     ~Printer() {
-        if (info) cupsFreeDestInfo(info);
-        if (device) httpClose(device);
-        if (dest) cupsFreeDests(1, dest);
+        if (info) Cups()->cupsFreeDestInfo(info);
+        if (device) Cups()->httpClose(device);
+        if (dest) Cups()->cupsFreeDests(1, dest);
     }
     // The connection the printer's attributes are asked over: the server's
     // for a queue, the printer's own for one DNS-SD found.
@@ -143,63 +142,66 @@ int CQD_PrinterControl_win::CodeForMedia(const QString& media) {
 
 bool CQD_PrinterControl_win::HasPrinter() {
     if (!m_printers.empty()) return true;
+    if (!Cups()) return false;
     Collected collected;
     collected.stopAtFirst = true;
-    cupsEnumDests(CUPS_DEST_FLAGS_NONE, kEnumerateMs, nullptr, 0, 0, CollectDest, &collected);
+    Cups()->cupsEnumDests(CUPS_DEST_FLAGS_NONE, kEnumerateMs, nullptr, 0, 0, CollectDest, &collected);
     const bool any = collected.count > 0;
-    cupsFreeDests(collected.count, collected.dests);
+    Cups()->cupsFreeDests(collected.count, collected.dests);
     return any;
 }
 
 bool CQD_PrinterControl_win::LoadPrinters() {
     FreePrinters();
+    if (!Cups()) return false;
     Collected collected;
-    cupsEnumDests(CUPS_DEST_FLAGS_NONE, kEnumerateMs, nullptr, 0, 0, CollectDest, &collected);
+    Cups()->cupsEnumDests(CUPS_DEST_FLAGS_NONE, kEnumerateMs, nullptr, 0, 0, CollectDest, &collected);
     for (int i = 0; i < collected.count; ++i) {
         cups_dest_t* dest = &collected.dests[i];
         auto printer = std::make_unique<Printer>();
         printer->name = DestName(dest);
-        cupsCopyDest(dest, 0, &printer->dest);
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-        const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+        Cups()->cupsCopyDest(dest, 0, &printer->dest);
+        const char* state = Cups()->cupsGetOption("printer-state", dest->num_options, dest->options);
+        const char* reasons = Cups()->cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
         if (state) {
             printer->state = QByteArray(state).toInt();
             if (reasons) printer->reasons = QString::fromUtf8(reasons).split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else {
             // A printer DNS-SD found is no queue of a server: ask it, at
             // the address avahi gives for it when it does.
-            const char* found = cupsGetOption("device-uri", dest->num_options, dest->options);
+            const char* found = Cups()->cupsGetOption("device-uri", dest->num_options, dest->options);
             const QString resolved = found ? ResolveDnssdPrinterUri(QString::fromUtf8(found), kResolveMs) : QString();
             if (!resolved.isEmpty())
-                printer->dest->num_options = cupsAddOption("device-uri", resolved.toUtf8().constData(),
-                                                           printer->dest->num_options, &printer->dest->options);
+                printer->dest->num_options = Cups()->cupsAddOption("device-uri", resolved.toUtf8().constData(),
+                                                                   printer->dest->num_options, &printer->dest->options);
             char* resource = printer->resource;
-            http_t* http = cupsConnectDest(printer->dest, CUPS_DEST_FLAGS_DEVICE, kConnectMs, nullptr, resource,
-                                           sizeof printer->resource, nullptr, nullptr);
+            http_t* http = Cups()->cupsConnectDest(printer->dest, CUPS_DEST_FLAGS_DEVICE, kConnectMs, nullptr, resource,
+                                                   sizeof printer->resource, nullptr, nullptr);
             printer->device = http;
             const cups_dest_t* own = printer->dest;
-            const char* uri = cupsGetOption("device-uri", own->num_options, own->options);
-            if (!uri) uri = cupsGetOption("printer-uri-supported", own->num_options, own->options);
+            const char* uri = Cups()->cupsGetOption("device-uri", own->num_options, own->options);
+            if (!uri) uri = Cups()->cupsGetOption("printer-uri-supported", own->num_options, own->options);
             if (http && uri) {
-                ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-                ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+                ipp_t* request = Cups()->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+                Cups()->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
                 static const char* const kAttributes[] = {"printer-state", "printer-state-reasons"};
-                ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                              kAttributes);
-                ipp_t* response = cupsDoRequest(http, request, resource);
-                if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
-                    printer->state = ippGetInteger(found, 0);
-                if (ipp_attribute_t* found = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-                    for (int r = 0; r < ippGetCount(found); ++r)
-                        printer->reasons.append(QString::fromUtf8(ippGetString(found, r, nullptr)));
+                Cups()->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                                      kAttributes);
+                ipp_t* response = Cups()->cupsDoRequest(http, request, resource);
+                if (ipp_attribute_t* found = Cups()->ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+                    printer->state = Cups()->ippGetInteger(found, 0);
+                if (ipp_attribute_t* found =
+                        Cups()->ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+                    for (int r = 0; r < Cups()->ippGetCount(found); ++r)
+                        printer->reasons.append(QString::fromUtf8(Cups()->ippGetString(found, r, nullptr)));
                 }
-                ippDelete(response);
+                Cups()->ippDelete(response);
             }
         }
         // A later destination of the same name replaces the earlier one.
         m_printers[printer->name] = std::move(printer);
     }
-    cupsFreeDests(collected.count, collected.dests);
+    Cups()->cupsFreeDests(collected.count, collected.dests);
     return true;
 }
 
@@ -214,19 +216,20 @@ QString CQD_PrinterControl_win::GetPrinterStatusText(const QString& name) {
 }
 
 QString CQD_PrinterControl_win::GetDefaultPrinterName() {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!Cups()) return QString();
+    cups_dest_t* dest = Cups()->cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) return QString();
     const QString name = DestName(dest);
-    cupsFreeDests(1, dest);
+    Cups()->cupsFreeDests(1, dest);
     return name;
 }
 
 bool CQD_PrinterControl_win::Supports(Printer& printer, const char* option, const char* value) {
     if (!printer.infoAsked) {
         printer.infoAsked = true;
-        printer.info = cupsCopyDestInfo(printer.Http(), printer.dest);
+        printer.info = Cups()->cupsCopyDestInfo(printer.Http(), printer.dest);
     }
-    return printer.info && cupsCheckDestSupported(printer.Http(), printer.dest, printer.info, option, value);
+    return printer.info && Cups()->cupsCheckDestSupported(printer.Http(), printer.dest, printer.info, option, value);
 }
 
 bool CQD_PrinterControl_win::PaperSize(const QString& name, int& code, bool set) {
@@ -239,7 +242,8 @@ bool CQD_PrinterControl_win::PaperSize(const QString& name, int& code, bool set)
     }
     if (!printer->paperResolved) {
         cups_size_t size{};
-        if (cupsGetDestMediaDefault(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        if (Cups()->cupsGetDestMediaDefault(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT,
+                                            &size)) {
             if (const int found = CodeForMedia(QString::fromUtf8(size.media))) printer->record.paperCode = found;
         }
         printer->paperResolved = true;
@@ -288,11 +292,11 @@ bool CQD_PrinterControl_win::CopiesRange(const QString& name, int& lowest, int& 
     if (!printer) return false;
     lowest = highest = 1;
     if (!Supports(*printer, CUPS_COPIES, nullptr)) return true;
-    ipp_attribute_t* copies = cupsFindDestSupported(printer->Http(), printer->dest, printer->info, CUPS_COPIES);
-    if (copies && ippGetValueTag(copies) == IPP_TAG_RANGE) {
-        lowest = ippGetRange(copies, 0, &highest);
-    } else if (copies && ippGetValueTag(copies) == IPP_TAG_INTEGER) {
-        highest = ippGetInteger(copies, 0);
+    ipp_attribute_t* copies = Cups()->cupsFindDestSupported(printer->Http(), printer->dest, printer->info, CUPS_COPIES);
+    if (copies && Cups()->ippGetValueTag(copies) == IPP_TAG_RANGE) {
+        lowest = Cups()->ippGetRange(copies, 0, &highest);
+    } else if (copies && Cups()->ippGetValueTag(copies) == IPP_TAG_INTEGER) {
+        highest = Cups()->ippGetInteger(copies, 0);
     }
     return true;
 }
@@ -301,10 +305,12 @@ QStringList CQD_PrinterControl_win::MediaNames(const QString& name) {
     QStringList names;
     Printer* printer = Find(name);
     if (!printer || !Supports(*printer, CUPS_MEDIA, nullptr)) return names;
-    const int count = cupsGetDestMediaCount(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count =
+        Cups()->cupsGetDestMediaCount(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size{};
-        if (cupsGetDestMediaByIndex(printer->Http(), printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        if (Cups()->cupsGetDestMediaByIndex(printer->Http(), printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                            &size))
             names.append(QString::fromUtf8(size.media));
     }
     return names;
@@ -314,10 +320,12 @@ bool CQD_PrinterControl_win::PaperSizes(const QString& name, std::vector<Paper>&
     papers.clear();
     Printer* printer = Find(name);
     if (!printer || !Supports(*printer, CUPS_MEDIA, nullptr)) return false;
-    const int count = cupsGetDestMediaCount(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count =
+        Cups()->cupsGetDestMediaCount(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size{};
-        if (!cupsGetDestMediaByIndex(printer->Http(), printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        if (!Cups()->cupsGetDestMediaByIndex(printer->Http(), printer->dest, printer->info, i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                             &size))
             continue;
         const int code = CodeForMedia(QString::fromUtf8(size.media));
         if (code <= 0 || size.width <= 0 || size.length <= 0) continue;
@@ -377,11 +385,11 @@ PrinterDevice* CQD_PrinterControl_win::CreatePrinterDC(const QString& name, int 
     for (const auto& [extra, code] : m_extraMedia)
         if (code == printer->record.paperCode) media = extra;
     if (hasMedia && !media.isEmpty())
-        found = cupsGetDestMediaByName(printer->Http(), printer->dest, printer->info, media.toUtf8().constData(),
-                                       CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+        found = Cups()->cupsGetDestMediaByName(printer->Http(), printer->dest, printer->info,
+                                               media.toUtf8().constData(), CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
     if (!found && hasMedia && !printer->paperResolved)
-        found = cupsGetDestMediaDefault(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT,
-                                        &size) != 0;
+        found = Cups()->cupsGetDestMediaDefault(printer->Http(), printer->dest, printer->info, CUPS_MEDIA_FLAGS_DEFAULT,
+                                                &size) != 0;
     if (!found) found = SizeFromMediaName(media.isEmpty() ? QStringLiteral("iso_a4_210x297mm") : media, size);
     if (!found) return nullptr;
 
@@ -436,58 +444,61 @@ bool CQD_PrinterControl_win::SubmitPdf(const QString& name, const QString& path,
     // else the server's.
     char resource[1024] = {};
     const unsigned flags = printer.device ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
-    http_t* http = cupsConnectDest(printer.dest, flags, kConnectMs * 5, nullptr, resource, sizeof resource, nullptr,
-                                   nullptr);
-    if (!http) return fail(QStringLiteral("the printer does not answer: ") + QString::fromUtf8(cupsLastErrorString()));
-    cups_dinfo_t* info = cupsCopyDestInfo(http, printer.dest);
+    http_t* http = Cups()->cupsConnectDest(printer.dest, flags, kConnectMs * 5, nullptr, resource, sizeof resource,
+                                           nullptr, nullptr);
+    if (!http)
+        return fail(QStringLiteral("the printer does not answer: ") + QString::fromUtf8(Cups()->cupsLastErrorString()));
+    cups_dinfo_t* info = Cups()->cupsCopyDestInfo(http, printer.dest);
     if (!info) {
-        httpClose(http);
+        Cups()->httpClose(http);
         return fail(QStringLiteral("the printer does not say what it supports: ") +
-                    QString::fromUtf8(cupsLastErrorString()));
+                    QString::fromUtf8(Cups()->cupsLastErrorString()));
     }
     auto supports = [&](const char* option, const char* value) {
-        return cupsCheckDestSupported(http, printer.dest, info, option, value) != 0;
+        return Cups()->cupsCheckDestSupported(http, printer.dest, info, option, value) != 0;
     };
     int count = 0;
     cups_option_t* options = nullptr;
     const QByteArray copies = QByteArray::number(std::max(1, job.copies));
-    if (supports(CUPS_COPIES, nullptr)) count = cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
+    if (supports(CUPS_COPIES, nullptr)) count = Cups()->cupsAddOption(CUPS_COPIES, copies.constData(), count, &options);
     const char* handling =
         job.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies";
     if (supports("multiple-document-handling", handling))
-        count = cupsAddOption("multiple-document-handling", handling, count, &options);
+        count = Cups()->cupsAddOption("multiple-document-handling", handling, count, &options);
     const char* sides = job.duplex == 2   ? CUPS_SIDES_TWO_SIDED_PORTRAIT
                         : job.duplex == 3 ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
                                           : CUPS_SIDES_ONE_SIDED;
-    if (supports(CUPS_SIDES, sides)) count = cupsAddOption(CUPS_SIDES, sides, count, &options);
+    if (supports(CUPS_SIDES, sides)) count = Cups()->cupsAddOption(CUPS_SIDES, sides, count, &options);
     const QByteArray media = job.media.toUtf8();
     if (!media.isEmpty() && supports(CUPS_MEDIA, media.constData()))
-        count = cupsAddOption(CUPS_MEDIA, media.constData(), count, &options);
+        count = Cups()->cupsAddOption(CUPS_MEDIA, media.constData(), count, &options);
     const char* colour = job.gray ? CUPS_PRINT_COLOR_MODE_MONOCHROME : CUPS_PRINT_COLOR_MODE_COLOR;
-    if (supports(CUPS_PRINT_COLOR_MODE, colour)) count = cupsAddOption(CUPS_PRINT_COLOR_MODE, colour, count, &options);
+    if (supports(CUPS_PRINT_COLOR_MODE, colour))
+        count = Cups()->cupsAddOption(CUPS_PRINT_COLOR_MODE, colour, count, &options);
 
     const QByteArray title = job.title.toUtf8();
     int id = 0;
-    bool ok = cupsCreateDestJob(http, printer.dest, info, &id, title.constData(), count, options) == IPP_STATUS_OK;
+    bool ok =
+        Cups()->cupsCreateDestJob(http, printer.dest, info, &id, title.constData(), count, options) == IPP_STATUS_OK;
     if (ok) {
-        ok = cupsStartDestDocument(http, printer.dest, info, id, title.constData(), CUPS_FORMAT_PDF, 0, nullptr, 1) ==
-             HTTP_STATUS_CONTINUE;
+        ok = Cups()->cupsStartDestDocument(http, printer.dest, info, id, title.constData(), CUPS_FORMAT_PDF, 0, nullptr,
+                                           1) == HTTP_STATUS_CONTINUE;
         char block[64 * 1024];
         while (ok) {
             const qint64 read = file.read(block, sizeof block);
             if (read < 0) ok = false;
             if (read <= 0) break;
-            ok = cupsWriteRequestData(http, block, static_cast<size_t>(read)) == HTTP_STATUS_CONTINUE;
+            ok = Cups()->cupsWriteRequestData(http, block, static_cast<size_t>(read)) == HTTP_STATUS_CONTINUE;
         }
         // The document is finished either way, so the printer ends the job.
-        const bool finished = cupsFinishDestDocument(http, printer.dest, info) == IPP_STATUS_OK;
+        const bool finished = Cups()->cupsFinishDestDocument(http, printer.dest, info) == IPP_STATUS_OK;
         ok = ok && finished;
-        if (!ok) cupsCancelDestJob(http, printer.dest, id);
+        if (!ok) Cups()->cupsCancelDestJob(http, printer.dest, id);
     }
-    const QString why = QString::fromUtf8(cupsLastErrorString());
-    cupsFreeOptions(count, options);
-    cupsFreeDestInfo(info);
-    httpClose(http);
+    const QString why = QString::fromUtf8(Cups()->cupsLastErrorString());
+    Cups()->cupsFreeOptions(count, options);
+    Cups()->cupsFreeDestInfo(info);
+    Cups()->httpClose(http);
     if (!ok) return fail(QStringLiteral("the printer did not take the job: ") + why);
     if (jobId) *jobId = id;
     return true;

@@ -1,7 +1,5 @@
 #include "print/DnssdResolve.h"
 
-#include <cups/cups.h>
-
 #include <cctype>
 
 #include <QByteArray>
@@ -10,6 +8,8 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QVariant>
+
+#include "print/CupsLibrary.h"
 
 namespace {
 
@@ -43,8 +43,10 @@ QString UnescapeLabel(const QByteArray& label) {
 bool ParseDnssdUri(const QString& uri, DnssdService& service) {
     char scheme[32] = {}, user[256] = {}, host[1024] = {}, resource[1024] = {};
     int port = 0;
-    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.toUtf8().constData(), scheme, sizeof scheme, user, sizeof user,
-                        host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+    const CupsLibrary* cups = Cups();
+    if (!cups ||
+        cups->httpSeparateURI(HTTP_URI_CODING_ALL, uri.toUtf8().constData(), scheme, sizeof scheme, user, sizeof user,
+                              host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
         return false;
     QByteArray full(host);
     if (full.endsWith('.')) full.chop(1);
@@ -69,8 +71,9 @@ QString PrinterUriFor(const DnssdService& service, const QString& address, int p
     // (httpAssembleURI puts an IPv6 address in brackets itself.)
     const QByteArray host = address.toUtf8();
     char uri[1024] = {};
-    if (httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, service.scheme.toLatin1().constData(), nullptr,
-                        host.constData(), port, path.constData()) < HTTP_URI_STATUS_OK)
+    const CupsLibrary* cups = Cups();
+    if (!cups || cups->httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, service.scheme.toLatin1().constData(),
+                                       nullptr, host.constData(), port, path.constData()) < HTTP_URI_STATUS_OK)
         return QString();
     return QString::fromUtf8(uri);
 }

@@ -124,10 +124,11 @@ TEST(ReaderProgram, FontAnswersKeptByOneRunDrawTheSamePagesInTheNext) {
 
 namespace {
 
-// A start of the reader loads none of Qt Multimedia (the dynamic loader's
-// list of what the program needs); the media module beside the program
-// holds the player and answers a movie control with no movie playing.
-TEST(ReaderProgram, AStartLoadsNoMediaLibraryTheModuleHasThePlayer) {
+// A start of the reader loads neither Qt Multimedia nor libcups (the
+// dynamic loader's list of what the program needs; printing opens libcups
+// itself); the media module beside the program holds the player and
+// answers a movie control with no movie playing.
+TEST(ReaderProgram, AStartLoadsNoMediaOrPrintLibraryTheModuleHasThePlayer) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
@@ -137,6 +138,7 @@ TEST(ReaderProgram, AStartLoadsNoMediaLibraryTheModuleHasThePlayer) {
     const QString loaded = QString::fromUtf8(process.readAllStandardOutput());
     ASSERT_TRUE(loaded.contains("libQt6Widgets")) << loaded.toStdString();
     EXPECT_FALSE(loaded.contains("libQt6Multimedia")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libcups")) << loaded.toStdString();
 
     QLibrary module(QFileInfo(KR_READER_PROGRAM).absolutePath() + "/libkr_media.so");
     ASSERT_TRUE(module.load()) << module.errorString().toStdString();
