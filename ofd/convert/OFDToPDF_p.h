@@ -15,6 +15,7 @@
 #include "ofd/pdfext/CFX_GraphStateData.h"
 #include "ofd/pdfext/CFX_Matrix.h"
 #include "ofd/pdfext/CFX_PathData.h"
+#include "ofd/pdfext/CFX_PointF.h"
 #include "ofd/pdfext/CFX_RectF.h"
 #include "ofd/pdfext/CPDF_Array.h"
 #include "ofd/pdfext/CPDF_Stream.h"
@@ -31,6 +32,7 @@ class CPDF_Document;
 class CTextObject;
 class CTextRip;
 class Font;
+struct FXTEXT_CHARPOS;
 struct GlyphRun;
 struct ImageInfo;
 
@@ -90,6 +92,22 @@ CPDF_Stream NewCodedImage(CPDF_Document& pdf, int width, int height, int compone
 // The renderer's glyph layout of the text, group by group on one rip (X
 // and Y carry over from group to group), the runs starting in the font.
 std::vector<GlyphRun> LayOutGlyphRuns(CTextRip& rip, const CTextObject& text, Font* font);
+
+// The text of glyph i of the run: the character it was drawn for, else
+// the characters a CGTransform gives its glyph (glyphText, by glyph).
+std::u32string GlyphText(const GlyphRun& run, size_t i, const std::map<uint32_t, std::u32string>& glyphText);
+// A glyph of a run under the text matrix: its 2 x 2 matrix (the glyph's
+// own at the size, then the text matrix's) and its origin.
+void PlaceGlyph(const FXTEXT_CHARPOS& item, float size, const CFX_Matrix& textMatrix, CFX_Matrix& linear,
+                CFX_PointF& at);
+// Whether a glyph whose 2 x 2 matrix is linear, moved by `move` (page
+// space) from the previous glyph, continues the text segment started with
+// the matrix `segment` (inverse its inverse): the same matrix and on its
+// baseline. adjust is then the TJ number after the previous glyph of that
+// width, in hundredths of a thousandth of an em (far below any device's
+// pixel; the rounding keeps float noise out of the numbers).
+bool ContinuesSegment(const CFX_Matrix& linear, const CFX_Matrix& segment, const CFX_Matrix& inverse,
+                      const CFX_PointF& move, int previousWidth, float& adjust);
 
 // The characters each CGTransform glyph of the text stands for, by glyph
 // index: the covered text spread over the glyphs in order, the last glyph

@@ -156,26 +156,15 @@ OfdToPdfFontRecord* CConvert_OFDToPDF::ChooseRecord(CPDF_Dictionary target, cons
 }
 
 uint32_t CConvert_OFDToPDF::CodeOfGlyph(OfdToPdfFontRecord& record, uint32_t glyph, const std::u32string& unicode) {
-    auto it = record.codeOfGlyph.find(glyph);
-    uint32_t code = 0;
-    if (it != record.codeOfGlyph.end()) {
-        code = it->second;
-    } else {
-        if (record.cff) {
-            // A CFF program's glyphs are shown by their CIDs.
-            const int64_t cid = CidOfGlyph(*record.font, glyph);
-            code = cid > 0 && cid <= 0xFFFF ? static_cast<uint32_t>(cid) : 0;
-        } else {
-            // Codes from 1 up, in the order of first use; 0 stays the missing
-            // glyph. Past 65 535 glyphs of one font the last code is shared.
-            code = std::min<uint32_t>(static_cast<uint32_t>(record.codeOfGlyph.size()) + 1, 0xFFFF);
-        }
-        record.codeOfGlyph.emplace(glyph, code);
-        record.glyphOfCode.emplace(code, glyph);
-        record.widths.emplace(code, record.font->GetGlyphWidth(glyph));
-        if (record.subset && (record.trueType || record.cff)) record.subset->MarkGlyph(glyph);
-    }
-    if (!unicode.empty() && !record.unicodes.count(code)) record.unicodes.emplace(code, unicode);
+    auto newCode = [&]() -> uint32_t {
+        if (!record.cff) return NextFirstUseCode(record.codeOfGlyph);
+        // A CFF program's glyphs are shown by their CIDs.
+        const int64_t cid = CidOfGlyph(*record.font, glyph);
+        return cid > 0 && cid <= 0xFFFF ? static_cast<uint32_t>(cid) : 0;
+    };
+    bool added = false;
+    const uint32_t code = RecordGlyphCode(record, *record.font, glyph, unicode, newCode, added);
+    if (added && record.subset && (record.trueType || record.cff)) record.subset->MarkGlyph(glyph);
     return code;
 }
 
@@ -194,13 +183,7 @@ bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<Glyp
         for (size_t i = 0; i < run.items.size(); ++i) {
             const FXTEXT_CHARPOS& item = run.items[i];
             if (item.glyphIndex == kNoGlyph) continue;
-            std::u32string unicode;
-            if (i < run.unicodes.size() && run.unicodes[i] != 0) unicode.assign(1, static_cast<char32_t>(run.unicodes[i]));
-            if (unicode.empty()) {
-                // A CGTransform's glyph stands for the characters it covers.
-                if (auto covered = m_glyphText.find(item.glyphIndex); covered != m_glyphText.end())
-                    unicode = covered->second;
-            }
+            const std::u32string unicode = GlyphText(run, i, m_glyphText);
             std::string systemCode;
             int width = 0;
             uint32_t code = 0;
@@ -211,27 +194,13 @@ bool CConvert_OFDToPDF::WriteRuns(CPDF_Dictionary target, const std::vector<Glyp
                 code = CodeOfGlyph(*record, item.glyphIndex, unicode);
                 width = record->widths[code];
             }
-            CFX_Matrix linear = GetGlyphToTextMatrix(item, size);
-            linear.e = linear.f = 0;
-            CFX_Matrix textLinear = textMatrix;
-            textLinear.e = textLinear.f = 0;
-            linear.Concat(textLinear);
-            const CFX_PointF at = textMatrix.Transform({item.originX, item.originY});
-            bool follows = false;
+            CFX_Matrix linear;
+            CFX_PointF at;
+            PlaceGlyph(item, size, textMatrix, linear, at);
             float adjust = 0;
-            if (open && std::fabs(linear.a - segment.a) < 1e-4f && std::fabs(linear.b - segment.b) < 1e-4f &&
-                std::fabs(linear.c - segment.c) < 1e-4f && std::fabs(linear.d - segment.d) < 1e-4f) {
-                // The move from the last glyph in the glyph space of the
-                // segment: along the baseline it is a TJ number.
-                CFX_PointF move{at.x - previous.x, at.y - previous.y};
-                const CFX_PointF em = inverse.Transform(move);
-                if (std::fabs(em.y) < 0.001f) {
-                    follows = true;
-                    // Hundredths of a thousandth of an em are far below any device's
-                    // pixel; the rounding keeps float noise out of the numbers.
-                    adjust = std::round((static_cast<float>(previousWidth) - em.x * 1000.0f) * 100.0f) / 100.0f;
-                }
-            }
+            const bool follows =
+                open && ContinuesSegment(linear, segment, inverse, {at.x - previous.x, at.y - previous.y},
+                                         previousWidth, adjust);
             if (follows) {
                 Number(text, adjust);
             } else {
@@ -364,6 +333,38 @@ void CConvert_OFDToPDF::FinishFonts() {
             ReportDiagnostic(DiagnosticSeverity::kError, "", "a font of the PDF could not be written");
     }
     m_fonts.clear();
+}
+
+std::u32string ofdtopdf::GlyphText(const GlyphRun& run, size_t i, const std::map<uint32_t, std::u32string>& glyphText) {
+    if (i < run.unicodes.size() && run.unicodes[i] != 0)
+        return std::u32string(1, static_cast<char32_t>(run.unicodes[i]));
+    // A CGTransform's glyph stands for the characters it covers.
+    if (i < run.items.size())
+        if (auto covered = glyphText.find(run.items[i].glyphIndex); covered != glyphText.end()) return covered->second;
+    return {};
+}
+
+void ofdtopdf::PlaceGlyph(const FXTEXT_CHARPOS& item, float size, const CFX_Matrix& textMatrix, CFX_Matrix& linear,
+                          CFX_PointF& at) {
+    linear = GetGlyphToTextMatrix(item, size);
+    linear.e = linear.f = 0;
+    CFX_Matrix textLinear = textMatrix;
+    textLinear.e = textLinear.f = 0;
+    linear.Concat(textLinear);
+    at = textMatrix.Transform({item.originX, item.originY});
+}
+
+bool ofdtopdf::ContinuesSegment(const CFX_Matrix& linear, const CFX_Matrix& segment, const CFX_Matrix& inverse,
+                                const CFX_PointF& move, int previousWidth, float& adjust) {
+    if (std::fabs(linear.a - segment.a) >= 1e-4f || std::fabs(linear.b - segment.b) >= 1e-4f ||
+        std::fabs(linear.c - segment.c) >= 1e-4f || std::fabs(linear.d - segment.d) >= 1e-4f)
+        return false;
+    // The move in the glyph space of the segment: along the baseline it is
+    // a TJ number.
+    const CFX_PointF em = inverse.Transform(move);
+    if (std::fabs(em.y) >= 0.001f) return false;
+    adjust = std::round((static_cast<float>(previousWidth) - em.x * 1000.0f) * 100.0f) / 100.0f;
+    return true;
 }
 
 std::vector<GlyphRun> ofdtopdf::LayOutGlyphRuns(CTextRip& rip, const CTextObject& text, Font* font) {

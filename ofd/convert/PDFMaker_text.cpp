@@ -109,34 +109,21 @@ PdfMakerFont* CPDFMaker::FontFor(const Font* face, const std::wstring& fontName)
 void CPDFMaker::KeepFont(const Font* face, std::unique_ptr<PdfMakerFont> font) { m_fonts[face] = std::move(font); }
 
 uint32_t CPDFMaker::CodeOfGlyph(PdfMakerFont& font, uint32_t glyph, const std::u32string& unicode) {
-    auto it = font.codeOfGlyph.find(glyph);
-    uint32_t code = 0;
-    if (it != font.codeOfGlyph.end()) {
-        code = it->second;
-    } else {
+    auto newCode = [&]() -> uint32_t {
         switch (font.codes) {
-            case FontCodes::kGlyph: code = glyph <= 0xFFFF ? glyph : 0; break;
+            case FontCodes::kGlyph: return glyph <= 0xFFFF ? glyph : 0;
             case FontCodes::kCid: {
                 const int64_t cid = CidOfGlyph(*font.face, glyph);
-                code = cid > 0 && cid <= 0xFFFF ? static_cast<uint32_t>(cid) : 0;
-                break;
+                return cid > 0 && cid <= 0xFFFF ? static_cast<uint32_t>(cid) : 0;
             }
             case FontCodes::kCharacter:
-                code = unicode.size() == 1 && unicode[0] <= 0xFFFF ? static_cast<uint32_t>(unicode[0]) : 0;
-                break;
-            default:
-                // Codes from 1 up, in the order of first use; 0 stays the
-                // missing glyph. Past 65 535 glyphs the last code is shared.
-                code = std::min<uint32_t>(static_cast<uint32_t>(font.codeOfGlyph.size()) + 1, 0xFFFF);
-                break;
+                return unicode.size() == 1 && unicode[0] <= 0xFFFF ? static_cast<uint32_t>(unicode[0]) : 0;
+            default: return NextFirstUseCode(font.codeOfGlyph);
         }
-        font.codeOfGlyph.emplace(glyph, code);
-        font.glyphOfCode.emplace(code, glyph);
-        const int width = font.face->GetGlyphWidth(glyph);
-        font.widths.emplace(code, width);
-        if (font.subset) font.subset->MarkGlyph(glyph);
-    }
-    if (!unicode.empty() && !font.unicodes.count(code)) font.unicodes.emplace(code, unicode);
+    };
+    bool added = false;
+    const uint32_t code = RecordGlyphCode(font, *font.face, glyph, unicode, newCode, added);
+    if (added && font.subset) font.subset->MarkGlyph(glyph);
     return code;
 }
 
@@ -230,8 +217,6 @@ void CTextMaker::Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatri
     const std::map<uint32_t, std::u32string> glyphText = ofdtopdf::CGTransformGlyphText(*text);
 
     const float size = -text->GetSize();
-    CFX_Matrix textLinear = textMatrix;
-    textLinear.e = textLinear.f = 0;
     const CFX_FloatRect box = [&] {
         const CFX_RectF r = pageMatrix.TransformRect(ToRect(text->GetBoundary()));
         return CFX_FloatRect{r.left, r.top, r.right(), r.bottom()};
@@ -268,28 +253,15 @@ void CTextMaker::Make(CPDF_PageObjectHolder& holder, const CFX_Matrix& pageMatri
         for (size_t i = 0; i < run.items.size(); ++i) {
             const FXTEXT_CHARPOS& item = run.items[i];
             if (item.glyphIndex == kNoGlyph) continue;
-            std::u32string unicode;
-            if (i < run.unicodes.size() && run.unicodes[i] != 0) unicode.assign(1, static_cast<char32_t>(run.unicodes[i]));
-            if (unicode.empty())
-                if (auto covered = glyphText.find(item.glyphIndex); covered != glyphText.end()) unicode = covered->second;
-            const uint32_t code = m_maker.CodeOfGlyph(*font, item.glyphIndex, unicode);
+            const uint32_t code = m_maker.CodeOfGlyph(*font, item.glyphIndex, GlyphText(run, i, glyphText));
             const int width = font->widths[code];
-            CFX_Matrix linear = GetGlyphToTextMatrix(item, size);
-            linear.e = linear.f = 0;
-            linear.Concat(textLinear);
-            const CFX_PointF at = textMatrix.Transform({item.originX, item.originY});
-            bool follows = false;
+            CFX_Matrix linear;
+            CFX_PointF at;
+            PlaceGlyph(item, size, textMatrix, linear, at);
             float adjust = 0;
-            if (open && std::fabs(linear.a - segment.a) < 1e-4f && std::fabs(linear.b - segment.b) < 1e-4f &&
-                std::fabs(linear.c - segment.c) < 1e-4f && std::fabs(linear.d - segment.d) < 1e-4f) {
-                // The move from the last glyph in the glyph space of the
-                // segment: along the baseline it is a TJ number.
-                const CFX_PointF em = inverse.Transform({at.x - previous.x, at.y - previous.y});
-                if (std::fabs(em.y) < 0.001f) {
-                    follows = true;
-                    adjust = std::round((static_cast<float>(previousWidth) - em.x * 1000.0f) * 100.0f) / 100.0f;
-                }
-            }
+            const bool follows =
+                open && ContinuesSegment(linear, segment, inverse, {at.x - previous.x, at.y - previous.y},
+                                         previousWidth, adjust);
             if (follows) {
                 if (adjust != 0) {
                     kernings.push_back(adjust);

@@ -16,6 +16,7 @@
 // once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -124,6 +125,33 @@ std::string SafeFontName(const std::string& name);
 // Six letters A-Z and "+" from the digest of a subset's glyph set (glyph to
 // code): equal sets give equal tags, other sets other tags.
 std::string SubsetTag(const std::map<uint32_t, uint32_t>& codeOfGlyph);
+// The code of a glyph in a font whose codes are its own (a record with
+// codeOfGlyph, glyphOfCode, widths and unicodes): the code the glyph was
+// given, else newCode() recorded with the glyph's width, added set; the
+// first text a code is given holds.
+template <typename Record, typename Face, typename NewCode>
+uint32_t RecordGlyphCode(Record& record, const Face& face, uint32_t glyph, const std::u32string& unicode,
+                         NewCode&& newCode, bool& added) {
+    added = false;
+    uint32_t code = 0;
+    if (auto it = record.codeOfGlyph.find(glyph); it != record.codeOfGlyph.end()) {
+        code = it->second;
+    } else {
+        code = newCode();
+        record.codeOfGlyph.emplace(glyph, code);
+        record.glyphOfCode.emplace(code, glyph);
+        record.widths.emplace(code, face.GetGlyphWidth(glyph));
+        added = true;
+    }
+    if (!unicode.empty() && !record.unicodes.count(code)) record.unicodes.emplace(code, unicode);
+    return code;
+}
+// The next code numbered on first use: from 1 up (0 stays the missing
+// glyph); past 65 535 glyphs the last code is shared.
+inline uint32_t NextFirstUseCode(const std::map<uint32_t, uint32_t>& codeOfGlyph) {
+    return static_cast<uint32_t>(std::min<size_t>(codeOfGlyph.size() + 1, 0xFFFF));
+}
+
 // The font of a subset of the face, all but its CIDToGIDMap: BaseFont the
 // subset tag of its glyphs (when there is a program) before the face's
 // PostScript name, a symbolic descriptor (the codes are the font's own),
