@@ -352,6 +352,17 @@ SealPictureMap& SealPicturesByContent() {
     return pictures;
 }
 
+// The picture kept under the key while a signature still holds it; an
+// entry whose picture has gone is dropped. Null for an empty key.
+std::shared_ptr<const SealBitmap> FindSealPicture(SealPictureMap& pictures, const std::string& key) {
+    if (key.empty()) return nullptr;
+    auto found = pictures.find(key);
+    if (found == pictures.end()) return nullptr;
+    if (std::shared_ptr<const SealBitmap> shared = found->second.lock()) return shared;
+    pictures.erase(found);
+    return nullptr;
+}
+
 // The content key of a picture: the document key and the SHA-256 of its
 // bytes; empty without a document or a digest.
 std::string SealPictureContentKey(const std::string& documentKey, const std::vector<uint8_t>& bytes) {
@@ -381,16 +392,10 @@ void CSign::LoadSealPicture(IESealProxy* proxy) {
     const std::string key = m_loaded && !(m_sealFlags & 2) && !m_builtInSave && !source.empty()
                                 ? GetDocumentKey() + '\n' + WideToUtf8(source)
                                 : std::string();
-    if (!key.empty()) {
-        auto found = SealPictures().find(key);
-        if (found != SealPictures().end()) {
-            if (std::shared_ptr<const SealBitmap> shared = found->second.lock()) {
-                m_sealBitmap = std::move(shared);
-                m_rawSealImage = false;
-                return;
-            }
-            SealPictures().erase(found);
-        }
+    if (std::shared_ptr<const SealBitmap> shared = FindSealPicture(SealPictures(), key)) {
+        m_sealBitmap = std::move(shared);
+        m_rawSealImage = false;
+        return;
     }
     CStreamRef image;
     if (!proxy->GetSealImage(image, this) || !image) return;
@@ -402,17 +407,11 @@ void CSign::LoadSealPicture(IESealProxy* proxy) {
     // Signatures of other files often carry the same picture (one seal
     // applied on every page): the same bytes decode once for the document.
     const std::string contentKey = SealPictureContentKey(GetDocumentKey(), bytes);
-    if (!contentKey.empty()) {
-        auto found = SealPicturesByContent().find(contentKey);
-        if (found != SealPicturesByContent().end()) {
-            if (std::shared_ptr<const SealBitmap> shared = found->second.lock()) {
-                m_sealBitmap = std::move(shared);
-                m_rawSealImage = false;
-                if (!key.empty()) SealPictures()[key] = m_sealBitmap;
-                return;
-            }
-            SealPicturesByContent().erase(found);
-        }
+    if (std::shared_ptr<const SealBitmap> shared = FindSealPicture(SealPicturesByContent(), contentKey)) {
+        m_sealBitmap = std::move(shared);
+        m_rawSealImage = false;
+        if (!key.empty()) SealPictures()[key] = m_sealBitmap;
+        return;
     }
     SealBitmap bitmap;
     switch (DecodeSealImage(bytes.data(), bytes.size(), bitmap)) {
