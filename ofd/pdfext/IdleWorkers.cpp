@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -153,6 +154,20 @@ Pool& ThePool() {
 void RunOnIdleWorkers(int count, const std::function<void(int)>& piece) {
     if (count < 1) return;
     ThePool().Run(count, piece);
+}
+
+void RunRowsOnIdleWorkers(int height, int minRows, const std::function<void(int, int)>& rows) {
+    if (height < 1) return;
+    const int pieces = std::clamp(2 * (AvailableHelpers() + 1), 1, std::max(1, height / std::max(minRows, 1)));
+    if (pieces == 1) {
+        rows(0, height);
+        return;
+    }
+    RunOnIdleWorkers(pieces, [&](int i) {
+        const int top = static_cast<int>(int64_t{height} * i / pieces);
+        const int bottom = static_cast<int>(int64_t{height} * (i + 1) / pieces);
+        if (bottom > top) rows(top, bottom);
+    });
 }
 
 int IdleWorkerCount() { return AvailableHelpers(); }

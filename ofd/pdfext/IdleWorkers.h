@@ -19,6 +19,12 @@ namespace XK {
 // piece, or no helper, runs on the calling thread alone.
 void RunOnIdleWorkers(int count, const std::function<void(int)>& piece);
 
+// Runs rows(top, bottom) over the rows [0, height), cut into pieces of at
+// least minRows rows (about two a thread, so a helper that starts late still
+// finds one), on the calling thread and idle helpers as RunOnIdleWorkers
+// does. For work on each row that depends on no other row.
+void RunRowsOnIdleWorkers(int height, int minRows, const std::function<void(int, int)>& rows);
+
 // The helpers there may be (started or not): 0 on a single processor.
 int IdleWorkerCount();
 

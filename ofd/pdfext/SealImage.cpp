@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ofd/pdfext/CFzContext.h"
+#include "ofd/pdfext/IdleWorkers.h"
 
 namespace XK {
 
@@ -13,6 +14,9 @@ using PdfExt::CFzContext;
 using PdfExt::CFzPixmap;
 using PdfExt::FzCall;
 using CFzImage = PdfExt::CFzHandle<fz_image, fz_drop_image>;
+
+// The fewest rows of a piece handed to a helper.
+constexpr int kSealRowsPerPiece = 64;
 
 uint8_t Unmultiply(uint8_t value, uint8_t alpha) {
     if (alpha == 0) return 0;
@@ -73,20 +77,24 @@ SealImageResult DecodeSealImage(const uint8_t* data, size_t size, SealBitmap& ou
     bitmap.width = width;
     bitmap.height = height;
     bitmap.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = samples + static_cast<ptrdiff_t>(y) * stride;
-        uint32_t* target =
-            bitmap.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* pixel = row + static_cast<ptrdiff_t>(x) * components;
-            // MuPDF keeps colour premultiplied by alpha.
-            const uint8_t a = alpha ? pixel[3] : 255;
-            const uint32_t r = Unmultiply(pixel[0], a);
-            const uint32_t g = Unmultiply(pixel[1], a);
-            const uint32_t b = Unmultiply(pixel[2], a);
-            target[x] = (uint32_t{a} << 24) | (r << 16) | (g << 8) | b;
+    // Each row on its own, so a large picture's rows are shared with idle
+    // helpers (the page waits for its seal).
+    uint32_t* pixels = bitmap.pixels.data();
+    RunRowsOnIdleWorkers(height, kSealRowsPerPiece, [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            const unsigned char* row = samples + static_cast<ptrdiff_t>(y) * stride;
+            uint32_t* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* pixel = row + static_cast<ptrdiff_t>(x) * components;
+                // MuPDF keeps colour premultiplied by alpha.
+                const uint8_t a = alpha ? pixel[3] : 255;
+                const uint32_t r = Unmultiply(pixel[0], a);
+                const uint32_t g = Unmultiply(pixel[1], a);
+                const uint32_t b = Unmultiply(pixel[2], a);
+                target[x] = (uint32_t{a} << 24) | (r << 16) | (g << 8) | b;
+            }
         }
-    }
+    });
     out = std::move(bitmap);
     return SealImageResult::kDecoded;
 }

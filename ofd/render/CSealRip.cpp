@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ofd/package/CStamp.h"
+#include "ofd/pdfext/IdleWorkers.h"
 #include "ofd/pdfext/RenderDevice.h"
 #include "ofd/pdfext/SealBlend.h"
 #include "ofd/pdfext/SealImage.h"
@@ -19,6 +20,9 @@
 namespace XK {
 
 namespace {
+
+// The fewest rows of a piece of a picture's conversion handed to a helper.
+constexpr int kRowsPerPiece = 64;
 
 CFX_RectF Intersect(const CFX_RectF& a, const CFX_RectF& b) {
     float l = std::max(a.left, b.left), t = std::max(a.top, b.top);
@@ -133,11 +137,15 @@ std::unique_ptr<CFX_DIBitmap> CSealRip::ToBitmap(const SealBitmap& picture) {
         return nullptr;
     auto bitmap = CFX_DIBitmap::Create(picture.width, picture.height, DibFormat::kBgra);
     if (!bitmap) return nullptr;
-    const uint32_t* source = picture.pixels.data();
-    for (int y = 0; y < picture.height; ++y) {
-        uint8_t* row = bitmap->GetScanline(y);
-        for (int x = 0; x < picture.width; ++x) PremultiplyArgb(*source++, row + 4 * x);
-    }
+    // Each row on its own, shared with idle helpers: a page waits for its seal.
+    CFX_DIBitmap& target = *bitmap;
+    RunRowsOnIdleWorkers(picture.height, kRowsPerPiece, [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t* source = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+            uint8_t* row = target.GetScanline(y);
+            for (int x = 0; x < picture.width; ++x) PremultiplyArgb(source[x], row + 4 * x);
+        }
+    });
     return bitmap;
 }
 

@@ -134,5 +134,25 @@ TEST(IdleWorkers, NoPieceForNoCountAndWorkAgainAfterAStop) {
     EXPECT_EQ(sum.load(), 90);
 }
 
+// Row pieces cover every row once, none shorter than asked unless the rows
+// are fewer, and nothing runs for no rows.
+TEST(IdleWorkers, RowPiecesCoverEveryRowOnce) {
+    const struct {
+        int height;
+        int minRows;
+    } kCases[] = {{0, 64}, {-5, 1}, {1, 64}, {63, 64}, {64, 64}, {129, 64}, {1067, 64}, {1000, 1}, {7, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.height) + " rows, pieces of " + std::to_string(c.minRows));
+        std::vector<std::atomic<int>> covered(static_cast<size_t>(std::max(c.height, 0)));
+        std::atomic<int> shortPieces{0};
+        RunRowsOnIdleWorkers(c.height, c.minRows, [&](int top, int bottom) {
+            if (bottom - top < c.minRows && bottom - top < c.height) ++shortPieces;
+            for (int y = top; y < bottom; ++y) covered[static_cast<size_t>(y)].fetch_add(1);
+        });
+        for (size_t y = 0; y < covered.size(); ++y) EXPECT_EQ(covered[y].load(), 1) << "row " << y;
+        EXPECT_EQ(shortPieces.load(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace XK
