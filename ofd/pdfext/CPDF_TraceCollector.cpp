@@ -9,6 +9,7 @@
 #include "ofd/pdfext/CPDF_FormObject.h"
 #include "ofd/pdfext/CPDF_Page.h"
 #include "ofd/pdfext/CPDF_TextObject.h"
+#include "ofd/pdfext/Font.h"
 
 namespace XK {
 
@@ -367,5 +368,15 @@ std::vector<const std::vector<CPDF_TraceCollector::Entry>*> CPDF_TraceCollector:
     for (auto it = m_groups.rbegin(); it != m_groups.rend(); ++it) groups.push_back(&it->entries);
     return groups;
 }
+
+uint32_t ReplacementGlyph(const TraceTextRecord& record, size_t i, const Font& font) {
+    if (i >= record.glyphCount || i >= record.replacements.size() || i >= record.codes.size()) return 0;
+    const int32_t value = record.replacements[i];
+    if (value <= 0 || value > 0x10FFFF || record.codes[i] == 0xFFFFFFFFu) return 0;
+    const uint32_t glyph = font.GlyphFromCharCode(static_cast<uint32_t>(value));
+    return glyph <= 0xFFFF ? glyph : 0;
+}
+
+float ReplacedGlyphTolerance(float size) { return std::max(0.05f, 0.02f * std::fabs(size)); }
 
 }  // namespace XK

@@ -60,6 +60,16 @@ struct TraceTextRecord {
     float size = 0;                // the font size in page space
 };
 
+// The trace font's glyph that draws in place of glyph i of the record: 0
+// when the pass left that glyph (no replacement value, no code, or a
+// character the font lacks). Drawing and the trace conversion both ask
+// here, so a page draws as its conversion writes it.
+uint32_t ReplacementGlyph(const TraceTextRecord& record, size_t i, const Font& font);
+
+// How far a glyph origin may lie from a replaced glyph's origin and still
+// be that glyph: a fiftieth of the font size, at least 0.05 units.
+float ReplacedGlyphTolerance(float size);
+
 // The parameter block handed to the sink's Start.
 struct TraceParams {
     static constexpr size_t kTextBytes = 128;

@@ -141,14 +141,13 @@ void CollectReplaced(const CPDF_TextObject& text, const TraceTextRecord& record,
     auto font = fonts.find(record.replacementName);
     if (font == fonts.end() || !font->second.face || !font->second.type0) return;
     const float size = formSpace ? record.size / scale : record.size;
-    const float tolerance = std::max(0.05f, 0.02f * size);
+    const float tolerance = ReplacedGlyphTolerance(size);
     int index = -1;
-    for (size_t g = 0; g < record.glyphCount && g < record.replacements.size(); ++g) {
-        const int32_t value = record.replacements[g];
-        if (value <= 0 || value > 0x10FFFF || record.codes[g] == 0xFFFFFFFFu) continue;
-        const uint32_t glyph = font->second.face->GlyphFromCharCode(static_cast<uint32_t>(value));
-        if (glyph == 0 || glyph > 0xFFFF) continue;
-        const uint16_t code = font->second.CodeFor(glyph, static_cast<char32_t>(value));
+    for (size_t g = 0; g < record.glyphCount; ++g) {
+        const uint32_t glyph = ReplacementGlyph(record, g, *font->second.face);
+        if (glyph == 0) continue;
+        const auto value = static_cast<char32_t>(record.replacements[g]);
+        const uint16_t code = font->second.CodeFor(glyph, value);
         if (code == 0) continue;
         if (index < 0) index = pageFonts.Of(font->first, font->second);
         Replaced r;

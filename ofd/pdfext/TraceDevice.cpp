@@ -91,21 +91,19 @@ void CollectGlyphs(TraceState& state) {
         for (const CPDF_TraceCollector::Entry& entry : *group) {
             const TraceTextRecord& record = *entry.record;
             const size_t i = entry.index;
-            if (i >= record.replacements.size() || i >= record.x.size()) continue;
-            const int32_t value = record.replacements[i];
-            if (value <= 0 || value > 0x10FFFF || record.codes[i] == 0xFFFFFFFFu) continue;
+            if (i >= record.x.size() || i >= record.y.size()) continue;
             auto known = fonts.find(record.replacementName);
             if (known == fonts.end())
                 known = fonts.emplace(record.replacementName, state.collector->GetFont(record.replacementName)).first;
             const Font* font = known->second;
             fz_font* face = font && font->HasFace() ? GetFzFont(*font) : nullptr;
             if (!face) continue;
-            const uint32_t glyph = font->GlyphFromCharCode(static_cast<uint32_t>(value));
-            if (glyph == 0 || glyph > 0xFFFF) continue;
+            const uint32_t glyph = ReplacementGlyph(record, i, *font);
+            if (glyph == 0) continue;
             TracedGlyph g;
             g.x = record.x[i];
             g.y = record.y[i];
-            g.tolerance = std::max(0.05f, 0.02f * std::fabs(record.size));
+            g.tolerance = ReplacedGlyphTolerance(record.size);
             g.unicode = record.unicodes[i].empty() ? 0 : record.unicodes[i][0];
             g.font = face;
             g.glyph = static_cast<int>(glyph);
