@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "app/IQD_App.h"
@@ -50,6 +51,11 @@ bool CQD_EditTextObjectToolHandler::BeginEdit(IQD_PageView* view, IQD_PageObject
     m_layer = sdk ? sdk->GetLayer(page->GetPageObjectLayerIndex(object)) : nullptr;
     if (IQD_OFD_Provider* provider = OfdProvider(m_app)) provider->SetTextEditing(true);
     m_edit = std::make_unique<CQD_Edit>(m_app, view, text, true);
+    // Typed text is the user's work before the edit is written: Save is
+    // offered and closing the document asks.
+    m_modifiedBefore = document->IsModified();
+    QObject::connect(m_edit->GetDocument(), &QTextDocument::contentsChanged, m_edit->GetDocument(),
+                     [document] { document->SetModified(true); });
     ShowFormatPage();
     view->EnableInputMethod();
     if (QWidget* widget = view->GetDisplayView()) {
@@ -133,7 +139,7 @@ void CQD_EditTextObjectToolHandler::CommitEdit() {
     edit->KillFocus();
     edit.reset();
 
-    const bool wasModified = document && document->IsModified();
+    const bool wasModified = m_modifiedBefore;
     IUndoMgr* undo = m_app && document ? m_app->GetUndoMgr() : nullptr;
     if (undo) undo->BeginGroup(document);
     int items = 0;

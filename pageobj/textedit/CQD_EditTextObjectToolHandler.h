@@ -113,4 +113,7 @@ private:
     std::unique_ptr<CQD_Edit> m_edit;
     XK::CLayer* m_layer = nullptr;
     bool m_hidden = false;
+    // Whether the document was modified when the shown edit opened; typing
+    // marks it modified at once, writing the edit settles it.
+    bool m_modifiedBefore = false;
 };

@@ -19,6 +19,7 @@
 #include "app/CQD_UndoMgr.h"
 #include "app/IQD_App.h"
 #include "app/IQD_ProviderMgr.h"
+#include "app/ui/AppCommands.h"
 #include "app/ui/CQD_RibbonBar.h"
 #include "app/ui/CQD_RibbonGroup.h"
 #include "app/ui/CQD_RibbonItem.h"
@@ -237,6 +238,25 @@ TEST_F(AddTextObjectTest, ASaveWritesTheOpenEditFirst) {
     EXPECT_EQ(Texts(stored), QStringList{QStringLiteral("abc")});
     for (XK::CTextObject* text : stored) EXPECT_TRUE(text->IsVisible());
     EXPECT_FALSE(Provider()->IsTextEditing());
+}
+
+// Text typed into the open edit is the user's work before the edit is
+// written: the document counts as modified, so Save is offered and closing
+// asks; text typed and taken back leaves the document as it was.
+TEST_F(AddTextObjectTest, TypedTextMakesTheDocumentModifiedBeforeTheEditIsWritten) {
+    ASSERT_TRUE(OpenWithTool(Lines()));
+    Click(Device(40, 70));
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_FALSE(Document()->IsModified());
+    EXPECT_FALSE(AppIsCommandEnabled(m_app.get(), kCmdSave));
+    Type(QStringLiteral("abc"));
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_TRUE(Document()->IsModified());
+    EXPECT_TRUE(AppIsCommandEnabled(m_app.get(), kCmdSave));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(View(), Qt::Key_Backspace);
+    ASSERT_TRUE(DispatchUiTrigger(m_app.get(), kModule, 11241));
+    EXPECT_TRUE(NewTexts(Page()).empty());
+    EXPECT_FALSE(Document()->IsModified());
 }
 
 TEST_F(AddTextObjectTest, EditKeys) {
