@@ -821,5 +821,19 @@ TEST_F(TransferTest, AClickInAnotherDocumentIsNoDestination) {
     EXPECT_FALSE(m_tool->IsWaiting());
 }
 
+// With the mouse in the window, as a user makes them: the ribbon's tool,
+// a drag along a line from one of its characters (press and release on one
+// level), one mark on release.
+TEST_F(TextMarksTest, MouseDragAlongALineMakesTheMark) {
+    for (const Row& row : kRows) {
+        if (!row.drag) continue;
+        SCOPED_TRACE(row.tool);
+        const size_t before = PageAnnots(0).size();
+        ASSERT_TRUE(Command(row.command));
+        Drag(CharPoint(0, 1, 1), CharPoint(0, 1, 6));
+        EXPECT_EQ(PageAnnots(0).size(), before + 1);
+    }
+}
+
 }  // namespace
 }  // namespace annottest
