@@ -147,7 +147,13 @@ void CQD_Graphic_DocEventHandler::CommitSoftPen() {
 
 void CQD_Graphic_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) {
     IQD_OFD_Provider* provider = OfdProviderOf(m_app);
-    if (CQD_SoftPen_ToolHandler* pen = SoftPen(provider)) pen->ForgetDocument(document);
+    if (!provider) return;
+    // The drawing tools keep the page view of their last drawing while they
+    // are not current, and the closing window deletes it.
+    for (const char* name : {"SoftPen", "Rectangle", "Ellipse", "Line", "Arrow", "Pencil", "Polygon", "PolyLine",
+                             "Cloudy"}) {
+        if (IQD_ToolHandler* tool = provider->GetToolHandler(QLatin1String(name))) tool->ForgetDocument(document);
+    }
 }
 
 void CQD_Graphic_DocEventHandler::OnPageVisibilityChanged(int pageIndex, XK::CRipContext* context) {

@@ -165,6 +165,38 @@ TEST_F(VertexToolsTest, CloudCollectsUntilThreeVertices) {
     EXPECT_EQ(Count(), before + 1);
 }
 
+// A drawing tool keeps the page view of its last drawing while another
+// tool is current; closing that document drops it, so the tool chosen again
+// over the next document follows the pointer and draws there.
+TEST_F(VertexToolsTest, DrawingToolsForgetTheViewOfAClosedDocument) {
+    for (const char* name : {"Rectangle", "Ellipse", "Line", "Arrow", "Cloudy"}) {
+        SCOPED_TRACE(name);
+        const bool clicks = QLatin1String(name) == QLatin1String("Cloudy");
+        auto draw = [&] {
+            if (clicks) {
+                Click(At(30, 30));
+                Click(At(80, 35));
+                DoubleClick(At(50, 70));
+            } else {
+                Stroke({At(30, 30), At(50, 45), At(80, 70)});
+            }
+        };
+        m_window->CloseAllChildFrames();
+        ASSERT_TRUE(Open(SampleFile("text.ofd")));
+        Use(QLatin1String(name));
+        draw();
+        ASSERT_EQ(Count(), 1u);
+        Use(QStringLiteral("Hand"));
+        m_window->CloseAllChildFrames();
+        ASSERT_TRUE(Open(SampleFile("text.ofd")));
+        Use(QLatin1String(name));
+        Move(At(40, 40));
+        Paint();
+        draw();
+        EXPECT_EQ(Count(), 1u);
+    }
+}
+
 TEST_F(VertexToolsTest, CloudVerticesSurviveEveryWriterUnderAGermanLocale) {
     Use(QStringLiteral("Cloudy"));
     Click(At(30, 30));
