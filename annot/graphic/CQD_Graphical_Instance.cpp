@@ -151,7 +151,7 @@ void CQD_Graphic_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) 
     // The drawing tools keep the page view of their last drawing while they
     // are not current, and the closing window deletes it.
     for (const char* name : {"SoftPen", "Rectangle", "Ellipse", "Line", "Arrow", "Pencil", "Polygon", "PolyLine",
-                             "Cloudy"}) {
+                             "Cloudy", "Link"}) {
         if (IQD_ToolHandler* tool = provider->GetToolHandler(QLatin1String(name))) tool->ForgetDocument(document);
     }
 }
