@@ -226,16 +226,32 @@ std::u32string PdfTextPage::GetText(int start, int count) const {
 }
 
 std::string PdfTextPage::GetTextInRect(const CFX_RectF& userRect) const {
-    fz_context* ctx = CFzContext::ForThisThread();
-    if (!ctx) return {};
     std::lock_guard guard(m_impl->document->mutex);
     const CFX_RectF area = m_impl->userToPage.TransformRect(userRect);
-    fz_stext_page* text = m_impl->text;
-    char* copied = FzCall(ctx, [&] {
-        return fz_copy_rectangle(ctx, text, fz_make_rect(area.left, area.top, area.right(), area.bottom()), 0);
-    });
-    std::string out = copied ? copied : "";
-    fz_free(ctx, copied);
+    // A character belongs to the rectangle when its centre does. Characters
+    // of a line touch, so a rectangle whose edge falls a fraction past a
+    // character's (a selection brought back from whole pixels) would
+    // otherwise take its neighbour with it.
+    std::string out;
+    bool lineBreakDue = false;
+    for (fz_stext_block* block = m_impl->text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+        for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            bool lineHadText = false;
+            for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+                const fz_rect box = fz_rect_from_quad(ch->quad);
+                const float x = (box.x0 + box.x1) / 2, y = (box.y0 + box.y1) / 2;
+                if (x < area.left || x >= area.right() || y < area.top || y >= area.bottom()) continue;
+                if (lineBreakDue) out.push_back('\n');
+                lineBreakDue = false;
+                lineHadText = true;
+                char utf8[FZ_UTFMAX];
+                const int rune = ch->c < 32 ? FZ_REPLACEMENT_CHARACTER : ch->c;
+                out.append(utf8, static_cast<size_t>(fz_runetochar(utf8, rune)));
+            }
+            if (lineHadText) lineBreakDue = true;
+        }
+    }
     return out;
 }
 

@@ -236,7 +236,8 @@ public:
     // generated line breaks are skipped. Empty for a negative count or a
     // start outside the page.
     std::u32string GetText(int start, int count) const;
-    // The text inside the rectangle (user space) as MuPDF copies it, UTF-8.
+    // The text of the characters whose centres lie inside the rectangle
+    // (user space), in text order with a line break between lines, UTF-8.
     std::string GetTextInRect(const CFX_RectF& userRect) const;
     // The boxes (user space) of the page's text spans, consecutive
     // duplicates removed.

@@ -15,6 +15,8 @@
 #include "app/CQD_MainWindow.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_PageView.h"
+#include "docview/pdf/IQD_PDF_PageView.h"
+#include "ofd/pdfext/PdfDocument.h"
 #include "tests/annot/textsel/TextSelWindow.h"
 
 namespace annottest {
@@ -306,6 +308,53 @@ TEST_F(TextSelectionTest, PdfFlowEitherWayAndCopy) {
     EXPECT_FALSE(Clipboard().isEmpty());
     DragOn(to, from);
     EXPECT_TRUE(SameRects(Selection(0), down));
+}
+
+// The characters of a PDF line touch their neighbours; at zooms that put
+// their edges between pixels, the copy still holds exactly the highlighted
+// characters, not the ones either side of them.
+TEST_F(TextSelectionTest, PdfCopyHoldsOnlyTheHighlightedCharacters) {
+    for (const float zoom : {1.0f, 0.7f, 1.3f, 2.1f}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(m_window->CloseAllChildFrames());
+        ASSERT_TRUE(OpenPdf(zoom));
+        RunCommand(10103);
+        auto* view = dynamic_cast<IQD_PDF_PageView*>(AnyPageView(0));
+        ASSERT_NE(view, nullptr);
+        const XK::PdfTextPage* text = view->GetTextPage();
+        ASSERT_NE(text, nullptr);
+        // "Kelvane" begins the page.
+        const auto& chars = text->GetChars();
+        ASSERT_GT(chars.size(), 7u);
+        ASSERT_EQ(chars[5].code, U'n');
+        auto centre = [&](size_t index) {
+            const XK::CFX_RectF& b = chars[index].box;
+            return QPointF(b.left + b.width / 2, b.top + b.height / 2);
+        };
+        auto leftHalf = [&](size_t index) {
+            const QPointF c = centre(index);
+            const QPointF p = view->PagePointToDevice(c.x() - chars[index].box.width / 4, c.y());
+            return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
+        };
+        // From the left half of its "e" to the left half of its "n".
+        DragOn(leftHalf(1), leftHalf(5));
+        const auto selection = Selection(0);
+        ASSERT_FALSE(selection.empty());
+        auto highlighted = [&](size_t index) {
+            const QPointF c = centre(index);
+            for (const XK::CFX_RectF& r : selection)
+                if (c.x() >= r.left && c.x() < r.left + r.width && c.y() >= std::min(r.top, r.top + r.height) &&
+                    c.y() < std::max(r.top, r.top + r.height))
+                    return true;
+            return false;
+        };
+        ASSERT_FALSE(highlighted(0));
+        ASSERT_TRUE(highlighted(1) && highlighted(4));
+        ASSERT_FALSE(highlighted(5));
+        SetClipboard(QStringLiteral("before"));
+        KeyOn(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(Clipboard(), QStringLiteral("elva"));
+    }
 }
 
 TEST_F(TextSelectionTest, ClosedDocumentsLeaveNoListBehind) {
