@@ -48,6 +48,7 @@
 #include "dialogs/CSettingDlg.h"
 #include "app/helpers/AppDirs.h"
 #include "app/helpers/AppLog.h"
+#include "app/helpers/FileHelpers.h"
 #include "docview/IQD_Base_Document.h"
 #include "docview/IQD_ChildFrame.h"
 #include "docview/IQD_FileTypeControl.h"
@@ -624,7 +625,16 @@ bool CQD_MainWindow::SaveDocumentAs(const QString& startFolder) {
         return false;
     }
     IQD_ChildFrame* saved = m_active;
-    if (!writer->SaveAs(native)) return false;
+    if (!writer->SaveAs(native)) {
+        // An OFD document says why its own save failed; a PDF document's copy
+        // or conversion (a protected PDF does not convert) fails without a
+        // word, so the window tells the user that nothing was saved.
+        if (kind == kPdfKind)
+            Message(IsFileLocked(native)
+                        ? tr("无法保存为此文档。它可能是只读的，或者正在其他应用程序使用。请重命名文档或者在其他文件夹下保存。")
+                        : tr("文档保存失败！"));
+        return false;
+    }
     if (suffix == QLatin1String("ofd") || suffix == QLatin1String("pdf")) {
         // A document that took the new name (an OFD document saved as OFD:
         // its later saves go there) keeps its window, which now names the

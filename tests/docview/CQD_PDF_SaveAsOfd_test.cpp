@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/CQD_App.h"
 #include "app/CQD_MainWindow.h"
 #include "docview/IQD_Base_Document.h"
+#include "tests/docview/ScriptedPasswords.h"
 #include "tests/app/ReaderWindowFixture.h"
 #include "tests/ofd/pdfext/PdfTestWriter.h"
 
@@ -73,8 +75,47 @@ TEST_F(PdfSaveAsOfdTest, AnUntitledPdfConvertsFromItsBytesAndAFailureLeavesTheTa
     ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
     ASSERT_TRUE(m_app->OpenDocumentFromBuffer(bytes.data(), static_cast<qint64>(bytes.size()), QString()));
     AnswerSaveAs(blocked);
+    m_messages.clear();
     EXPECT_FALSE(m_window->SaveDocumentAs(m_dir.path()));
     EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
+    // The user is told that nothing was saved there.
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith("无法保存为此文档")) << m_messages[0].toStdString();
+}
+
+// A protected PDF, opened with its password, saved as ".ofd" and as ".pdf":
+// the conversion refuses an encrypted PDF and says so; the copy is written.
+TEST_F(PdfSaveAsOfdTest, AProtectedPdfThatCannotBeConvertedSaysSo) {
+    const std::string locked = XK::test::RewritePdf(XK::test::SimplePdf({{300, 400}}, {"locked"}),
+                                                    XK::test::PdfCipher::kAes128, "secret");
+    ASSERT_FALSE(locked.empty());
+    const QString source = m_dir.filePath("locked.pdf");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(locked.data(), static_cast<qint64>(locked.size()));
+    file.close();
+    IQD_EncryptMgr* service = m_app->GetEncryptService();
+    apptest::ScriptedPasswords passwords;
+    passwords.answers = {"secret"};
+    m_app->SetEncryptService(&passwords);
+    ASSERT_TRUE(m_window->OpenDocument(source));
+    ASSERT_EQ(m_app->GetActiveDocument()->GetDocType(), 3);
+    m_messages.clear();
+    const QString target = m_dir.filePath("locked.ofd");
+    AnswerSaveAs(target);
+    EXPECT_FALSE(m_window->SaveDocumentAs(QString()));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(m_messages, QStringList{"文档保存失败！"});
+    EXPECT_EQ(m_window->GetChildFrameCount(), 1);
+
+    m_messages.clear();
+    const QString copy = m_dir.filePath("copy.pdf");
+    AnswerSaveAs(copy);
+    EXPECT_TRUE(m_window->SaveDocumentAs(QString())) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    m_window->CloseAllChildFrames();
+    m_app->SetEncryptService(service);
 }
 
 // The user's way: a PDF file opened in the window, Ctrl+Shift+S pressed,
