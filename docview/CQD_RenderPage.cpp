@@ -1,6 +1,7 @@
 #include "docview/CQD_RenderPage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "docview/CQD_RenderEngine.h"
 
@@ -19,17 +20,33 @@ void CQD_RenderPage::CopySizeFrom(const CQD_RenderPage& other) {
     m_pxH = other.m_pxH;
 }
 
+namespace {
+
+// The longest side a page has at zoom 1.0, in pixels (about 277 m at
+// 96 dpi): at the largest zoom the layout's positions and sizes of such a
+// page stay far inside int.
+constexpr float kMaxPageSidePixels = 1048576.0f;
+
+// Whole pixels of a side; 0 for a side below one pixel or not a number.
+float WholePixels(float side) { return side >= 1.0f ? static_cast<float>(static_cast<int>(side)) : 0.0f; }
+
+}  // namespace
+
 void CQD_RenderPage::SetPixelSizeForRotation(int degrees, float unitsPerInch) {
     const float dpi = m_engine->GetDpi();
-    const float w = m_area.width;
-    const float h = m_area.height;
-    if (degrees == 90 || degrees == 270) {
-        m_pxW = static_cast<float>(static_cast<int>(dpi * (h / unitsPerInch)));
-        m_pxH = static_cast<float>(static_cast<int>(w / unitsPerInch * dpi));
-    } else {
-        m_pxW = static_cast<float>(static_cast<int>(w / unitsPerInch * dpi));
-        m_pxH = static_cast<float>(static_cast<int>(dpi * (h / unitsPerInch)));
+    const bool sideways = degrees == 90 || degrees == 270;
+    float w = (sideways ? m_area.height : m_area.width) / unitsPerInch * dpi;
+    float h = (sideways ? m_area.width : m_area.height) / unitsPerInch * dpi;
+    // A box larger than any screen (or infinite) is shown smaller, its
+    // sides in proportion, rather than at sizes beyond the layout's range.
+    const float longer = std::max(w, h);
+    if (longer > kMaxPageSidePixels) {
+        const float scale = std::isfinite(longer) ? kMaxPageSidePixels / longer : 0.0f;
+        w = std::isfinite(w) ? w * scale : kMaxPageSidePixels;
+        h = std::isfinite(h) ? h * scale : kMaxPageSidePixels;
     }
+    m_pxW = WholePixels(w);
+    m_pxH = WholePixels(h);
 }
 
 XK::CFX_DIBitmap* CQD_RenderPage::NewStrip(int width, int height) {

@@ -134,6 +134,34 @@ TEST_F(PageProblemsTest, APageThatRunsOutOfMemoryShowsWhyAndTheRestAreDrawn) {
     EXPECT_EQ(page->GetProblem(), "the page ran out of memory and was not drawn whole");
 }
 
+// A page box far larger than any screen (a thousand kilometres a side)
+// opens as a page of bounded size: the layout's pixel sums stay within
+// range and the page lies inside the content, not before its origin.
+TEST_F(PageProblemsTest, AnEnormousPageBoxOpensAsAPageOfBoundedSize) {
+    const std::string pages = ReadFile(krtest::SampleFile("pages.ofd"));
+    ASSERT_FALSE(pages.empty());
+    std::string document = XK::test::ReadEntry(pages, "Doc_0/Document.xml");
+    const std::string a4 = "0 0 210 297";
+    ASSERT_NE(document.find(a4), std::string::npos);
+    document.replace(document.find(a4), a4.size(), "0 0 1e9 1e9");
+    ASSERT_TRUE(OpenBytes(WithEntry(pages, "Doc_0/Document.xml", document), "enormous.ofd"));
+    CQD_RenderEngine* engine = ActiveView()->GetEngine();
+    ASSERT_NE(engine, nullptr);
+    const auto [width, height] = engine->GetContentSize();
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        CQD_RenderPage* page = engine->GetRenderPage(index);
+        ASSERT_NE(page, nullptr);
+        EXPECT_GT(page->GetPixelWidth(), 0.0f);
+        EXPECT_FLOAT_EQ(page->GetPixelWidth(), page->GetPixelHeight());
+        const RenderRect rect = engine->GetPageViewRect(index);
+        EXPECT_GT(rect.width, 1.0f);
+        EXPECT_FLOAT_EQ(rect.width, rect.height);
+        EXPECT_LT(rect.width, static_cast<float>(width));
+        EXPECT_LT(rect.height * 4.0f, static_cast<float>(height));
+    }
+}
+
 // The hostile packages of the corpus: a part whose bytes fail their CRC, a
 // missing part, a page over its work budget and an image over its size
 // limit each show their page's error.
