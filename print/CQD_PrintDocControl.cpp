@@ -1,6 +1,7 @@
 #include "print/CQD_PrintDocControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QCoreApplication>
@@ -24,6 +25,22 @@
 namespace {
 
 QString ParseErrorText() { return QCoreApplication::translate("CQD_PrintDocControl", "文档解析错误"); }
+
+// The longest page side a job lays out, in points: 200 inches, the
+// largest page PDF knows. A larger page box prints as that size, its sides
+// in proportion, so that the job's pixel sizes and tile counts stay within
+// range; a side that is not a finite positive number gives no size.
+constexpr float kMaxPageSidePoints = 14400.0f;
+
+bool BoundPageSize(float& width, float& height) {
+    if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) return false;
+    const float longer = std::max(width, height);
+    if (longer > kMaxPageSidePoints) {
+        width = width / longer * kMaxPageSidePoints;
+        height = height / longer * kMaxPageSidePoints;
+    }
+    return true;
+}
 
 // The PDF print permission (bit 3 of P, value 4).
 constexpr uint32_t kPdfPrintBit = 4;
@@ -60,12 +77,12 @@ int CQD_PrintDocControl::ClampCopies(int requested) const {
 
 float CQD_PrintDocControl::GetPageWidth(int index) {
     float width = 0, height = 0;
-    return IsPageIndex(index) && PageSize(index, width, height) ? width : 0.0f;
+    return IsPageIndex(index) && PageSize(index, width, height) && BoundPageSize(width, height) ? width : 0.0f;
 }
 
 float CQD_PrintDocControl::GetPageHeight(int index) {
     float width = 0, height = 0;
-    return IsPageIndex(index) && PageSize(index, width, height) ? height : 0.0f;
+    return IsPageIndex(index) && PageSize(index, width, height) && BoundPageSize(width, height) ? height : 0.0f;
 }
 
 bool CQD_PrintDocControl::TakePageCount(int pageCount) {

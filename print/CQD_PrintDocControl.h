@@ -86,8 +86,9 @@ public:
     virtual PrintPageHandle GetPage(int index) = 0;
     // Drops the access's own reference to a loaded page.
     virtual void ReleasePage(int index) = 0;
-    // The page as printed, in points, its own rotation applied; 0 for -1
-    // or out of range.
+    // The page as printed, in points, its own rotation applied, the longer
+    // side at most 14400 (a larger page in proportion); 0 for -1, out of
+    // range, or a page without a finite positive size.
     virtual float GetPageWidth(int index);
     virtual float GetPageHeight(int index);
     // The active document's current page; -1 without one.

@@ -216,6 +216,32 @@ TEST_F(LayoutTest, PosterTiles) {
     EXPECT_FLOAT_EQ(m_engine.SlotPrintScale(1), 2.0f);
 }
 
+// A page box far larger than any paper (a thousand kilometres a side)
+// lays out as a page of 14400 points at most, its sides in proportion:
+// fitted, it meets the margins; as a poster, its tiles are counted in
+// dozens, not millions.
+TEST_F(LayoutTest, AnEnormousPageLaysOutWithinRange) {
+    const double side = 1e9 * 72.0 / 25.4;
+    Make({QSizeF(side, side), QSizeF(side / 4, side)});
+    m_settings.SetPrintType(FitPrintMargin);
+    Layout();
+    ASSERT_EQ(m_engine.SheetCount(), 2);
+    EXPECT_EQ(SlotRect(0), (std::vector<int>{12, 1039, 4748, 5775}));
+    const QRect tall = m_engine.SlotRect(m_engine.Slot(1));
+    EXPECT_EQ(tall.height(), 6792);
+    EXPECT_NEAR(tall.width(), 6792 / 4, 1);
+
+    Make({QSizeF(side, side)});
+    m_settings.SetPrintType(LargePage);
+    Layout();
+    const PrintPageSlot* slot = m_engine.Slot(0);
+    // 14400 points are 19200 screen pixels: 26 printable widths across
+    // and 18 printable heights down.
+    EXPECT_EQ(slot->tilesAcross, 26);
+    EXPECT_EQ(slot->tilesDown, 18);
+    EXPECT_EQ(m_engine.SheetCount(), 26 * 18);
+}
+
 TEST_F(LayoutTest, BookletOrders) {
     struct Case {
         int pages, cover, subset, pageSubset;
