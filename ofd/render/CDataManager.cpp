@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "ofd/font/FontLookup.h"
@@ -190,8 +191,9 @@ public:
     bool Done() const { return m_anything || m_missing.empty(); }
 
     void ScanPage(CPage* page) {
-        if (Done() || std::find(m_path.begin(), m_path.end(), page) != m_path.end()) return;
-        m_path.push_back(page);
+        // A page met before has no character it did not give then (this
+        // also ends a cycle of template pages).
+        if (Done() || !m_seen.insert(page).second) return;
         CContentUse use(page);
         const unsigned templates = page->GetTemplateCount();
         for (unsigned i = 0; i < templates && !Done(); ++i)
@@ -202,7 +204,6 @@ public:
             const int count = layer ? layer->GetObjectCount() : 0;
             for (int j = 0; j < count && !Done(); ++j) ScanObject(layer->GetObjectShared(j).get());
         }
-        m_path.pop_back();
     }
 
 private:
@@ -238,7 +239,7 @@ private:
     }
 
     std::vector<wchar_t> m_missing;  // the pattern's units not met yet, folded
-    std::vector<CPage*> m_path;
+    std::unordered_set<CPage*> m_seen;  // the pages scanned
     bool m_anything = false;
 };
 

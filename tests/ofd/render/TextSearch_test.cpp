@@ -128,6 +128,30 @@ TEST(TextSearch, PagesWhoseTextCannotHoldThePattern) {
     EXPECT_FALSE(PageTextMayHold(nullptr, L"a"));
 }
 
+// Template pages that each use the next two (no cycle) are met once each:
+// 60 of them are 60 scans, not the 10^12 of every path through them.
+TEST(TextSearch, APageMayHoldScansEachTemplatePageOnce) {
+    constexpr int kTemplates = 60;
+    test::TextDocSpec spec;
+    for (int i = 0; i < kTemplates; ++i) {
+        test::TextTemplateSpec t;
+        t.id = static_cast<uint32_t>(50 + i);
+        for (int next : {i + 1, i + 2})
+            if (next < kTemplates) t.page.templates += "<ofd:Template TemplateID=\"" + std::to_string(50 + next) + "\"/>";
+        const std::string text = i == kTemplates - 1 ? "deep" : "ab";
+        t.page.content = test::BodyLayer(test::TextObj(1000 + i, test::Code(text, "10", "20")));
+        spec.templates.push_back(t);
+    }
+    test::TextPageSpec page;
+    page.templates = "<ofd:Template TemplateID=\"50\"/>";
+    page.content = test::LinesContent({"top"});
+    spec.pages = {page};
+    test::TextDoc doc = test::OpenTextDoc(spec);
+    ASSERT_TRUE(doc.Page(0));
+    EXPECT_FALSE(PageTextMayHold(doc.Page(0), L"zz"));
+    EXPECT_TRUE(PageTextMayHold(doc.Page(0), L"deep"));
+}
+
 TEST(TextSearch, WholeWordNeighbours) {
     struct Case {
         const char* name;
