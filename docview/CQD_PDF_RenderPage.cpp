@@ -51,7 +51,8 @@ void CQD_PDF_RenderPage::SetRotation(int degrees) {
     const bool sideways = degrees == 90 || degrees == 270;
     const float across = sideways ? m_area.height : m_area.width;
     const float down = sideways ? m_area.width : m_area.height;
-    SetPixelSize(static_cast<float>(XK::PdfPixelExtent(across, dpi)), static_cast<float>(XK::PdfPixelExtent(down, dpi)));
+    SetBoundedPixelSize(static_cast<float>(XK::PdfPixelExtent(across, dpi)),
+                        static_cast<float>(XK::PdfPixelExtent(down, dpi)));
 }
 
 bool CQD_PDF_RenderPage::GetDisplayMatrix(XK::CFX_Matrix& out, int left, int top, int width, int height) {

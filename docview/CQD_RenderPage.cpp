@@ -35,18 +35,22 @@ float WholePixels(float side) { return side >= 1.0f ? static_cast<float>(static_
 void CQD_RenderPage::SetPixelSizeForRotation(int degrees, float unitsPerInch) {
     const float dpi = m_engine->GetDpi();
     const bool sideways = degrees == 90 || degrees == 270;
-    float w = (sideways ? m_area.height : m_area.width) / unitsPerInch * dpi;
-    float h = (sideways ? m_area.width : m_area.height) / unitsPerInch * dpi;
+    SetBoundedPixelSize((sideways ? m_area.height : m_area.width) / unitsPerInch * dpi,
+                        (sideways ? m_area.width : m_area.height) / unitsPerInch * dpi);
+}
+
+void CQD_RenderPage::SetBoundedPixelSize(float width, float height) {
     // A box larger than any screen (or infinite) is shown smaller, its
     // sides in proportion, rather than at sizes beyond the layout's range.
-    const float longer = std::max(w, h);
+    const float longer = std::max(width, height);
     if (longer > kMaxPageSidePixels) {
         const float scale = std::isfinite(longer) ? kMaxPageSidePixels / longer : 0.0f;
-        w = std::isfinite(w) ? w * scale : kMaxPageSidePixels;
-        h = std::isfinite(h) ? h * scale : kMaxPageSidePixels;
+        // The longer side is the limit itself, not its rounded quotient.
+        width = width == longer || !std::isfinite(width) ? kMaxPageSidePixels : width * scale;
+        height = height == longer || !std::isfinite(height) ? kMaxPageSidePixels : height * scale;
     }
-    m_pxW = WholePixels(w);
-    m_pxH = WholePixels(h);
+    m_pxW = WholePixels(width);
+    m_pxH = WholePixels(height);
 }
 
 XK::CFX_DIBitmap* CQD_RenderPage::NewStrip(int width, int height) {

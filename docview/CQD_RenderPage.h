@@ -76,6 +76,10 @@ protected:
     // which unitsPerInch make an inch; the sides swap at exactly 90 and 270
     // degrees (any other angle counts as unrotated).
     void SetPixelSizeForRotation(int degrees, float unitsPerInch);
+    // pxW and pxH from sides in pixels at zoom 1.0: whole pixels, the
+    // longer side at most 2^20 (a larger page in proportion), 0 for a side
+    // below one pixel or not a number.
+    void SetBoundedPixelSize(float width, float height);
     // Where a strip at device (left, top) puts the page's origin, given the
     // page's view rectangle: the place the page's whole strip in the
     // viewport puts it, so that the strips of one picture line up with it

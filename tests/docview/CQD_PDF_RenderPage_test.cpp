@@ -71,6 +71,20 @@ TEST(PdfRenderPage, SizesAt96Dpi) {
     EXPECT_TRUE(view.host.pages.empty());
 }
 
+// A MediaBox of a billion points a side is shown at 2^20 pixels a side,
+// not at sizes the layout cannot add up; other pages keep MuPDF's size.
+TEST(PdfRenderPage, AnEnormousPageIsSizedWithinRange) {
+    PdfView view(SimplePdf({{1e9f, 1e9f}, {4e9f, 1e9f}, {612, 792}}));
+    EXPECT_EQ(view.page(0).GetPixelWidth(), 1048576);
+    EXPECT_EQ(view.page(0).GetPixelHeight(), 1048576);
+    EXPECT_EQ(view.page(2).GetPixelWidth(), 816);
+    EXPECT_EQ(view.page(2).GetPixelHeight(), 1056);
+    view.engine->SetZoom(0, 64.0f);
+    const auto [width, height] = view.engine->GetContentSize();
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+}
+
 TEST(PdfRenderPage, PagesFrom100OnWaitForTheBackgroundSizing) {
     std::vector<std::pair<float, float>> sizes(120, {300, 400});
     sizes[0] = {612, 792};
