@@ -20,6 +20,13 @@ void CQD_OFD_RenderPage::LoadArea(bool /*load*/) {
     SetArea(rotation, rect.left, rect.top, rect.width, rect.height);
 }
 
+namespace {
+
+// What the command line's export says of such a page.
+const char* const kEmptyBoxProblem = "the page box is empty";
+
+}  // namespace
+
 void CQD_OFD_RenderPage::SetArea(int rotation, float x, float y, float width, float height) {
     m_areaRotation = rotation;
     m_box = {x, y, width, height};
@@ -30,6 +37,18 @@ void CQD_OFD_RenderPage::SetArea(int rotation, float x, float y, float width, fl
         m_area = {0.0f, 0.0f, height, width};
     }
     SetRotation(m_engine->GetSettings().rotation);
+    const bool empty = m_pxW <= 0.0f || m_pxH <= 0.0f;
+    if (empty) {
+        // A page of no size would leave no place in the view for its error:
+        // it takes the size of a blank A4 sheet and shows the problem there.
+        m_box = {0.0f, 0.0f, 210.0f, 297.0f};
+        m_area = q % 2 == 0 ? m_box : XK::CFX_RectF{0.0f, 0.0f, 297.0f, 210.0f};
+        SetRotation(m_engine->GetSettings().rotation);
+        if (m_problem.empty()) m_problem = kEmptyBoxProblem;
+    } else if (m_emptyBox && m_problem == kEmptyBoxProblem) {
+        m_problem.clear();
+    }
+    m_emptyBox = empty;
 }
 
 void CQD_OFD_RenderPage::SetRotation(int degrees) { SetPixelSizeForRotation(degrees, 25.4f); }
@@ -74,7 +93,7 @@ XK::CFX_DIBitmap* CQD_OFD_RenderPage::Render(int left, int top, int right, int b
         options->ColorMode = 0;
     }
 
-    XK::CPage* page = GetPageObject();
+    XK::CPage* page = m_emptyBox ? nullptr : GetPageObject();
     proxy->OnRenderPage(this);
     if (!page) {
         return strip;

@@ -28,11 +28,15 @@ public:
     // Why the page was not drawn whole, as the drawing said it (its content
     // could not be read, a part is missing, a work budget ran out, an image
     // is over its size); empty while every drawing was whole. Kept from the
-    // first strip that said so.
+    // first strip that said so. A page whose box is empty (no area, not a
+    // number, negative, or under a pixel) says so from its layout on.
     const std::string& GetProblem() const { return m_problem; }
 
 private:
     int m_areaRotation = 0;
+    // The box is empty: the page is laid out as an A4 sheet that shows the
+    // problem and nothing of the content, which has no place to be drawn.
+    bool m_emptyBox = false;
     XK::CFX_RectF m_box;  // the visible box as the record gives it (unswapped)
     XK::CPage* m_page = nullptr;
     std::string m_problem;

@@ -162,6 +162,37 @@ TEST_F(PageProblemsTest, AnEnormousPageBoxOpensAsAPageOfBoundedSize) {
     }
 }
 
+// A page box with no area (not a number, zero, negative, under a pixel)
+// gives the page a sheet's size in the window, with the command line's
+// sentence in its band and the page named in the status bar, rather than a
+// view with no page in it.
+TEST_F(PageProblemsTest, AnEmptyPageBoxShowsAPageThatSaysSo) {
+    const std::string pages = ReadFile(krtest::SampleFile("pages.ofd"));
+    ASSERT_FALSE(pages.empty());
+    const std::string original = XK::test::ReadEntry(pages, "Doc_0/Document.xml");
+    const std::string a4 = "0 0 210 297";
+    ASSERT_NE(original.find(a4), std::string::npos);
+    for (const char* box : {"0 0 nan nan", "0 0 0 0", "0 0 -210 -297", "0 0 0.001 0.001"}) {
+        SCOPED_TRACE(box);
+        std::string document = original;
+        document.replace(document.find(a4), a4.size(), box);
+        ASSERT_TRUE(OpenBytes(WithEntry(pages, "Doc_0/Document.xml", document), "empty.ofd"));
+        const QImage shown = ActiveView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int index = 0; index < 4; ++index) {
+            SCOPED_TRACE(index);
+            auto* page = dynamic_cast<CQD_OFD_RenderPage*>(ActiveView()->GetEngine()->GetRenderPage(index));
+            ASSERT_NE(page, nullptr);
+            EXPECT_GT(page->GetPixelWidth(), 0.0f);
+            EXPECT_GT(page->GetPixelHeight(), page->GetPixelWidth());
+            EXPECT_EQ(page->GetProblem(), "the page box is empty");
+            EXPECT_GT(BandShare(shown, index), 0.5);
+        }
+        EXPECT_EQ(StatusProblem(), QStringLiteral("page 1 could not be drawn whole"));
+        m_window->CloseAllChildFrames();
+        QApplication::processEvents();
+    }
+}
+
 // The hostile packages of the corpus: a part whose bytes fail their CRC, a
 // missing part, a page over its work budget and an image over its size
 // limit each show their page's error.
