@@ -91,6 +91,7 @@ void CQD_OFDProviderInstance::BroadcastDocumentClosing(IQD_Base_Document* docume
 }
 void CQD_OFDProviderInstance::BroadcastDocumentClosed(IQD_Base_Document* document) {
     Broadcast(&IQD_OFD_DocEventHandler::OnDocumentClosed, document);
+    m_tools.ForgetDocument(document);
 }
 void CQD_OFDProviderInstance::BroadcastDocumentSaving(IQD_Base_Document* document) {
     Broadcast(&IQD_OFD_DocEventHandler::OnDocumentSaving, document);

@@ -29,21 +29,18 @@ const char* const kEmptyBoxProblem = "the page box is empty";
 
 void CQD_OFD_RenderPage::SetArea(int rotation, float x, float y, float width, float height) {
     m_areaRotation = rotation;
-    m_box = {x, y, width, height};
-    const int q = std::abs(rotation) / 90;
-    if (q % 2 == 0) {
-        m_area = {x, y, width, height};
-    } else {
-        m_area = {0.0f, 0.0f, height, width};
-    }
-    SetRotation(m_engine->GetSettings().rotation);
+    const bool sideways = std::abs(rotation) / 90 % 2 == 1;
+    const auto place = [&](const XK::CFX_RectF& box) {
+        m_box = box;
+        m_area = sideways ? XK::CFX_RectF{0.0f, 0.0f, box.height, box.width} : box;
+        SetRotation(m_engine->GetSettings().rotation);
+    };
+    place({x, y, width, height});
     const bool empty = m_pxW <= 0.0f || m_pxH <= 0.0f;
     if (empty) {
         // A page of no size would leave no place in the view for its error:
         // it takes the size of a blank A4 sheet and shows the problem there.
-        m_box = {0.0f, 0.0f, 210.0f, 297.0f};
-        m_area = q % 2 == 0 ? m_box : XK::CFX_RectF{0.0f, 0.0f, 297.0f, 210.0f};
-        SetRotation(m_engine->GetSettings().rotation);
+        place({0.0f, 0.0f, 210.0f, 297.0f});
         if (m_problem.empty()) m_problem = kEmptyBoxProblem;
     } else if (m_emptyBox && m_problem == kEmptyBoxProblem) {
         m_problem.clear();

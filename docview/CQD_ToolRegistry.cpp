@@ -37,6 +37,10 @@ void CQD_ToolRegistry::SetCurrent(const QString& name) {
     if (IQD_ToolHandler* tool = GetCurrent()) tool->Activate();
 }
 
+void CQD_ToolRegistry::ForgetDocument(IQD_Base_Document* document) const {
+    for (const auto& tool : m_tools) tool->ForgetDocument(document);
+}
+
 void CQD_ToolRegistry::Clear() {
     if (IQD_ToolHandler* current = GetCurrent()) current->Deactivate();
     m_tools.clear();

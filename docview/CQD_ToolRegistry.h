@@ -12,6 +12,7 @@
 
 #include <QString>
 
+class IQD_Base_Document;
 class IQD_ToolHandler;
 
 class CQD_ToolRegistry {
@@ -30,6 +31,9 @@ public:
     // Deactivates the current tool, keeps the name, activates the tool
     // filed under it.
     void SetCurrent(const QString& name);
+    // Tells every tool, current or not, that the document's window closes:
+    // a tool may keep a page view of it from its last use.
+    void ForgetDocument(IQD_Base_Document* document) const;
     // Deactivates the current tool and deletes every tool.
     void Clear();
 

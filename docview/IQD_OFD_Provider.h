@@ -55,6 +55,7 @@ public:
     // Document events, each sent to every handler in order.
     virtual void BroadcastDocumentOpened(IQD_Base_Document* document) = 0;
     virtual void BroadcastDocumentClosing(IQD_Base_Document* document) = 0;
+    // After the handlers, every tool forgets the document (ForgetDocument).
     virtual void BroadcastDocumentClosed(IQD_Base_Document* document) = 0;
     virtual void BroadcastDocumentSaving(IQD_Base_Document* document) = 0;
     virtual void BroadcastDocumentSaved(IQD_Base_Document* document) = 0;

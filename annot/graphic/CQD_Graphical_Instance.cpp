@@ -145,17 +145,6 @@ void CQD_Graphic_DocEventHandler::CommitSoftPen() {
         pen->CommitStroke();
 }
 
-void CQD_Graphic_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) {
-    IQD_OFD_Provider* provider = OfdProviderOf(m_app);
-    if (!provider) return;
-    // The drawing tools keep the page view of their last drawing while they
-    // are not current, and the closing window deletes it.
-    for (const char* name : {"SoftPen", "Rectangle", "Ellipse", "Line", "Arrow", "Pencil", "Polygon", "PolyLine",
-                             "Cloudy", "Link"}) {
-        if (IQD_ToolHandler* tool = provider->GetToolHandler(QLatin1String(name))) tool->ForgetDocument(document);
-    }
-}
-
 void CQD_Graphic_DocEventHandler::OnPageVisibilityChanged(int pageIndex, XK::CRipContext* context) {
     IQD_OFD_Provider* provider = OfdProviderOf(m_app);
     IQD_ToolHandler* tool = provider ? provider->GetCurrentToolHandler() : nullptr;

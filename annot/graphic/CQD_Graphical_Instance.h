@@ -25,9 +25,6 @@ public:
 
     void OnDocumentOpened(IQD_Base_Document*) override { CommitSoftPen(); }
     void OnDocumentClosing(IQD_Base_Document*) override { CommitSoftPen(); }
-    // By now the document's views may be gone: a drawing still pending on
-    // them is dropped, not committed.
-    void OnDocumentClosed(IQD_Base_Document* document) override;
     void OnDocumentSaving(IQD_Base_Document*) override { CommitSoftPen(); }
     void OnDocumentActivated(IQD_Base_Document*) override { CommitSoftPen(); }
     void OnReserved9(IQD_Base_Document*) override { CommitSoftPen(); }

@@ -147,15 +147,7 @@ void CQD_ProofRead_ToolHandler::SelectTextOnPage(IQD_PageView* view, float x1, f
     // Two equal points select nothing (the selection would keep the end
     // point of the move before).
     if (selection && !(x1 == x2 && y1 == y2)) {
-        // The page's selection takes no two points on one level or in one
-        // column, yet a drag along a line keeps its level: the end moves a
-        // hundredth of a millimetre down (or right), which keeps the
-        // characters between the points.
-        constexpr float kLevelStep = 0.01f;
-        if (y2 == y1) y2 += kLevelStep;
-        if (x2 == x1) x2 += kLevelStep;
-        selection->SetStartPoint(x1, y1);
-        selection->SetEndPoint(x2, y2);
+        selection->SetDragPoints(x1, y1, x2, y2);
         XK::CTextSelectionResult result;
         if (!selection->GetSelection(result, lines) || result.GetCount() == 0) lines.clear();
     }

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr uint32_t kExportRight = 16;
-// Page millimetres by which a flow's end leaves the press's level.
-constexpr float kLevelStep = 0.01f;
 
 void ClearAnnotSelectionOf(IQD_Base_Document* document) {
     if (auto* ofd = dynamic_cast<IQD_OFD_Document*>(document)) ofd->ClearAnnotSelection();
@@ -234,16 +232,8 @@ std::vector<XK::CFX_RectF> CQD_TS_ToolHandler::FlowRects(IQD_PageView* view, con
     // Two equal points select nothing (the selection would keep an end
     // point of its own).
     if (!selection || from == to) return out;
-    // The page's selection takes no two points on one level or in one
-    // column, yet a drag along a line from a character keeps its level: the
-    // end is moved a hundredth of a millimetre down (or right), which keeps
-    // the characters between the points and those under them.
-    const auto startX = static_cast<float>(from.x()), startY = static_cast<float>(from.y());
-    float endX = static_cast<float>(to.x()), endY = static_cast<float>(to.y());
-    if (endY == startY) endY += kLevelStep;
-    if (endX == startX) endX += kLevelStep;
-    selection->SetStartPoint(startX, startY);
-    selection->SetEndPoint(endX, endY);
+    selection->SetDragPoints(static_cast<float>(from.x()), static_cast<float>(from.y()), static_cast<float>(to.x()),
+                             static_cast<float>(to.y()));
     XK::CTextSelectionResult result;
     std::vector<XK::CFX_RectF> lines;
     if (!selection->GetSelection(result, lines)) return out;

@@ -38,6 +38,7 @@ void CQD_PDF_ProviderInstance::BroadcastDocumentOpened(IQD_Base_Document* docume
 }
 void CQD_PDF_ProviderInstance::BroadcastDocumentClosed(IQD_Base_Document* document) {
     Broadcast(&IQD_PDF_DocEventHandler::OnDocumentClosed, document);
+    m_tools.ForgetDocument(document);
 }
 void CQD_PDF_ProviderInstance::BroadcastDocumentActivated(IQD_Base_Document* document) {
     Broadcast(&IQD_PDF_DocEventHandler::OnDocumentActivated, document);

@@ -38,6 +38,7 @@ public:
     virtual void RegisterToolHandler(IQD_ToolHandler* tool) = 0;
 
     virtual void BroadcastDocumentOpened(IQD_Base_Document* document) = 0;
+    // After the handlers, every tool forgets the document (ForgetDocument).
     virtual void BroadcastDocumentClosed(IQD_Base_Document* document) = 0;
     virtual void BroadcastDocumentActivated(IQD_Base_Document* document) = 0;
     virtual void BroadcastDocumentDeactivated(IQD_Base_Document* document) = 0;

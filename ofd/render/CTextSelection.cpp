@@ -59,6 +59,14 @@ void CTextSelection::SetEndPoint(float x, float y) {
     m_endY = y;
 }
 
+void CTextSelection::SetDragPoints(float x1, float y1, float x2, float y2) {
+    constexpr float kLevelStep = 0.01f;  // page millimetres
+    if (y2 == y1) y2 += kLevelStep;
+    if (x2 == x1) x2 += kLevelStep;
+    SetStartPoint(x1, y1);
+    SetEndPoint(x2, y2);
+}
+
 bool CTextSelection::GetSelection(CTextSelectionResult& result, std::vector<CFX_RectF>& lineRects) const {
     if (m_endX == m_startX || m_endY == m_startY || m_entries.empty()) return false;
     const CFX_RectF visible = VisibleBoxOf(*m_data);

@@ -70,6 +70,12 @@ public:
     void SetStartPoint(float x, float y);
     // Ignored when it equals the start point; may lie outside the page.
     void SetEndPoint(float x, float y);
+    // Both ends of a drag over the text. The selection takes no two points
+    // on one level or in one column, yet a drag along a line keeps its
+    // level: an end on the start's level (or column) moves a hundredth of a
+    // millimetre down (or right), which keeps the characters between the
+    // points and those under them.
+    void SetDragPoints(float x1, float y1, float x2, float y2);
 
     // Appends the selected characters to result (setting its page ID) and
     // one rectangle per line with a selected character to lineRects; true

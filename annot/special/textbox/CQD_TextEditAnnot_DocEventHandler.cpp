@@ -18,13 +18,6 @@ void CQD_TextEditAnnot_DocEventHandler::OnClose(IQD_Base_Document* document) {
     if (CQD_TextEditToolBase* tool = CalloutTool()) tool->FinishEditingOnClose(document);
 }
 
-void CQD_TextEditAnnot_DocEventHandler::OnDocumentClosed(IQD_Base_Document* document) {
-    // The edit is written back, and a page view of the document that a tool
-    // kept from its last box goes with the window.
-    if (CQD_TextEditToolBase* tool = TextBoxTool()) tool->ForgetDocument(document);
-    if (CQD_TextEditToolBase* tool = CalloutTool()) tool->ForgetDocument(document);
-}
-
 void CQD_TextEditAnnot_DocEventHandler::OnDocumentDeactivated(IQD_Base_Document* document) {
     if (CQD_TextEditToolBase* tool = TextBoxTool()) tool->FinishEditingOnDeactivate(document);
     if (CQD_TextEditToolBase* tool = CalloutTool()) tool->FinishEditingOnClose(document);

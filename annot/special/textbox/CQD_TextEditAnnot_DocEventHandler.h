@@ -11,7 +11,6 @@
 //   OnDocumentPrinting, OnDocumentClosing,
 //   OnDocumentExporting                    FinishEditingBeforeOutput   FinishEditingOnClose
 //
-// Closing also makes each tool drop a page view of the document it kept.
 // The tools are found through the module at every event. GUI thread only;
 // owned by the module, kept by the OFD provider.
 #pragma once
@@ -25,7 +24,7 @@ class CQD_TextEditAnnot_DocEventHandler : public IQD_OFD_DocEventHandler {
 public:
     explicit CQD_TextEditAnnot_DocEventHandler(IQD_App* app) : m_app(app) {}
 
-    void OnDocumentClosed(IQD_Base_Document* document) override;
+    void OnDocumentClosed(IQD_Base_Document* document) override { OnClose(document); }
     void OnDocumentSaving(IQD_Base_Document* document) override { OnClose(document); }
     void OnDocumentDeactivated(IQD_Base_Document* document) override;
     void OnDocumentPrinting(IQD_Base_Document* document) override { BeforeOutput(document); }
